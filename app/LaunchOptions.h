@@ -1,0 +1,21 @@
+// What the command line asked for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mf {
+
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<long long> frames;    // stop after this many frames
+    std::optional<float> fixedDt;       // fixed frame time in seconds instead of the wall clock
+    std::optional<uint64_t> seed;
+    std::string scene;                  // empty: assets/scenes/main.json
+    std::string save;                   // empty: the default save file
+    bool newGame = false;
+    std::string report;                 // empty: none; "-": standard output
+};
+
+}  // namespace mf

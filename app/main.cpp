@@ -1,0 +1,24 @@
+// mowfield: the command line. Everything else happens in GameApp.
+#include <CLI/CLI.hpp>
+
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+    mf::LaunchOptions o;
+    CLI::App app{"Mowfield: mow every blade of an endless chain of grass fields."};
+    app.add_flag("--headless", o.headless, "Run without a window, sound or GL");
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--fixed-dt", o.fixedDt, "Advance every frame by S seconds instead of the wall clock")
+        ->check(CLI::Range(0.0001f, 1.0f));
+    app.add_option("--seed", o.seed, "Seed of the shared random generator");
+    app.add_option("--scene", o.scene, "Scene file (default assets/scenes/main.json)");
+    app.add_option("--save", o.save, "Save file (default $XDG_DATA_HOME/mowfield/progress.db)");
+    app.add_flag("--new-game", o.newGame, "Start a new game instead of continuing the saved progress");
+    app.add_option("--report", o.report, "Write a JSON summary at exit to PATH, or - for standard output");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return mf::RunGame(o);
+}

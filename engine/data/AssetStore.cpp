@@ -1,0 +1,486 @@
+#include "engine/data/AssetStore.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/Response.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace mf {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* JsonTypeName(const Json& j) { return j.type_name(); }
+
+std::string Child(const std::string& where, std::string_view key) { return where + "/" + std::string(key); }
+std::string Child(const std::string& where, size_t index) { return where + "/" + std::to_string(index); }
+
+// Builds the objects of one file (a scene or a template) and then sets their fields, so references
+// can point anywhere in the file.
+class FileBuilder {
+public:
+    FileBuilder(AssetStore& store, std::string file) : _store(store), _file(std::move(file)) {}
+
+    [[noreturn]] void Fail(const std::string& where, const std::string& what) const { throw DataError(_file, where, what); }
+
+    void Expect(bool ok, const std::string& where, const std::string& what, const Json& got) const {
+        if (!ok) Fail(where, "expected " + what + ", got " + JsonTypeName(got));
+    }
+
+    std::shared_ptr<SceneObject> BuildObject(const Json& j, const std::string& where, SceneObject* parent) {
+        Expect(j.is_object(), where, "an object", j);
+        std::shared_ptr<SceneObject> o;
+        bool fromTemplate = j.contains("template");
+        if (fromTemplate) {
+            const Json& t = j["template"];
+            Expect(t.is_string(), Child(where, "template"), "a template path", t);
+            std::shared_ptr<ObjectTemplate> tpl = LoadAsset<ObjectTemplate>(t.get<std::string>(), Child(where, "template"));
+            o = CloneHierarchy(*tpl->prototype);
+        } else {
+            o = std::make_shared<SceneObject>(nullptr, "Object");
+        }
+        if (parent) parent->AddChildDetached(o);
+        for (auto& [key, value] : j.items()) {
+            std::string at = Child(where, key);
+            if (key == "name") {
+                Expect(value.is_string(), at, "a string", value);
+                o->SetName(value.get<std::string>());
+            } else if (key == "id") {
+                Expect(value.is_string(), at, "a string", value);
+                if (!_objectIds.emplace(value.get<std::string>(), o.get()).second) Fail(at, "duplicate id '" + value.get<std::string>() + "'");
+            } else if (key == "active") {
+                Expect(value.is_boolean(), at, "a boolean", value);
+                o->SetActive(value.get<bool>());
+            } else if (key == "layer") {
+                Expect(value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() <= 31, at, "a layer 0..31", value);
+                o->SetLayer(value.get<int>());
+            } else if (key == "position") {
+                o->GetTransform().SetLocalPosition(ReadVec3(value, at));
+            } else if (key == "rotation") {
+                o->GetTransform().SetLocalRotation(ReadQuat(value, at));
+            } else if (key == "scale") {
+                o->GetTransform().SetLocalScale(ReadVec3(value, at));
+            } else if (key == "components") {
+                Expect(value.is_array(), at, "an array of components", value);
+                for (size_t i = 0; i < value.size(); ++i) BuildComponent(*o, value[i], Child(at, i), fromTemplate);
+            } else if (key == "children") {
+                Expect(value.is_array(), at, "an array of objects", value);
+                for (size_t i = 0; i < value.size(); ++i) BuildObject(value[i], Child(at, i), o.get());
+            } else if (key != "template") {
+                Fail(at, "unknown object key '" + key + "' (expected name, id, active, layer, position, rotation, "
+                         "scale, components, children or template)");
+            }
+        }
+        return o;
+    }
+
+    void AddTopLevel(SceneObject* o) { _topLevel.push_back(o); }
+
+    // Second pass: every field of every component, now that all objects exist.
+    void SetFields() {
+        for (const Pending& p : _pending) {
+            const TypeInfo& type = p.component->Type();
+            for (auto& [key, value] : p.fields->items()) {
+                std::string at = Child(p.where, key);
+                const FieldInfo* f = type.FindField(key);
+                if (!f) Fail(at, "'" + type.name + "' has no field '" + key + "'");
+                ReadField(*f->type, f->access(static_cast<void*>(p.component)), value, at);
+            }
+        }
+    }
+
+    // Fields of an asset file (no object references there).
+    void SetAssetFields(Asset& asset, const Json& fields, const std::string& where) {
+        Expect(fields.is_object(), where, "an object of fields", fields);
+        const TypeInfo& type = asset.Type();
+        for (auto& [key, value] : fields.items()) {
+            std::string at = Child(where, key);
+            const FieldInfo* f = type.FindField(key);
+            if (!f) Fail(at, "'" + type.name + "' has no field '" + key + "'");
+            ReadField(*f->type, f->access(static_cast<void*>(&asset)), value, at);
+        }
+    }
+
+private:
+    struct Pending {
+        Component* component;
+        const Json* fields;
+        std::string where;
+    };
+
+    template <class T>
+    std::shared_ptr<T> LoadAsset(const std::string& path, const std::string& where) {
+        std::shared_ptr<Asset> a = LoadAnyAsset(path, where);
+        auto typed = std::dynamic_pointer_cast<T>(a);
+        if (!typed) Fail(where, "expected a " + std::string(T::TypeName) + " asset, got " + a->Type().name);
+        return typed;
+    }
+
+    std::shared_ptr<Asset> LoadAnyAsset(const std::string& path, const std::string& where) {
+        try {
+            return _store.Load(path);
+        } catch (const DataError& e) {
+            // name where the reference was made as well as what broke inside the referenced file
+            Fail(where, std::string("cannot load '") + path + "': " + e.what());
+        }
+    }
+
+    void BuildComponent(SceneObject& o, const Json& j, const std::string& where, bool fromTemplate) {
+        Expect(j.is_object(), where, "a component object", j);
+        if (!j.contains("type") || !j["type"].is_string()) Fail(where, "expected a component with a \"type\" string");
+        std::string typeName = j["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::Global().Find(typeName);
+        if (!type || type->kind != TypeInfo::Kind::Component || !type->createComponent)
+            Fail(Child(where, "type"), "unknown component type '" + typeName + "'");
+        // On a template's copy, an entry for a component the template already has sets its fields.
+        Component* c = fromTemplate ? o.GetComponent(*type) : nullptr;
+        if (!c) c = o.AttachComponent(type->createComponent());
+        for (auto& [key, value] : j.items()) {
+            std::string at = Child(where, key);
+            if (key == "type") continue;
+            if (key == "id") {
+                Expect(value.is_string(), at, "a string", value);
+                if (!_componentIds.emplace(value.get<std::string>(), c).second) Fail(at, "duplicate id '" + value.get<std::string>() + "'");
+            } else if (key == "enabled") {
+                Expect(value.is_boolean(), at, "a boolean", value);
+                c->SetEnabled(value.get<bool>());
+            } else if (key == "fields") {
+                Expect(value.is_object(), at, "an object of fields", value);
+                _pending.push_back({c, &value, at});
+            } else {
+                Fail(at, "unknown component key '" + key + "' (expected type, id, enabled or fields)");
+            }
+        }
+    }
+
+    float ReadFloat(const Json& j, const std::string& where) const {
+        Expect(j.is_number(), where, "a number", j);
+        return j.get<float>();
+    }
+
+    std::vector<float> ReadNumbers(const Json& j, const std::string& where, size_t minCount, size_t maxCount,
+                                   const char* what) const {
+        Expect(j.is_array() && j.size() >= minCount && j.size() <= maxCount, where, what, j);
+        std::vector<float> v;
+        for (size_t i = 0; i < j.size(); ++i) v.push_back(ReadFloat(j[i], Child(where, i)));
+        return v;
+    }
+
+    Vec3 ReadVec3(const Json& j, const std::string& where) const {
+        auto v = ReadNumbers(j, where, 3, 3, "[x, y, z]");
+        return {v[0], v[1], v[2]};
+    }
+
+    Quat ReadQuat(const Json& j, const std::string& where) const {
+        auto v = ReadNumbers(j, where, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+        return v.size() == 3 ? Quat::Euler(v[0], v[1], v[2]) : Quat{v[0], v[1], v[2], v[3]}.Normalized();
+    }
+
+    Rgba ReadRgba(const Json& j, const std::string& where) const {
+        if (j.is_string()) {
+            std::string s = j.get<std::string>();
+            bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                      s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+            if (!ok) Fail(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+            auto byte = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+            return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+        }
+        auto v = ReadNumbers(j, where, 3, 4, "a colour [r, g, b] or [r, g, b, a] in 0..1, or \"#RRGGBB\"");
+        return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+    }
+
+    // Keys are [time, value] (straight segments between them) or [time, value, inTangent, outTangent].
+    Curve ReadCurve(const Json& j, const std::string& where) const {
+        Expect(j.is_array(), where, "an array of curve keys", j);
+        std::vector<CurveKey> keys;
+        std::vector<bool> linear;
+        for (size_t i = 0; i < j.size(); ++i) {
+            auto v = ReadNumbers(j[i], Child(where, i), 2, 4, "a key [time, value] or [time, value, in, out]");
+            if (v.size() == 3) Fail(Child(where, i), "expected a key [time, value] or [time, value, in, out]");
+            if (!keys.empty() && v[0] < keys.back().time) Fail(Child(where, i), "curve keys must be in time order");
+            keys.push_back({v[0], v[1], v.size() == 4 ? v[2] : 0.0f, v.size() == 4 ? v[3] : 0.0f});
+            linear.push_back(v.size() == 2);
+        }
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!linear[i]) continue;
+            auto slope = [&](size_t a, size_t b) {
+                float dt = keys[b].time - keys[a].time;
+                return dt > 0 ? (keys[b].value - keys[a].value) / dt : 0.0f;
+            };
+            if (i > 0) keys[i].inTangent = slope(i - 1, i);
+            if (i + 1 < keys.size()) keys[i].outTangent = slope(i, i + 1);
+        }
+        return Curve(std::move(keys));
+    }
+
+    SceneObject* ResolveObject(const std::string& ref, const std::string& where) const {
+        if (auto it = _objectIds.find(ref); it != _objectIds.end()) return it->second;
+        // a path of names from the file's top-level objects: "Sector/Anchor"
+        size_t slash = ref.find('/');
+        std::string head = ref.substr(0, slash);
+        for (SceneObject* top : _topLevel) {
+            if (top->Name() != head) continue;
+            if (slash == std::string::npos) return top;
+            if (SceneObject* found = top->Find(ref.substr(slash + 1))) return found;
+        }
+        Fail(where, "no object with id or path '" + ref + "' in this file");
+    }
+
+    Component* ResolveComponent(const std::string& ref, const TypeInfo& type, const std::string& where) const {
+        if (auto it = _componentIds.find(ref); it != _componentIds.end()) {
+            if (!it->second->Type().IsA(type))
+                Fail(where, "component '" + ref + "' is a " + it->second->Type().name + ", expected " + type.name);
+            return it->second;
+        }
+        SceneObject* o = ResolveObject(ref, where);
+        Component* c = o->GetComponent(type);
+        if (!c) Fail(where, "object '" + ref + "' has no " + type.name + " component");
+        return c;
+    }
+
+    Argument ReadArgument(const MethodInfo& m, const Json& j, const std::string& where) const {
+        switch (m.parameter) {
+            case Argument::Kind::Int:
+                Expect(j.is_number_integer(), where, "an integer", j);
+                return Argument::Of(j.get<int>());
+            case Argument::Kind::Bool:
+                Expect(j.is_boolean(), where, "a boolean", j);
+                return Argument::Of(j.get<bool>());
+            case Argument::Kind::Float:
+                return Argument::Of(ReadFloat(j, where));
+            case Argument::Kind::String:
+                Expect(j.is_string(), where, "a string", j);
+                return Argument::Of(j.get<std::string>());
+            case Argument::Kind::Component:
+                Expect(j.is_string(), where, "a component reference", j);
+                return Argument::Of(ResolveComponent(j.get<std::string>(), *m.componentParameter, where));
+            case Argument::Kind::None:
+                break;
+        }
+        Fail(where, "method '" + m.name + "' takes no argument");
+    }
+
+    void ReadResponse(ResponseBase& response, const Json& j, const std::string& where) const {
+        Expect(j.is_array(), where, "an array of bindings", j);
+        response.bindings.clear();
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string at = Child(where, i);
+            const Json& b = j[i];
+            Expect(b.is_object(), at, "a binding {target, component, method[, argument]}", b);
+            for (const char* key : {"target", "component", "method"})
+                if (!b.contains(key) || !b[key].is_string()) Fail(at, std::string("expected a \"") + key + "\" string");
+            for (auto& [key, value] : b.items())
+                if (key != "target" && key != "component" && key != "method" && key != "argument")
+                    Fail(Child(at, key), "unknown binding key '" + key + "'");
+            Binding binding;
+            binding.target = ResolveObject(b["target"].get<std::string>(), Child(at, "target"));
+            std::string typeName = b["component"].get<std::string>();
+            binding.type = TypeRegistry::Global().Find(typeName);
+            if (!binding.type || binding.type->kind != TypeInfo::Kind::Component)
+                Fail(Child(at, "component"), "unknown component type '" + typeName + "'");
+            if (!binding.target->GetComponent(*binding.type))
+                Fail(Child(at, "target"), "object '" + b["target"].get<std::string>() + "' has no " + typeName + " component");
+            std::string methodName = b["method"].get<std::string>();
+            binding.method = binding.type->FindMethod(methodName);
+            if (!binding.method) Fail(Child(at, "method"), "'" + typeName + "' has no bindable method '" + methodName + "'");
+            if (b.contains("argument")) {
+                binding.hasArgument = true;
+                binding.argument = ReadArgument(*binding.method, b["argument"], Child(at, "argument"));
+            } else if (binding.method->parameter != Argument::Kind::None &&
+                       binding.method->parameter != response.PayloadKind()) {
+                Fail(at, "method '" + methodName + "' takes " + ArgumentKindName(binding.method->parameter) +
+                             " but this response passes " + ArgumentKindName(response.PayloadKind()) +
+                             "; give a fixed \"argument\"");
+            }
+            response.bindings.push_back(std::move(binding));
+        }
+    }
+
+    void ReadField(const FieldType& type, void* field, const Json& j, const std::string& where) {
+        switch (type.kind) {
+            case FieldKind::Bool:
+                Expect(j.is_boolean(), where, "a boolean", j);
+                *static_cast<bool*>(field) = j.get<bool>();
+                break;
+            case FieldKind::Int:
+                Expect(j.is_number_integer(), where, "an integer", j);
+                *static_cast<int*>(field) = j.get<int>();
+                break;
+            case FieldKind::Float:
+                *static_cast<float*>(field) = ReadFloat(j, where);
+                break;
+            case FieldKind::String:
+                Expect(j.is_string(), where, "a string", j);
+                *static_cast<std::string*>(field) = j.get<std::string>();
+                break;
+            case FieldKind::Vec2: {
+                auto v = ReadNumbers(j, where, 2, 2, "[x, y]");
+                *static_cast<Vec2*>(field) = {v[0], v[1]};
+                break;
+            }
+            case FieldKind::Vec3:
+                *static_cast<Vec3*>(field) = ReadVec3(j, where);
+                break;
+            case FieldKind::Quat:
+                *static_cast<Quat*>(field) = ReadQuat(j, where);
+                break;
+            case FieldKind::Rgba:
+                *static_cast<Rgba*>(field) = ReadRgba(j, where);
+                break;
+            case FieldKind::Curve:
+                *static_cast<Curve*>(field) = ReadCurve(j, where);
+                break;
+            case FieldKind::ObjectRef:
+                if (j.is_null()) { type.setObject(field, nullptr); break; }
+                Expect(j.is_string(), where, "an object id or path", j);
+                type.setObject(field, ResolveObject(j.get<std::string>(), where));
+                break;
+            case FieldKind::ComponentRef:
+                if (j.is_null()) { type.setComponent(field, nullptr); break; }
+                Expect(j.is_string(), where, "a component or object id or path", j);
+                type.setComponent(field, ResolveComponent(j.get<std::string>(), *type.refType, where));
+                break;
+            case FieldKind::Asset: {
+                if (j.is_null()) { type.setAsset(field, nullptr); break; }
+                Expect(j.is_string(), where, "an asset path", j);
+                std::shared_ptr<Asset> a = LoadAnyAsset(j.get<std::string>(), where);
+                if (!type.setAsset(field, a)) Fail(where, "expected a " + type.refType->name + " asset, got " + a->Type().name);
+                break;
+            }
+            case FieldKind::Response:
+                ReadResponse(*type.response(field), j, where);
+                break;
+            case FieldKind::Struct:
+                Expect(j.is_object(), where, "an object of " + type.refType->name + " fields", j);
+                for (auto& [key, value] : j.items()) {
+                    const FieldInfo* f = type.refType->FindField(key);
+                    if (!f) Fail(Child(where, key), "'" + type.refType->name + "' has no field '" + key + "'");
+                    ReadField(*f->type, f->access(field), value, Child(where, key));
+                }
+                break;
+            case FieldKind::List:
+                Expect(j.is_array(), where, "an array", j);
+                type.listResize(field, j.size());
+                for (size_t i = 0; i < j.size(); ++i) ReadField(*type.element, type.listAt(field, i), j[i], Child(where, i));
+                break;
+        }
+    }
+
+    AssetStore& _store;
+    std::string _file;
+    std::unordered_map<std::string, SceneObject*> _objectIds;
+    std::unordered_map<std::string, Component*> _componentIds;
+    std::vector<SceneObject*> _topLevel;
+    std::vector<Pending> _pending;
+};
+
+Json ReadJsonFile(const fs::path& file, const std::string& name) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(name, "", "cannot open file " + file.string());
+    try {
+        return Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw DataError(name, "", std::string("not valid JSON: ") + e.what());
+    }
+}
+
+}  // namespace
+
+AssetStore::AssetStore(fs::path root) : _root(fs::weakly_canonical(std::move(root))) {}
+
+fs::path AssetStore::Resolve(std::string_view path) const {
+    fs::path rel = fs::path(path).lexically_normal();
+    bool escapes = path.empty() || rel.is_absolute() || rel.has_root_name() || rel.empty() || *rel.begin() == "..";
+    if (!escapes) {
+        // symbolic links must not lead out either
+        fs::path full = fs::weakly_canonical(_root / rel);
+        auto [rootEnd, fullIt] = std::mismatch(_root.begin(), _root.end(), full.begin(), full.end());
+        escapes = rootEnd != _root.end();
+        if (!escapes) return full;
+    }
+    throw DataError(std::string(path), "", "asset path leaves the assets folder " + _root.string());
+}
+
+std::shared_ptr<Asset> AssetStore::Load(std::string_view path) {
+    std::string key = fs::path(path).lexically_normal().generic_string();
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    fs::path file = Resolve(path);
+    if (_loading.contains(key)) throw DataError(key, "", "the file refers to itself through its templates");
+    _loading.insert(key);
+    try {
+        auto asset = LoadFile(key, file);
+        _loading.erase(key);
+        asset->SetPath(key);
+        asset->OnLoaded();
+        _cache[key] = asset;
+        return asset;
+    } catch (...) {
+        _loading.erase(key);
+        throw;
+    }
+}
+
+std::shared_ptr<Asset> AssetStore::LoadFile(const std::string& key, const fs::path& file) {
+    std::string ext = file.extension().string();
+    if (auto it = _fileLoaders.find(ext); it != _fileLoaders.end()) {
+        if (!fs::exists(file)) throw DataError(key, "", "missing asset file " + file.string());
+        return it->second(file, key);
+    }
+    if (ext != ".json") throw DataError(key, "", "no loader for '" + ext + "' files");
+    Json j = ReadJsonFile(file, key);
+    if (!j.is_object()) throw DataError(key, "", "expected a JSON object at the top");
+    FileBuilder builder(*this, key);
+    if (j.contains("template")) {
+        auto tpl = std::make_shared<ObjectTemplate>();
+        tpl->prototype = builder.BuildObject(j["template"], "/template", nullptr);
+        builder.AddTopLevel(tpl->prototype.get());
+        builder.SetFields();
+        return tpl;
+    }
+    if (j.contains("type")) {
+        if (!j["type"].is_string()) throw DataError(key, "/type", "expected an asset type name");
+        std::string typeName = j["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::Global().Find(typeName);
+        if (!type || type->kind != TypeInfo::Kind::Asset || !type->createAsset)
+            throw DataError(key, "/type", "unknown asset type '" + typeName + "'");
+        std::shared_ptr<Asset> asset = type->createAsset();
+        if (j.contains("fields")) builder.SetAssetFields(*asset, j["fields"], "/fields");
+        return asset;
+    }
+    throw DataError(key, "", "expected an asset file with \"type\" or a template file with \"template\"");
+}
+
+void AssetStore::LoadScene(Scene& scene, const fs::path& file) {
+    std::string name = file.generic_string();
+    fs::path full = file.is_absolute() || fs::exists(file) ? file : Resolve(name);
+    Json j = ReadJsonFile(full, name);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        throw DataError(name, "", "expected a scene file {\"objects\": [...]}");
+    FileBuilder builder(*this, name);
+    std::vector<std::shared_ptr<SceneObject>> roots;
+    const Json& objects = j["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        roots.push_back(builder.BuildObject(objects[i], Child("/objects", i), nullptr));
+        builder.AddTopLevel(roots.back().get());
+    }
+    builder.SetFields();
+    for (auto& r : roots) scene.Adopt(std::move(r));
+}
+
+void AssetStore::RegisterFileLoader(std::string extension, FileLoader loader) {
+    _fileLoaders[std::move(extension)] = std::move(loader);
+}
+
+void AssetStore::Put(std::string path, std::shared_ptr<Asset> asset) {
+    asset->SetPath(path);
+    _cache[std::move(path)] = std::move(asset);
+}
+
+}  // namespace mf

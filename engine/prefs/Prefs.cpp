@@ -1,0 +1,346 @@
+#include "engine/prefs/Prefs.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace mf {
+namespace {
+
+// Opening may meet another copy of the game in the middle of a save; waiting a moment is fine at startup.
+constexpr int kOpenBusyWaitMs = 2000;
+// At quit there is no next frame to retry in, so the last save may wait a little for the lock too.
+constexpr int kQuitBusyWaitMs = 1000;
+
+// Errors that mean the file's contents are unusable, as opposed to the disk, permissions or a lock being
+// in the way. Only the former justify moving the player's file aside.
+bool IsDamage(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_MISMATCH:
+    case SQLITE_ERROR:  // our fixed statements only fail this way when the table is not the one we made
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path out = path;
+    out += std::string(suffix);
+    return out;
+}
+
+// Never throws: a folder we cannot even stat is reported by the rename that follows.
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+fs::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // Launched without a login environment (some launchers do this): ask the password database.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    throw PrefsError("No folder to keep settings in: neither XDG_DATA_HOME nor HOME is set");
+}
+
+}  // namespace
+
+Prefs::Prefs(const fs::path& path) : _path(path) {
+    std::error_code folderError;
+    if (_path.has_parent_path()) fs::create_directories(_path.parent_path(), folderError);
+    auto fail = [&](const std::string& error) {
+        Close();
+        std::string message = "Cannot open settings store " + _path.string() + ": " + error;
+        if (folderError) message += " (creating its folder failed: " + folderError.message() + ")";
+        throw PrefsError(message);
+    };
+
+    std::string error;
+    OpenResult result = TryOpen(error);
+    if (result == OpenResult::Damaged) {
+        MoveAside(error);
+        result = TryOpen(error);
+    }
+    if (result != OpenResult::Ok) fail(error);
+}
+
+Prefs::~Prefs() {
+    if (HasPendingWrites()) {
+        sqlite3_busy_timeout(_db, kQuitBusyWaitMs);
+        Commit();
+    }
+    Close();
+}
+
+Prefs::OpenResult Prefs::TryOpen(std::string& error) {
+    Close();
+    _values.clear();
+    _pending.clear();
+    _clearPending = false;
+
+    int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto failed = [&](int code) {
+        error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
+        return IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
+    };
+    if (rc != SQLITE_OK) return failed(rc);
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, kOpenBusyWaitMs);
+
+    // Runs one statement to completion; `onRow` sees each row and may reject the contents.
+    auto run = [&](const char* sql, auto&& onRow) -> OpenResult {
+        sqlite3_stmt* stmt = nullptr;
+        int code = sqlite3_prepare_v2(_db, sql, -1, &stmt, nullptr);
+        if (code != SQLITE_OK) return failed(code);
+        while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!onRow(stmt)) {
+                sqlite3_finalize(stmt);
+                return OpenResult::Damaged;
+            }
+        }
+        if (code != SQLITE_DONE) {
+            OpenResult out = failed(code);
+            sqlite3_finalize(stmt);
+            return out;
+        }
+        sqlite3_finalize(stmt);
+        return OpenResult::Ok;
+    };
+    auto anyRow = [](sqlite3_stmt*) { return true; };
+    auto text = [](sqlite3_stmt* stmt, int column) {
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return std::string_view(chars ? chars : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    };
+
+    // Everything up to the journal switch only reads, so a damaged file is moved aside byte for byte as we
+    // found it. The integrity check is also the first real read of the header (NOTADB surfaces here).
+    OpenResult result = run("PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
+        if (text(stmt, 0) == "ok") return true;
+        error = "integrity check failed: " + std::string(text(stmt, 0));
+        return false;
+    });
+    if (result != OpenResult::Ok) return result;
+
+    // A table left by something else (or an older layout) would accept our writes but hand back values we
+    // cannot read next launch, so insist on exactly the layout this code creates.
+    static constexpr struct {
+        const char* name;
+        const char* type;
+        int pk;
+    } kLayout[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
+    int columns = 0;
+    result = run("SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", [&](sqlite3_stmt* stmt) {
+        const int at = columns++;
+        if (at < 2 && !strcasecmp(std::string(text(stmt, 0)).c_str(), kLayout[at].name) &&
+            !strcasecmp(std::string(text(stmt, 1)).c_str(), kLayout[at].type) &&
+            sqlite3_column_int(stmt, 2) == kLayout[at].pk)
+            return true;
+        error = "the prefs table has an unexpected layout";
+        return false;
+    });
+    if (result != OpenResult::Ok) return result;
+    if (columns != 0 && columns != 2) {
+        error = "the prefs table has an unexpected layout";
+        return OpenResult::Damaged;
+    }
+
+    if (columns != 0) {
+        result = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* stmt) {
+            const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+            if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
+                value < INT_MIN || value > INT_MAX) {
+                error = "a stored setting is not a whole number";
+                return false;
+            }
+            _values.emplace(std::string(text(stmt, 0)), Entry{static_cast<int>(value), false});
+            return true;
+        });
+        if (result != OpenResult::Ok) return result;
+    }
+
+    // WAL with synchronous=NORMAL: a commit is one append to the log, and a killed process loses at most
+    // the frame it was in (only a power cut can also take the last few commits).
+    result = run("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* stmt) {
+        if (!strcasecmp(std::string(text(stmt, 0)).c_str(), "wal")) return true;
+        Log().warn("Settings store {} could not switch to WAL journaling (got '{}'); saves will be slower",
+                   _path.string(), text(stmt, 0));
+        return true;
+    });
+    if (result != OpenResult::Ok) return result;
+    if ((result = run("PRAGMA synchronous=NORMAL", anyRow)) != OpenResult::Ok) return result;
+    result = run("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", anyRow);
+    if (result != OpenResult::Ok) return result;
+
+    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        {&_begin, "BEGIN IMMEDIATE"},
+        {&_commit, "COMMIT"},
+        {&_rollback, "ROLLBACK"},
+        {&_clear, "DELETE FROM prefs"},
+        {&_upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+    };
+    for (auto [stmt, sql] : statements) {
+        rc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        if (rc != SQLITE_OK) return failed(rc);
+    }
+
+    // From here on a save never waits for a lock: a frame must not stall, and the next frame retries.
+    sqlite3_busy_timeout(_db, 0);
+    return OpenResult::Ok;
+}
+
+void Prefs::MoveAside(const std::string& reason) {
+    // Closing must not checkpoint or tidy away the write-ahead log: that would write into the damaged file
+    // or delete its log, and whatever can still be rescued by hand lives in those two.
+    if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+
+    const std::string stamp = ".corrupt-" + UtcStamp();
+    fs::path aside = WithSuffix(_path, stamp);
+    // Two damaged files within a second (e.g. a crash loop) must not overwrite each other.
+    for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
+        aside = WithSuffix(_path, stamp + "-" + std::to_string(n));
+
+    std::error_code ec;
+    fs::rename(_path, aside, ec);
+    if (ec)
+        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and could not be moved to " +
+                         aside.string() + ": " + ec.message());
+    // The companions keep SQLite's naming next to the moved file, so opening it by hand still finds its log.
+    // A stale log left behind would be replayed into the fresh store, so failing to move it is fatal.
+    for (const char* companion : {"-wal", "-shm"}) {
+        const fs::path from = WithSuffix(_path, companion);
+        if (!Exists(from)) continue;
+        fs::rename(from, WithSuffix(aside, companion), ec);
+        if (ec)
+            throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and its " +
+                             from.string() + " could not be moved aside: " + ec.message());
+    }
+    Log().warn("Settings store {} was unreadable ({}); moved it to {} and starting with fresh settings",
+               _path.string(), reason, aside.string());
+}
+
+void Prefs::Close() {
+    for (sqlite3_stmt** stmt : {&_begin, &_commit, &_rollback, &_clear, &_upsert}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (_db) sqlite3_close(_db);
+    _db = nullptr;
+}
+
+int Prefs::GetInt(std::string_view key, int defaultValue) const {
+    auto it = _values.find(key);
+    return it == _values.end() ? defaultValue : it->second.value;
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        it = _values.emplace(std::string(key), Entry{value, false}).first;
+    } else if (it->second.value == value) {
+        return;  // already what is on disk or already queued; menus re-set the same value every frame
+    }
+    it->second.value = value;
+    if (!it->second.pending) {
+        it->second.pending = true;
+        _pending.push_back(it);
+    }
+}
+
+bool Prefs::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+
+void Prefs::DeleteAll() {
+    _values.clear();
+    _pending.clear();
+    _clearPending = true;
+}
+
+void Prefs::Commit() {
+    if (_pending.empty() && !_clearPending) return;
+
+    std::string error;
+    auto step = [&](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(_db);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE;
+    };
+
+    bool ok = step(_begin);
+    if (ok && _clearPending) ok = step(_clear);
+    for (auto it : _pending) {
+        if (!ok) break;
+        sqlite3_bind_text(_upsert, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        sqlite3_bind_int(_upsert, 2, it->second.value);
+        ok = step(_upsert);
+    }
+    sqlite3_clear_bindings(_upsert);
+    if (ok) ok = step(_commit);
+
+    if (!ok) {
+        if (!sqlite3_get_autocommit(_db)) {
+            sqlite3_step(_rollback);
+            sqlite3_reset(_rollback);
+        }
+        // The writes stay queued for the next frame. Say so once per distinct problem, not 60 times a second.
+        ++_failedCommits;
+        if (_failedCommits == 1 || error != _lastCommitError)
+            Log().error("Could not save settings to {}: {} (will keep retrying)", _path.string(), error);
+        _lastCommitError = std::move(error);
+        return;
+    }
+
+    for (auto it : _pending) it->second.pending = false;
+    _pending.clear();
+    _clearPending = false;
+    if (_failedCommits > 0) {
+        Log().info("Saved settings to {} after {} failed attempts", _path.string(), _failedCommits);
+        _failedCommits = 0;
+        _lastCommitError.clear();
+    }
+}
+
+bool Prefs::HasPendingWrites() const { return !_pending.empty() || _clearPending; }
+
+const fs::path& Prefs::Path() const { return _path; }
+
+fs::path Prefs::DefaultPath() {
+    fs::path base;
+    // The XDG rules say a relative value is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        base = xdg;
+    else
+        base = HomeFolder() / ".local" / "share";
+    return base / "mowfield" / "progress.db";
+}
+
+}  // namespace mf

@@ -1,0 +1,86 @@
+// The player's stored settings and progress: integers by name, kept in one SQLite file.
+// Reads are served from memory so gameplay code can query freely every frame; writes are batched
+// and reach the disk together when the frame loop calls Commit().
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mf {
+
+// Raised only when there is no way to keep settings at all (the folder cannot be written, the file is
+// locked or unreadable for reasons other than damage). A damaged file never raises; it is moved aside.
+class PrefsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Prefs {
+public:
+    // Opens or creates the store at `path` (parent folders are created). A file that is not a readable
+    // database is moved aside to "<name>.corrupt-<UTC timestamp>" (never deleted; e.g.
+    // progress.db.corrupt-20261223T031500Z), a warning naming both paths goes to the log, and a fresh
+    // store is used. Throws PrefsError, naming the path and SQLite's message, only when even a fresh store
+    // cannot be created (e.g. unwritable folder).
+    explicit Prefs(const std::filesystem::path& path);
+    ~Prefs();  // commits pending writes
+
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    void SetInt(std::string_view key, int value);
+    bool HasKey(std::string_view key) const;
+    void DeleteAll();
+
+    // Writes made since the last commit land together in one transaction, or not at all. Does nothing
+    // (no SQL at all) when nothing was written. The game calls it at the end of every frame and at quit.
+    // When it fails the writes stay pending and the next call tries again.
+    void Commit();
+    bool HasPendingWrites() const;
+
+    const std::filesystem::path& Path() const;
+
+    // $XDG_DATA_HOME/mowfield/progress.db, falling back to $HOME/.local/share/mowfield/progress.db
+    static std::filesystem::path DefaultPath();
+
+private:
+    struct Entry {
+        int value;
+        bool pending;  // written since the last successful commit
+    };
+    using Values = std::map<std::string, Entry, std::less<>>;
+
+    // Why an open attempt failed: a damaged file is moved aside, anything else is the environment's fault.
+    enum class OpenResult { Ok, Damaged, Failed };
+
+    OpenResult TryOpen(std::string& error);
+    void MoveAside(const std::string& reason);
+    void Close();
+
+    std::filesystem::path _path;
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _begin = nullptr;
+    sqlite3_stmt* _commit = nullptr;
+    sqlite3_stmt* _rollback = nullptr;
+    sqlite3_stmt* _clear = nullptr;
+    sqlite3_stmt* _upsert = nullptr;
+
+    Values _values;
+    // Map nodes never move, so the keys to write are kept as iterators; the vector's capacity is reused
+    // frame after frame, and the flag in Entry stops a key written twice from being queued twice.
+    std::vector<Values::iterator> _pending;
+    bool _clearPending = false;  // DeleteAll() since the last successful commit
+    int _failedCommits = 0;      // in a row, so a stuck disk does not flood the log every frame
+    std::string _lastCommitError;
+};
+
+}  // namespace mf

@@ -1,0 +1,76 @@
+// Timed routines are C++20 coroutines. A component starts one with StartRoutine(SomeRoutine());
+// its first step runs inside that call, later steps at most once per frame after the updates:
+//
+//     Routine Door::CloseBehindPlayer() {
+//         while (!PlayerPassed()) co_await NextFrame();
+//         co_await WaitSeconds(0.5f);
+//         Close();
+//     }
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace mf {
+
+using RoutineId = uint64_t;
+
+// Waits until the next frame.
+struct NextFrame {};
+// Waits `seconds` of game (scaled) time; zero or less waits one frame.
+struct WaitSeconds {
+    float seconds = 0;
+    explicit WaitSeconds(float s) : seconds(s) {}
+};
+
+class Routine {
+public:
+    struct promise_type {
+        enum class Wait { Frame, Seconds };
+        Wait wait = Wait::Frame;
+        float seconds = 0;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { throw; }
+
+        std::suspend_always await_transform(NextFrame) {
+            wait = Wait::Frame;
+            return {};
+        }
+        std::suspend_always await_transform(WaitSeconds w) {
+            wait = Wait::Seconds;
+            seconds = w.seconds;
+            return {};
+        }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : _handle(h) {}
+    Routine(Routine&& o) noexcept : _handle(std::exchange(o._handle, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (_handle) _handle.destroy();
+            _handle = std::exchange(o._handle, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (_handle) _handle.destroy();
+    }
+
+    // Hands the coroutine over to the scheduler.
+    Handle Release() { return std::exchange(_handle, {}); }
+
+private:
+    Handle _handle;
+};
+
+}  // namespace mf

@@ -1,0 +1,464 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace mf {
+
+namespace {
+
+Scene* g_activeScene = nullptr;
+
+enum ListIndex { LIST_UPDATE = 0, LIST_LATE_UPDATE = 1, LIST_FIXED_STEP = 2 };
+constexpr uint32_t LIST_HOOKS[3] = {HOOK_UPDATE, HOOK_LATE_UPDATE, HOOK_FIXED_STEP};
+
+class CloneMap : public RefMap {
+public:
+    std::unordered_map<const SceneObject*, SceneObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+
+    SceneObject* MapObject(SceneObject* original) const override {
+        auto it = objects.find(original);
+        return it == objects.end() ? nullptr : it->second;
+    }
+    Component* MapComponent(Component* original) const override {
+        auto it = components.find(original);
+        return it == components.end() ? nullptr : it->second;
+    }
+};
+
+}  // namespace
+
+Scene::Scene() {
+    static uint64_t nextId = 1;
+    _id = nextId++;
+    g_activeScene = this;
+}
+
+Scene::~Scene() {
+    // Tear down with the usual hooks while the systems still exist.
+    while (!_roots.empty()) DestroyNow(*_roots.back());
+    for (RoutineEntry& r : _routines)
+        if (r.handle) r.handle.destroy();
+    _routines.clear();
+    if (g_activeScene == this) g_activeScene = nullptr;
+}
+
+Scene* Scene::Active() { return g_activeScene; }
+
+// ---- objects ----------------------------------------------------------------------------------
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto o = std::make_shared<SceneObject>(nullptr, std::move(name));
+    return Adopt(std::move(o), parent);
+}
+
+void Scene::SetSceneRecursive(SceneObject& o) {
+    o._scene = this;
+    for (auto& child : o._children) SetSceneRecursive(*child);
+}
+
+SceneObject* Scene::Adopt(std::shared_ptr<SceneObject> root, SceneObject* parent) {
+    return AttachTree(std::move(root), parent, nullptr, nullptr);
+}
+
+SceneObject* Scene::AttachTree(std::shared_ptr<SceneObject> root, SceneObject* parent, const Vec3* position,
+                               const Quat* rotation) {
+    SceneObject* raw = root.get();
+    SetSceneRecursive(*raw);
+    raw->_parent = parent;
+    if (parent)
+        parent->_children.push_back(std::move(root));
+    else
+        _roots.push_back(std::move(root));
+    raw->_transform.MarkDirty();
+    // Place before activation, so creation hooks see the final placement.
+    if (position) raw->_transform.SetPositionAndRotation(*position, *rotation);
+    raw->RefreshActive(parent ? parent->ActiveInHierarchy() : true);
+    return raw;
+}
+
+static std::shared_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map,
+                                              std::vector<std::pair<const Component*, Component*>>& pairs) {
+    auto dst = std::make_shared<SceneObject>(nullptr, src.Name());
+    map.objects[&src] = dst.get();
+    dst->SetLayer(src.Layer());
+    dst->SetActive(src.ActiveSelf());
+    const Transform& st = src.GetTransform();
+    dst->GetTransform().SetLocalPositionAndRotation(st.LocalPosition(), st.LocalRotation());
+    dst->GetTransform().SetLocalScale(st.LocalScale());
+    for (int i = 0; i < src.ComponentCount(); ++i) {
+        const Component* sc = src.ComponentAt(i);
+        const TypeInfo& type = sc->Type();
+        if (!type.createComponent) continue;
+        std::shared_ptr<Component> dc = type.createComponent();
+        dc->SetEnabled(sc->Enabled());
+        map.components[sc] = dc.get();
+        pairs.emplace_back(sc, dc.get());
+        dst->AttachComponent(std::move(dc));
+    }
+    for (int i = 0; i < src.ChildCount(); ++i) {
+        dst->AddChildDetached(CloneTree(*src.Child(i), map, pairs));
+    }
+    return dst;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+    return InstantiateImpl(original, parent, &position, &rotation);
+}
+
+SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+    return InstantiateImpl(original, parent, nullptr, nullptr);
+}
+
+std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::shared_ptr<SceneObject> copy = CloneTree(original, map, pairs);
+    for (auto& [src, dst] : pairs)
+        CopyFields(src->Type(), static_cast<void*>(dst), static_cast<const void*>(src), map);
+    return copy;
+}
+
+SceneObject* Scene::InstantiateImpl(const SceneObject& original, SceneObject* parent, const Vec3* position,
+                                    const Quat* rotation) {
+    return AttachTree(CloneHierarchy(original), parent, position, rotation);
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (const auto& r : _roots) {
+        if (r->Name() != head) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (SceneObject* found = r->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+static Component* FindActiveByType(const SceneObject& o, const TypeInfo& type) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    if (Component* c = o.GetComponent(type)) return c;
+    for (int i = 0; i < o.ChildCount(); ++i)
+        if (Component* c = FindActiveByType(*o.Child(i), type)) return c;
+    return nullptr;
+}
+
+Component* Scene::FindFirstActive(const TypeInfo& type) const {
+    for (const auto& r : _roots)
+        if (Component* c = FindActiveByType(*r, type)) return c;
+    return nullptr;
+}
+
+void Scene::UnloadObjects() {
+    for (size_t i = _roots.size(); i-- > 0;)
+        if (i < _roots.size() && !_roots[i]->KeptAcrossLoads()) DestroyNow(*_roots[i]);
+}
+
+// ---- hook lists -------------------------------------------------------------------------------
+
+void Scene::AddToList(int list, Component& c) {
+    if (c._slots[list] >= 0) return;
+    HookList& l = _lists[list];
+    if (!l.entries.empty()) {
+        Component* last = nullptr;
+        for (size_t i = l.entries.size(); i-- > 0 && !last;) last = l.entries[i];
+        if (last && last->Type().order > c.Type().order) l.unsorted = true;
+    }
+    c._slots[list] = static_cast<int>(l.entries.size());
+    l.entries.push_back(&c);
+}
+
+void Scene::RemoveFromList(int list, Component& c) {
+    int slot = c._slots[list];
+    if (slot < 0) return;
+    _lists[list].entries[slot] = nullptr;
+    _lists[list].holes++;
+    c._slots[list] = -1;
+}
+
+void Scene::Tidy(int list) {
+    HookList& l = _lists[list];
+    if (l.iterating > 0 || (l.holes == 0 && !l.unsorted)) return;
+    if (l.holes > 0) {
+        l.entries.erase(std::remove(l.entries.begin(), l.entries.end(), nullptr), l.entries.end());
+        l.holes = 0;
+    }
+    if (l.unsorted) {
+        std::stable_sort(l.entries.begin(), l.entries.end(),
+                         [](const Component* a, const Component* b) { return a->Type().order < b->Type().order; });
+        l.unsorted = false;
+    }
+    for (size_t i = 0; i < l.entries.size(); ++i) l.entries[i]->_slots[list] = static_cast<int>(i);
+}
+
+template <class F>
+void Scene::ForEachIn(int list, F&& call) {
+    Tidy(list);
+    HookList& l = _lists[list];
+    l.iterating++;
+    size_t n = l.entries.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = l.entries[i]) call(*c);
+    l.iterating--;
+}
+
+void Scene::ComponentEnabled(Component& c) {
+    if (!c._started) {
+        if (!c._pendingStart) {
+            c._pendingStart = true;
+            _pendingStart.push_back(&c);
+        }
+        return;
+    }
+    uint32_t hooks = c.Type().hooks;
+    for (int list = 0; list < 3; ++list)
+        if (hooks & LIST_HOOKS[list]) AddToList(list, c);
+}
+
+void Scene::ComponentDisabled(Component& c) {
+    for (int list = 0; list < 3; ++list) RemoveFromList(list, c);
+}
+
+void Scene::ObjectDeactivated(SceneObject& o) {
+    for (RoutineEntry& r : _routines)
+        if (!r.stopped && r.owner && &r.owner->GetObject() == &o) StopRoutine(r.id);
+}
+
+// ---- frame loop -------------------------------------------------------------------------------
+
+void Scene::RunFrame(float realSeconds) {
+    _time.BeginFrame(realSeconds);
+    RunStartPhase();
+    _fixedAccumulator += _time.deltaTime;
+    const double step = _time.fixedDeltaTime;
+    int steps = 0;
+    while (_fixedAccumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS_PER_FRAME) {
+        RunFixedStep();
+        _fixedAccumulator -= step;
+        ++steps;
+    }
+    // Under overload the game slows down rather than spiralling into ever more physics steps.
+    if (steps == MAX_FIXED_STEPS_PER_FRAME) _fixedAccumulator = std::min(_fixedAccumulator, step);
+    RunUpdate();
+    RunRoutines();
+    for (auto& s : _systems) s->Animate();
+    RunLateUpdate();
+    for (auto& s : _systems) s->Render();
+    RunEndOfFrame();
+}
+
+void Scene::RunStartPhase() {
+    while (!_pendingStart.empty()) {
+        _startBatch.clear();
+        _startBatch.swap(_pendingStart);
+        std::stable_sort(_startBatch.begin(), _startBatch.end(),
+                         [](const Component* a, const Component* b) { return a->Type().order < b->Type().order; });
+        for (Component* c : _startBatch) {
+            c->_pendingStart = false;
+            if (c->_started || c->_destroyed || !c->IsActiveAndEnabled()) continue;
+            c->_started = true;
+            uint32_t hooks = c->Type().hooks;
+            for (int list = 0; list < 3; ++list)
+                if (hooks & LIST_HOOKS[list]) AddToList(list, *c);
+            c->OnStart();
+        }
+    }
+    _startBatch.clear();
+}
+
+void Scene::RunFixedStep() {
+    // During physics steps the frame time reads as the fixed step, so step code can use either.
+    float frameDelta = _time.deltaTime;
+    _time.deltaTime = _time.fixedDeltaTime;
+    _time.fixedTime += _time.fixedDeltaTime;
+    ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
+    for (auto& s : _systems) s->FixedStep(_time.fixedDeltaTime);
+    _time.deltaTime = frameDelta;
+}
+
+void Scene::RunUpdate() {
+    ForEachIn(LIST_UPDATE, [](Component& c) { c.OnUpdate(); });
+}
+
+void Scene::RunLateUpdate() {
+    ForEachIn(LIST_LATE_UPDATE, [](Component& c) { c.OnLateUpdate(); });
+}
+
+// ---- routines and delayed calls ----------------------------------------------------------------
+
+RoutineId Scene::StartRoutine(Component& owner, Routine routine) {
+    RoutineEntry entry;
+    entry.id = _nextRoutineId++;
+    entry.handle = routine.Release();
+    entry.owner = &owner;
+    if (!entry.handle) return 0;
+    _routines.push_back(entry);
+    StepRoutine(_routines.size() - 1);
+    return entry.id;
+}
+
+void Scene::StepRoutine(size_t index) {
+    _routines[index].running = true;
+    _routines[index].lastStepFrame = _time.frameCount;
+    Routine::Handle h = _routines[index].handle;
+    try {
+        h.resume();
+    } catch (...) {
+        _routines[index].running = false;
+        StopRoutine(_routines[index].id);
+        throw;
+    }
+    // The vector may have grown while the routine ran: index again.
+    RoutineEntry& r = _routines[index];
+    r.running = false;
+    if (r.stopped || h.done()) {
+        r.stopped = true;
+        if (r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+        return;
+    }
+    const auto& promise = h.promise();
+    r.wakeTime = promise.wait == Routine::promise_type::Wait::Seconds ? _time.time + promise.seconds : 0.0;
+}
+
+void Scene::StopRoutine(RoutineId id) {
+    for (RoutineEntry& r : _routines) {
+        if (r.id != id || r.stopped) continue;
+        r.stopped = true;
+        // A routine that stops itself is destroyed once it has suspended.
+        if (!r.running && r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+        return;
+    }
+}
+
+void Scene::StopRoutinesOf(const Component& owner) {
+    for (RoutineEntry& r : _routines)
+        if (!r.stopped && r.owner == &owner) StopRoutine(r.id);
+}
+
+int Scene::RunningRoutineCount() const {
+    int n = 0;
+    for (const RoutineEntry& r : _routines) n += r.stopped ? 0 : 1;
+    return n;
+}
+
+void Scene::RunRoutines() {
+    size_t n = _routines.size();
+    for (size_t i = 0; i < n; ++i) {
+        const RoutineEntry& r = _routines[i];
+        if (r.stopped || r.running || r.lastStepFrame == _time.frameCount) continue;
+        if (_time.time + 1e-9 < r.wakeTime) continue;
+        StepRoutine(i);
+    }
+    std::erase_if(_routines, [](const RoutineEntry& r) { return r.stopped && !r.running && !r.handle; });
+
+    size_t calls = _delayed.size();
+    for (size_t i = 0; i < calls; ++i) {
+        if (!_delayed[i].method || _time.time + 1e-9 < _delayed[i].fireTime) continue;
+        Component* target = _delayed[i].target.Get();
+        const MethodInfo* method = _delayed[i].method;
+        _delayed[i].method = nullptr;
+        if (target) method->invoke(static_cast<void*>(target), Argument{});
+    }
+    std::erase_if(_delayed, [](const DelayedCall& d) { return d.method == nullptr; });
+}
+
+void Scene::Invoke(Component& owner, const MethodInfo& method, float seconds) {
+    _delayed.push_back({Ref<Component>(&owner), &owner, &method, _time.time + std::max(0.0f, seconds)});
+}
+
+void Scene::CancelInvoke(const Component& owner, const MethodInfo* method) {
+    for (DelayedCall& d : _delayed)
+        if (d.owner == &owner && (!method || d.method == method)) d.method = nullptr;
+}
+
+// ---- destruction ------------------------------------------------------------------------------
+
+void Scene::MarkForDestruction(SceneObject& o) {
+    if (o._destroyed) return;
+    o._destroyed = true;
+    _doomedObjects.emplace_back(&o);
+}
+
+void Scene::MarkForDestruction(Component& c) {
+    if (c._destroyed) return;
+    c._destroyed = true;
+    _doomedComponents.emplace_back(&c);
+}
+
+void Scene::RunEndOfFrame() {
+    // Destruction hooks may destroy more; keep going until nothing is left.
+    while (!_doomedObjects.empty() || !_doomedComponents.empty()) {
+        for (size_t i = 0; i < _doomedComponents.size(); ++i)
+            if (Component* c = _doomedComponents[i].Get()) DestroyComponentNow(*c);
+        _doomedComponents.clear();
+        for (size_t i = 0; i < _doomedObjects.size(); ++i)
+            if (SceneObject* o = _doomedObjects[i].Get()) DestroyNow(*o);
+        _doomedObjects.clear();
+    }
+    for (auto& s : _systems) s->EndFrame();
+}
+
+static void CollectComponents(SceneObject& o, std::vector<Component*>& out) {
+    for (int i = 0; i < o.ComponentCount(); ++i) out.push_back(o.ComponentAt(i));
+    for (int i = 0; i < o.ChildCount(); ++i) CollectComponents(*o.Child(i), out);
+}
+
+void Scene::DestroyNow(SceneObject& o) {
+    std::shared_ptr<SceneObject> keep = o.shared_from_this();
+    o._destroyed = true;
+    o.RefreshActive(false);
+    std::vector<Component*> all;
+    CollectComponents(o, all);
+    for (Component* c : all) {
+        c->_destroyed = true;
+        StopRoutinesOf(*c);
+        CancelInvoke(*c, nullptr);
+        if (c->_pendingStart) {
+            std::erase(_pendingStart, c);
+            c->_pendingStart = false;
+        }
+        ComponentDisabled(*c);
+    }
+    for (Component* c : all)
+        if (c->_created) c->OnDestroy();
+    std::shared_ptr<SceneObject> detached;
+    o.DetachFromParent(detached);
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    std::shared_ptr<Component> keep = c.shared_from_this();
+    SceneObject& o = c.GetObject();
+    o.DeactivateComponent(c);
+    StopRoutinesOf(c);
+    CancelInvoke(c, nullptr);
+    if (c._pendingStart) {
+        std::erase(_pendingStart, &c);
+        c._pendingStart = false;
+    }
+    ComponentDisabled(c);
+    if (c._created) c.OnDestroy();
+    std::erase_if(o._components, [&c](const std::shared_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Scene::CallQuit(SceneObject& o) {
+    for (int i = 0; i < o.ComponentCount(); ++i)
+        if (o.ComponentAt(i)->_created) o.ComponentAt(i)->OnQuit();
+    for (int i = 0; i < o.ChildCount(); ++i) CallQuit(*o.Child(i));
+}
+
+void Scene::Quit() {
+    if (_quitting) return;
+    _quitting = true;
+    for (size_t i = 0; i < _roots.size(); ++i) CallQuit(*_roots[i]);
+}
+
+}  // namespace mf

@@ -1,0 +1,187 @@
+// The scene: its objects, the frame loop phases, timed routines, delayed calls and the systems
+// (physics, rendering, ...) that plug into the loop. One frame, in order:
+//   start phase -> fixed steps (component hooks, then systems) -> updates -> routines and delayed
+//   calls -> animation systems -> late updates -> render systems -> end of frame (destruction).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneObject.h"
+
+namespace mf {
+
+// A detached copy of `original` (outside any scene): components get copies of their described
+// fields, and references that lead inside the copied hierarchy are re-pointed to the copies.
+std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
+
+// A part of the engine that runs inside the frame loop (physics world, renderer, audio, ...).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void FixedStep(float /*dt*/) {}  // after the components' fixed-step hooks
+    virtual void Animate() {}                 // after routines, before late updates
+    virtual void Render() {}                  // after late updates
+    virtual void EndFrame() {}                // after destruction
+};
+
+class Scene {
+public:
+    static constexpr int MAX_FIXED_STEPS_PER_FRAME = 8;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene the game is playing; set by the constructor, cleared by the destructor.
+    static Scene* Active();
+    // Unique for every scene made in this process: tells one run from the next.
+    uint64_t Id() const { return _id; }
+
+    Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
+
+    // Objects.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Makes a fresh copy of `original` (a template's prototype or a live object) with the given world
+    // placement. Components get copies of their described fields; references that lead inside the
+    // copied hierarchy are re-pointed to the copies, everything else (assets, outside objects) is shared.
+    SceneObject* Instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    // Takes a hierarchy built outside any scene (the loader's) and makes it part of this one.
+    SceneObject* Adopt(std::shared_ptr<SceneObject> root, SceneObject* parent = nullptr);
+    int RootCount() const { return static_cast<int>(_roots.size()); }
+    SceneObject* Root(int index) const { return _roots[index].get(); }
+    // The first root-level object path match ("Level/Fields/Sector").
+    SceneObject* Find(std::string_view path) const;
+    // Destroys every object that is not kept across loads (at once, with their hooks).
+    void UnloadObjects();
+
+    template <class T>
+    T* FindFirstActive() const {
+        for (const auto& r : _roots)
+            if (T* t = FindActiveIn<T>(*r)) return t;
+        return nullptr;
+    }
+    Component* FindFirstActive(const TypeInfo& type) const;
+
+    // The frame loop.
+    void RunFrame(float realSeconds);
+    void RunStartPhase();
+    void RunFixedStep();
+    void RunUpdate();
+    void RunRoutines();
+    void RunLateUpdate();
+    void RunEndOfFrame();
+    // Quit hooks of every component, in hierarchy order.
+    void Quit();
+    // Asks the frame loop driver to stop after this frame.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+
+    // Systems.
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        _systems.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : _systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Routines and delayed calls (components call these through their own helpers).
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    int RunningRoutineCount() const;
+    void Invoke(Component& owner, const MethodInfo& method, float seconds);
+    void CancelInvoke(const Component& owner, const MethodInfo* method);
+
+    // Bookkeeping called by objects and components.
+    void ComponentEnabled(Component& c);
+    void ComponentDisabled(Component& c);
+    void ObjectDeactivated(SceneObject& o);
+    void MarkForDestruction(SceneObject& o);
+    void MarkForDestruction(Component& c);
+
+private:
+    struct HookList {
+        std::vector<Component*> entries;
+        int holes = 0;
+        bool unsorted = false;
+        int iterating = 0;
+    };
+    struct RoutineEntry {
+        RoutineId id = 0;
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        long long lastStepFrame = -1;
+        double wakeTime = 0;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct DelayedCall {
+        Ref<Component> target;
+        const Component* owner = nullptr;
+        const MethodInfo* method = nullptr;
+        double fireTime = 0;
+    };
+
+    template <class T>
+    static T* FindActiveIn(const SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return nullptr;
+        for (int i = 0; i < o.ComponentCount(); ++i)
+            if (auto* t = dynamic_cast<T*>(o.ComponentAt(i)); t && t->Enabled()) return t;
+        for (int i = 0; i < o.ChildCount(); ++i)
+            if (T* t = FindActiveIn<T>(*o.Child(i))) return t;
+        return nullptr;
+    }
+
+    SceneObject* InstantiateImpl(const SceneObject& original, SceneObject* parent, const Vec3* position,
+                                 const Quat* rotation);
+    SceneObject* AttachTree(std::shared_ptr<SceneObject> root, SceneObject* parent, const Vec3* position,
+                            const Quat* rotation);
+    void SetSceneRecursive(SceneObject& o);
+    void AddToList(int list, Component& c);
+    void RemoveFromList(int list, Component& c);
+    void Tidy(int list);
+    template <class F>
+    void ForEachIn(int list, F&& call);
+    void StepRoutine(size_t index);
+    void FinishRoutine(size_t index);
+    void DestroyNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void CallQuit(SceneObject& o);
+
+    uint64_t _id;
+    Time _time;
+    double _fixedAccumulator = 0;
+    std::vector<std::shared_ptr<SceneObject>> _roots;
+    HookList _lists[3];  // update, late update, fixed step
+    std::vector<Component*> _pendingStart;
+    std::vector<Component*> _startBatch;
+    std::vector<RoutineEntry> _routines;
+    RoutineId _nextRoutineId = 1;
+    std::vector<DelayedCall> _delayed;
+    std::vector<Ref<SceneObject>> _doomedObjects;
+    std::vector<Ref<Component>> _doomedComponents;
+    std::vector<std::unique_ptr<SceneSystem>> _systems;
+    bool _quitting = false;
+    bool _quitRequested = false;
+
+    friend class SceneObject;
+};
+
+}  // namespace mf

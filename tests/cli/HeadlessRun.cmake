@@ -1,0 +1,52 @@
+# The executable as a player or tester drives it: a headless run with a report, a save file
+# overwritten with garbage, and bad option values.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(expect_contains text part what)
+  string(FIND "${text}" "${part}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${what}: expected to find '${part}' in:\n${text}")
+  endif()
+endfunction()
+
+execute_process(COMMAND ${MOWFIELD} --headless --frames 600 --fixed-dt 0.0166667 --save ${WORK}/a.db --report -
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "headless run failed (${rc}): ${err}")
+endif()
+expect_contains("${out}" "\"frames\": 600" "report")
+expect_contains("${out}" "\"sim_ms_per_frame_median\"" "report")
+expect_contains("${out}" "\"startup_ms\"" "report")
+
+# a save file overwritten with garbage is kept aside and the run goes on
+file(WRITE ${WORK}/b.db "this is not a database, just garbage bytes that look nothing like SQLite")
+execute_process(COMMAND ${MOWFIELD} --headless --frames 5 --save ${WORK}/b.db
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "run with a corrupt save failed (${rc}): ${err}")
+endif()
+file(GLOB kept "${WORK}/b.db.corrupt-*")
+list(LENGTH kept keptCount)
+if(NOT keptCount EQUAL 1)
+  message(FATAL_ERROR "the corrupt save was not kept aside: ${err}")
+endif()
+file(READ "${kept}" keptText)
+expect_contains("${keptText}" "not a database, just garbage" "kept file")
+expect_contains("${err}" "${WORK}/b.db" "warning")
+
+# a bad option value names the option
+execute_process(COMMAND ${MOWFIELD} --headless --frames lots RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "--frames lots was accepted")
+endif()
+expect_contains("${out}${err}" "--frames" "bad value")
+
+# a broken scene file is an error naming the file
+file(WRITE ${WORK}/broken.json "{\"objects\": [{\"components\": [{\"type\": \"NoSuchThing\"}]}]}")
+execute_process(COMMAND ${MOWFIELD} --headless --frames 1 --save ${WORK}/c.db --scene ${WORK}/broken.json
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a broken scene was accepted")
+endif()
+expect_contains("${err}" "broken.json at /objects/0/components/0/type" "broken scene")

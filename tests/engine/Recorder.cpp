@@ -1,0 +1,15 @@
+#include "Recorder.h"
+
+namespace mf::test {
+
+MF_REFLECT(Recorder) {
+    MF_FIELD(label);
+    MF_METHOD(Ping);
+}
+
+MF_REFLECT(EarlyRecorder) {
+    t.Base<Recorder>();
+    t.Order(-100);
+}
+
+}  // namespace mf::test
