@@ -93,6 +93,16 @@ float Angle(Vec3 from, Vec3 to);
 float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+
+    constexpr Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Vec4(Vec3 v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+    constexpr Vec3 Xyz() const { return {x, y, z}; }
+    constexpr bool operator==(const Vec4&) const = default;
+};
+
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
 

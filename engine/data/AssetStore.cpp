@@ -328,6 +328,11 @@ private:
             case FieldKind::Vec3:
                 *static_cast<Vec3*>(field) = ReadVec3(j, where);
                 break;
+            case FieldKind::Vec4: {
+                auto v = ReadNumbers(j, where, 4, 4, "[x, y, z, w]");
+                *static_cast<Vec4*>(field) = {v[0], v[1], v[2], v[3]};
+                break;
+            }
             case FieldKind::Quat:
                 *static_cast<Quat*>(field) = ReadQuat(j, where);
                 break;

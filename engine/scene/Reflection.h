@@ -42,7 +42,7 @@ public:
 };
 
 enum class FieldKind {
-    Bool, Int, Float, String, Vec2, Vec3, Quat, Rgba, Curve,
+    Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Rgba, Curve,
     ObjectRef,     // Ref<SceneObject>
     ComponentRef,  // Ref<SomeComponent>
     Asset,         // std::shared_ptr<SomeAsset>, loaded by path and shared
@@ -294,6 +294,7 @@ const FieldType& FieldTypeOf() {
         else if constexpr (std::is_same_v<M, std::string>) t.kind = FieldKind::String;
         else if constexpr (std::is_same_v<M, Vec2>) t.kind = FieldKind::Vec2;
         else if constexpr (std::is_same_v<M, Vec3>) t.kind = FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, Vec4>) t.kind = FieldKind::Vec4;
         else if constexpr (std::is_same_v<M, Quat>) t.kind = FieldKind::Quat;
         else if constexpr (std::is_same_v<M, Rgba>) t.kind = FieldKind::Rgba;
         else if constexpr (std::is_same_v<M, Curve>) t.kind = FieldKind::Curve;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,29 @@ TEST_F(PrefsTest, FailedCommitKeepsWritesForTheNextTry) {
     EXPECT_EQ(OnDisk(DbPath()), (Rows{{"new", 2}}));
 }
 
+// A save that breaks after some rows were already written must take those rows back with it.
+TEST_F(PrefsTest, CommitThatFailsHalfwayWritesNothing) {
+    Prefs prefs(DbPath());
+    prefs.SetInt("coins", 1);
+    prefs.Commit();
+    RawExec(DbPath(), "CREATE TRIGGER poison BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+                      "BEGIN SELECT RAISE(ABORT, 'poisoned row'); END");
+
+    prefs.SetInt("coins", 2);  // written before the bad row...
+    prefs.SetInt("poison", 1);
+    prefs.SetInt("zebra", 3);  // ...and after it
+    LogCapture log;
+    prefs.Commit();
+    EXPECT_TRUE(Contains(log.Text(), "poisoned row")) << log.Text();
+    EXPECT_TRUE(prefs.HasPendingWrites());
+    EXPECT_EQ(OnDisk(DbPath()), (Rows{{"coins", 1}}));
+
+    RawExec(DbPath(), "DROP TRIGGER poison");
+    prefs.Commit();
+    EXPECT_FALSE(prefs.HasPendingWrites());
+    EXPECT_EQ(OnDisk(DbPath()), (Rows{{"coins", 2}, {"poison", 1}, {"zebra", 3}}));
+}
+
 TEST_F(PrefsTest, KilledGameKeepsTheLastCommitWholeAndNothingAfterIt) {
     ASSERT_TRUE(DiesKilled([&] {
         Prefs prefs(DbPath());
@@ -313,9 +337,9 @@ const DamagedFile kDamagedFiles[] = {
     {"DamagedPage",
      [](const fs::path& path) {
          fs::create_directories(path.parent_path());
-         std::string sql = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+         std::string sql = "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
          for (int i = 0; i < 300; ++i) sql += "INSERT INTO prefs VALUES('key-" + std::to_string(i) + "', 1);";
-         RawExec(path, sql);
+         RawExec(path, sql + "COMMIT;");
          std::string bytes = ReadBytes(path);
          ASSERT_GT(bytes.size(), 3u * 4096);
          bytes.replace(4096, 4096, Garbage(4096, 5));  // the page after the header page
@@ -332,6 +356,8 @@ const DamagedFile kDamagedFiles[] = {
          RawExec(path, "CREATE TABLE prefs(key TEXT, value INTEGER); INSERT INTO prefs VALUES('music', 1)");
      }},
 };
+
+void PrintTo(const DamagedFile& file, std::ostream* out) { *out << file.name; }
 
 class PrefsDamagedTest : public PrefsTest, public ::testing::WithParamInterface<DamagedFile> {};
 
@@ -354,7 +380,10 @@ TEST_P(PrefsDamagedTest, MovesTheFileAsideUntouchedAndStartsFresh) {
     for (const auto& [suffix, bytes] : before) {
         SCOPED_TRACE("companion '" + suffix + "'");
         ASSERT_TRUE(fs::exists(Companion(aside[0], suffix.c_str())));
-        EXPECT_TRUE(ReadBytes(Companion(aside[0], suffix.c_str())) == bytes);
+        // The -shm file is only SQLite's index of the log, rebuilt by whoever reads it; nothing to rescue there.
+        if (suffix != "-shm") {
+            EXPECT_TRUE(ReadBytes(Companion(aside[0], suffix.c_str())) == bytes);
+        }
     }
 
     const std::string text = log.Text();
@@ -402,6 +431,8 @@ const BlockedFolder kBlockedFolders[] = {
      },
      false},
 };
+
+void PrintTo(const BlockedFolder& folder, std::ostream* out) { *out << folder.name; }
 
 class PrefsBlockedTest : public PrefsTest, public ::testing::WithParamInterface<BlockedFolder> {};
 

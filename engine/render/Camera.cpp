@@ -1,0 +1,72 @@
+#include "engine/render/Camera.h"
+
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+
+namespace mf {
+
+int Screen::width = 1280;
+int Screen::height = 720;
+
+void Camera::OnCreate() {
+    if (clear == "depth") clearFlags = CameraClear::DepthOnly;
+    else if (clear == "nothing") clearFlags = CameraClear::Nothing;
+    else clearFlags = CameraClear::SolidColor;
+}
+
+Camera* Camera::Main() {
+    Scene* scene = Scene::Active();
+    if (!scene) return nullptr;
+    for (int i = 0; i < scene->RootCount(); ++i) {
+        std::vector<Camera*> cams;
+        scene->Root(i)->GetComponentsInChildren<Camera>(cams);
+        for (Camera* c : cams)
+            if (c->isMain && c->Enabled()) return c;
+    }
+    return nullptr;
+}
+
+int Camera::PixelWidth() const { return targetTexture ? targetTexture->Width() : Screen::width; }
+int Camera::PixelHeight() const { return targetTexture ? targetTexture->Height() : Screen::height; }
+
+Mat4 Camera::ViewMatrix() const {
+    // world to camera: undo the camera's position and rotation, ignoring its scale
+    return Mat4::TRS(GetTransform().Position(), GetTransform().Rotation(), Vec3::One()).Inverse();
+}
+
+Mat4 Camera::ProjectionMatrix() const { return Mat4::Perspective(fieldOfView, Aspect(), nearClip, farClip); }
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    Vec3 view = ViewMatrix().MultiplyPoint(world);
+    Vec3 ndc = ProjectionMatrix().MultiplyPoint(view);
+    return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()), (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()),
+            view.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    float tanHalf = std::tan(fieldOfView * DEG2RAD * 0.5f);
+    float nx = screen.x / static_cast<float>(PixelWidth()) * 2 - 1;
+    float ny = screen.y / static_cast<float>(PixelHeight()) * 2 - 1;
+    Vec3 view{nx * tanHalf * Aspect() * screen.z, ny * tanHalf * screen.z, screen.z};
+    return GetTransform().Position() + GetTransform().Rotation() * view;
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+    Vec3 nearPoint = ScreenToWorldPoint({screen.x, screen.y, nearClip});
+    Vec3 origin = GetTransform().Position();
+    return {nearPoint, (nearPoint - origin).Normalized()};
+}
+
+MF_REFLECT(Camera) {
+    MF_FIELD(fieldOfView);
+    MF_FIELD(nearClip);
+    MF_FIELD(farClip);
+    MF_FIELD(cullingMask);
+    MF_FIELD(clear);
+    MF_FIELD(backgroundColor);
+    MF_FIELD(targetTexture);
+    MF_FIELD(depth);
+    MF_FIELD(isMain);
+}
+
+}  // namespace mf

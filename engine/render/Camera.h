@@ -1,0 +1,48 @@
+// A camera: perspective projection looking along its object's +z, a culling mask of layers, a clear
+// mode and an optional target texture. Screen points are pixels from the bottom-left of the target
+// (or the screen), with z the distance in front of the camera.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+
+namespace mf {
+
+enum class CameraClear { SolidColor, DepthOnly, Nothing };
+
+class Camera : public Component {
+    MF_TYPE(Camera)
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    int cullingMask = -1;  // bit n set: layer n is drawn
+    CameraClear clearFlags = CameraClear::SolidColor;
+    Rgba backgroundColor{0.45f, 0.7f, 0.95f, 1};
+    std::shared_ptr<RenderTexture> targetTexture;
+    float depth = 0;     // cameras draw in ascending depth
+    bool isMain = false; // the designated main camera
+
+    // The first active, enabled camera marked as main, or nullptr.
+    static Camera* Main();
+
+    int PixelWidth() const;
+    int PixelHeight() const;
+    float Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
+    Mat4 ViewMatrix() const;
+    Mat4 ProjectionMatrix() const;
+
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    Ray ScreenPointToRay(Vec2 screen) const;
+
+    // The clear mode as scene data: "color", "depth" or "nothing".
+    std::string clear = "color";
+    void OnCreate() override;
+};
+
+}  // namespace mf

@@ -1,0 +1,85 @@
+// A material: a shader name and named properties (textures with scale and offset, colours, vectors,
+// floats). Each field copies its own materials so per-field values never leak between fields.
+// Setting a property that exists already allocates nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Asset.h"
+
+namespace mf {
+
+struct MaterialTexture {
+    MF_STRUCT(MaterialTexture)
+    std::string name;
+    std::shared_ptr<Texture> texture;
+    Vec2 scale{1, 1};
+    Vec2 offset{0, 0};
+};
+
+struct MaterialColor {
+    MF_STRUCT(MaterialColor)
+    std::string name;
+    Rgba value = Rgba::White();
+};
+
+struct MaterialVector {
+    MF_STRUCT(MaterialVector)
+    std::string name;
+    Vec4 value;
+};
+
+struct MaterialFloat {
+    MF_STRUCT(MaterialFloat)
+    std::string name;
+    float value = 0;
+};
+
+class Material : public Asset {
+    MF_TYPE(Material)
+public:
+    std::string shader;
+    // Draw after opaque geometry, blended.
+    bool transparent = false;
+    // Lower draws first within its queue.
+    int renderOrder = 0;
+
+    std::shared_ptr<Material> Copy() const;
+
+    void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
+    Texture* GetTexture(std::string_view name) const;
+    void SetTextureScale(std::string_view name, Vec2 scale);
+    void SetTextureOffset(std::string_view name, Vec2 offset);
+    Vec2 GetTextureScale(std::string_view name) const;
+    Vec2 GetTextureOffset(std::string_view name) const;
+    void SetColor(std::string_view name, Rgba value);
+    Rgba GetColor(std::string_view name) const;
+    void SetVector(std::string_view name, Vec4 value);
+    Vec4 GetVector(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    bool HasProperty(std::string_view name) const;
+
+    const std::vector<MaterialTexture>& Textures() const { return textures; }
+    const std::vector<MaterialColor>& Colors() const { return colors; }
+    const std::vector<MaterialVector>& Vectors() const { return vectors; }
+    const std::vector<MaterialFloat>& Floats() const { return floats; }
+    // Grows with every property change, for the renderer's uniform cache.
+    uint32_t Version() const { return _version; }
+
+private:
+    MaterialTexture& TextureSlot(std::string_view name);
+
+    std::vector<MaterialTexture> textures;
+    std::vector<MaterialColor> colors;
+    std::vector<MaterialVector> vectors;
+    std::vector<MaterialFloat> floats;
+    uint32_t _version = 1;
+};
+
+}  // namespace mf

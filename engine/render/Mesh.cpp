@@ -1,0 +1,130 @@
+#include "engine/render/Mesh.h"
+
+#include <stdexcept>
+
+namespace mf {
+
+void Mesh::SetVertices(std::vector<Vec3> vertices) {
+    if (indexFormat == IndexFormat::UInt16 && vertices.size() > MAX_VERTICES_16BIT)
+        throw std::length_error("mesh '" + name + "' has " + std::to_string(vertices.size()) +
+                                " vertices, more than a 16-bit index format holds");
+    _vertices = std::move(vertices);
+    RecalculateBounds();
+    Touch();
+}
+
+void Mesh::SetTriangles(std::vector<uint32_t> triangles, int subMesh) {
+    for (uint32_t i : triangles)
+        if (i >= _vertices.size())
+            throw std::out_of_range("mesh '" + name + "' triangle index " + std::to_string(i) + " past its " +
+                                    std::to_string(_vertices.size()) + " vertices");
+    if (subMesh >= static_cast<int>(_subMeshes.size())) _subMeshes.resize(subMesh + 1);
+    _subMeshes[subMesh].triangles = std::move(triangles);
+    RecalculateBounds();
+    Touch();
+}
+
+size_t Mesh::TriangleCount() const {
+    size_t n = 0;
+    for (const SubMesh& s : _subMeshes) n += s.triangles.size() / 3;
+    return n;
+}
+
+void Mesh::RecalculateBounds() {
+    auto boundsOf = [this](const auto& indices, size_t count, auto at) {
+        if (count == 0) return Box3{};
+        Vec3 mn = _vertices[at(indices, 0)], mx = mn;
+        for (size_t k = 1; k < count; ++k) {
+            mn = Min(mn, _vertices[at(indices, k)]);
+            mx = Max(mx, _vertices[at(indices, k)]);
+        }
+        return Box3::FromMinMax(mn, mx);
+    };
+    _bounds = boundsOf(_vertices, _vertices.size(), [](const auto&, size_t k) { return k; });
+    for (SubMesh& s : _subMeshes)
+        s.bounds = boundsOf(s.triangles, s.triangles.size(), [](const auto& t, size_t k) { return t[k]; });
+}
+
+std::shared_ptr<Mesh> Mesh::Cube() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Cube";
+    std::vector<Vec3> v, n;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> t;
+    const Vec3 normals[6] = {Vec3::Right(), Vec3::Left(), Vec3::Up(), Vec3::Down(), Vec3::Forward(), Vec3::Back()};
+    for (Vec3 nrm : normals) {
+        Vec3 a = std::fabs(nrm.y) > 0.5f ? Vec3::Forward() : Vec3::Up();
+        Vec3 b = Cross(nrm, a);  // completes a frame in which (b, a) winds clockwise seen from outside
+        uint32_t base = static_cast<uint32_t>(v.size());
+        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (auto& c : corners) {
+            v.push_back(nrm * 0.5f + b * (c[0] * 0.5f) + a * (c[1] * 0.5f));
+            n.push_back(nrm);
+            uv.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) t.push_back(base + i);
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
+    m->SetUVs(std::move(uv));
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Quad() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Quad";
+    m->SetVertices({{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}});
+    m->SetTriangles({0, 1, 2, 0, 2, 3});
+    m->SetNormals({Vec3::Up(), Vec3::Up(), Vec3::Up(), Vec3::Up()});
+    m->SetUVs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Cylinder";
+    std::vector<Vec3> v, n;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> t;
+    for (int i = 0; i <= segments; ++i) {
+        float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+        Vec3 dir{std::sin(a), 0, std::cos(a)};
+        for (float y : {-0.5f, 0.5f}) {
+            v.push_back(dir * 0.5f + Vec3{0, y, 0});
+            n.push_back(dir);
+            uv.push_back({static_cast<float>(i) / static_cast<float>(segments), y + 0.5f});
+        }
+    }
+    for (int i = 0; i < segments; ++i) {
+        uint32_t b = static_cast<uint32_t>(i * 2);
+        for (uint32_t k : {b, b + 1, b + 3, b, b + 3, b + 2}) t.push_back(k);
+    }
+    for (float y : {0.5f, -0.5f}) {
+        uint32_t centre = static_cast<uint32_t>(v.size());
+        Vec3 nrm{0, y * 2, 0};
+        v.push_back({0, y, 0});
+        n.push_back(nrm);
+        uv.push_back({0.5f, 0.5f});
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+            v.push_back({std::sin(a) * 0.5f, y, std::cos(a) * 0.5f});
+            n.push_back(nrm);
+            uv.push_back({0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f});
+        }
+        for (int i = 0; i < segments; ++i) {
+            uint32_t a0 = centre + 1 + static_cast<uint32_t>(i);
+            if (y > 0) for (uint32_t k : {centre, a0, a0 + 1}) t.push_back(k);
+            else for (uint32_t k : {centre, a0 + 1, a0}) t.push_back(k);
+        }
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
+    m->SetUVs(std::move(uv));
+    return m;
+}
+
+MF_REFLECT(Mesh) {}
+
+}  // namespace mf

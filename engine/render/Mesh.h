@@ -1,0 +1,67 @@
+// A triangle mesh: vertices with normals, one UV channel and colours, and triangle lists per
+// sub-mesh. With the default 16-bit index format a mesh holds at most 65,535 vertices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Asset.h"
+
+namespace mf {
+
+enum class IndexFormat { UInt16, UInt32 };
+
+class Mesh : public Asset {
+    MF_TYPE(Mesh)
+public:
+    static constexpr size_t MAX_VERTICES_16BIT = 65535;
+
+    std::string name;
+    IndexFormat indexFormat = IndexFormat::UInt16;
+
+    // Throws std::length_error when the vertices do not fit the index format.
+    void SetVertices(std::vector<Vec3> vertices);
+    // Throws std::out_of_range when an index names a missing vertex.
+    void SetTriangles(std::vector<uint32_t> triangles, int subMesh = 0);
+    void SetUVs(std::vector<Vec2> uvs) { _uvs = std::move(uvs); Touch(); }
+    void SetColors(std::vector<Rgba> colors) { _colors = std::move(colors); Touch(); }
+    void SetNormals(std::vector<Vec3> normals) { _normals = std::move(normals); Touch(); }
+
+    const std::vector<Vec3>& Vertices() const { return _vertices; }
+    const std::vector<Vec3>& Normals() const { return _normals; }
+    const std::vector<Vec2>& UVs() const { return _uvs; }
+    const std::vector<Rgba>& Colors() const { return _colors; }
+    const std::vector<uint32_t>& Triangles(int subMesh = 0) const { return _subMeshes[subMesh].triangles; }
+    int SubMeshCount() const { return static_cast<int>(_subMeshes.size()); }
+    // Bounds of the vertices a sub-mesh uses, in the mesh's own coordinates.
+    const Box3& SubMeshBounds(int subMesh) const { return _subMeshes[subMesh].bounds; }
+    const Box3& Bounds() const { return _bounds; }
+    size_t TriangleCount() const;
+    uint32_t Version() const { return _version; }
+
+    // A unit cube, a flat quad on y = 0 facing up, and a cylinder along y (radius 0.5, height 1):
+    // building blocks for scene data.
+    static std::shared_ptr<Mesh> Cube();
+    static std::shared_ptr<Mesh> Quad();
+    static std::shared_ptr<Mesh> Cylinder(int segments = 16);
+
+private:
+    struct SubMesh {
+        std::vector<uint32_t> triangles;
+        Box3 bounds;
+    };
+    void Touch() { ++_version; }
+    void RecalculateBounds();
+
+    std::vector<Vec3> _vertices;
+    std::vector<Vec3> _normals;
+    std::vector<Vec2> _uvs;
+    std::vector<Rgba> _colors;
+    std::vector<SubMesh> _subMeshes = std::vector<SubMesh>(1);
+    Box3 _bounds;
+    uint32_t _version = 1;
+};
+
+}  // namespace mf

@@ -1,0 +1,52 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/scene/SceneObject.h"
+
+namespace mf {
+
+void MeshFilter::OnCreate() {
+    if (mesh || shape.empty()) return;
+    if (shape == "cube") mesh = Mesh::Cube();
+    else if (shape == "quad") mesh = Mesh::Quad();
+    else if (shape == "cylinder") mesh = Mesh::Cylinder();
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+    sharedMaterial = std::move(m);
+    _ownsMaterial = false;
+}
+
+Material* MeshRenderer::GetMaterial() {
+    if (!_ownsMaterial && sharedMaterial) {
+        sharedMaterial = sharedMaterial->Copy();
+        _ownsMaterial = true;
+    }
+    return sharedMaterial.get();
+}
+
+Box3 MeshRenderer::WorldBounds() const {
+    auto* filter = GetObject().GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh) return {GetTransform().Position(), {}};
+    const Box3& local = filter->mesh->Bounds();
+    const Mat4& m = GetTransform().LocalToWorld();
+    Box3 out{m.MultiplyPoint(local.center), {}};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner = local.center + Vec3{(i & 1) ? local.extents.x : -local.extents.x,
+                                          (i & 2) ? local.extents.y : -local.extents.y,
+                                          (i & 4) ? local.extents.z : -local.extents.z};
+        out.Encapsulate(m.MultiplyPoint(corner));
+    }
+    return out;
+}
+
+MF_REFLECT(MeshFilter) {
+    MF_FIELD(mesh);
+    MF_FIELD(shape);
+}
+
+MF_REFLECT(MeshRenderer) {
+    MF_FIELD(sharedMaterial);
+    MF_FIELD(castShadows);
+}
+
+}  // namespace mf

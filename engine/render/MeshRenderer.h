@@ -1,0 +1,40 @@
+// Components that put a mesh on screen: the holder of the mesh and the renderer with its material.
+#pragma once
+
+#include <memory>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Component.h"
+
+namespace mf {
+
+class MeshFilter : public Component {
+    MF_TYPE(MeshFilter)
+public:
+    std::shared_ptr<Mesh> mesh;
+    // A built-in shape for scene data: "cube", "quad", "cylinder" (empty: use `mesh`).
+    std::string shape;
+    void OnCreate() override;
+};
+
+class MeshRenderer : public Component {
+    MF_TYPE(MeshRenderer)
+public:
+    // The material as shared with other renderers; changing it changes them all.
+    const std::shared_ptr<Material>& SharedMaterial() const { return sharedMaterial; }
+    void SetSharedMaterial(std::shared_ptr<Material> m);
+    // This renderer's own copy of its material, made on first use, so changes stay with it.
+    Material* GetMaterial();
+    void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); _ownsMaterial = true; }
+    // World bounds of the mesh (from its filter) under this object's placement.
+    Box3 WorldBounds() const;
+
+    bool castShadows = true;
+
+private:
+    std::shared_ptr<Material> sharedMaterial;
+    bool _ownsMaterial = false;
+};
+
+}  // namespace mf

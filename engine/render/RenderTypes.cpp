@@ -1,0 +1,21 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace mf {
+
+void RegisterRenderTypes() {
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Register<Material>();
+    r.Register<Mesh>();
+    r.Register<Texture2D>();
+    r.Register<RenderTexture>();
+    r.Register<MeshFilter>();
+    r.Register<MeshRenderer>();
+    r.Register<Camera>();
+}
+
+}  // namespace mf

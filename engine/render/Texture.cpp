@@ -1,0 +1,113 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mf {
+
+namespace {
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+float FromByte(uint8_t b) { return static_cast<float>(b) / 255.0f; }
+}  // namespace
+
+void Texture::Resize(int width, int height) {
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    Touch();
+}
+
+int Texture::WrapIndex(int v, int size) const {
+    if (wrapMode == WrapMode::Clamp) return ClampInt(v, 0, size - 1);
+    int m = v % size;
+    return m < 0 ? m + size : m;
+}
+
+Rgba Texture::Sample(Vec2 uv) const {
+    int x = static_cast<int>(std::floor(uv.x * static_cast<float>(_width)));
+    int y = static_cast<int>(std::floor(uv.y * static_cast<float>(_height)));
+    return GetPixel(x, y);
+}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : _format(format), _mipChain(mipChain) {
+    Resize(width, height);
+    _bytes.assign(static_cast<size_t>(Width()) * Height() * 4, 255);
+}
+
+Rgba Texture2D::GetPixel(int x, int y) const {
+    size_t i = (static_cast<size_t>(WrapIndex(y, Height())) * Width() + WrapIndex(x, Width())) * 4;
+    return {FromByte(_bytes[i]), FromByte(_bytes[i + 1]), FromByte(_bytes[i + 2]), FromByte(_bytes[i + 3])};
+}
+
+void Texture2D::SetPixel(int x, int y, Rgba c) {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    size_t i = (static_cast<size_t>(y) * Width() + x) * 4;
+    _bytes[i] = ToByte(c.r);
+    _bytes[i + 1] = ToByte(c.g);
+    _bytes[i + 2] = ToByte(c.b);
+    _bytes[i + 3] = ToByte(c.a);
+}
+
+std::vector<Rgba> Texture2D::GetPixels() const {
+    std::vector<Rgba> out(static_cast<size_t>(Width()) * Height());
+    for (size_t p = 0; p < out.size(); ++p)
+        out[p] = {FromByte(_bytes[p * 4]), FromByte(_bytes[p * 4 + 1]), FromByte(_bytes[p * 4 + 2]),
+                  FromByte(_bytes[p * 4 + 3])};
+    return out;
+}
+
+void Texture2D::SetPixels(const Rgba* pixels, size_t count) {
+    count = std::min(count, _bytes.size() / 4);
+    for (size_t p = 0; p < count; ++p) {
+        _bytes[p * 4] = ToByte(pixels[p].r);
+        _bytes[p * 4 + 1] = ToByte(pixels[p].g);
+        _bytes[p * 4 + 2] = ToByte(pixels[p].b);
+        _bytes[p * 4 + 3] = ToByte(pixels[p].a);
+    }
+}
+
+RenderTexture::RenderTexture(int width, int height, bool depthBuffer) : _depth(depthBuffer) {
+    Resize(width, height);
+    _pixels.assign(static_cast<size_t>(Width()) * Height(), Rgba::Clear());
+    wrapMode = WrapMode::Clamp;
+}
+
+Rgba RenderTexture::GetPixel(int x, int y) const {
+    return _pixels[static_cast<size_t>(WrapIndex(y, Height())) * Width() + WrapIndex(x, Width())];
+}
+
+void RenderTexture::Fill(Rgba c) {
+    std::fill(_pixels.begin(), _pixels.end(), c);
+    Touch();
+}
+
+namespace {
+struct TemporaryPool {
+    std::vector<std::shared_ptr<RenderTexture>> free;
+};
+TemporaryPool& Pool() {
+    static TemporaryPool pool;
+    return pool;
+}
+}  // namespace
+
+std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height) {
+    auto& free = Pool().free;
+    for (size_t i = 0; i < free.size(); ++i)
+        if (free[i]->Width() == width && free[i]->Height() == height) {
+            auto t = std::move(free[i]);
+            free.erase(free.begin() + static_cast<long>(i));
+            return t;
+        }
+    return std::make_shared<RenderTexture>(width, height, false);
+}
+
+void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
+    if (texture) Pool().free.push_back(texture);
+}
+
+MF_REFLECT(Texture) {}
+MF_REFLECT(Texture2D) { t.Base<Texture>(); }
+MF_REFLECT(RenderTexture) { t.Base<Texture>(); }
+
+}  // namespace mf
