@@ -1,12 +1,23 @@
 #include "game/core/GameTypes.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/ui/UIRect.h"
 #include "game/core/GameEventListener.h"
+#include "game/field/FieldTypes.h"
+#include "game/mowing/MowingTypes.h"
+#include "game/objects/ObjectTypes.h"
+#include "game/player/PlayerTypes.h"
 
 namespace mf {
 
 void RegisterGameTypes() {
+    RegisterRenderTypes();
     TypeRegistry& r = TypeRegistry::Global();
+    r.Register<Animator>();
+    r.Register<Canvas>();
+    r.Register<UIRect>();
     r.Register<VoidEvent>();
     r.Register<IntEvent>();
     r.Register<BoolEvent>();
@@ -15,6 +26,10 @@ void RegisterGameTypes() {
     r.Register<IntListener>();
     r.Register<BoolListener>();
     r.Register<ComponentListener>();
+    RegisterFieldTypes();
+    RegisterMowingTypes();
+    RegisterObjectTypes();
+    RegisterPlayerTypes();
 }
 
 }  // namespace mf

@@ -1,0 +1,72 @@
+// The blade model of one grass field: 128 x 128 blades on a regular grid (columns along world x,
+// rows along world z, spacing 0.3125), with the live state of every blade in `grassColors` (alpha 1:
+// standing, 0: cut or no grass) and the bookkeeping for cut-off clumps.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Asset.h"
+#include "engine/scene/Ref.h"
+
+namespace mf {
+
+class SceneObject;
+
+struct FieldParams {
+    static constexpr int TEXTURE_SIZE = 128;
+    static constexpr float MAX_FIELD_LENGTH = 40.0f;
+    static constexpr int BLADE_COUNT = TEXTURE_SIZE * TEXTURE_SIZE;
+
+    // The field's scene object; its world position is the field origin.
+    void SetGrassTransform(SceneObject* grassObject) { _grassTransform = grassObject; }
+    float GrassDensity();
+
+    std::shared_ptr<Material> grassMaterial;
+    std::shared_ptr<Material> shadowMaterial;
+    std::vector<Vec3> grassPositions;
+    std::vector<Rgba> grassColors;
+    std::vector<float> grassMask;
+    std::vector<int> potentialScrapsList;
+
+    Vec3 GetPosition(int index) const;
+    void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
+    void ResetField(int& textureIndex);
+    void ResetField(const std::vector<Rgba>& colors);
+    // Grid points inside the world box p1 (minimum corner) .. p2 (maximum corner); the field's own
+    // reused list, valid until the next call.
+    const std::vector<int>& GetIndicesBetwen(Vec3 p1, Vec3 p2);
+    // The four grid cells around a world point (returned by value: no allocation).
+    std::array<int, 4> GetIndicesClosestTo(Vec3 position, bool& isPositionInside) const;
+    void MarkAsPotentialScraps(int index);
+    // The isolated standing clump containing startingIndex if smaller than count, else empty; the
+    // field's own reused list, valid until the next call.
+    const std::vector<int>& GetScrapsIndices(int startingIndex, int& count);
+
+private:
+    void CountingGrassBlades(int index, std::vector<int>& removeList, int& count);
+    Vec3 Origin() const;
+
+    Ref<SceneObject> _grassTransform;
+    float _grassDensity = 0;
+    std::vector<std::vector<Rgba>> _textureColorsList;
+    std::vector<int> _removeList;
+    std::vector<int> _indicesList;
+};
+
+// A field's model, made at run time by its grass generator and named after its sector.
+class FieldData : public Asset {
+    MF_TYPE(FieldData)
+public:
+    std::string name;
+    float GrassLeft = 1.0f;
+    FieldParams Params;
+    int InitialGrassCount = 0;
+};
+
+}  // namespace mf
