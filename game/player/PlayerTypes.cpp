@@ -1,11 +1,13 @@
 #include "game/player/PlayerTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/player/CharacterControll.h"
 
 namespace mf {
 
 void RegisterPlayerTypes() {
-    [[maybe_unused]] TypeRegistry& r = TypeRegistry::Global();
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Register<CharacterControll>();
 }
 
 }  // namespace mf
