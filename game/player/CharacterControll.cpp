@@ -4,8 +4,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
-#include "game/field/FieldData.h"
 
 namespace mf {
 
@@ -79,10 +77,7 @@ void CharacterControll::UpdateSawScale(float dt) {
 }
 
 float CharacterControll::CurrentGrassLeft() const {
-    // Without a field there is nothing being cut, so the saws keep their size.
-    LevelManager* manager = LevelManager::Instance();
-    FieldData* field = manager ? manager->CurrentField() : nullptr;
-    return field ? field->GrassLeft : _lastGrassLeft;
+    return _lastGrassLeft;
 }
 
 void CharacterControll::OnSawShrink() {
