@@ -51,6 +51,9 @@ public:
     const std::vector<Ref<GrassGenerator>>& Fields() const { return _fields; }
     const std::vector<Ref<GrassGenerator>>& FieldsPool() const { return _fieldsPool; }
     int SavedLevel() const { return _savedLevel; }
+    // Puts a field at the end of the chain (start-up does this for the sectors it lays out; tests
+    // use it to make a field current).
+    void AddField(GrassGenerator* generator);
     int ColorIndex() const { return _colorIndex; }
 
     void OnStart() override;
@@ -87,6 +90,8 @@ private:
     Countdown _colorFieldsCountdown{3};
     int _colorIndex = 0;
     int _saveVersion = 1003;
+    int _nextToRetire = 0;    // the oldest chain entry still in play
+    int _firstOpenDoor = -1;  // the first field whose entry door is open, -1 when none
 };
 
 }  // namespace mf
