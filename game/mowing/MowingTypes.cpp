@@ -1,11 +1,19 @@
 #include "game/mowing/MowingTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/mowing/GrassPusher.h"
+#include "game/mowing/PushBlit.h"
+#include "game/mowing/ShadowBlit.h"
+#include "game/mowing/TMP.h"
 
 namespace mf {
 
 void RegisterMowingTypes() {
-    [[maybe_unused]] TypeRegistry& r = TypeRegistry::Global();
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Register<ShadowBlit>();
+    r.Register<GrassPusher>();
+    r.Register<PushBlit>();
+    r.Register<TMP>();
 }
 
 }  // namespace mf

@@ -1,0 +1,20 @@
+#include "game/mowing/GrassPush.h"
+
+#include "engine/scene/SceneObject.h"
+#include "game/core/LevelManager.h"
+#include "game/field/FieldData.h"
+
+namespace mf {
+
+float GrassPush::PushRadius() const { return _radiusThreshold + GetTransform().LocalScale().x * 0.5f; }
+
+void GrassPush::OnLateUpdate() {
+    LevelManager* levels = LevelManager::Instance();
+    FieldData* field = levels ? levels->CurrentField() : nullptr;
+    if (!field || !field->Params.grassMaterial) return;
+    field->Params.grassMaterial->SetVector("_PushPos", Vec4(GetTransform().Position(), PushRadius()));
+}
+
+MF_REFLECT(GrassPush) { MF_FIELD(_radiusThreshold); }
+
+}  // namespace mf

@@ -1,0 +1,71 @@
+#include "game/mowing/ShadowBlit.h"
+
+#include "engine/render/Graphics.h"
+#include "engine/scene/SceneObject.h"
+#include "game/field/FieldData.h"
+
+namespace mf {
+
+namespace {
+// Where the grass shader reads the shadow: slightly inset, so the blur's soft rim stays inside.
+constexpr Vec2 SHADOW_MAP_SCALE{0.8f, 0.8f};
+constexpr Vec2 SHADOW_MAP_OFFSET{0.09f, 0.09f};
+}  // namespace
+
+void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
+    _fieldData = std::move(fieldData);
+    FieldParams& params = _fieldData->Params;
+
+    _shadowTexture = std::make_shared<RenderTexture>(SHADOW_SIZE, SHADOW_SIZE, false);
+    if (params.shadowMaterial) params.shadowMaterial->SetTexture("_MainTex", _shadowTexture);
+    if (MeshRenderer* shadow = _shadow.Get()) {
+        shadow->SetSharedMaterial(params.shadowMaterial);
+        shadow->SetEnabled(true);
+    }
+
+    _grassAlpha = std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
+                                              TextureFormat::ARGB32, false);
+    // One texel per blade: never blend a cut blade with its standing neighbour.
+    _grassAlpha->filterMode = FilterMode::Point;
+    _grassAlpha->wrapMode = WrapMode::Clamp;
+
+    if (params.grassMaterial) {
+        params.grassMaterial->SetTexture("_MainTex", _grassAlpha);
+        params.grassMaterial->SetTexture("_ShadowMap", _shadowTexture);
+        params.grassMaterial->SetTextureScale("_ShadowMap", SHADOW_MAP_SCALE);
+        params.grassMaterial->SetTextureOffset("_ShadowMap", SHADOW_MAP_OFFSET);
+    }
+
+    Refresh();
+    SetEnabled(false);
+}
+
+void ShadowBlit::Reset() {
+    Refresh();
+    SetEnabled(false);
+}
+
+void ShadowBlit::OnLateUpdate() { Refresh(); }
+
+void ShadowBlit::Refresh() {
+    if (!_fieldData) return;
+    _grassAlpha->SetPixels(_fieldData->Params.grassColors);
+    _grassAlpha->Apply();
+
+    Graphics::Blit(*_grassAlpha, *_shadowTexture, {scale, scale}, {offset, offset});
+    if (!_blur) return;
+    std::shared_ptr<RenderTexture> pass = RenderTexture::GetTemporary(_shadowTexture->Width(), _shadowTexture->Height());
+    Graphics::Blit(*_shadowTexture, *pass, *_blur, 0);
+    Graphics::Blit(*pass, *_shadowTexture, *_blur, 1);
+    RenderTexture::ReleaseTemporary(pass);
+}
+
+MF_REFLECT(ShadowBlit) {
+    MF_FIELD(_blur);
+    MF_FIELD(_shadow);
+    MF_FIELD(scale);
+    MF_FIELD(offset);
+    t.Order(EXECUTION_ORDER);
+}
+
+}  // namespace mf

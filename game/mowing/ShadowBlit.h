@@ -1,0 +1,51 @@
+// The pass that shows a field's grass state on screen: it owns the field's 128 x 128 grass alpha
+// texture (one pixel per blade, alpha 0 where the blade is cut) and a blurred copy of it that darkens
+// the grass and the shadow surface underneath. Only the current field refreshes every frame; the level
+// manager switches the pass on and off as fields come and go.
+#pragma once
+
+#include <memory>
+
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+
+namespace mf {
+
+class FieldData;
+
+class ShadowBlit : public Component {
+    MF_TYPE(ShadowBlit)
+public:
+    static constexpr int SHADOW_SIZE = 256;
+    // Runs after the mower and the scraps remover, so a blade cut this frame vanishes this frame.
+    static constexpr int EXECUTION_ORDER = 100;
+
+    // Called once by the field's grass generation, as soon as the field model exists. Builds the
+    // textures, binds them to the field's materials, refreshes once and switches the pass off.
+    void Setup(std::shared_ptr<FieldData> fieldData);
+    // A pooled field came back regrown: show its new grass once, then stay off until it is current.
+    void Reset();
+
+    void OnLateUpdate() override;
+
+    const std::shared_ptr<Texture2D>& GrassAlpha() const { return _grassAlpha; }
+    const std::shared_ptr<RenderTexture>& ShadowTexture() const { return _shadowTexture; }
+
+private:
+    void Refresh();
+
+    // Scene data: the two-pass blur, the shadow surface under the grass, and where the alpha texture
+    // is sampled when it is copied into the shadow texture.
+    std::shared_ptr<Material> _blur;
+    Ref<MeshRenderer> _shadow;
+    float scale = 1;
+    float offset = 0;
+
+    std::shared_ptr<FieldData> _fieldData;
+    std::shared_ptr<Texture2D> _grassAlpha;
+    std::shared_ptr<RenderTexture> _shadowTexture;
+};
+
+}  // namespace mf
