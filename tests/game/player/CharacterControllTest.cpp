@@ -1,0 +1,346 @@
+// The character: turning, coasting, the walk parameter, the ground clamp, the saw scale rules and
+// mounting the vehicle.
+#include "game/player/CharacterControll.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "AllocationCounter.h"
+#include "engine/anim/Animator.h"
+#include "engine/data/AssetStore.h"
+#include "engine/scene/Scene.h"
+#include "game/core/GameEventListener.h"
+#include "game/core/GameTypes.h"
+
+namespace mf {
+namespace {
+
+constexpr float DT = 0.02f;
+
+// A character with a foot cutter, a vehicle and two saws of different shapes, steered by hand.
+class Character : public ::testing::Test {
+protected:
+    Character() {
+        body = scene.CreateObject("Character");
+        animator = body->AddComponent<Animator>();
+        footCutter = scene.CreateObject("FootCutter", body);
+        vehicle = scene.CreateObject("Vehicle", body);
+        vehicle->SetActive(false);
+        footSaw = scene.CreateObject("FootSaw", footCutter);
+        footSaw->GetTransform().SetLocalScale(FOOT_SAW_SCALE);
+        vehicleSaw = scene.CreateObject("VehicleSaw", vehicle);
+        vehicleSaw->GetTransform().SetLocalScale(VEHICLE_SAW_SCALE);
+        character = body->AddComponent<CharacterControll>();
+        Designer<std::vector<Ref<SceneObject>>>("_grassCutters") = {footCutter, vehicle};
+        Designer<std::vector<Ref<SceneObject>>>("_saws") = {footSaw, vehicleSaw};
+        Designer<MovmentParams>("_movmentParams") = PARAMS;
+    }
+
+    // A designer field, set the way scene data sets it.
+    template <class F>
+    F& Designer(const char* name) {
+        const FieldInfo* field = TypeOf<CharacterControll>().FindField(name);
+        return *static_cast<F*>(field->access(static_cast<Component*>(character)));
+    }
+
+    // Runs the start-up frame, in which nothing steers yet.
+    void Start() { scene.RunFrame(DT); }
+    // One frame of steering the way input does it: a fresh unit direction before the update.
+    void Steer(Vec3 direction) {
+        character->TargetDirection = direction.Normalized();
+        scene.RunFrame(DT);
+    }
+    Quat Facing() const { return body->GetTransform().Rotation(); }
+    float AnimatorSpeed() const { return animator->GetFloat("Speed"); }
+
+    static constexpr Vec3 FOOT_SAW_SCALE{0.5f, 0.1f, 0.25f};
+    static constexpr Vec3 VEHICLE_SAW_SCALE{1.0f, 0.2f, 2.0f};
+    static constexpr MovmentParams PARAMS{5.0f, 2.0f, 4.0f, 1.5f};
+
+    Scene scene;
+    SceneObject* body = nullptr;
+    SceneObject* footCutter = nullptr;
+    SceneObject* vehicle = nullptr;
+    SceneObject* footSaw = nullptr;
+    SceneObject* vehicleSaw = nullptr;
+    Animator* animator = nullptr;
+    CharacterControll* character = nullptr;
+};
+
+void ExpectSameRotation(Quat actual, Quat expected, const std::string& what) {
+    EXPECT_LT(Angle(actual, expected), 0.01f) << what;
+}
+
+void ExpectSawScale(const SceneObject* saw, Vec3 defaults, float factor, const std::string& what) {
+    Vec3 s = saw->GetTransform().LocalScale();
+    EXPECT_NEAR(s.x, defaults.x * factor, 1e-5f) << what;
+    EXPECT_FLOAT_EQ(s.y, defaults.y) << what;
+    EXPECT_NEAR(s.z, defaults.z * factor, 1e-5f) << what;
+}
+
+TEST_F(Character, WithoutInputItNeitherTurnsNorMovesAndTheWalkRests) {
+    body->GetTransform().SetPositionAndRotation({3, 0, -2}, Quat::Euler(0, 30, 0));
+    character->TargetDirection = {1, 0, 0};  // start-up clears whatever scene data left here
+    animator->SetFloat("Speed", 0.7f);
+    for (int i = 0; i < 10; ++i) scene.RunFrame(DT);
+    EXPECT_EQ(character->TargetDirection, Vec3::Zero());
+    EXPECT_EQ(character->Speed(), 0.0f);
+    EXPECT_EQ(AnimatorSpeed(), 0.0f);
+    EXPECT_EQ(body->GetTransform().Position(), Vec3(3, 0, -2));
+    ExpectSameRotation(Facing(), Quat::Euler(0, 30, 0), "facing");
+}
+
+TEST_F(Character, TurnsPartWayTowardsTheTargetEachFrame) {
+    struct Case {
+        const char* what;
+        Vec3 direction;
+        bool mowing;
+        float factor;  // share of the turn expected in one frame
+    };
+    const Case cases[] = {
+        {"right, walking", {1, 0, 0}, false, PARAMS.NormalRotationSpeed * DT},
+        {"right, mowing", {1, 0, 0}, true, PARAMS.MowingRotationSpeed * DT},
+        {"back left, walking", {-0.6f, 0, -0.8f}, false, PARAMS.NormalRotationSpeed * DT},
+        {"straight behind, walking", {0, 0, -1}, false, PARAMS.NormalRotationSpeed * DT},
+    };
+    Start();
+    for (const Case& c : cases) {
+        body->GetTransform().SetRotation(Quat::Identity());
+        character->IsMowing = c.mowing;
+        Steer(c.direction);
+        ExpectSameRotation(Facing(), Nlerp(Quat::Identity(), Quat::LookRotation(c.direction), c.factor), c.what);
+        EXPECT_FLOAT_EQ(character->Speed(), 1.0f) << c.what;
+    }
+}
+
+TEST_F(Character, ATurnRateBeyondOneFrameFacesTheTargetAtOnce) {
+    Designer<MovmentParams>("_movmentParams").NormalRotationSpeed = 1000;
+    Start();
+    Steer({-1, 0, 1});
+    ExpectSameRotation(Facing(), Quat::LookRotation(Vec3(-1, 0, 1).Normalized()), "facing");
+}
+
+TEST_F(Character, KeepsTurningUntilItFacesTheSteeredDirection) {
+    Start();
+    const Vec3 direction = Vec3(1, 0, -1).Normalized();
+    float lastAngle = 180;
+    for (int i = 0; i < 200; ++i) {
+        Steer(direction);
+        float angle = Angle(body->GetTransform().Forward(), direction);
+        ASSERT_LE(angle, lastAngle + 1e-3f) << "frame " << i;
+        lastAngle = angle;
+    }
+    EXPECT_LT(lastAngle, 0.1f);
+    EXPECT_NEAR(body->GetTransform().Up().y, 1.0f, 1e-5f);
+}
+
+TEST_F(Character, ADirectionTooShortToMeanAnythingIsIgnoredButStillReported) {
+    struct Case {
+        float length;
+        bool turns;
+    };
+    const Case cases[] = {{0.0f, false}, {1e-6f, false}, {9e-6f, false}, {2e-5f, true}, {0.5f, true}};
+    Start();
+    for (const Case& c : cases) {
+        body->GetTransform().SetRotation(Quat::Identity());
+        character->TargetDirection = {c.length, 0, 0};
+        scene.RunFrame(DT);
+        EXPECT_FLOAT_EQ(character->Speed(), c.length) << c.length;
+        EXPECT_EQ(Angle(Facing(), Quat::Identity()) > 0.01f, c.turns) << c.length;
+    }
+}
+
+TEST_F(Character, LetGoTheDirectionKeepsItsHeadingAndDiesAway) {
+    struct Case {
+        float stopAcceleration;
+        float perFrame;  // the factor left after each frame
+    };
+    const Case cases[] = {{1, 1 - DT}, {10, 1 - 10 * DT}, {50, 0}, {400, 0}, {0, 1}};
+    Start();
+    for (const Case& c : cases) {
+        Designer<float>("_stopAcceleration") = c.stopAcceleration;
+        Steer({0, 0, 1});
+        float expected = c.perFrame;
+        EXPECT_NEAR(character->TargetDirection.z, expected, 1e-6f) << c.stopAcceleration;
+        for (int i = 0; i < 5; ++i) {
+            float before = character->TargetDirection.Length();
+            scene.RunFrame(DT);
+            // Speed is what the frame started with; the walk follows it as the character coasts.
+            EXPECT_NEAR(character->Speed(), before, 1e-6f) << c.stopAcceleration;
+            EXPECT_NEAR(AnimatorSpeed(), before, 1e-6f) << c.stopAcceleration;
+            expected *= c.perFrame;
+            EXPECT_NEAR(character->TargetDirection.z, expected, 1e-5f) << c.stopAcceleration;
+            EXPECT_EQ(character->TargetDirection.x, 0.0f);
+        }
+    }
+}
+
+TEST_F(Character, IsPutBackOnTheGroundPlaneInTheSameFrame) {
+    const Vec3 starts[] = {{2, 1.5f, -4}, {-7, -0.25f, 3}, {0, 1e-4f, 0}};
+    Start();
+    for (Vec3 start : starts) {
+        body->GetTransform().SetPosition(start);
+        scene.RunFrame(DT);
+        EXPECT_EQ(body->GetTransform().Position(), Vec3(start.x, 0, start.z));
+    }
+}
+
+TEST_F(Character, ShrinkingTakesATenthOffButNeverGoesBelowOne) {
+    struct Case {
+        int shrinks;
+        float expected;
+    };
+    const Case cases[] = {{0, 2.0f}, {1, 1.9f}, {5, 1.5f}, {10, 1.0f}, {13, 1.0f}};
+    Start();
+    for (const Case& c : cases) {
+        character->OnMountGrassCutter(true);
+        character->OnMountGrassCutter(false);  // dismounting hands out the largest saw
+        for (int i = 0; i < c.shrinks; ++i) character->OnSawShrink();
+        EXPECT_NEAR(character->GetSawScaleValue(), c.expected, 1e-5f) << c.shrinks;
+    }
+}
+
+TEST_F(Character, TheSawsTakeANewScaleOnTheNextFrameAndKeepTheirThickness) {
+    Start();
+    ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.0f, "at start");
+    ExpectSawScale(vehicleSaw, VEHICLE_SAW_SCALE, 1.0f, "at start");
+    character->OnMountGrassCutter(false);
+    character->OnSawShrink();
+    ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.0f, "before the frame");
+    scene.RunFrame(DT);
+    ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.9f, "after the frame");
+    ExpectSawScale(vehicleSaw, VEHICLE_SAW_SCALE, 1.9f, "after the frame");
+}
+
+TEST_F(Character, MountingSwapsTheCutterForTheVehicleAndDismountingSwapsBack) {
+    Start();
+    character->OnMountGrassCutter(true);
+    EXPECT_TRUE(character->IsMount);
+    EXPECT_FALSE(footCutter->ActiveSelf());
+    EXPECT_TRUE(vehicle->ActiveSelf());
+    EXPECT_FALSE(footSaw->ActiveSelf());
+    character->OnMountGrassCutter(false);
+    EXPECT_FALSE(character->IsMount);
+    EXPECT_TRUE(footCutter->ActiveSelf());
+    EXPECT_FALSE(vehicle->ActiveSelf());
+    EXPECT_TRUE(footSaw->ActiveSelf());
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), 2.0f);
+}
+
+TEST_F(Character, MountedItTurnsAtTheVehicleRateWhetherMowingOrNot) {
+    struct Case {
+        bool mount;
+        bool mowing;
+        float factor;
+    };
+    const Case cases[] = {
+        {true, false, CharacterControll::MOUNT_ROTATION_SPEED * DT},
+        {true, true, CharacterControll::MOUNT_ROTATION_SPEED * DT},
+        {false, false, PARAMS.NormalRotationSpeed * DT},  // dismounting restores the designer's values
+        {false, true, PARAMS.MowingRotationSpeed * DT},
+    };
+    Start();
+    for (const Case& c : cases) {
+        character->OnMountGrassCutter(c.mount);
+        character->IsMowing = c.mowing;
+        body->GetTransform().SetRotation(Quat::Identity());
+        Steer({1, 0, 0});
+        ExpectSameRotation(Facing(), Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), c.factor),
+                           std::string(c.mount ? "mounted" : "on foot") + (c.mowing ? ", mowing" : ""));
+    }
+}
+
+TEST_F(Character, TheWalkRestsWhileMountedEvenAtFullSpeed) {
+    Start();
+    character->OnMountGrassCutter(true);
+    Steer({0, 0, 1});
+    EXPECT_FLOAT_EQ(character->Speed(), 1.0f);
+    EXPECT_EQ(AnimatorSpeed(), 0.0f);
+    character->OnMountGrassCutter(false);
+    Steer({0, 0, 1});
+    EXPECT_FLOAT_EQ(AnimatorSpeed(), 1.0f);
+}
+
+TEST_F(Character, RespondsToTheBoosterAndShrinkChannels) {
+    auto booster = std::make_shared<BoolEvent>();
+    auto shrink = std::make_shared<VoidEvent>();
+    SceneObject* wiring = scene.CreateObject("Wiring");
+    wiring->SetActive(false);
+    const TypeInfo& type = TypeOf<CharacterControll>();
+    auto* onBooster = wiring->AddComponent<BoolListener>();
+    onBooster->SetGameEvent(booster);
+    onBooster->EventResponse().bindings.push_back({body, &type, type.FindMethod("OnMountGrassCutter"), false, {}});
+    auto* onShrink = wiring->AddComponent<VoidListener>();
+    onShrink->SetGameEvent(shrink);
+    onShrink->EventResponse().bindings.push_back({body, &type, type.FindMethod("OnSawShrink"), false, {}});
+    wiring->SetActive(true);
+    Start();
+
+    booster->Raise(true);
+    EXPECT_TRUE(character->IsMount);
+    EXPECT_TRUE(vehicle->ActiveSelf());
+    booster->Raise(false);
+    EXPECT_FALSE(character->IsMount);
+    shrink->Raise();
+    EXPECT_NEAR(character->GetSawScaleValue(), 1.9f, 1e-6f);
+}
+
+TEST_F(Character, SteadyPlayAllocatesNothingPerFrame) {
+    Start();
+    Steer({1, 0, 0});  // the walk parameter is made on its first write
+    test::AllocationCounter counter;
+    for (int i = 0; i < 50; ++i) Steer({std::cos(i * 0.1f), 0, std::sin(i * 0.1f)});
+    character->OnMountGrassCutter(true);
+    for (int i = 0; i < 50; ++i) Steer({0, 0, 1});
+    character->OnMountGrassCutter(false);
+    character->OnSawShrink();
+    for (int i = 0; i < 50; ++i) scene.RunFrame(DT);
+    EXPECT_EQ(counter.Count(), 0u);
+}
+
+TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
+    namespace fs = std::filesystem;
+    RegisterGameTypes();
+    fs::path root = fs::temp_directory_path() / ("mowfield-character-" + std::to_string(::getpid()));
+    fs::create_directories(root / "channels");
+    std::ofstream(root / "channels/booster.json") << R"({"type": "BoolEvent"})";
+    std::ofstream(root / "scene.json") << R"({"objects": [
+        {"id": "hero", "components": [
+            {"type": "Animator"},
+            {"type": "CharacterControll", "fields": {
+                "_movmentParams": {"NormalRotationSpeed": 10, "MowingRotationSpeed": 1,
+                                   "NormalSpeedFactor": 6, "MowingSpeedFactor": 3},
+                "_stopAcceleration": 50, "_sawScaleSpeed": 4,
+                "_grassCutters": ["foot", "car"], "_saws": ["saw"]}},
+            {"type": "BoolListener", "fields": {"gameEvent": "channels/booster.json",
+             "eventResponse": [{"target": "hero", "component": "CharacterControll", "method": "OnMountGrassCutter"}]}}],
+         "children": [
+            {"id": "foot", "name": "foot", "children": [{"id": "saw", "name": "saw", "scale": [2, 1, 2]}]},
+            {"id": "car", "name": "car", "active": false}]}
+    ]})";
+    {
+        AssetStore store(root);
+        Scene scene;
+        store.LoadScene(scene, root / "scene.json");
+        SceneObject* hero = scene.Root(0);
+        auto* character = hero->GetComponent<CharacterControll>();
+        scene.RunFrame(DT);
+        character->TargetDirection = {1, 0, 0};
+        scene.RunFrame(DT);
+        ExpectSameRotation(hero->GetTransform().Rotation(),
+                           Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), 10 * DT), "designer turn rate");
+        EXPECT_EQ(character->TargetDirection, Vec3::Zero()) << "designer stop rate";
+
+        store.Load<BoolEvent>("channels/booster.json")->Raise(true);
+        EXPECT_FALSE(hero->Find("foot")->ActiveSelf());
+        EXPECT_TRUE(hero->Find("car")->ActiveSelf());
+        EXPECT_FALSE(hero->Find("foot/saw")->ActiveSelf());
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace mf
