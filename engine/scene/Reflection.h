@@ -158,6 +158,11 @@ struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 template <class T>
 concept Described = requires { T::TypeName; };
 template <class T>
+constexpr bool IsIntEnum() {
+    if constexpr (std::is_enum_v<T>) return std::is_same_v<std::underlying_type_t<T>, int>;
+    else return false;
+}
+template <class T>
 concept ResponseList = requires(T r, const RefMap& m) { r.RemapTargets(m); typename T::ArgumentType; };
 
 template <class Owner>
@@ -290,6 +295,8 @@ const FieldType& FieldTypeOf() {
         t.copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
         if constexpr (std::is_same_v<M, bool>) t.kind = FieldKind::Bool;
         else if constexpr (std::is_same_v<M, int>) t.kind = FieldKind::Int;
+        // Enumerations stored as a 32-bit int read and write as their int value.
+        else if constexpr (detail::IsIntEnum<M>()) t.kind = FieldKind::Int;
         else if constexpr (std::is_same_v<M, float>) t.kind = FieldKind::Float;
         else if constexpr (std::is_same_v<M, std::string>) t.kind = FieldKind::String;
         else if constexpr (std::is_same_v<M, Vec2>) t.kind = FieldKind::Vec2;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,11 @@ struct FieldParams {
 
     Vec3 GetPosition(int index) const;
     void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
+    // Recolours from the colour texture of the current level (asks the level manager for its texture
+    // index) and reports the texture used.
     void ResetField(int& textureIndex);
+    // The same for a given level texture index t: texture (t mod (textures - 1)) + 1.
+    void ResetFieldFrom(int levelTextureIndex, int& textureIndex);
     void ResetField(const std::vector<Rgba>& colors);
     // Grid points inside the world box p1 (minimum corner) .. p2 (maximum corner); the field's own
     // reused list, valid until the next call.
@@ -57,6 +62,11 @@ private:
     std::vector<std::vector<Rgba>> _textureColorsList;
     std::vector<int> _removeList;
     std::vector<int> _indicesList;
+    // Flood-fill membership: blade i is in _removeList when _visited[i] == _visitStamp, so the test
+    // costs nothing and needs no clearing between calls.
+    std::vector<uint32_t> _visited;
+    uint32_t _visitStamp = 0;
+    std::vector<std::array<int, 2>> _fillStack;
 };
 
 // A field's model, made at run time by its grass generator and named after its sector.

@@ -1,0 +1,173 @@
+#include "game/field/FieldData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/SceneObject.h"
+#include "game/core/LevelManager.h"
+
+namespace mf {
+
+namespace {
+constexpr int N = FieldParams::TEXTURE_SIZE;
+constexpr int COUNT = FieldParams::BLADE_COUNT;
+constexpr float DEFAULT_DENSITY = 0.3125f;
+
+bool Contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+void Remove(std::vector<int>& list, int value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
+float FieldParams::GrassDensity() {
+    if (_grassDensity == 0) _grassDensity = DEFAULT_DENSITY;
+    return _grassDensity;
+}
+
+Vec3 FieldParams::Origin() const {
+    SceneObject* o = _grassTransform.Get();
+    return o ? o->GetTransform().Position() : Vec3::Zero();
+}
+
+Vec3 FieldParams::GetPosition(int index) const { return grassPositions.at(static_cast<size_t>(index)) + Origin(); }
+
+void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount) {
+    grassCount = 0;
+    if (_textureColorsList.empty() && grassColors.empty()) grassColors.assign(COUNT, Rgba(0, 0, 0, 0));
+    for (size_t k = 0; k < textures.size(); ++k) {
+        const std::vector<Rgba> pixels = textures[k]->GetPixels();
+        const int step = textures[k]->Width() / N;
+        const size_t rowLength = static_cast<size_t>(N) * step;
+        std::vector<Rgba> colors(COUNT);
+        if (k == 0) grassMask.assign(COUNT, 0.0f);
+        for (int j = 0; j < COUNT; ++j) {
+            const int r = j / N, c = j % N;
+            Rgba p = pixels[static_cast<size_t>(r * step) * rowLength + static_cast<size_t>(c * step)];
+            if (k > 0) {
+                p.a = _textureColorsList[0][j].a;
+            } else {
+                grassMask[j] = std::floor(p.a);
+                if (p.a > 0) ++grassCount;
+            }
+            p.a = std::ceil(p.a);
+            colors[j] = p;
+        }
+        _textureColorsList.push_back(std::move(colors));
+    }
+}
+
+void FieldParams::ResetField(int& textureIndex) {
+    ResetFieldFrom(LevelManager::Instance()->GetTextureIndex(), textureIndex);
+}
+
+void FieldParams::ResetFieldFrom(int levelTextureIndex, int& textureIndex) {
+    const int n = static_cast<int>(_textureColorsList.size());
+    textureIndex = levelTextureIndex % (n - 1) + 1;
+    std::copy(_textureColorsList[textureIndex].begin(), _textureColorsList[textureIndex].end(), grassColors.begin());
+}
+
+void FieldParams::ResetField(const std::vector<Rgba>& colors) {
+    const std::vector<Rgba>& shape = _textureColorsList[0];
+    for (size_t i = 0; i < colors.size(); ++i) {
+        grassColors[i] = colors[i];
+        grassColors[i].a = shape[i].a;
+    }
+}
+
+const std::vector<int>& FieldParams::GetIndicesBetwen(Vec3 p1, Vec3 p2) {
+    const Vec3 o = Origin();
+    const float d = GrassDensity();
+    auto cell = [d](float v) { return ClampInt(static_cast<int>(std::ceil(v / d)), 0, N); };
+    const int x1 = cell(p1.x - o.x), z1 = cell(p1.z - o.z);
+    const int x2 = cell(p2.x - o.x), z2 = cell(p2.z - o.z);
+    _indicesList.clear();
+    for (int z = z1; z < z2; ++z)
+        for (int x = x1; x < x2; ++x) _indicesList.push_back(z * N + x);
+    return _indicesList;
+}
+
+std::array<int, 4> FieldParams::GetIndicesClosestTo(Vec3 position, bool& isPositionInside) const {
+    isPositionInside = true;
+    const Vec3 o = Origin();
+    // The spacing is a constant of the field; read it without the lazy store so this stays const.
+    const float d = _grassDensity != 0 ? _grassDensity : DEFAULT_DENSITY;
+    float gx = (position.x - o.x) / d;
+    float gz = (position.z - o.z) / d;
+    constexpr float HIGH = 126.999f, LOW = 0.001f;
+    if (gx > HIGH || gz > HIGH || gx < 0 || gz < 0) {
+        isPositionInside = false;
+        gx = Clamp(gx, LOW, HIGH);
+        gz = Clamp(gz, LOW, HIGH);
+    }
+    const int x0 = static_cast<int>(std::floor(gx)), x1 = static_cast<int>(std::ceil(gx));
+    const int z0 = static_cast<int>(std::floor(gz)), z1 = static_cast<int>(std::ceil(gz));
+    return {x0 + z0 * N, x1 + z0 * N, x0 + z1 * N, x1 + z1 * N};
+}
+
+void FieldParams::MarkAsPotentialScraps(int index) {
+    Remove(potentialScrapsList, index);
+    const int c = index % N;
+    auto consider = [this](int n) {
+        if (grassColors.at(static_cast<size_t>(n)).a > 0 && !Contains(potentialScrapsList, n)) potentialScrapsList.push_back(n);
+    };
+    if (c >= 1) consider(index - 1);
+    if (c <= N - 2) consider(index + 1);
+    if (index >= N) consider(index - N);
+    if (index < COUNT - N) consider(index + N);
+}
+
+const std::vector<int>& FieldParams::GetScrapsIndices(int startingIndex, int& count) {
+    _removeList.clear();
+    CountingGrassBlades(startingIndex, _removeList, count);
+    if (static_cast<int>(_removeList.size()) >= count) _removeList.clear();
+    return _removeList;
+}
+
+void FieldParams::CountingGrassBlades(int index, std::vector<int>& removeList, int& count) {
+    // Depth first with an explicit stack, trying neighbours left, right, down, up; the size limit is
+    // tested again before every neighbour, exactly as a recursive fill would.
+    if (_visited.size() != static_cast<size_t>(COUNT)) _visited.assign(COUNT, 0);
+    if (++_visitStamp == 0) {  // the stamp wrapped: forget every old mark
+        std::fill(_visited.begin(), _visited.end(), 0);
+        _visitStamp = 1;
+    }
+    // Each entry: a blade and the neighbour to try next (0 left, 1 right, 2 down, 3 up). A blade is
+    // on the stack at most once, so the reused stack never outgrows the field.
+    std::vector<std::array<int, 2>>& stack = _fillStack;
+    stack.clear();
+
+    auto visit = [&](int i) {
+        Remove(potentialScrapsList, i);
+        removeList.push_back(i);
+        _visited.at(static_cast<size_t>(i)) = _visitStamp;
+        stack.push_back({i, 0});
+    };
+    visit(index);
+    while (!stack.empty()) {
+        std::array<int, 2>& f = stack.back();
+        if (f[1] > 3) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = f[0], step = f[1]++;
+        const int c = i % N;
+        int n = -1;
+        if (step == 0 && c >= 1) n = i - 1;
+        else if (step == 1 && c <= N - 2) n = i + 1;
+        else if (step == 2 && i >= N) n = i - N;
+        else if (step == 3 && i < COUNT - N) n = i + N;
+        if (n < 0) continue;
+        if (static_cast<int>(removeList.size()) < count && grassColors[n].a > 0 && _visited[n] != _visitStamp) visit(n);
+    }
+}
+
+MF_REFLECT(FieldData) {
+    MF_FIELD(GrassLeft);
+    MF_FIELD(InitialGrassCount);
+}
+
+}  // namespace mf

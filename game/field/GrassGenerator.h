@@ -1,0 +1,75 @@
+// One grass field of the chain: builds the field's blade model, its materials, its push-map camera
+// and its grass meshes once (Generate), and makes a reused field look new (ResetGrass). The grass of
+// a field is one mesh per level of detail, never rebuilt; cutting only changes the blade model.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "game/field/FieldData.h"
+#include "game/field/LODHandler.h"
+
+namespace mf {
+
+class CutInteruction;
+class EntitiesPlacer;
+class GrassGround;
+class ShadowBlit;
+
+class GrassGenerator : public Component {
+    MF_TYPE(GrassGenerator)
+public:
+    // Entry border (0) and exit border (1) of the field.
+    std::vector<Ref<SceneObject>> Borders;
+    Ref<LODHandler> LOD;
+    std::shared_ptr<FieldData> Field;
+    Ref<Camera> FieldCamera;
+    Ref<ShadowBlit> GrassAndShadowUpdate;
+
+    // Builds everything for this field, once. `colors` is a 16,384-entry flat colour array, or
+    // nullptr for a field that takes the colour texture of the current level.
+    void Generate(const std::vector<Rgba>* colors);
+    // Regrows a reused field with a flat colour array / with the colour texture of the current level,
+    // clears its push map, re-rolls its entities and restores its fences and borders.
+    void ResetGrass(const std::vector<Rgba>& colors);
+    void ResetGrass();
+    // Every obstacle's trigger on (the field has become current).
+    void EnableFence();
+    // Hides the first and the last fence row (the field where the player starts).
+    void HideFence();
+
+    // Read by tests and diagnostics.
+    const std::vector<Ref<CutInteruction>>& Fences() const { return _fences; }
+    const std::vector<Ref<EntitiesPlacer>>& EntityPlacers() const { return _entityPlacers; }
+    bool IsFenceInactive() const { return _isFenceInactive; }
+    // The push map the field camera draws into (bound to the grass material as "_PushMap").
+    RenderTexture* PushMap() const;
+
+private:
+    void SetFieldData(FieldData& filedData);
+    void BuildMeshes();
+    void ResetSector();
+    void ResetFencesAndBorders();
+    SceneObject& SectorRoot() const;
+
+    std::vector<std::shared_ptr<Texture2D>> _grassTextures;
+    std::shared_ptr<Material> _grassMaterial;
+    std::shared_ptr<Material> _shadowMaterial;
+    float _grassSize = 0.1f;
+    float _grassHeight = 5.0f;
+    float _heightRandom = 0.1f;
+    float _tiltRandom = 0.1f;
+    float _positionRandom = 0.1f;
+    float _thicknessRandom = 0.1f;
+    Ref<GrassGround> _grassGround;
+    std::vector<Ref<CutInteruction>> _fences;
+    std::vector<Ref<EntitiesPlacer>> _entityPlacers;
+    bool _isFenceInactive = false;
+};
+
+}  // namespace mf

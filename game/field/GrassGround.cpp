@@ -1,0 +1,50 @@
+#include "game/field/GrassGround.h"
+
+#include <cmath>
+
+#include "engine/scene/SceneObject.h"
+#include "game/field/FieldData.h"
+
+namespace mf {
+
+void GrassGround::FindRenderer() {
+    if (_meshRenderer) return;
+    SceneObject* root = GetObject().Parent() ? GetObject().Parent() : &GetObject();
+    _meshRenderer = root->GetComponentInChildren<MeshRenderer>();
+}
+
+void GrassGround::Setup(std::shared_ptr<Texture2D> texture) {
+    FindRenderer();
+    Material* m = _meshRenderer->GetMaterial();
+    m->SetTexture("_MainTex", std::move(texture));
+    m->SetColor("_GrassColor", Rgba(0, 0, 0, 0));
+    Setup();
+}
+
+void GrassGround::Setup(Rgba color) {
+    FindRenderer();
+    _meshRenderer->GetMaterial()->SetColor("_GrassColor", color);
+    Setup();
+}
+
+void GrassGround::Setup() {
+    constexpr float L = FieldParams::MAX_FIELD_LENGTH;
+    auto* filter = _meshRenderer->GetObject().GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh) return;
+    const Box3& bounds = filter->mesh->SubMeshBounds(0);
+    const Transform& t = _meshRenderer->GetTransform();
+    const Vec3 a = t.TransformPoint(bounds.Min());
+    const Vec3 b = t.TransformPoint(bounds.Max());
+    const float minX = std::fmin(a.x, b.x), maxX = std::fmax(a.x, b.x);
+    const float minZ = std::fmin(a.z, b.z), maxZ = std::fmax(a.z, b.z);
+    const Vec3 g = GetTransform().Position();
+    Material* m = _meshRenderer->GetMaterial();
+    m->SetTextureScale("_MainTex", {(maxX - minX) / L, (maxZ - minZ) / L});
+    m->SetTextureOffset("_MainTex", {(minX - g.x) / L, (minZ - g.z) / L});
+}
+
+MF_REFLECT(GrassGround) {
+    MF_FIELD(_meshRenderer);
+}
+
+}  // namespace mf
