@@ -8,12 +8,20 @@
 #include <unistd.h>
 
 #include "app/Report.h"
+#include "app/AutoplayBot.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/AssetStore.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/PngLoader.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/TypeRegistry.h"
 #include "game/core/GameSession.h"
+#include "game/core/LevelManager.h"
+#include "game/field/FieldData.h"
+#include "game/field/GrassGenerator.h"
 #include "game/core/GameTypes.h"
 
 #ifndef MOWFIELD_SOURCE_ASSETS
@@ -39,6 +47,19 @@ fs::path ExecutableFolder() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
+// Every blade of the fields finished in this run, and those cut so far on the current one.
+long long BladesCut(const LevelManager& level) {
+    long long cut = 0;
+    for (int i = 0; i <= level.CurrentFieldIndex && i < static_cast<int>(level.Fields().size()); ++i) {
+        const FieldData* field = level.Fields()[i] ? level.Fields()[i]->Field.get() : nullptr;
+        if (!field) continue;
+        int standing = 0;
+        for (const Rgba& c : field->Params.grassColors) standing += c.a > 0.0f ? 1 : 0;
+        cut += i < level.CurrentFieldIndex ? field->InitialGrassCount : field->InitialGrassCount - standing;
+    }
+    return cut;
+}
+
 }  // namespace
 
 fs::path FindAssetsFolder() {
@@ -56,6 +77,9 @@ int RunGame(const LaunchOptions& o) {
     }
     Random::Shared().Seed(o.seed ? *o.seed : std::random_device{}());
     RegisterGameTypes();
+    TypeRegistry::Global().Register<AutoplayBot>();
+    Screen::width = o.width;
+    Screen::height = o.height;
 
     fs::path assets = FindAssetsFolder();
     if (assets.empty()) {
@@ -64,6 +88,7 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
     AssetStore store(assets);
+    RegisterImageLoaders(store);
 
     Scene scene;
     fs::path savePath = o.save.empty() ? Prefs::DefaultPath() : fs::path(o.save);
@@ -82,21 +107,43 @@ int RunGame(const LaunchOptions& o) {
         Log().error("{}", e.what());
         return 1;
     }
+    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
     RunReport report;
+    // Start-up includes the first start phase: the level manager lays out and grows the fields there.
+    scene.RunStartPhase();
     report.startupMs = MsSince(start);
-    report.simMsPerFrame.reserve(o.frames ? static_cast<size_t>(*o.frames) : 1u << 16);
+    LevelManager* level = scene.FindFirstActive<LevelManager>();
+    const int firstLevel = level ? level->Level() : 0;
+    const size_t expectedFrames = o.frames ? static_cast<size_t>(*o.frames) : 1u << 16;
+    report.simMsPerFrame.reserve(expectedFrames);
+    report.allocsPerFrame.reserve(expectedFrames);
+    report.eventFrame.reserve(expectedFrames);
     Clock::time_point last = Clock::now();
     while (!g_stop && !scene.QuitRequested() && (!o.frames || report.frames < *o.frames)) {
         Clock::time_point frameStart = Clock::now();
         float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
+        size_t chainBefore = level ? level->Fields().size() : 0;
+        int levelBefore = level ? level->Level() : 0;
+        uint64_t allocsBefore = AllocationCount();
         scene.RunFrame(dt);
+        uint64_t allocs = AllocationCount() - allocsBefore;
         report.simMsPerFrame.push_back(MsSince(frameStart));
+        report.allocsPerFrame.push_back(static_cast<double>(allocs));
+        report.eventFrame.push_back(level && (level->Level() != levelBefore || level->Fields().size() != chainBefore));
         ++report.frames;
+        report.levelsCompleted = level ? level->Level() - firstLevel : 0;
+        if (o.levels && report.levelsCompleted >= *o.levels) break;
+    }
+    if (level) {
+        report.level = level->Level();
+        report.stars = level->StarsCount();
+        report.vegetables = level->VegetableCount();
+        report.bladesCut = BladesCut(*level);
     }
     scene.Quit();
     report.wallMs = MsSince(start);

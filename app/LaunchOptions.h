@@ -16,6 +16,10 @@ struct LaunchOptions {
     std::string save;                   // empty: the default save file
     bool newGame = false;
     std::string report;                 // empty: none; "-": standard output
+    bool autoplay = false;              // a bot plays
+    std::optional<int> levels;          // stop after this many completed levels
+    int width = 1280;
+    int height = 720;
 };
 
 }  // namespace mf

@@ -18,12 +18,31 @@ double Median(std::vector<double> values) {
     return (lower + upper) / 2.0;
 }
 
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0.0;
+    size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(at), values.end());
+    return values[at];
+}
+
 bool WriteReport(const RunReport& r, const std::string& target) {
     nlohmann::json j;
     j["frames"] = r.frames;
     j["wall_ms"] = r.wallMs;
     j["startup_ms"] = r.startupMs;
     j["sim_ms_per_frame_median"] = Median(r.simMsPerFrame);
+    j["sim_ms_per_frame_p99"] = Percentile(r.simMsPerFrame, 0.99);
+    j["allocs_per_frame_median"] = Median(r.allocsPerFrame);
+    double steadyMax = 0;
+    // The first frames start every component; after that only field events may allocate.
+    for (size_t i = 2; i < r.allocsPerFrame.size(); ++i)
+        if (!r.eventFrame[i]) steadyMax = std::max(steadyMax, r.allocsPerFrame[i]);
+    j["allocs_per_frame_max_steady"] = steadyMax;
+    j["levels_completed"] = r.levelsCompleted;
+    j["level"] = r.level;
+    j["stars"] = r.stars;
+    j["vegetables"] = r.vegetables;
+    j["blades_cut"] = r.bladesCut;
     std::string text = j.dump(2) + "\n";
     if (target == "-") {
         std::cout << text << std::flush;

@@ -11,9 +11,18 @@ struct RunReport {
     double wallMs = 0;
     double startupMs = 0;
     std::vector<double> simMsPerFrame;
+    std::vector<double> allocsPerFrame;
+    // Frames in which a field completed or a door closed: their allocations are expected.
+    std::vector<bool> eventFrame;
+    int levelsCompleted = 0;
+    int level = 0;
+    int stars = 0;
+    int vegetables = 0;
+    long long bladesCut = 0;
 };
 
 double Median(std::vector<double> values);
+double Percentile(std::vector<double> values, double fraction);
 // Writes the report to `target` (a path, or "-" for standard output); false when it cannot be written.
 bool WriteReport(const RunReport& report, const std::string& target);
 

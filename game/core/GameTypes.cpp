@@ -5,6 +5,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/GameEventListener.h"
+#include "game/core/LevelManager.h"
 #include "game/field/FieldTypes.h"
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     r.Register<IntListener>();
     r.Register<BoolListener>();
     r.Register<ComponentListener>();
+    r.Register<LevelManager>();
     RegisterFieldTypes();
     RegisterMowingTypes();
     RegisterObjectTypes();

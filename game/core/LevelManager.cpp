@@ -1,0 +1,298 @@
+#include "game/core/LevelManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Random.h"
+#include "engine/prefs/PrefsSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "game/core/GameSession.h"
+#include "game/field/FieldData.h"
+#include "game/field/GrassGenerator.h"
+#include "game/field/LODHandler.h"
+#include "game/mowing/ShadowBlit.h"
+#include "game/player/CharacterControll.h"
+
+namespace mf {
+
+namespace {
+
+constexpr const char* KEY_LEVEL = "Level";
+constexpr const char* KEY_STARS = "Stars";
+constexpr const char* KEY_VEGETABLES = "Vegetables";
+constexpr const char* KEY_VERSION = "Version";
+constexpr const char* KEY_FIRST_BOOSTER = "IsFirstBooster";
+constexpr int SECTOR_COUNT = 10;
+constexpr int CHAIN_LENGTH = 5;
+constexpr float SPARE_HEIGHT = 100.0f;
+constexpr float DOOR_SHIFT = 7.1f;
+constexpr float DOOR_PASS_DISTANCE = 1.0f;
+constexpr int GRASS_DONE_THRESHOLD = 5;
+
+SceneObject* SectorRoot(GrassGenerator& g) { return g.GetObject().Parent(); }
+
+SceneObject* ObjectOf(SceneObject* o) { return o; }
+SceneObject* ObjectOf(Component* c) { return c ? &c->GetObject() : nullptr; }
+
+SceneObject* BorderObject(GrassGenerator& g, int index) {
+    if (index >= static_cast<int>(g.Borders.size())) return nullptr;
+    return ObjectOf(g.Borders[index].Get());
+}
+
+void MoveAlongX(SceneObject* o, float dx) {
+    if (o) o->GetTransform().Translate({dx, 0, 0});
+}
+
+void SetActive(SceneObject* o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+void SwitchField(GrassGenerator& g, bool on) {
+    if (Camera* cam = g.FieldCamera.Get()) cam->GetObject().SetActive(on);
+    if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->SetEnabled(on);
+}
+
+}  // namespace
+
+FieldData* LevelManager::CurrentField() const {
+    GrassGenerator* g = CurrentGenerator();
+    return g ? g->Field.get() : nullptr;
+}
+
+GrassGenerator* LevelManager::CurrentGenerator() const {
+    if (CurrentFieldIndex < 0 || CurrentFieldIndex >= static_cast<int>(_fields.size())) return nullptr;
+    return _fields[CurrentFieldIndex].Get();
+}
+
+void LevelManager::AddField(GrassGenerator* generator) { _fields.emplace_back(generator); }
+
+void LevelManager::SetStarsCount(int value) {
+    _starsCount = value < 0 ? -value : value;
+    if (_starCollect) _starCollect->Raise(value);
+}
+
+void LevelManager::SetVegetableCount(int value) {
+    _vegetableCount = value < 0 ? -value : value;
+    if (_vegetableCollect) _vegetableCollect->Raise(value);
+}
+
+void LevelManager::OnSawBonus(int value) { SetStarsCount(value + _starsCount); }
+
+void LevelManager::ForceClearLevel() {
+    if (FieldData* field = CurrentField())
+        for (Rgba& c : field->Params.grassColors) c.a = 0;
+}
+
+int LevelManager::GetTextureIndex() const {
+    int templates = std::max<int>(1, static_cast<int>(_sectorPrefabsList.size()));
+    return (_savedLevel + static_cast<int>(_fields.size())) / (templates * 3);
+}
+
+void LevelManager::SetColorIndex(int v) { _colorIndex = v < static_cast<int>(_fieldColors.size()) ? v : 0; }
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+void LevelManager::OnStart() {
+    if (auto* prefs = GetScene().GetSystem<PrefsSystem>()) RestoreProgress(prefs->Store());
+
+    int finished = CurrentFieldIndex + _savedLevel;
+    int colours = std::max<int>(1, static_cast<int>(_fieldColors.size()));
+    _colorIndex = (finished - finished / 3) % colours;
+    _colorFieldsCountdown.value = 3 - finished % 3;
+
+    GetScene().GetTime().targetFrameRate = 60;
+    Character = GetScene().FindFirstActive<CharacterControll>();
+    CreateClearTexture();
+    RandomSectors();
+    if (GrassGenerator* g = CurrentGenerator()) SwitchField(*g, true);
+}
+
+void LevelManager::RestoreProgress(Prefs& prefs) {
+    auto* session = GetScene().GetSystem<GameSession>();
+    bool newGame = _startNewGame || (session && session->startNewGame) ||
+                   prefs.GetInt(KEY_VERSION, 0) != _saveVersion;
+    if (newGame) {
+        prefs.SetInt(KEY_LEVEL, 0);
+        prefs.SetInt(KEY_STARS, 0);
+        prefs.SetInt(KEY_VEGETABLES, 0);
+        prefs.SetInt(KEY_FIRST_BOOSTER, 1);
+        SetStarsCount(0);
+        SetVegetableCount(0);
+        return;
+    }
+    _savedLevel = prefs.GetInt(KEY_LEVEL, 0);
+    SetStarsCount(-prefs.GetInt(KEY_STARS, 0));
+    SetVegetableCount(-prefs.GetInt(KEY_VEGETABLES, 0));
+    IsFirstBooster = prefs.GetInt(KEY_FIRST_BOOSTER, 1) == 1;
+}
+
+void LevelManager::CreateClearTexture() {
+    ClearTexture = std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
+                                               TextureFormat::ARGB32, false);
+    for (int y = 0; y < ClearTexture->Height(); ++y)
+        for (int x = 0; x < ClearTexture->Width(); ++x) ClearTexture->SetPixel(x, y, {0.5f, 0.5f, 0.5f, 1});
+    ClearTexture->Apply();
+}
+
+// ---- field sequence ---------------------------------------------------------------------------
+
+void LevelManager::InitializeColorArrays() {
+    for (const Rgba& c : _fieldColors) _fieldColorsList.emplace_back(FieldParams::BLADE_COUNT, c);
+}
+
+const std::vector<Rgba>* LevelManager::NextFieldColors() {
+    if (_colorFieldsCountdown.Thick() || _isIllustrationsOnly) return nullptr;
+    const std::vector<Rgba>* colors = &_fieldColorsList[_colorIndex];
+    SetColorIndex(_colorIndex + 1);
+    return colors;
+}
+
+void LevelManager::RandomSectors() {
+    InitializeColorArrays();
+    if (_sectorPrefabsList.empty() || _fieldColorsList.empty()) return;  // nothing to lay out
+    const int templates = static_cast<int>(_sectorPrefabsList.size());
+    int k = (CurrentFieldIndex + _savedLevel) % templates;
+    Vec3 p{0, SPARE_HEIGHT, 0};
+    for (int i = 0; i < SECTOR_COUNT; ++i) {
+        SceneObject* sector = GetScene().Instantiate(*_sectorPrefabsList[k]->prototype, p, Quat::Identity());
+        p = sector->Child(0)->GetTransform().Position();
+        _fieldsPool.emplace_back(sector->GetComponentInChildren<GrassGenerator>(true));
+        k = (k + 1) % templates;
+    }
+
+    p = Vec3::Zero();
+    for (int i = 0; i < CHAIN_LENGTH; ++i) {
+        GrassGenerator& g = *_fieldsPool.front();
+        g.Generate(NextFieldColors());
+        if (i == 0) {
+            MoveAlongX(BorderObject(g, 0), -DOOR_SHIFT);
+            g.HideFence();
+        }
+        if (i <= 1) g.LOD->SetLevel(0);
+        _fields.push_back(_fieldsPool.front());
+        SceneObject* root = SectorRoot(g);
+        root->GetTransform().SetPosition(p);
+        p = root->Child(0)->GetTransform().Position();
+        _fieldsPool.erase(_fieldsPool.begin());
+    }
+
+    for (const Ref<GrassGenerator>& spare : _fieldsPool) {
+        GrassGenerator& g = *spare;
+        int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
+        g.Generate(&_fieldColorsList[colour]);
+        MoveAlongX(BorderObject(g, 0), -DOOR_SHIFT);
+        SectorRoot(g)->SetActive(false);
+    }
+}
+
+void LevelManager::UpdateQueue() {
+    // Retire every field that has fallen two or more places behind, one new field for each, so a
+    // second completion before the first door closed neither retires a field twice nor leaves the
+    // chain short.
+    while (_nextToRetire <= CurrentFieldIndex - 2) {
+        GrassGenerator& f = *_fields[_nextToRetire];
+        SceneObject* root = SectorRoot(f);
+        root->GetTransform().Translate({0, SPARE_HEIGHT, 0});
+        f.LOD->SetLevel(1);
+        root->SetActive(false);
+        _fieldsPool.push_back(_fields[_nextToRetire]);
+        ++_nextToRetire;
+        AddNextField();
+    }
+}
+
+void LevelManager::AddNextField() {
+    GrassGenerator& g = *_fieldsPool.front();
+    SceneObject* root = SectorRoot(g);
+    SceneObject* lastRoot = SectorRoot(*_fields.back());
+    root->GetTransform().SetPosition(lastRoot->Child(0)->GetTransform().Position());
+    if (const std::vector<Rgba>* colors = NextFieldColors())
+        g.ResetGrass(*colors);
+    else
+        g.ResetGrass();
+    root->SetActive(true);
+    if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->Reset();
+    _fields.push_back(_fieldsPool.front());
+    _fieldsPool.erase(_fieldsPool.begin());
+}
+
+// ---- per frame --------------------------------------------------------------------------------
+
+void LevelManager::OnLateUpdate() {
+    LevelTimer += GetTime().deltaTime;
+    FieldData* field = CurrentField();
+    if (!field) return;
+    int standing = 0;
+    for (const Rgba& c : field->Params.grassColors) standing += c.a > 0.0f ? 1 : 0;
+    if (standing < GRASS_DONE_THRESHOLD) ForceClearLevel();
+    float n = static_cast<float>(standing);
+    field->GrassLeft = n / static_cast<float>(field->InitialGrassCount != 0 ? field->InitialGrassCount : 1);
+    if (field->GrassLeft == 0.0f && CurrentFieldIndex + 1 < static_cast<int>(_fields.size())) CompleteField();
+}
+
+void LevelManager::CompleteField() {
+    if (_fieldCompleted) _fieldCompleted->Raise(CurrentFieldIndex + _savedLevel + 1);
+    GrassGenerator& old = *_fields[CurrentFieldIndex];
+    SwitchField(old, false);
+    SetActive(BorderObject(old, 1), false);
+    ++CurrentFieldIndex;
+    AutoSave();
+    GrassGenerator& now = *_fields[CurrentFieldIndex];
+    now.EnableFence();
+    SwitchField(now, true);
+    SetActive(BorderObject(now, 0), false);
+    if (CurrentFieldIndex + 1 < static_cast<int>(_fields.size())) _fields[CurrentFieldIndex + 1]->LOD->SetLevel(0);
+    // One door routine at a time: a completion while the player has not yet walked through the last
+    // open door leaves that routine to close every door opened since.
+    if (_firstOpenDoor < 0) {
+        _firstOpenDoor = CurrentFieldIndex;
+        StartRoutine(CloseEnterDoor());
+    }
+}
+
+void LevelManager::AutoSave() {
+    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    if (!prefs) return;
+    Prefs& p = prefs->Store();
+    p.SetInt(KEY_LEVEL, CurrentFieldIndex + _savedLevel);
+    p.SetInt(KEY_STARS, _starsCount);
+    p.SetInt(KEY_VEGETABLES, _vegetableCount);
+    p.SetInt(KEY_VERSION, _saveVersion);
+    p.SetInt(KEY_FIRST_BOOSTER, IsFirstBooster ? 1 : 0);
+}
+
+Routine LevelManager::CloseEnterDoor() {
+    for (;;) {
+        CharacterControll* character = Character.Get();
+        GrassGenerator* current = CurrentGenerator();
+        if (character && current &&
+            character->GetTransform().Position().x >= SectorRoot(*current)->GetTransform().Position().x + DOOR_PASS_DISTANCE)
+            break;
+        co_await NextFrame();
+    }
+    for (int k = _firstOpenDoor; k <= CurrentFieldIndex; ++k) {
+        SceneObject* border = BorderObject(*_fields[k], 0);
+        SetActive(border, true);
+        MoveAlongX(border, -DOOR_SHIFT);
+    }
+    _firstOpenDoor = -1;
+    UpdateQueue();
+}
+
+MF_REFLECT(LevelManager) {
+    t.Order(EXECUTION_ORDER);
+    MF_FIELD(_startNewGame);
+    MF_FIELD(StarCounterUI);
+    MF_FIELD(VegasCounterUI);
+    MF_FIELD(GrassMowingParticle);
+    MF_FIELD(_fieldCompleted);
+    MF_FIELD(_starCollect);
+    MF_FIELD(_vegetableCollect);
+    MF_FIELD(_sectorPrefabsList);
+    MF_FIELD(_isIllustrationsOnly);
+    MF_FIELD(_fieldColors);
+    MF_METHOD(OnSawBonus);
+    MF_METHOD(ForceClearLevel);
+}
+
+}  // namespace mf
