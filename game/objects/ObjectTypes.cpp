@@ -1,11 +1,13 @@
 #include "game/objects/ObjectTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/objects/CutInteruction.h"
 
 namespace mf {
 
 void RegisterObjectTypes() {
-    [[maybe_unused]] TypeRegistry& r = TypeRegistry::Global();
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Register<CutInteruction>();
 }
 
 }  // namespace mf
