@@ -1,7 +1,9 @@
 #include "game/mowing/MowingTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
+#include "game/mowing/GrassScrapsRemove.h"
 #include "game/mowing/PushBlit.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/mowing/TMP.h"
@@ -10,7 +12,9 @@ namespace mf {
 
 void RegisterMowingTypes() {
     TypeRegistry& r = TypeRegistry::Global();
+    r.Register<GrassScrapsRemove>();
     r.Register<ShadowBlit>();
+    r.Register<GrassPush>();
     r.Register<GrassPusher>();
     r.Register<PushBlit>();
     r.Register<TMP>();

@@ -1,0 +1,84 @@
+#include "game/mowing/GrassScrapsRemove.h"
+
+#include <algorithm>
+
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "game/field/FieldData.h"
+#include "game/field/GrassGenerator.h"
+
+namespace mf {
+
+void GrassScrapsRemove::OnStart() {
+    _generator = GetObject().GetComponent<GrassGenerator>();
+    if (GrassGenerator* generator = _generator.Get()) _fieldData = generator->Field;
+    // The screen size is taken once, as the game runs at one size.
+    _screenRect = {-_screenOffset.x * 0.5f, -_screenOffset.y * 0.5f, static_cast<float>(Screen::width) + _screenOffset.x,
+                   static_cast<float>(Screen::height) + _screenOffset.y};
+}
+
+void GrassScrapsRemove::OnDisable() {
+    _indicesList.clear();
+    if (_fieldData) _fieldData->Params.potentialScrapsList.clear();
+}
+
+void GrassScrapsRemove::OnUpdate() {
+    if (!FollowField()) return;
+    Camera* camera = MainCamera();
+    if (!camera) return;
+    MeasureFirstHiddenCandidate(*camera);
+    CutHiddenQueuedBlades(*camera);
+}
+
+bool GrassScrapsRemove::FollowField() {
+    GrassGenerator* generator = _generator.Get();
+    FieldData* field = generator ? generator->Field.get() : nullptr;
+    if (field != _fieldData.get()) {
+        _indicesList.clear();
+        _fieldData = generator ? generator->Field : nullptr;
+    }
+    return _fieldData != nullptr;
+}
+
+Camera* GrassScrapsRemove::MainCamera() {
+    Camera* camera = _mainCamera.Get();
+    if (!camera || !camera->isMain || !camera->IsActiveAndEnabled()) {
+        camera = Camera::Main();
+        _mainCamera = camera;
+    }
+    return camera;
+}
+
+bool GrassScrapsRemove::IsOnScreen(const Camera& camera, int index) const {
+    const Vec3 p = camera.WorldToScreenPoint(_fieldData->Params.GetPosition(index));
+    return _screenRect.Contains({p.x, p.y});
+}
+
+void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
+    FieldParams& params = _fieldData->Params;
+    for (const int index : params.potentialScrapsList) {
+        if (IsOnScreen(camera, index)) continue;
+        // The measurement takes the visited blades off the candidate list, so the walk ends here.
+        int limit = _isScrapsCount;
+        const std::vector<int>& clump = params.GetScrapsIndices(index, limit);
+        _indicesList.insert(_indicesList.end(), clump.begin(), clump.end());
+        return;
+    }
+}
+
+void GrassScrapsRemove::CutHiddenQueuedBlades(const Camera& camera) {
+    std::vector<Rgba>& colors = _fieldData->Params.grassColors;
+    for (int i = static_cast<int>(_indicesList.size()) - 1; i >= 0; --i) {
+        const int index = _indicesList[static_cast<size_t>(i)];
+        if (IsOnScreen(camera, index)) continue;
+        _indicesList.erase(std::find(_indicesList.begin(), _indicesList.end(), index));
+        colors[static_cast<size_t>(index)].a = 0;
+    }
+}
+
+MF_REFLECT(GrassScrapsRemove) {
+    MF_FIELD(_screenOffset);
+    MF_FIELD(_isScrapsCount);
+}
+
+}  // namespace mf

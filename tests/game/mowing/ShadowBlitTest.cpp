@@ -1,0 +1,180 @@
+// The grass alpha and shadow pass: what it binds to the field's materials, that the alpha texture is
+// the blade array pixel for pixel, and when it refreshes.
+#include "game/mowing/ShadowBlit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "../player/AllocationCounter.h"
+#include "MowingFixture.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace mf {
+namespace {
+
+using test::Blade;
+using test::Designer;
+
+constexpr float DT = 0.02f;
+
+class ShadowPass : public ::testing::Test {
+protected:
+    ShadowPass() : field(test::MakeField(scene)) {
+        blit = field.object->AddComponent<ShadowBlit>();
+        shadowObject = scene.CreateObject("Shadow", field.object);
+        shadow = shadowObject->AddComponent<MeshRenderer>();
+        shadow->SetEnabled(false);
+        Designer<Ref<MeshRenderer>>(*blit, "_shadow") = shadow;
+        Designer<std::shared_ptr<Material>>(*blit, "_blur") = std::make_shared<Material>();
+    }
+
+    // Every pixel against its blade, as 8-bit channels; returns the number of mismatches.
+    int MismatchedPixels() const {
+        const std::vector<uint8_t>& bytes = blit->GrassAlpha()->Bytes();
+        int bad = 0;
+        for (int i = 0; i < FieldParams::BLADE_COUNT; ++i) {
+            const Rgba b = field.Blade(i);
+            const float channels[4] = {b.r, b.g, b.b, b.a};
+            for (int k = 0; k < 4; ++k)
+                if (bytes[static_cast<size_t>(i) * 4 + k] != std::lround(channels[k] * 255.0f)) {
+                    ++bad;
+                    break;
+                }
+        }
+        return bad;
+    }
+
+    Scene scene;
+    test::TestField field;
+    ShadowBlit* blit = nullptr;
+    SceneObject* shadowObject = nullptr;
+    MeshRenderer* shadow = nullptr;
+};
+
+TEST_F(ShadowPass, SetupBindsTheAlphaAndShadowTexturesAndSwitchesThePassOff) {
+    blit->Setup(field.data);
+
+    const Texture2D& alpha = *blit->GrassAlpha();
+    EXPECT_EQ(alpha.Width(), 128);
+    EXPECT_EQ(alpha.Height(), 128);
+    EXPECT_EQ(alpha.Format(), TextureFormat::ARGB32);
+    EXPECT_FALSE(alpha.MipChain());
+    EXPECT_EQ(alpha.filterMode, FilterMode::Point);
+    EXPECT_EQ(alpha.wrapMode, WrapMode::Clamp);
+    const RenderTexture& shadowTexture = *blit->ShadowTexture();
+    EXPECT_EQ(shadowTexture.Width(), 256);
+    EXPECT_EQ(shadowTexture.Height(), 256);
+    EXPECT_FALSE(shadowTexture.HasDepth());
+
+    const Material& grass = *field.Params().grassMaterial;
+    EXPECT_EQ(grass.GetTexture("_MainTex"), blit->GrassAlpha().get());
+    EXPECT_EQ(grass.GetTexture("_ShadowMap"), blit->ShadowTexture().get());
+    EXPECT_EQ(grass.GetTextureScale("_ShadowMap"), (Vec2{0.8f, 0.8f}));
+    EXPECT_EQ(grass.GetTextureOffset("_ShadowMap"), (Vec2{0.09f, 0.09f}));
+    EXPECT_EQ(field.Params().shadowMaterial->GetTexture("_MainTex"), blit->ShadowTexture().get());
+
+    EXPECT_EQ(shadow->SharedMaterial(), field.Params().shadowMaterial);
+    EXPECT_TRUE(shadow->Enabled());
+    EXPECT_FALSE(blit->Enabled());
+    EXPECT_EQ(MismatchedPixels(), 0);
+}
+
+TEST_F(ShadowPass, EveryPixelHoldsItsBladeRowByRowFromTheBottom) {
+    // Colours that tell columns and rows apart, and a few cut blades.
+    for (int r = 0; r < 128; ++r)
+        for (int c = 0; c < 128; ++c) field.Blade(Blade(c, r)) = {c / 127.0f, r / 127.0f, (c + r) % 7 / 6.0f, 1};
+    for (int i : {Blade(0, 0), Blade(127, 0), Blade(3, 90), Blade(127, 127)}) field.Blade(i).a = 0;
+
+    blit->Setup(field.data);
+
+    EXPECT_EQ(MismatchedPixels(), 0);
+    EXPECT_EQ(blit->GrassAlpha()->GetPixel(3, 90).a, 0);
+    EXPECT_EQ(blit->GrassAlpha()->GetPixel(90, 3).a, 1);
+}
+
+TEST_F(ShadowPass, OnlyAnEnabledPassShowsNewCuts) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        float alphaAfterFrame;
+    };
+    const Case cases[] = {{"current field", true, 0}, {"not current", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene caseScene;
+        test::TestField f = test::MakeField(caseScene);
+        auto* pass = f.object->AddComponent<ShadowBlit>();
+        pass->Setup(f.data);
+        pass->SetEnabled(c.enabled);
+        f.Blade(Blade(10, 20)).a = 0;
+        caseScene.RunFrame(DT);
+        EXPECT_EQ(pass->GrassAlpha()->GetPixel(10, 20).a, c.alphaAfterFrame);
+        EXPECT_EQ(pass->Enabled(), c.enabled);
+    }
+}
+
+TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
+    blit->Setup(field.data);
+    blit->SetEnabled(true);
+    for (int c = 0; c < 128; ++c) field.Blade(Blade(c, 5)).a = 0;
+    scene.RunFrame(DT);
+    ASSERT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 0);
+
+    blit->SetEnabled(false);  // completed
+    field.Regrow({0.8f, 0.2f, 0.2f, 1});
+    blit->Reset();
+
+    EXPECT_FALSE(blit->Enabled());
+    EXPECT_EQ(MismatchedPixels(), 0);
+    EXPECT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 1);
+    scene.RunFrame(DT);
+    EXPECT_FALSE(blit->Enabled());
+}
+
+TEST_F(ShadowPass, TheShadowTextureSamplesTheAlphaTextureWithScaleAndOffset) {
+    struct Case {
+        float scale, offset;
+        int shadowX, shadowY;  // a texel of the 256 x 256 shadow
+        int bladeC, bladeR;    // the blade it samples: floor(((texel + 0.5) / 256 x scale + offset) x 128)
+        int texelsPerBlade;    // how many shadow texels show one blade
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 20, 41, 10, 20, 4},
+        {0.5f, 0.25f, 128, 0, 64, 32, 16},
+        {0.5f, 0.25f, 0, 255, 32, 95, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " offset " << c.offset);
+        Scene caseScene;
+        test::TestField f = test::MakeField(caseScene);
+        auto* pass = f.object->AddComponent<ShadowBlit>();
+        Designer<float>(*pass, "scale") = c.scale;
+        Designer<float>(*pass, "offset") = c.offset;
+        Designer<std::shared_ptr<Material>>(*pass, "_blur") = std::make_shared<Material>();
+        f.Blade(Blade(c.bladeC, c.bladeR)).a = 0;
+        pass->Setup(f.data);
+        EXPECT_EQ(pass->ShadowTexture()->GetPixel(c.shadowX, c.shadowY).a, 0);
+        int cutTexels = 0;
+        for (const Rgba& texel : pass->ShadowTexture()->Pixels()) cutTexels += texel.a == 0 ? 1 : 0;
+        EXPECT_EQ(cutTexels, c.texelsPerBlade);
+    }
+}
+
+TEST_F(ShadowPass, RefreshingEveryFrameAllocatesNothing) {
+    blit->Setup(field.data);
+    blit->SetEnabled(true);
+    scene.RunFrame(DT);
+    test::AllocationCounter counter;
+    for (int frame = 0; frame < 10; ++frame) {
+        field.Blade(frame).a = 0;
+        scene.RunFrame(DT);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(blit->GrassAlpha()->GetPixel(9, 0).a, 0);
+}
+
+}  // namespace
+}  // namespace mf
