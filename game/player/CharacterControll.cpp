@@ -4,6 +4,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/LevelManager.h"
+#include "game/field/FieldData.h"
 
 namespace mf {
 
@@ -77,7 +79,10 @@ void CharacterControll::UpdateSawScale(float dt) {
 }
 
 float CharacterControll::CurrentGrassLeft() const {
-    return _lastGrassLeft;
+    // Without a field there is nothing being cut, so the saws keep their size.
+    LevelManager* manager = LevelManager::Instance();
+    FieldData* field = manager ? manager->CurrentField() : nullptr;
+    return field ? field->GrassLeft : _lastGrassLeft;
 }
 
 void CharacterControll::OnSawShrink() {

@@ -14,6 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/GameTypes.h"
+#include "game/core/LevelManager.h"
+#include "game/field/GrassGenerator.h"
 
 namespace mf {
 namespace {
@@ -21,9 +23,9 @@ namespace {
 constexpr float DT = 0.02f;
 
 // A character with a foot cutter, a vehicle and two saws of different shapes, steered by hand.
-class Character : public ::testing::Test {
-protected:
-    Character() {
+class CharacterRig {
+public:
+    CharacterRig() {
         body = scene.CreateObject("Character");
         animator = body->AddComponent<Animator>();
         footCutter = scene.CreateObject("FootCutter", body);
@@ -69,6 +71,41 @@ protected:
     Animator* animator = nullptr;
     CharacterControll* character = nullptr;
 };
+
+class Character : public ::testing::Test, protected CharacterRig {};
+
+// The same character on the first of two fields whose grass left the test sets by hand; the level
+// manager is held still so it does not count blades over it.
+class FieldRig : public CharacterRig {
+public:
+    FieldRig() {
+        manager = LevelManager::Instance();
+        manager->SetEnabled(false);
+        for (auto& field : fields) {
+            auto* generator = scene.CreateObject("Field")->AddComponent<GrassGenerator>();
+            field = std::make_shared<FieldData>();
+            generator->Field = field;
+            manager->AddField(generator);
+        }
+    }
+
+    // Starts the character with the given share of grass standing on the current field.
+    void StartWithGrassLeft(float grassLeft, float sawScaleSpeed) {
+        Designer<float>("_sawScaleSpeed") = sawScaleSpeed;
+        manager->CurrentField()->GrassLeft = grassLeft;
+        Start();
+    }
+    // One frame after the level manager measured `grassLeft` on the current field.
+    void FrameWithGrassLeft(float grassLeft) {
+        manager->CurrentField()->GrassLeft = grassLeft;
+        scene.RunFrame(DT);
+    }
+
+    LevelManager* manager = nullptr;
+    std::shared_ptr<FieldData> fields[2];
+};
+
+class GrowingSaws : public ::testing::Test, protected FieldRig {};
 
 void ExpectSameRotation(Quat actual, Quat expected, const std::string& what) {
     EXPECT_LT(Angle(actual, expected), 0.01f) << what;
@@ -299,6 +336,83 @@ TEST_F(Character, SteadyPlayAllocatesNothingPerFrame) {
     character->OnSawShrink();
     for (int i = 0; i < 50; ++i) scene.RunFrame(DT);
     EXPECT_EQ(counter.Count(), 0u);
+}
+
+TEST(GrowingSawsTable, GrowWithTheShareOfGrassCutEachFrameTimesFrameTime) {
+    struct Case {
+        const char* what;
+        float sawScaleSpeed;
+        std::vector<float> grassLeft;  // one entry per frame after the start
+        float expected;
+    };
+    const Case cases[] = {
+        {"nothing cut", 50, {1, 1, 1}, 1.0f},
+        {"half the field at rate 1", 1, {0.5f}, 1.0f + 0.5f * DT},
+        {"half the field at rate 50", 50, {0.5f}, 1.5f},
+        {"a little each frame", 50, {0.9f, 0.8f, 0.7f}, 1.3f},
+        {"the whole field at once grows by at most rate x dt", 10, {0.0f}, 1.0f + 10 * DT},
+        {"never beyond 2", 100, {0.5f, 0.0f}, 2.0f},
+        {"grass coming back never shrinks the saws", 50, {0.8f, 1.0f, 0.9f}, 1.3f},
+    };
+    for (const Case& c : cases) {
+        FieldRig rig;
+        rig.StartWithGrassLeft(1, c.sawScaleSpeed);
+        for (float g : c.grassLeft) rig.FrameWithGrassLeft(g);
+        EXPECT_NEAR(rig.character->GetSawScaleValue(), c.expected, 1e-5f) << c.what;
+        ExpectSawScale(rig.footSaw, CharacterRig::FOOT_SAW_SCALE, c.expected, c.what);
+    }
+}
+
+TEST_F(GrowingSaws, CountFromTheGrassLeftWhenTheCharacterStarted) {
+    StartWithGrassLeft(0.6f, 50);
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), 1.0f);
+    FrameWithGrassLeft(0.5f);
+    EXPECT_NEAR(character->GetSawScaleValue(), 1.0f + 0.1f * 50 * DT, 1e-5f);
+}
+
+TEST_F(GrowingSaws, FollowTheFieldThatIsCurrentNow) {
+    StartWithGrassLeft(1, 20);
+    FrameWithGrassLeft(0.0f);  // the first field is mowed
+    const float mowed = character->GetSawScaleValue();
+    ASSERT_NEAR(mowed, 1.4f, 1e-5f);
+    manager->CurrentFieldIndex = 1;  // and the next one starts, full of grass
+    FrameWithGrassLeft(1.0f);
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), mowed);
+    FrameWithGrassLeft(0.9f);
+    EXPECT_NEAR(character->GetSawScaleValue(), mowed + 0.1f * 20 * DT, 1e-5f);
+}
+
+TEST_F(GrowingSaws, HoldStillWhileMountedAndDismountingHandsOutTheLargest) {
+    StartWithGrassLeft(1, 50);
+    FrameWithGrassLeft(0.9f);
+    const float before = character->GetSawScaleValue();
+    character->OnMountGrassCutter(true);
+    FrameWithGrassLeft(0.5f);
+    FrameWithGrassLeft(0.2f);
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), before);
+    ExpectSawScale(vehicleSaw, VEHICLE_SAW_SCALE, before, "mounted");
+    character->OnMountGrassCutter(false);
+    FrameWithGrassLeft(0.2f);
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), 2.0f);
+    ExpectSawScale(footSaw, FOOT_SAW_SCALE, 2.0f, "dismounted");
+}
+
+TEST_F(GrowingSaws, AHitJustAboveTheStartingSizeStopsAtIt) {
+    StartWithGrassLeft(1, 5);
+    FrameWithGrassLeft(0.5f);
+    ASSERT_NEAR(character->GetSawScaleValue(), 1.05f, 1e-5f);
+    character->OnSawShrink();
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), 1.0f);
+    character->OnSawShrink();
+    EXPECT_FLOAT_EQ(character->GetSawScaleValue(), 1.0f);
+}
+
+TEST_F(GrowingSaws, MowingAllocatesNothingPerFrame) {
+    StartWithGrassLeft(1, 5);
+    test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) FrameWithGrassLeft(1.0f - i * 0.01f);
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_GT(character->GetSawScaleValue(), 1.0f);
 }
 
 TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
