@@ -1,0 +1,159 @@
+// A field sector built in code, laid out as designers build sector templates: the root with its
+// anchor first, a 40 x 40 ground, the grass object with its generator, ground colouring, shadow pass
+// and push-map camera, two borders, three fence rows and one entity placer.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "game/core/LevelManager.h"
+#include "game/field/EntitiesPlacer.h"
+#include "game/field/GrassGenerator.h"
+#include "game/field/GrassGround.h"
+#include "game/mowing/ShadowBlit.h"
+#include "game/objects/CutInteruction.h"
+
+namespace mf::test {
+
+// A described field of a component, private ones included, as scene data would set it.
+template <class F>
+F& FieldOf(Component& c, const char* name) {
+    const FieldInfo* f = c.Type().FindField(name);
+    if (!f) throw std::logic_error(std::string("no field ") + name);
+    return *static_cast<F*>(f->access(static_cast<void*>(&c)));
+}
+
+inline std::shared_ptr<Texture2D> SolidTexture(int width, Rgba c) {
+    auto t = std::make_shared<Texture2D>(width, width);
+    for (int y = 0; y < width; ++y)
+        for (int x = 0; x < width; ++x) t->SetPixel(x, y, c);
+    return t;
+}
+
+inline std::shared_ptr<Texture2D> ClearGrey() {
+    auto t = std::make_shared<Texture2D>(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) t->SetPixel(x, y, {0.5f, 0.5f, 0.5f, 1});
+    return t;
+}
+
+struct SectorOptions {
+    std::shared_ptr<Texture2D> shape = SolidTexture(128, {1, 1, 1, 1});
+    std::vector<Rgba> colourTextures = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    bool noRandomness = false;
+    float spawnRate = 0.5f;
+    int groups = 3;
+    int spotsPerGroup = 2;
+    InteructionType middleRowType = InteructionType::Other;
+    std::shared_ptr<ObjectTemplate> star;  // the obstacles' star template, if any
+};
+
+struct Sector {
+    Scene scene;
+    LevelManager* level = nullptr;
+    SceneObject* root = nullptr;
+    SceneObject* ground = nullptr;
+    SceneObject* grass = nullptr;
+    SceneObject* camera = nullptr;
+    SceneObject* entry = nullptr;
+    SceneObject* exit = nullptr;
+    SceneObject* placerObject = nullptr;
+    GrassGenerator* generator = nullptr;
+    GrassGround* grassGround = nullptr;
+    EntitiesPlacer* placer = nullptr;
+    std::vector<SceneObject*> rows;
+    std::vector<CutInteruction*> obstacles;
+    std::shared_ptr<ObjectTemplate> crate;
+    std::shared_ptr<Material> grassMaterial = std::make_shared<Material>();
+    std::shared_ptr<Material> shadowMaterial = std::make_shared<Material>();
+
+    explicit Sector(const SectorOptions& o = {}, Vec3 at = {}) {
+        Random::Shared().Seed(1234);
+        level = scene.CreateObject("Level")->AddComponent<LevelManager>();
+        level->ClearTexture = ClearGrey();
+
+        root = scene.CreateObject("Sector");
+        root->GetTransform().SetPosition(at);
+        scene.CreateObject("Anchor", root)->GetTransform().SetLocalPosition({40, 0, 0});
+
+        ground = scene.CreateObject("Ground", root);
+        ground->GetTransform().SetLocalPosition({20, 0, 20});
+        ground->GetTransform().SetLocalScale({40, 1, 40});
+        ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+        ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+
+        grass = scene.CreateObject("Grass", root);
+        generator = grass->AddComponent<GrassGenerator>();
+        grassGround = grass->AddComponent<GrassGround>();
+        grass->AddComponent<ShadowBlit>();
+        grass->AddComponent<MeshFilter>();
+        grass->AddComponent<MeshRenderer>();
+        camera = scene.CreateObject("FieldCamera", grass);
+        camera->AddComponent<Camera>();
+        camera->SetActive(false);
+
+        entry = scene.CreateObject("EntryBorder", root);
+        exit = scene.CreateObject("ExitBorder", root);
+        generator->Borders = {entry, exit};
+        std::vector<std::shared_ptr<Texture2D>> textures{o.shape};
+        for (Rgba c : o.colourTextures) textures.push_back(SolidTexture(128, c));
+        FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*generator, "_grassTextures") = textures;
+        FieldOf<std::shared_ptr<Material>>(*generator, "_grassMaterial") = grassMaterial;
+        FieldOf<std::shared_ptr<Material>>(*generator, "_shadowMaterial") = shadowMaterial;
+        if (o.noRandomness)
+            for (const char* f : {"_heightRandom", "_tiltRandom", "_positionRandom", "_thicknessRandom"})
+                FieldOf<float>(*generator, f) = 0;
+
+        // Fence rows: row / segment / obstacle, the obstacle two levels below its row.
+        SceneObject* fences = scene.CreateObject("Fences", root);
+        for (int r = 0; r < 3; ++r) {
+            SceneObject* row = scene.CreateObject("Row" + std::to_string(r), fences);
+            row->GetTransform().SetLocalPosition({5, 0, 10.0f + 10.0f * r});
+            rows.push_back(row);
+            SceneObject* segment = scene.CreateObject("Segment", row);
+            SceneObject* obstacle = scene.CreateObject("Obstacle", segment);
+            auto* cut = obstacle->AddComponent<CutInteruction>();
+            cut->ObstacleType = r == 1 ? o.middleRowType : InteructionType::Fence;
+            FieldOf<std::shared_ptr<ObjectTemplate>>(*cut, "_starPrefab") = o.star;
+            obstacles.push_back(cut);
+        }
+
+        crate = std::make_shared<ObjectTemplate>();
+        crate->prototype = std::make_shared<SceneObject>(nullptr, "Crate");
+        placerObject = scene.CreateObject("Placer", root);
+        placer = placerObject->AddComponent<EntitiesPlacer>();
+        FieldOf<float>(*placer, "_spawnRate") = o.spawnRate;
+        FieldOf<std::vector<std::shared_ptr<ObjectTemplate>>>(*placer, "_prefabs") = {crate};
+        for (int g = 0; g < o.groups; ++g) {
+            SceneObject* group = scene.CreateObject("Group" + std::to_string(g), placerObject);
+            for (int p = 0; p < o.spotsPerGroup; ++p)
+                scene.CreateObject("Spot" + std::to_string(p), group)
+                    ->GetTransform()
+                    .SetLocalPosition({3.0f + 10.0f * g, 0, 5.0f + 3.0f * p});
+        }
+    }
+
+    FieldParams& Params() { return generator->Field->Params; }
+    Material& GroundMaterial() { return *ground->GetComponent<MeshRenderer>()->GetMaterial(); }
+    const Mesh& Lod(int k) { return *generator->LOD->Meshes()[static_cast<size_t>(k)]; }
+    const Mesh* Shown() { return grass->GetComponent<MeshFilter>()->mesh.get(); }
+    // Children of the sector root made from the crate template.
+    int Crates() {
+        int n = 0;
+        for (int i = 0; i < root->ChildCount(); ++i) n += root->Child(i)->Name() == "Crate" && !root->Child(i)->MarkedForDestruction();
+        return n;
+    }
+};
+
+// True when every pixel of the render texture equals `c`.
+inline bool Uniform(const RenderTexture& t, Rgba c) {
+    for (const Rgba& p : t.Pixels())
+        if (!(p == c)) return false;
+    return true;
+}
+
+}  // namespace mf::test
