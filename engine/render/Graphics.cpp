@@ -9,13 +9,7 @@ void Graphics::Blit(Texture& source, RenderTexture& destination, Vec2 scale, Vec
         _device->Blit(source, destination, nullptr, -1, scale, offset);
         return;
     }
-    const int w = destination.Width(), h = destination.Height();
-    std::vector<Rgba>& out = destination.MutablePixels();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Vec2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h)};
-            out[static_cast<size_t>(y) * w + x] = source.Sample({uv.x * scale.x + offset.x, uv.y * scale.y + offset.y});
-        }
+    destination.CopyLater(source, scale, offset);
 }
 
 void Graphics::Blit(Texture& source, RenderTexture& destination, Material& material, int pass) {
@@ -23,7 +17,7 @@ void Graphics::Blit(Texture& source, RenderTexture& destination, Material& mater
         _device->Blit(source, destination, &material, pass, {1, 1}, {0, 0});
         return;
     }
-    if (&source != &destination) Blit(source, destination);
+    // Headless, a material's pass is not simulated: the destination keeps what it had.
 }
 
 }  // namespace mf

@@ -1,6 +1,6 @@
-// Copies between textures. Without a GPU (headless runs) a plain copy is done exactly on the CPU
-// side and a copy through a material pass leaves the destination as a plain copy would (the shader's
-// effect is not simulated); with a GPU backend installed both draw for real.
+// Copies between textures. Without a GPU (headless runs) a plain copy is exact on the CPU side (made
+// when the destination's pixels are next read) and a copy through a material's pass is skipped, as
+// shaders are not simulated; with a GPU backend installed both draw for real.
 #pragma once
 
 #include "engine/core/Math.h"

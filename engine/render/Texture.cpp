@@ -10,6 +10,14 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 2
 float FromByte(uint8_t b) { return static_cast<float>(b) / 255.0f; }
 }  // namespace
 
+Texture::~Texture() {
+    for (RenderTexture* copy : _pendingCopies) copy->_pending = {};
+}
+
+void Texture::SettleCopiesOfThis() const {
+    while (!_pendingCopies.empty()) _pendingCopies.back()->Settle();
+}
+
 void Texture::Resize(int width, int height) {
     _width = std::max(1, width);
     _height = std::max(1, height);
@@ -41,6 +49,7 @@ Rgba Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    SettleCopiesOfThis();
     size_t i = (static_cast<size_t>(y) * Width() + x) * 4;
     _bytes[i] = ToByte(c.r);
     _bytes[i + 1] = ToByte(c.g);
@@ -57,6 +66,7 @@ std::vector<Rgba> Texture2D::GetPixels() const {
 }
 
 void Texture2D::SetPixels(const Rgba* pixels, size_t count) {
+    SettleCopiesOfThis();
     count = std::min(count, _bytes.size() / 4);
     for (size_t p = 0; p < count; ++p) {
         _bytes[p * 4] = ToByte(pixels[p].r);
@@ -72,12 +82,76 @@ RenderTexture::RenderTexture(int width, int height, bool depthBuffer) : _depth(d
     wrapMode = WrapMode::Clamp;
 }
 
+RenderTexture::~RenderTexture() { CancelPending(); }
+
 Rgba RenderTexture::GetPixel(int x, int y) const {
+    Settle();
     return _pixels[static_cast<size_t>(WrapIndex(y, Height())) * Width() + WrapIndex(x, Width())];
 }
 
+const std::vector<Rgba>& RenderTexture::Pixels() const {
+    Settle();
+    return _pixels;
+}
+
+std::vector<Rgba>& RenderTexture::MutablePixels() {
+    Settle();
+    SettleCopiesOfThis();
+    Touch();
+    return _pixels;
+}
+
 void RenderTexture::Fill(Rgba c) {
+    CancelPending();
+    SettleCopiesOfThis();
     std::fill(_pixels.begin(), _pixels.end(), c);
+    Touch();
+}
+
+void RenderTexture::CopyLater(const Texture& source, Vec2 scale, Vec2 offset) {
+    CancelPending();
+    SettleCopiesOfThis();
+    std::shared_ptr<const void> keep = source.weak_from_this().lock();
+    if (!keep || &source == this) {
+        // not shared (a texture on the stack) or a copy onto itself: no safe way to wait
+        CopyNow(source, scale, offset);
+        return;
+    }
+    _pending = {&source, std::move(keep), scale, offset};
+    source._pendingCopies.push_back(this);
+    Touch();
+}
+
+void RenderTexture::CancelPending() const {
+    if (!_pending.source) return;
+    auto& list = _pending.source->_pendingCopies;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    _pending = {};
+}
+
+void RenderTexture::Settle() const {
+    if (!_pending.source) return;
+    PendingCopy copy = _pending;
+    CancelPending();
+    const_cast<RenderTexture*>(this)->CopyNow(*copy.source, copy.scale, copy.offset);
+}
+
+void RenderTexture::CopyNow(const Texture& source, Vec2 scale, Vec2 offset) {
+    const int w = Width(), h = Height();
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (&source == this) {
+        std::vector<Rgba> copy = _pixels;  // sampling onto itself needs the old contents
+        RenderTexture snapshot(w, h);
+        snapshot._pixels = std::move(copy);
+        snapshot.wrapMode = wrapMode;
+        CopyNow(snapshot, scale, offset);
+        return;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Vec2 uv{(static_cast<float>(x) + 0.5f) / fw, (static_cast<float>(y) + 0.5f) / fh};
+            _pixels[static_cast<size_t>(y) * w + x] = source.Sample({uv.x * scale.x + offset.x, uv.y * scale.y + offset.y});
+        }
     Touch();
 }
 

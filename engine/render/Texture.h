@@ -19,6 +19,8 @@ enum class TextureFormat { RGBA32, ARGB32 };
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Repeat, Clamp };
 
+class RenderTexture;
+
 class Texture : public Asset {
     MF_TYPE(Texture)
 public:
@@ -33,15 +35,22 @@ public:
     Rgba Sample(Vec2 uv) const;
     uint32_t Version() const { return _version; }
 
+    ~Texture() override;
+
 protected:
     void Resize(int width, int height);
     void Touch() { ++_version; }
     int WrapIndex(int v, int size) const;
+    // Call before changing pixels: render textures that still owe a copy of this texture take it now.
+    void SettleCopiesOfThis() const;
 
 private:
+    friend class RenderTexture;
+
     int _width = 0;
     int _height = 0;
     uint32_t _version = 1;
+    mutable std::vector<RenderTexture*> _pendingCopies;  // render textures that will copy this one
 };
 
 class Texture2D : public Texture {
@@ -64,7 +73,7 @@ public:
     void Apply() { Touch(); }
     // Raw 8-bit RGBA bytes, bottom row first.
     const std::vector<uint8_t>& Bytes() const { return _bytes; }
-    std::vector<uint8_t>& MutableBytes() { return _bytes; }
+    std::vector<uint8_t>& MutableBytes() { SettleCopiesOfThis(); return _bytes; }
 
 private:
     TextureFormat _format;
@@ -81,19 +90,38 @@ public:
     std::string name;
     bool HasDepth() const { return _depth; }
 
+    ~RenderTexture() override;
+
     Rgba GetPixel(int x, int y) const override;
     // The contents as kept on the CPU side (exact in headless runs; the GPU backend reads back on demand).
-    const std::vector<Rgba>& Pixels() const { return _pixels; }
-    std::vector<Rgba>& MutablePixels() { Touch(); return _pixels; }
+    const std::vector<Rgba>& Pixels() const;
+    std::vector<Rgba>& MutablePixels();
     void Fill(Rgba c);
+
+    // Without a GPU a copy into a render texture is only made when its pixels are read (or when the
+    // source is about to change), so per-frame copies nobody reads cost nothing.
+    void CopyLater(const Texture& source, Vec2 scale, Vec2 offset);
 
     // A render texture from the shared pool; hand it back with ReleaseTemporary.
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
 
 private:
+    friend class Texture;
+
+    struct PendingCopy {
+        const Texture* source = nullptr;
+        std::shared_ptr<const void> keepAlive;
+        Vec2 scale;
+        Vec2 offset;
+    };
+    void Settle() const;
+    void CancelPending() const;
+    void CopyNow(const Texture& source, Vec2 scale, Vec2 offset);
+
     bool _depth;
-    std::vector<Rgba> _pixels;
+    mutable std::vector<Rgba> _pixels;
+    mutable PendingCopy _pending;
 };
 
 }  // namespace mf
