@@ -208,9 +208,9 @@ struct Mat4 {
     float At(int row, int col) const { return m[col * 4 + row]; }
 };
 
-float Clamp(float v, float lo, float hi);
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-int ClampInt(int v, int lo, int hi);
+inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // Unclamped interpolation: t outside 0..1 extrapolates.
 inline constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 inline float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }

@@ -9,7 +9,7 @@ void Mesh::SetVertices(std::vector<Vec3> vertices) {
         throw std::length_error("mesh '" + name + "' has " + std::to_string(vertices.size()) +
                                 " vertices, more than a 16-bit index format holds");
     _vertices = std::move(vertices);
-    RecalculateBounds();
+    RecalculateBounds(-1);
     Touch();
 }
 
@@ -20,7 +20,7 @@ void Mesh::SetTriangles(std::vector<uint32_t> triangles, int subMesh) {
                                     std::to_string(_vertices.size()) + " vertices");
     if (subMesh >= static_cast<int>(_subMeshes.size())) _subMeshes.resize(subMesh + 1);
     _subMeshes[subMesh].triangles = std::move(triangles);
-    RecalculateBounds();
+    RecalculateBounds(subMesh);
     Touch();
 }
 
@@ -30,19 +30,29 @@ size_t Mesh::TriangleCount() const {
     return n;
 }
 
-void Mesh::RecalculateBounds() {
-    auto boundsOf = [this](const auto& indices, size_t count, auto at) {
-        if (count == 0) return Box3{};
-        Vec3 mn = _vertices[at(indices, 0)], mx = mn;
-        for (size_t k = 1; k < count; ++k) {
-            mn = Min(mn, _vertices[at(indices, k)]);
-            mx = Max(mx, _vertices[at(indices, k)]);
-        }
-        return Box3::FromMinMax(mn, mx);
-    };
-    _bounds = boundsOf(_vertices, _vertices.size(), [](const auto&, size_t k) { return k; });
-    for (SubMesh& s : _subMeshes)
-        s.bounds = boundsOf(s.triangles, s.triangles.size(), [](const auto& t, size_t k) { return t[k]; });
+namespace {
+// Bounds of the vertices picked by `at(k)` for k < count.
+template <class At>
+Box3 BoundsOf(const std::vector<Vec3>& vertices, size_t count, At at) {
+    if (count == 0) return Box3{};
+    Vec3 mn = vertices[at(0)], mx = mn;
+    for (size_t k = 1; k < count; ++k) {
+        const Vec3& v = vertices[at(k)];
+        mn = {v.x < mn.x ? v.x : mn.x, v.y < mn.y ? v.y : mn.y, v.z < mn.z ? v.z : mn.z};
+        mx = {v.x > mx.x ? v.x : mx.x, v.y > mx.y ? v.y : mx.y, v.z > mx.z ? v.z : mx.z};
+    }
+    return Box3::FromMinMax(mn, mx);
+}
+}  // namespace
+
+void Mesh::RecalculateBounds(int subMesh) {
+    if (subMesh < 0) {
+        _bounds = BoundsOf(_vertices, _vertices.size(), [](size_t k) { return k; });
+        for (int i = 0; i < SubMeshCount(); ++i) RecalculateBounds(i);
+        return;
+    }
+    const std::vector<uint32_t>& t = _subMeshes[subMesh].triangles;
+    _subMeshes[subMesh].bounds = BoundsOf(_vertices, t.size(), [&t](size_t k) { return t[k]; });
 }
 
 std::shared_ptr<Mesh> Mesh::Cube() {

@@ -53,7 +53,8 @@ private:
         Box3 bounds;
     };
     void Touch() { ++_version; }
-    void RecalculateBounds();
+    // One sub-mesh, or with -1 the whole mesh and every sub-mesh.
+    void RecalculateBounds(int subMesh);
 
     std::vector<Vec3> _vertices;
     std::vector<Vec3> _normals;

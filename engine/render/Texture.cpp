@@ -6,7 +6,7 @@
 namespace mf {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
 float FromByte(uint8_t b) { return static_cast<float>(b) / 255.0f; }
 }  // namespace
 
