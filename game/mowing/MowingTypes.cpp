@@ -1,6 +1,7 @@
 #include "game/mowing/MowingTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/mowing/CustomInitialize.h"
 #include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
 #include "game/mowing/GrassScrapsRemove.h"
@@ -17,6 +18,7 @@ void RegisterMowingTypes() {
     r.Register<GrassPush>();
     r.Register<GrassPusher>();
     r.Register<PushBlit>();
+    r.Register<CustomInitialize>();
     r.Register<TMP>();
 }
 

@@ -1,0 +1,27 @@
+#include "game/mowing/CustomInitialize.h"
+
+#include <vector>
+
+#include "engine/scene/SceneObject.h"
+#include "game/field/GrassGenerator.h"
+
+namespace mf {
+
+void CustomInitialize::OnStart() {
+    GrassGenerator* generator = GetObject().GetComponentInChildren<GrassGenerator>();
+    if (!generator || !_texture) return;
+    // The field textures are the generator's designer data, so they are handed over the way scene
+    // data sets them. The field model colours a field from the textures after the shape texture, so
+    // the one texture is listed again as the colour texture: shape and colours both come from it.
+    const FieldInfo* textures = generator->Type().FindField("_grassTextures");
+    *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(textures->access(static_cast<Component*>(generator))) = {
+        _texture, _texture};
+    generator->Generate(nullptr);
+}
+
+MF_REFLECT(CustomInitialize) {
+    MF_FIELD(_texture);
+    t.Order(EXECUTION_ORDER);
+}
+
+}  // namespace mf

@@ -1,0 +1,26 @@
+// Builds a stand-alone grass field from a single texture, for scenes outside the chain of fields
+// (menus, showcases): the texture gives both the shape of the grass and its colours.
+#pragma once
+
+#include <memory>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+
+namespace mf {
+
+class CustomInitialize : public Component {
+    MF_TYPE(CustomInitialize)
+public:
+    // Builds before the field's other components start (the grass volume needs the finished mesh).
+    static constexpr int EXECUTION_ORDER = -100;
+
+    // At start rather than on creation: the field's set-up looks through the whole sector, which
+    // only counts as live once every object in it has been switched on.
+    void OnStart() override;
+
+private:
+    std::shared_ptr<Texture2D> _texture;
+};
+
+}  // namespace mf
