@@ -9,6 +9,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -25,9 +26,17 @@ struct WaitSeconds {
     explicit WaitSeconds(float s) : seconds(s) {}
 };
 
+// Coroutine frames come from a pool of reused blocks, so routines started during play (a fence that
+// sinks after it is cut) allocate nothing once the game has warmed up.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size);
+
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
+
         enum class Wait { Frame, Seconds };
         Wait wait = Wait::Frame;
         float seconds = 0;
