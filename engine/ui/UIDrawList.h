@@ -1,0 +1,23 @@
+// What the UI asks the renderer to draw this frame: textured, tinted quads in screen pixels, in the
+// order they are to be painted (back to front). The UISystem rebuilds the list in its Render phase;
+// the GL backend draws it with the `ui` shader after the cameras, alpha-blended, without depth.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace mf {
+
+class Texture;
+
+struct UIQuad {
+    Rect2 rect;          // screen pixels, bottom-left origin
+    Vec2 uvMin, uvMax;   // texture coordinates of the rect's bottom-left and top-right corners
+    Rgba color;          // multiplies the texture; alpha already includes canvas-group fading
+    const Texture* texture = nullptr;  // nullptr = plain white
+};
+
+using UIDrawList = std::vector<UIQuad>;
+
+}  // namespace mf
