@@ -1,7 +1,9 @@
 // What the player is doing with fingers, mouse, keyboard and gamepad this frame. The platform layer
 // feeds events in as they arrive; gameplay reads the state. Positions are screen pixels with the origin
 // at the bottom left, the same space the UI lays out in. A headless run never feeds anything, so every
-// query reads "nothing touched, nothing held".
+// query reads "nothing touched, nothing held". Touch and mouse stay apart: the platform layer drops
+// the mouse events SDL synthesises from fingers (which == SDL_TOUCH_MOUSEID), so a finger never also
+// reads as the mouse and the mouse is only a desktop fallback.
 #pragma once
 
 #include "engine/core/Math.h"
