@@ -1,0 +1,28 @@
+#include "game/mowing/FrustumCulling.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "game/mowing/InGrassTrigger.h"
+
+namespace mf {
+
+void FrustumCulling::OnStart() {
+    const MeshFilter* holder = GetObject().GetComponent<MeshFilter>();
+    if (!holder || !holder->mesh) return;
+    // The grass object is only ever translated, so the mesh's own bounds plus its position place it.
+    const Box3& bounds = holder->mesh->Bounds();
+
+    SceneObject* volume = GetScene().CreateObject("GrassTrigger", &GetObject());
+    volume->GetTransform().SetPosition(GetTransform().Position() + bounds.center);
+    auto* box = volume->AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetSize(bounds.Size() - Vec3{EXIT_STRIP, 0, 0});
+    box->SetCenter(box->Center() - Vec3{EXIT_STRIP * 0.5f, 0, 0});
+    volume->AddComponent<InGrassTrigger>();
+    _volume = volume;
+}
+
+MF_REFLECT(FrustumCulling) {}
+
+}  // namespace mf
