@@ -1,0 +1,194 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace mf {
+
+using namespace physics_detail;
+
+MF_REFLECT(Rigidbody) {
+    t.Field<&Rigidbody::_mass>("mass");
+    t.Field<&Rigidbody::_drag>("drag");
+    t.Field<&Rigidbody::_angularDrag>("angularDrag");
+    t.Field<&Rigidbody::_useGravity>("useGravity");
+    t.Field<&Rigidbody::_isKinematic>("isKinematic");
+}
+
+Rigidbody::~Rigidbody() {
+    if (_slot && _world) _world->_impl->RemoveBody(*this);
+}
+
+void Rigidbody::OnEnable() {
+    _world = &PhysicsWorld::Of(GetScene());
+    _world->_impl->AddBody(*this);
+}
+
+void Rigidbody::OnDisable() {
+    if (_slot && _world) _world->_impl->RemoveBody(*this);
+}
+
+BodySlot* Rigidbody::Built() const {
+    if (!_slot || !_world) return nullptr;
+    _world->_impl->EnsureBuilt(*_slot);
+    return _slot->body ? _slot : nullptr;
+}
+
+void Rigidbody::SetMass(float mass) {
+    _mass = std::max(mass, 1e-4f);
+    if (_slot) _world->_impl->MarkDirty(*_slot);
+}
+
+void Rigidbody::SetDrag(float drag) {
+    _drag = std::max(drag, 0.0f);
+    if (_slot && _slot->body) _world->_impl->ApplyDamping(*_slot);
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    _angularDrag = std::max(drag, 0.0f);
+    if (_slot && _slot->body) _world->_impl->ApplyDamping(*_slot);
+}
+
+void Rigidbody::SetUseGravity(bool useGravity) {
+    if (_useGravity == useGravity) return;
+    _useGravity = useGravity;
+    if (_slot && _slot->body) _world->_impl->BodyChanged(*_slot, true);
+}
+
+void Rigidbody::SetIsKinematic(bool isKinematic) {
+    if (_isKinematic == isKinematic) return;
+    _isKinematic = isKinematic;
+    _velocity = _angularVelocity = _pendingAngularImpulse = Vec3();
+    if (_slot && _slot->body) _world->_impl->BodyChanged(*_slot, false);
+}
+
+Vec3 Rigidbody::Velocity() const {
+    if (BodySlot* b = Built()) return ToVec3(b->body->getLinearVelocity());
+    return _velocity;
+}
+
+void Rigidbody::SetVelocity(Vec3 velocity) {
+    if (_isKinematic) return;
+    if (BodySlot* b = Built()) {
+        b->body->setLinearVelocity(ToBt(velocity));
+        b->body->activate(true);
+    } else {
+        _velocity = velocity;
+    }
+}
+
+Vec3 Rigidbody::AngularVelocity() const {
+    if (BodySlot* b = Built()) return ToVec3(b->body->getAngularVelocity());
+    return _angularVelocity;
+}
+
+void Rigidbody::SetAngularVelocity(Vec3 angularVelocity) {
+    if (_isKinematic) return;
+    if (BodySlot* b = Built()) {
+        b->body->setAngularVelocity(ToBt(angularVelocity));
+        b->body->activate(true);
+    } else {
+        _angularVelocity = angularVelocity;
+    }
+}
+
+Vec3 Rigidbody::Position() const { return GetTransform().Position(); }
+void Rigidbody::SetPosition(Vec3 position) { GetTransform().SetPosition(position); }
+Quat Rigidbody::Rotation() const { return GetTransform().Rotation(); }
+void Rigidbody::SetRotation(Quat rotation) { GetTransform().SetRotation(rotation); }
+
+Vec3 Rigidbody::WorldCenterOfMass() const {
+    if (BodySlot* b = Built()) return ToVec3(ObjectPose(GetObject()) * b->principal.getOrigin());
+    return GetTransform().Position();
+}
+
+void Rigidbody::MovePosition(Vec3 position) {
+    _movePosition = position;
+    _hasMovePosition = true;
+}
+
+void Rigidbody::MoveRotation(Quat rotation) {
+    _moveRotation = rotation;
+    _hasMoveRotation = true;
+}
+
+void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    // Forces never move a kinematic body.
+    if (_isKinematic) return;
+    switch (mode) {
+        case ForceMode::Force:
+            _pendingForce += force;
+            break;
+        case ForceMode::Acceleration:
+            _pendingAcceleration += force;
+            break;
+        case ForceMode::Impulse:
+            if (BodySlot* b = Built()) {
+                b->body->applyCentralImpulse(ToBt(force));
+                b->body->activate(true);
+            } else {
+                _velocity += force / std::max(_mass, 1e-4f);
+            }
+            break;
+        case ForceMode::VelocityChange:
+            if (BodySlot* b = Built()) {
+                b->body->setLinearVelocity(b->body->getLinearVelocity() + ToBt(force));
+                b->body->activate(true);
+            } else {
+                _velocity += force;
+            }
+            break;
+    }
+}
+
+void Rigidbody::AddRelativeForce(Vec3 force, ForceMode mode) { AddForce(Rotation() * force, mode); }
+
+void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
+    if (_isKinematic) return;
+    AddForce(force, mode);
+    AddTorque(Cross(position - WorldCenterOfMass(), force), mode);
+}
+
+void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
+    if (_isKinematic) return;
+    switch (mode) {
+        case ForceMode::Force:
+            _pendingTorque += torque;
+            break;
+        case ForceMode::Acceleration:
+            _pendingAngularAcceleration += torque;
+            break;
+        case ForceMode::Impulse:
+            if (BodySlot* b = Built()) {
+                b->body->applyTorqueImpulse(ToBt(torque));
+                b->body->activate(true);
+            } else {
+                // The inertia is known only once the body's shape is.
+                _pendingAngularImpulse += torque;
+            }
+            break;
+        case ForceMode::VelocityChange:
+            if (BodySlot* b = Built()) {
+                b->body->setAngularVelocity(b->body->getAngularVelocity() + ToBt(torque));
+                b->body->activate(true);
+            } else {
+                _angularVelocity += torque;
+            }
+            break;
+    }
+}
+
+void Rigidbody::AddRelativeTorque(Vec3 torque, ForceMode mode) { AddTorque(Rotation() * torque, mode); }
+
+bool Rigidbody::IsSleeping() const {
+    BodySlot* b = Built();
+    return b && b->dynamic && !b->body->isActive();
+}
+
+void Rigidbody::WakeUp() {
+    if (BodySlot* b = Built()) b->body->activate(true);
+}
+
+}  // namespace mf

@@ -1,0 +1,7 @@
+#include "PhysicsTestUtil.h"
+
+namespace mf::test {
+
+MF_REFLECT(TriggerRecorder) {}
+
+}  // namespace mf::test
