@@ -221,10 +221,10 @@ void GrassGenerator::ResetSector() {
 }
 
 void GrassGenerator::ResetFencesAndBorders() {
-    SceneObject& entry = *Borders[0];
+    SceneObject& entry = Borders[0]->GetObject();
     entry.SetActive(true);
     entry.GetTransform().Translate({BORDER_SHIFT, 0, 0});
-    Borders[1]->SetActive(true);
+    Borders[1]->GetObject().SetActive(true);
     if (_isFenceInactive) {
         _fences.front()->GetObject().Parent()->Parent()->SetActive(true);
         _fences.back()->GetObject().Parent()->Parent()->SetActive(true);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
@@ -24,8 +25,9 @@ class ShadowBlit;
 class GrassGenerator : public Component {
     MF_TYPE(GrassGenerator)
 public:
-    // Entry border (0) and exit border (1) of the field.
-    std::vector<Ref<SceneObject>> Borders;
+    // Entry border (0) and exit border (1) of the field; the level manager moves and switches their
+    // objects to open and close the way between fields.
+    std::vector<Ref<Collider>> Borders;
     Ref<LODHandler> LOD;
     std::shared_ptr<FieldData> Field;
     Ref<Camera> FieldCamera;

@@ -1,10 +1,16 @@
 #include "game/objects/CutInteruction.h"
 
+#include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
 
 void CutInteruction::Setup() {
+    _collider = GetObject().GetComponent<Collider>();
+    _flyingPart = GetObject().GetComponentInChildren<Rigidbody>();
+    const Transform& part = _flyingPart->GetTransform();
+    _initialPosition = part.LocalPosition();
+    _initialRotation = part.LocalRotation();
     if (_starPrefab) InstantiateStar();
 }
 
@@ -13,18 +19,59 @@ void CutInteruction::InstantiateStar() {
     const Transform& t = GetTransform();
     SceneObject* star = GetScene().Instantiate(*_starPrefab->prototype, t.Position(), t.Rotation(), &GetObject());
     _star = star;
+    // Hidden, the star does nothing; the cut's activation starts its flight.
     star->SetActive(false);
 }
 
 void CutInteruction::Restore() {
+    _flyingPart->GetTransform().SetLocalPositionAndRotation(_initialPosition, _initialRotation);
     if (_starPrefab) InstantiateStar();
+    _collider->SetEnabled(true);
 }
 
-void CutInteruction::DisableCollider() {}
+void CutInteruction::DisableCollider() {
+    if (!_collider) _collider = GetObject().GetComponent<Collider>();
+    _collider->SetEnabled(false);
+}
 
-void CutInteruction::EnableCollider() {}
+void CutInteruction::EnableCollider() { _collider->SetEnabled(true); }
 
-bool CutInteruction::ColliderOn() const { return false; }
+void CutInteruction::OnTriggerEnter(Collider& /*other*/) {
+    _collider->SetEnabled(false);
+    Rigidbody& part = *_flyingPart;
+    part.SetIsKinematic(false);
+    Random& random = Random::Shared();
+    const float rx = random.Range(-posValue, posValue);
+    const float ry = random.Range(-posValue, posValue);
+    const float rz = random.Range(-posValue, posValue);
+    part.AddForce(Vec3{rx, 1 + ry, rz} * _force, ForceMode::Impulse);
+    const float tx = random.Range(-rotValue, rotValue);
+    const float ty = random.Range(-rotValue, rotValue);
+    const float tz = random.Range(-rotValue, rotValue);
+    part.AddRelativeTorque({tx, 0.5f * ty, tz}, ForceMode::Impulse);
+    if (_starPrefab)
+        if (SceneObject* star = _star.Get()) star->SetActive(true);
+    if (_sawShrink) _sawShrink->Raise();
+    if (_cut) _cut->Raise();
+    StartRoutine(HideFlyingPart());
+}
+
+Routine CutInteruction::HideFlyingPart() {
+    co_await WaitSeconds(HIDE_DELAY);
+    Rigidbody& part = *_flyingPart;
+    part.SetIsKinematic(true);
+    Transform& t = part.GetTransform();
+    const Vec3 c0 = part.WorldCenterOfMass();
+    const Vec3 off = c0 - t.Position();
+    const Vec3 target{c0.x, SINK_DEPTH, c0.z};
+    float r = SINK_TIME;
+    while (r > 0) {
+        const float p = 1 - SmoothStep01(r / SINK_TIME);
+        t.SetPosition(c0 + (target - c0) * p - off);
+        r -= GetTime().deltaTime;
+        co_await NextFrame();
+    }
+}
 
 MF_REFLECT(CutInteruction) {
     t.Field<&CutInteruction::ObstacleType>("Type");

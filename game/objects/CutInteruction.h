@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/SceneObject.h"
@@ -19,6 +21,11 @@ enum class InteructionType : int32_t { Fence = 0, Other = 1 };
 class CutInteruction : public Component {
     MF_TYPE(CutInteruction)
 public:
+    // The loose part waits this long after the cut, then sinks over SINK_TIME to SINK_DEPTH.
+    static constexpr float HIDE_DELAY = 2.0f;
+    static constexpr float SINK_TIME = 3.0f;
+    static constexpr float SINK_DEPTH = -6.0f;
+
     // "Type" in scene data. The C++ name differs because Type() is every component's type description.
     InteructionType ObstacleType = InteructionType::Fence;
 
@@ -30,12 +37,17 @@ public:
     void DisableCollider();
     void EnableCollider();
 
+    // The cut. The obstacle does not look at what entered: physics layers decide what can.
+    void OnTriggerEnter(Collider& other) override;
+
     // For tests and diagnostics.
     SceneObject* Star() const { return _star.Get(); }
-    bool ColliderOn() const;
+    Collider* TriggerCollider() const { return _collider.Get(); }
+    Rigidbody* FlyingPart() const { return _flyingPart.Get(); }
 
 private:
     void InstantiateStar();
+    Routine HideFlyingPart();
 
     std::shared_ptr<ObjectTemplate> _starPrefab;
     std::shared_ptr<VoidEvent> _sawShrink;
@@ -43,10 +55,12 @@ private:
     float _force = 10;
     float posValue = 0.05f;
     float rotValue = 0.5f;
+    Ref<Collider> _collider;
+    Ref<Rigidbody> _flyingPart;
     Vec3 _initialPosition;
     Quat _initialRotation{0, 0, 0, 0};
-    // The star instance, a hidden child of the obstacle until the cut (its root carries the star's
-    // flight component once stars exist).
+    // The root of the star copy, a hidden child of the obstacle until the cut; its flight starts when
+    // the cut activates it.
     Ref<SceneObject> _star;
 };
 

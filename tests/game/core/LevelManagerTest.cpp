@@ -248,8 +248,8 @@ TEST_F(LevelFlow, ANearlyMowedFieldIsClearedThenCompleted) {
     EXPECT_EQ(Stored("Level"), 1);
     EXPECT_EQ(Stored("Version"), 1003);
     EXPECT_FALSE(first.FieldCamera->GetObject().ActiveSelf());
-    EXPECT_FALSE(first.Borders[1]->ActiveSelf());
-    EXPECT_FALSE(FieldAt(1).Borders[0]->ActiveSelf());  // the way in is open
+    EXPECT_FALSE(first.Borders[1]->GetObject().ActiveSelf());
+    EXPECT_FALSE(FieldAt(1).Borders[0]->GetObject().ActiveSelf());  // the way in is open
     EXPECT_TRUE(FieldAt(1).FieldCamera->GetObject().ActiveSelf());
     EXPECT_EQ(ShownLod(FieldAt(2)), 0);
 }
@@ -267,9 +267,9 @@ TEST_F(LevelFlow, TheDoorClosesBehindThePlayerAndTheChainMovesOn) {
     MowCurrentField();
     EXPECT_EQ(level->Fields().size(), 5u);
     WalkInto(FieldAt(1), 0.5f);  // not yet a whole unit in
-    EXPECT_FALSE(FieldAt(1).Borders[0]->ActiveSelf());
+    EXPECT_FALSE(FieldAt(1).Borders[0]->GetObject().ActiveSelf());
     WalkInto(FieldAt(1));
-    EXPECT_TRUE(FieldAt(1).Borders[0]->ActiveSelf());
+    EXPECT_TRUE(FieldAt(1).Borders[0]->GetObject().ActiveSelf());
     EXPECT_FLOAT_EQ(FieldAt(1).Borders[0]->GetTransform().Position().x, 44 - 1 - 7.1f);
     EXPECT_EQ(level->Fields().size(), 5u);  // nothing two places back yet
 
@@ -298,7 +298,7 @@ TEST_F(LevelFlow, TwoCompletionsBeforeTheDoorClosesKeepTheChainWhole) {
     WalkInto(FieldAt(2));
     // every door opened on the way is closed once, and each completed field is retired once
     for (int i : {1, 2}) {
-        EXPECT_TRUE(FieldAt(i).Borders[0]->ActiveSelf()) << i;
+        EXPECT_TRUE(FieldAt(i).Borders[0]->GetObject().ActiveSelf()) << i;
         EXPECT_FLOAT_EQ(FieldAt(i).Borders[0]->GetTransform().Position().x, 44 * i - 1 - 7.1f) << i;
     }
     EXPECT_EQ(level->Fields().size(), 6u);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/ObjectTemplate.h"
@@ -71,12 +72,12 @@ inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& nam
         std::vector<std::shared_ptr<Texture2D>>{ShapeTexture(), FlatTexture({1, 0, 0, 1}), FlatTexture({0, 0, 1, 1})});
     SetDesignerField<std::shared_ptr<Material>>(*generator, "_grassMaterial", std::make_shared<Material>());
     SetDesignerField<std::shared_ptr<Material>>(*generator, "_shadowMaterial", std::make_shared<Material>());
-    std::vector<Ref<SceneObject>> borders;
+    std::vector<Ref<Collider>> borders;
     for (const char* b : {"EntryBorder", "ExitBorder"}) {
         auto border = std::make_shared<SceneObject>(nullptr, b);
         border->GetTransform().SetLocalPosition({std::string(b) == "EntryBorder" ? -1.0f : 42.0f, 1, 20});
         root->AddChildDetached(border);
-        borders.emplace_back(border.get());
+        borders.emplace_back(border->AddComponent<BoxCollider>());
     }
     generator->Borders = borders;
     tpl->prototype = root;

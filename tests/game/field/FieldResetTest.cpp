@@ -56,6 +56,32 @@ TEST(FieldReset, RegrowsRecoloursClearsThePushMapAndRestoresTheBorders) {
     }
 }
 
+TEST(FieldReset, FencesAreLiveOnlyOnTheCurrentFieldAndResetToTheirRestPose) {
+    Sector s;
+    s.generator->Generate(nullptr);
+    auto triggers = [&] {
+        std::vector<bool> on;
+        for (CutInteruction* c : s.obstacles) on.push_back(c->TriggerCollider()->Enabled());
+        return on;
+    };
+    // Fences wait for the field to become current; other obstacles are live from generation on.
+    EXPECT_EQ(triggers(), (std::vector<bool>{false, true, false}));
+    s.generator->EnableFence();
+    EXPECT_EQ(triggers(), (std::vector<bool>{true, true, true}));
+
+    SceneObject* panel = s.obstacles[1]->FlyingPart() ? &s.obstacles[1]->FlyingPart()->GetObject() : nullptr;
+    ASSERT_NE(panel, nullptr);
+    const Vec3 rest = panel->GetTransform().LocalPosition();
+    s.obstacles[1]->OnTriggerEnter(*s.entry->GetComponent<BoxCollider>());
+    for (int i = 0; i < 25; ++i) s.scene.RunFrame(0.02f);
+    EXPECT_NE(panel->GetTransform().LocalPosition(), rest);  // knocked away
+
+    s.generator->ResetGrass();
+    EXPECT_EQ(panel->GetTransform().LocalPosition(), rest);
+    EXPECT_EQ(panel->GetTransform().LocalRotation(), Quat::Identity());
+    EXPECT_EQ(triggers(), (std::vector<bool>{false, false, false}));  // whatever their type
+}
+
 TEST(FieldReset, ReRollsTheEntities) {
     SectorOptions o;
     o.spawnRate = 1;

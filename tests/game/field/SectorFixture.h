@@ -1,12 +1,16 @@
 // A field sector built in code, laid out as designers build sector templates: the root with its
 // anchor first, a 40 x 40 ground, the grass object with its generator, ground colouring, shadow pass
-// and push-map camera, two borders, three fence rows and one entity placer.
+// and push-map camera, two border colliders, three fence rows (an obstacle with its trigger and a
+// kinematic loose part in each) and one entity placer.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
@@ -71,8 +75,13 @@ struct Sector {
     std::shared_ptr<Material> grassMaterial = std::make_shared<Material>();
     std::shared_ptr<Material> shadowMaterial = std::make_shared<Material>();
 
+    static constexpr int OBSTACLE_LAYER = 11;
+    static constexpr int PART_LAYER = 12;
+
     explicit Sector(const SectorOptions& o = {}, Vec3 at = {}) {
         Random::Shared().Seed(1234);
+        // A loose part must not cut its own obstacle.
+        PhysicsWorld::Of(scene).SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
         level = scene.CreateObject("Level")->AddComponent<LevelManager>();
         level->ClearTexture = ClearGrey();
 
@@ -97,8 +106,10 @@ struct Sector {
         camera->SetActive(false);
 
         entry = scene.CreateObject("EntryBorder", root);
+        entry->GetTransform().SetLocalPosition({-1, 0.6f, 20});
         exit = scene.CreateObject("ExitBorder", root);
-        generator->Borders = {entry, exit};
+        exit->GetTransform().SetLocalPosition({42, 0.6f, 20});
+        generator->Borders = {entry->AddComponent<BoxCollider>(), exit->AddComponent<BoxCollider>()};
         std::vector<std::shared_ptr<Texture2D>> textures{o.shape};
         for (Rgba c : o.colourTextures) textures.push_back(SolidTexture(128, c));
         FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*generator, "_grassTextures") = textures;
@@ -116,6 +127,15 @@ struct Sector {
             rows.push_back(row);
             SceneObject* segment = scene.CreateObject("Segment", row);
             SceneObject* obstacle = scene.CreateObject("Obstacle", segment);
+            obstacle->SetLayer(OBSTACLE_LAYER);
+            auto* trigger = obstacle->AddComponent<BoxCollider>();
+            trigger->SetIsTrigger(true);
+            trigger->SetSize({1.4f, 1.6f, 6.4f});
+            SceneObject* panel = scene.CreateObject("Panel", obstacle);
+            panel->SetLayer(PART_LAYER);
+            panel->GetTransform().SetLocalPosition({0, 0.55f, 0});
+            panel->AddComponent<BoxCollider>()->SetSize({0.15f, 1.1f, 6});
+            panel->AddComponent<Rigidbody>()->SetIsKinematic(true);
             auto* cut = obstacle->AddComponent<CutInteruction>();
             cut->ObstacleType = r == 1 ? o.middleRowType : InteructionType::Fence;
             FieldOf<std::shared_ptr<ObjectTemplate>>(*cut, "_starPrefab") = o.star;
