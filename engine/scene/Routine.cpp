@@ -19,7 +19,8 @@ int ClassOf(std::size_t size) {
 }
 
 std::vector<void*>& FreeBlocks(int sizeClass) {
-    static std::vector<void*> lists[CLASS_COUNT];
+    // Never destroyed: routines of static objects may still be freed during shutdown.
+    static auto* lists = new std::vector<void*>[CLASS_COUNT];
     return lists[sizeClass];
 }
 
