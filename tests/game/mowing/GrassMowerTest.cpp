@@ -22,7 +22,6 @@ namespace {
 using test::Blade;
 
 constexpr float DT = 0.02f;
-constexpr float D = 0.3125f;  // blade spacing
 
 // A current field at `origin` and the physics world, with cutters added by each test.
 class MowingWorld {

@@ -44,15 +44,15 @@ TEST(TMP, PixelsHoldTheDirectionAwayFromPixel255) {
 }
 
 // Points the application's data folder at a fresh folder for the length of a test.
-class DataFolder : public ::testing::Test {
+class PushNormalsFile : public ::testing::Test {
 protected:
-    DataFolder() {
+    PushNormalsFile() {
         root = fs::temp_directory_path() / ("mowfield-tmp-" + std::to_string(::getpid()));
         fs::remove_all(root);
         if (const char* old = std::getenv("XDG_DATA_HOME")) saved = old;
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
     }
-    ~DataFolder() override {
+    ~PushNormalsFile() override {
         if (saved) ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
         else ::unsetenv("XDG_DATA_HOME");
         fs::remove_all(root);
@@ -61,7 +61,7 @@ protected:
     std::optional<std::string> saved;
 };
 
-TEST_F(DataFolder, WritesTheImageAsTgaReplacingAnOldFile) {
+TEST_F(PushNormalsFile, WritesTheImageAsTgaReplacingAnOldFile) {
     const fs::path file = root / "mowfield" / "Textures" / "grassPushNormals.tga";
     ASSERT_EQ(TMP::OutputPath(), file);
     fs::create_directories(file.parent_path());
