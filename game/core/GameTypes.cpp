@@ -1,6 +1,7 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UIRect.h"
@@ -15,6 +16,7 @@ namespace mf {
 
 void RegisterGameTypes() {
     RegisterRenderTypes();
+    RegisterAudioTypes();
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<Animator>();
     r.Register<Canvas>();

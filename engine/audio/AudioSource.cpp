@@ -1,0 +1,50 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/scene/SceneObject.h"
+
+namespace mf {
+
+AudioSystem* AudioSource::System() const {
+    const Scene* scene = GetObject().GetScenePtr();
+    return scene ? AudioSystem::Of(*scene) : nullptr;
+}
+
+void AudioSource::Play() {
+    if (!IsActiveAndEnabled()) return;
+    if (AudioSystem* s = System()) s->PlaySource(*this);
+}
+
+void AudioSource::Stop() {
+    if (AudioSystem* s = System()) s->StopSource(*this);
+}
+
+bool AudioSource::IsPlaying() const {
+    const AudioSystem* s = System();
+    return s && s->IsVoicePlaying(_voice);
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+    if (!IsActiveAndEnabled()) return;
+    if (AudioSystem* s = System()) s->PlayOneShot(*this, oneShot, volumeScale);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+MF_REFLECT(AudioSource) {
+    MF_FIELD(clip);
+    MF_FIELD(volume);
+    MF_FIELD(loop);
+    MF_FIELD(playOnAwake);
+    MF_FIELD(spatialBlend);
+    MF_FIELD(minDistance);
+    MF_FIELD(maxDistance);
+    MF_METHOD(Play);
+    MF_METHOD(Stop);
+}
+
+}  // namespace mf

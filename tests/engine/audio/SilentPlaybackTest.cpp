@@ -1,0 +1,163 @@
+// Without a sound device (headless runs, --mute, machines with no sound card) sources behave as
+// they do with one: clips play for their length and voices come back, only nothing is heard.
+#include <gtest/gtest.h>
+
+#include "AudioTestUtil.h"
+#include "engine/core/AllocationCounter.h"
+
+namespace mf::test {
+namespace {
+
+constexpr float DT = 0.1f;
+
+class SilentAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio = &AudioSystem::Install(scene, AudioSettings{.mute = true, .voices = 4});
+        source = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
+        source->playOnAwake = false;
+    }
+
+    Scene scene;
+    AudioSystem* audio = nullptr;
+    AudioSource* source = nullptr;
+};
+
+TEST_F(SilentAudio, MutedSystemHasNoDevice) {
+    EXPECT_EQ(audio->Backend(), AudioBackend::Silent);
+    EXPECT_EQ(audio->VoiceCapacity(), 4);
+    std::vector<float> out(256, 1.0f);
+    audio->RenderSamples(out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0.0f), 256);
+}
+
+TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
+    Scene scene;
+    AudioSystem& audio = AudioSystem::Install(scene, AudioSettings{.deviceName = "no such sound card"});
+    EXPECT_EQ(audio.Backend(), AudioBackend::Silent);
+    auto* s = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
+    s->clip = Tone(440, 0.15f);
+    s->Play();
+    audio.PlayClipAtPoint(s->clip, {1, 2, 3});
+    EXPECT_TRUE(s->IsPlaying());
+    for (int i = 0; i < 3; ++i) scene.RunFrame(DT);
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(audio.VoicesInUse(), 0);
+}
+
+TEST_F(SilentAudio, ClipPlaysForItsLengthInUnscaledTime) {
+    scene.GetTime().timeScale = 0.25f;  // a slowed game does not slow its sounds
+    source->clip = Tone(440, 0.45f);
+    scene.RunFrame(DT);
+    source->Play();
+    for (int frame = 1; frame <= 4; ++frame) {
+        scene.RunFrame(DT);
+        EXPECT_TRUE(source->IsPlaying()) << "after " << frame << " frames";
+    }
+    scene.RunFrame(DT);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(audio->VoicesInUse(), 0);
+}
+
+TEST_F(SilentAudio, LoopingClipKeepsPlayingUntilStopped) {
+    source->clip = Tone(440, 0.1f);
+    source->loop = true;
+    source->Play();
+    for (int i = 0; i < 20; ++i) scene.RunFrame(DT);
+    EXPECT_TRUE(source->IsPlaying());
+    source->loop = false;  // the current pass is long over, so it ends at once
+    scene.RunFrame(DT);
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(SilentAudio, OneOffSoundsComeBackAfterTheirLength) {
+    audio->PlayClipAtPoint(Tone(440, 0.15f), {0, 0, 5});
+    audio->PlayClipAtPoint(Tone(440, 0.35f), {0, 0, 5});
+    source->PlayOneShot(Tone(660, 0.25f));
+    EXPECT_EQ(audio->VoicesInUse(), 3);
+    const int inUse[] = {3, 2, 1, 0};
+    for (int expected : inUse) {
+        scene.RunFrame(DT);
+        EXPECT_EQ(audio->VoicesInUse(), expected) << "at " << scene.GetTime().unscaledTime << " s";
+    }
+}
+
+TEST_F(SilentAudio, BusyPoolGivesTheOldestOneOffVoiceAway) {
+    source->clip = Tone(440, 1.0f);
+    source->loop = true;
+    source->Play();
+    std::shared_ptr<AudioClip> shortClip = Tone(660, 0.15f), longClip = Tone(660, 5.0f);
+    audio->PlayClipAtPoint(shortClip, {});
+    for (int i = 0; i < 2; ++i) audio->PlayClipAtPoint(longClip, {});
+    EXPECT_EQ(audio->VoicesInUse(), 4);
+    // the short one is the oldest: taking its voice means it never gives one back by itself
+    audio->PlayClipAtPoint(longClip, {});
+    EXPECT_EQ(audio->VoicesInUse(), 4);
+    scene.RunFrame(DT);
+    scene.RunFrame(DT);
+    EXPECT_EQ(audio->VoicesInUse(), 4);
+    EXPECT_TRUE(source->IsPlaying());
+}
+
+TEST_F(SilentAudio, SourceClipsAreNeverCutForNewSounds) {
+    std::vector<AudioSource*> sources{source};
+    for (int i = 0; i < 3; ++i) sources.push_back(scene.CreateObject("More")->AddComponent<AudioSource>());
+    for (AudioSource* s : sources) {
+        s->clip = Tone(440, 1.0f);
+        s->loop = true;
+        s->Play();
+    }
+    audio->PlayClipAtPoint(Tone(660, 0.1f), {});
+    source->PlayOneShot(Tone(660, 0.1f));
+    EXPECT_EQ(audio->VoicesInUse(), 4);
+    for (AudioSource* s : sources) EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST_F(SilentAudio, EmptyOrMissingClipsPlayNothing) {
+    source->Play();
+    source->PlayOneShot(nullptr);
+    audio->PlayClipAtPoint(nullptr, {});
+    auto empty = std::make_shared<AudioClip>();
+    source->PlayOneShot(empty);
+    audio->PlayClipAtPoint(empty, {});
+    source->clip = empty;
+    source->Play();
+    EXPECT_EQ(audio->VoicesInUse(), 0);
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST(SceneWithoutAudio, SourcesDoNothing) {
+    Scene scene;
+    auto* s = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
+    s->clip = Tone(440, 0.5f);
+    s->Play();
+    s->PlayOneShot(s->clip);
+    EXPECT_FALSE(s->IsPlaying());
+    scene.RunFrame(DT);
+    EXPECT_EQ(AudioSystem::Of(scene), nullptr);
+}
+
+TEST_F(SilentAudio, InstallKeepsTheFirstSystem) {
+    AudioSystem& again = AudioSystem::Install(scene, AudioSettings{.voices = 9});
+    EXPECT_EQ(&again, audio);
+    EXPECT_EQ(again.VoiceCapacity(), 4);
+}
+
+TEST_F(SilentAudio, SteadyPlayAllocatesNothing) {
+    source->clip = Tone(440, 0.3f);
+    std::shared_ptr<AudioClip> blip = Tone(880, 0.1f);
+    source->loop = true;
+    source->Play();
+    scene.RunFrame(DT);
+    const uint64_t before = AllocationCount();
+    for (int i = 0; i < 50; ++i) {
+        source->PlayOneShot(blip);
+        audio->PlayClipAtPoint(blip, {1, 0, 0});
+        scene.RunFrame(DT);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GT(before, 0u) << "the allocation counter is not linked in";
+}
+
+}  // namespace
+}  // namespace mf::test
