@@ -10,14 +10,6 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f
 float FromByte(uint8_t b) { return static_cast<float>(b) / 255.0f; }
 }  // namespace
 
-Texture::~Texture() {
-    for (RenderTexture* copy : _pendingCopies) copy->_pending = {};
-}
-
-void Texture::SettleCopiesOfThis() const {
-    while (!_pendingCopies.empty()) _pendingCopies.back()->Settle();
-}
-
 void Texture::Resize(int width, int height) {
     _width = std::max(1, width);
     _height = std::max(1, height);
@@ -49,7 +41,6 @@ Rgba Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-    SettleCopiesOfThis();
     size_t i = (static_cast<size_t>(y) * Width() + x) * 4;
     _bytes[i] = ToByte(c.r);
     _bytes[i + 1] = ToByte(c.g);
@@ -66,7 +57,6 @@ std::vector<Rgba> Texture2D::GetPixels() const {
 }
 
 void Texture2D::SetPixels(const Rgba* pixels, size_t count) {
-    SettleCopiesOfThis();
     count = std::min(count, _bytes.size() / 4);
     for (size_t p = 0; p < count; ++p) {
         _bytes[p * 4] = ToByte(pixels[p].r);
@@ -82,7 +72,7 @@ RenderTexture::RenderTexture(int width, int height, bool depthBuffer) : _depth(d
     wrapMode = WrapMode::Clamp;
 }
 
-RenderTexture::~RenderTexture() { CancelPending(); }
+RenderTexture::~RenderTexture() = default;
 
 Rgba RenderTexture::GetPixel(int x, int y) const {
     Settle();
@@ -96,63 +86,70 @@ const std::vector<Rgba>& RenderTexture::Pixels() const {
 
 std::vector<Rgba>& RenderTexture::MutablePixels() {
     Settle();
-    SettleCopiesOfThis();
     Touch();
     return _pixels;
 }
 
 void RenderTexture::Fill(Rgba c) {
     CancelPending();
-    SettleCopiesOfThis();
+    _drawnOnGpu = false;
     std::fill(_pixels.begin(), _pixels.end(), c);
     Touch();
 }
 
 void RenderTexture::CopyLater(const Texture& source, Vec2 scale, Vec2 offset) {
-    CancelPending();
-    SettleCopiesOfThis();
-    std::shared_ptr<const void> keep = source.weak_from_this().lock();
-    if (!keep || &source == this) {
-        // not shared (a texture on the stack) or a copy onto itself: no safe way to wait
-        CopyNow(source, scale, offset);
-        return;
+    _drawnOnGpu = false;
+    if (const auto* t = dynamic_cast<const Texture2D*>(&source)) {
+        _snapshotBytes.assign(t->Bytes().begin(), t->Bytes().end());
+        _pending.fromBytes = true;
+    } else {
+        // a render texture, possibly this one: take what it shows now
+        const std::vector<Rgba>& pixels = static_cast<const RenderTexture&>(source).Pixels();
+        _snapshotPixels.assign(pixels.begin(), pixels.end());
+        _pending.fromBytes = false;
     }
-    _pending = {&source, std::move(keep), scale, offset};
-    source._pendingCopies.push_back(this);
+    _pending.active = true;
+    _pending.width = source.Width();
+    _pending.height = source.Height();
+    _pending.wrap = source.wrapMode;
+    _pending.scale = scale;
+    _pending.offset = offset;
     Touch();
 }
 
-void RenderTexture::CancelPending() const {
-    if (!_pending.source) return;
-    auto& list = _pending.source->_pendingCopies;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    _pending = {};
+void RenderTexture::MarkDrawnOnGpu() const {
+    CancelPending();
+    _drawnOnGpu = true;
 }
 
 void RenderTexture::Settle() const {
-    if (!_pending.source) return;
-    PendingCopy copy = _pending;
-    CancelPending();
-    const_cast<RenderTexture*>(this)->CopyNow(*copy.source, copy.scale, copy.offset);
-}
-
-void RenderTexture::CopyNow(const Texture& source, Vec2 scale, Vec2 offset) {
+    if (_drawnOnGpu) {
+        _drawnOnGpu = false;
+        if (_readBack) _readBack->ReadBack(*this, _pixels);
+    }
+    if (!_pending.active) return;
+    _pending.active = false;
+    const PendingCopy& c = _pending;
+    auto wrap = [&c](int v, int size) {
+        if (c.wrap == WrapMode::Clamp) return ClampInt(v, 0, size - 1);
+        int m = v % size;
+        return m < 0 ? m + size : m;
+    };
     const int w = Width(), h = Height();
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    if (&source == this) {
-        std::vector<Rgba> copy = _pixels;  // sampling onto itself needs the old contents
-        RenderTexture snapshot(w, h);
-        snapshot._pixels = std::move(copy);
-        snapshot.wrapMode = wrapMode;
-        CopyNow(snapshot, scale, offset);
-        return;
-    }
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        float v = ((static_cast<float>(y) + 0.5f) / fh) * c.scale.y + c.offset.y;
+        int sy = wrap(static_cast<int>(std::floor(v * static_cast<float>(c.height))), c.height);
         for (int x = 0; x < w; ++x) {
-            Vec2 uv{(static_cast<float>(x) + 0.5f) / fw, (static_cast<float>(y) + 0.5f) / fh};
-            _pixels[static_cast<size_t>(y) * w + x] = source.Sample({uv.x * scale.x + offset.x, uv.y * scale.y + offset.y});
+            float u = ((static_cast<float>(x) + 0.5f) / fw) * c.scale.x + c.offset.x;
+            int sx = wrap(static_cast<int>(std::floor(u * static_cast<float>(c.width))), c.width);
+            size_t s = static_cast<size_t>(sy) * c.width + sx;
+            _pixels[static_cast<size_t>(y) * w + x] =
+                c.fromBytes ? Rgba{FromByte(_snapshotBytes[s * 4]), FromByte(_snapshotBytes[s * 4 + 1]),
+                                   FromByte(_snapshotBytes[s * 4 + 2]), FromByte(_snapshotBytes[s * 4 + 3])}
+                            : _snapshotPixels[s];
         }
-    Touch();
+    }
 }
 
 namespace {

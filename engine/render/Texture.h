@@ -21,6 +21,14 @@ enum class WrapMode { Repeat, Clamp };
 
 class RenderTexture;
 
+// How the GPU backend hands back what it drew into a render texture, when the CPU side asks for it.
+class RenderTextureReadBack {
+public:
+    virtual ~RenderTextureReadBack() = default;
+    // Fills `pixels` (width x height, bottom row first) with the texture's GPU contents.
+    virtual void ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) = 0;
+};
+
 class Texture : public Asset {
     MF_TYPE(Texture)
 public:
@@ -35,22 +43,15 @@ public:
     Rgba Sample(Vec2 uv) const;
     uint32_t Version() const { return _version; }
 
-    ~Texture() override;
-
 protected:
     void Resize(int width, int height);
     void Touch() { ++_version; }
     int WrapIndex(int v, int size) const;
-    // Call before changing pixels: render textures that still owe a copy of this texture take it now.
-    void SettleCopiesOfThis() const;
 
 private:
-    friend class RenderTexture;
-
     int _width = 0;
     int _height = 0;
     uint32_t _version = 1;
-    mutable std::vector<RenderTexture*> _pendingCopies;  // render textures that will copy this one
 };
 
 class Texture2D : public Texture {
@@ -73,7 +74,7 @@ public:
     void Apply() { Touch(); }
     // Raw 8-bit RGBA bytes, bottom row first.
     const std::vector<uint8_t>& Bytes() const { return _bytes; }
-    std::vector<uint8_t>& MutableBytes() { SettleCopiesOfThis(); return _bytes; }
+    std::vector<uint8_t>& MutableBytes() { return _bytes; }
 
 private:
     TextureFormat _format;
@@ -98,30 +99,42 @@ public:
     std::vector<Rgba>& MutablePixels();
     void Fill(Rgba c);
 
-    // Without a GPU a copy into a render texture is only made when its pixels are read (or when the
-    // source is about to change), so per-frame copies nobody reads cost nothing.
+    // Without a GPU a copy into a render texture keeps a snapshot of the source and samples it only
+    // when its pixels are read, so per-frame copies nobody reads cost one memory copy.
     void CopyLater(const Texture& source, Vec2 scale, Vec2 offset);
 
     // A render texture from the shared pool; hand it back with ReleaseTemporary.
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
 
-private:
-    friend class Texture;
+    // The GPU backend calls this after drawing into the texture: its CPU pixels are stale, and are
+    // read back (through the installed read-back) only when someone asks for them. Version() does not
+    // move, as nothing the backend has to upload changed.
+    void MarkDrawnOnGpu() const;
+    bool DrawnOnGpu() const { return _drawnOnGpu; }
+    static void SetReadBack(RenderTextureReadBack* readBack) { _readBack = readBack; }
 
+private:
+    // A copy waiting to be sampled: the source's pixels as they were, with its size and wrap mode.
     struct PendingCopy {
-        const Texture* source = nullptr;
-        std::shared_ptr<const void> keepAlive;
+        bool active = false;
+        bool fromBytes = false;  // the snapshot holds 8-bit texels (a Texture2D) or colours
+        int width = 0;
+        int height = 0;
+        WrapMode wrap = WrapMode::Clamp;
         Vec2 scale;
         Vec2 offset;
     };
     void Settle() const;
-    void CancelPending() const;
-    void CopyNow(const Texture& source, Vec2 scale, Vec2 offset);
+    void CancelPending() const { _pending.active = false; }
 
     bool _depth;
     mutable std::vector<Rgba> _pixels;
     mutable PendingCopy _pending;
+    mutable std::vector<uint8_t> _snapshotBytes;
+    mutable std::vector<Rgba> _snapshotPixels;
+    mutable bool _drawnOnGpu = false;
+    static inline RenderTextureReadBack* _readBack = nullptr;
 };
 
 }  // namespace mf
