@@ -4,7 +4,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/ui/UIRect.h"
+#include "engine/ui/UITypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldTypes.h"
@@ -16,11 +16,10 @@ namespace mf {
 
 void RegisterGameTypes() {
     RegisterRenderTypes();
+    RegisterUITypes();
     RegisterAudioTypes();
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<Animator>();
-    r.Register<Canvas>();
-    r.Register<UIRect>();
     r.Register<VoidEvent>();
     r.Register<IntEvent>();
     r.Register<BoolEvent>();

@@ -1,0 +1,11 @@
+#include "engine/ui/UICanvasGroup.h"
+
+namespace mf {
+
+MF_REFLECT(UICanvasGroup) {
+    MF_FIELD(alpha);
+    MF_FIELD(interactable);
+    MF_FIELD(blocksRaycasts);
+}
+
+}  // namespace mf

@@ -1,0 +1,75 @@
+// The UI's part of the frame loop. After the frame's updates and routines it turns pointer presses
+// and releases into button clicks; in the render phase it rebuilds the draw list from the active
+// canvases (lower sortingOrder first, then hierarchy order), each canvas's subtree depth first, so
+// later siblings draw on top. It also answers whether a pointer is over the UI, so that a press on
+// a button or a panel does not also steer the player.
+//
+// The app adds it to the scene; a canvas that finds none creates it.
+#pragma once
+
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace mf {
+
+class Canvas;
+class SceneObject;
+class UIButton;
+class UIGraphic;
+
+class UISystem : public SceneSystem {
+public:
+    // The pointer id of the mouse; fingers use their own ids.
+    static constexpr int MOUSE_POINTER = -1;
+
+    // The scene's UI system, added if it has none yet.
+    static UISystem& For(Scene& scene);
+
+    UISystem();
+
+    // Presses, releases and clicks of this frame's input.
+    void Animate() override;
+    // Rebuilds the draw list.
+    void Render() override;
+
+    // The quads of the last Render, back to front.
+    const std::vector<UIQuad>& DrawList() const { return _drawList; }
+
+    // True when the finger with this id (MOUSE_POINTER: the mouse) is on a raycast-target graphic
+    // that no canvas group lets the pointer through. A finger that is not down is over nothing.
+    bool IsPointerOverUI(int fingerId) const;
+    // The top-most graphic that catches the pointer at a screen point, or nullptr.
+    UIGraphic* RaycastTop(Vec2 screen) const;
+    // The button a press at a screen point would go to (it may be non-interactable), or nullptr.
+    UIButton* ButtonAt(Vec2 screen) const;
+
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+
+private:
+    // A pointer that went down and has not come up yet, and the button it went down on.
+    struct Press {
+        int pointer = 0;
+        bool down = false;
+        bool over = false;  // still over its button this frame
+        Ref<UIButton> button;
+    };
+
+    void SortCanvases() const;
+    bool PointerPosition(int pointer, Vec2& position) const;
+    Press* FindPress(int pointer);
+    void PointerDown(int pointer, Vec2 position);
+    void PointerUp(int pointer, Vec2 position, bool click);
+    bool IsPressed(const UIButton& button) const;
+
+    std::vector<Canvas*> _canvases;
+    mutable std::vector<Canvas*> _sorted;  // the root canvases in drawing order
+    Press _presses[Input::MAX_TOUCHES + 1];
+    std::vector<UIQuad> _drawList;
+};
+
+}  // namespace mf

@@ -1,0 +1,67 @@
+// A text label: DejaVu Sans (regular or bold) at a size in canvas units, aligned inside its
+// rectangle, wrapped at spaces when it is too wide. Glyph quads come from an atlas baked at the
+// size the text has on screen, so labels stay crisp at any window size; the layout is redone only
+// when the text, the size, the rectangle's size or the alignment change.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/UIGraphic.h"
+
+namespace mf {
+
+enum class HorizontalAlignment { Left, Center, Right };
+enum class VerticalAlignment { Top, Middle, Bottom };
+
+class UIText : public UIGraphic {
+    MF_TYPE(UIText)
+public:
+    std::string text;
+    float fontSize = 14;  // the em size, in canvas units
+    FontStyle fontStyle = FontStyle::Normal;
+    HorizontalAlignment horizontalAlignment = HorizontalAlignment::Left;
+    VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+    // Breaks lines at spaces (or inside a word that is wider than the rectangle on its own).
+    bool wrap = true;
+    float lineSpacing = 1;  // a multiple of the font's line height
+
+    const std::string& Text() const { return text; }
+    // Leaves the string alone when it already says this, so per-frame labels cost nothing.
+    void SetText(std::string_view value);
+    // `prefix` followed by `number` in plain decimal digits, without going through a temporary string.
+    void SetText(std::string_view prefix, long long number);
+    void SetAlignment(HorizontalAlignment horizontal, VerticalAlignment vertical);
+
+    void AppendQuads(const UIDrawContext& context, UIDrawList& out) override;
+
+private:
+    struct LaidGlyph {
+        Rect2 rect;  // canvas units, from the rectangle's bottom-left corner
+        Vec2 uvMin, uvMax;
+    };
+    // What the current layout was made for.
+    struct LayoutKey {
+        std::string text;
+        int pixelSize = 0;
+        float fontSize = 0;
+        FontStyle fontStyle = FontStyle::Normal;
+        HorizontalAlignment horizontal = HorizontalAlignment::Left;
+        VerticalAlignment vertical = VerticalAlignment::Top;
+        bool wrap = true;
+        float lineSpacing = 1;
+        Vec2 size;
+        bool valid = false;
+    };
+
+    void Relayout(const FontAtlas& atlas, float unitsPerPixel, Vec2 size);
+    bool LayoutIsCurrent(int pixelSize, Vec2 size) const;
+
+    LayoutKey _laidOut;
+    std::vector<LaidGlyph> _glyphs;
+    const Texture* _atlasTexture = nullptr;
+};
+
+}  // namespace mf

@@ -1,0 +1,178 @@
+// Text labels: glyph quads land inside the label's rectangle where the alignment puts them, come
+// from atlas pixels that actually hold ink, wrap and break lines, and follow the canvas scale.
+#include <algorithm>
+#include <string>
+
+#include "UIFixture.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UIText.h"
+
+namespace mf::test {
+namespace {
+
+struct Bounds {
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    void Add(const Rect2& r) {
+        minX = std::min(minX, r.x);
+        minY = std::min(minY, r.y);
+        maxX = std::max(maxX, r.x + r.width);
+        maxY = std::max(maxY, r.y + r.height);
+    }
+    float CentreX() const { return (minX + maxX) * 0.5f; }
+    float CentreY() const { return (minY + maxY) * 0.5f; }
+};
+
+class UILabel : public UIFixture {
+protected:
+    UIText* MakeLabel(const char* text, Rect2 placement, float size = 40) {
+        UIText* label = AddWidget<UIText>("Label", nullptr, placement);
+        label->text = text;
+        label->fontSize = size;
+        label->color = {0.2f, 0.4f, 0.6f, 1};
+        return label;
+    }
+    Bounds Ink() {
+        Bounds b;
+        for (const UIQuad& q : UI().DrawList()) b.Add(q.rect);
+        return b;
+    }
+};
+
+TEST_F(UILabel, EveryAlignmentKeepsTheGlyphsInsideTheRect) {
+    const Rect2 box{200, 100, 600, 300};
+    UIText* label = MakeLabel("Level 12", box);
+    const HorizontalAlignment hs[] = {HorizontalAlignment::Left, HorizontalAlignment::Center, HorizontalAlignment::Right};
+    const VerticalAlignment vs[] = {VerticalAlignment::Top, VerticalAlignment::Middle, VerticalAlignment::Bottom};
+    for (HorizontalAlignment h : hs) {
+        for (VerticalAlignment v : vs) {
+            label->SetAlignment(h, v);
+            Frame();
+            const auto& quads = UI().DrawList();
+            ASSERT_EQ(quads.size(), 7u) << "one quad per visible glyph, none for the space";
+            for (const UIQuad& q : quads) {
+                EXPECT_GE(q.rect.x, box.x);
+                EXPECT_GE(q.rect.y, box.y);
+                EXPECT_LE(q.rect.x + q.rect.width, box.x + box.width);
+                EXPECT_LE(q.rect.y + q.rect.height, box.y + box.height);
+                EXPECT_EQ(q.color, label->color);
+            }
+            Bounds b = Ink();
+            if (h == HorizontalAlignment::Left) {
+                EXPECT_LT(b.minX - box.x, 6);
+            }
+            if (h == HorizontalAlignment::Center) {
+                EXPECT_NEAR(b.CentreX(), box.x + box.width / 2, 3);
+            }
+            if (h == HorizontalAlignment::Right) {
+                EXPECT_LT(box.x + box.width - b.maxX, 6);
+            }
+            if (v == VerticalAlignment::Top) {
+                EXPECT_LT(box.y + box.height - b.maxY, 14);
+            }
+            if (v == VerticalAlignment::Middle) {
+                EXPECT_NEAR(b.CentreY(), box.y + box.height / 2, 4);
+            }
+            if (v == VerticalAlignment::Bottom) {
+                EXPECT_LT(b.minY - box.y, 14);
+            }
+        }
+    }
+}
+
+TEST_F(UILabel, GlyphQuadsSampleInkedAtlasPixels) {
+    MakeLabel("Stars: 37", {100, 100, 600, 100});
+    Frame();
+    const auto& quads = UI().DrawList();
+    ASSERT_EQ(quads.size(), 8u);
+    for (const UIQuad& q : quads) {
+        const auto* atlas = dynamic_cast<const Texture2D*>(q.texture);
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_LT(q.uvMin.x, q.uvMax.x);
+        EXPECT_LT(q.uvMin.y, q.uvMax.y);
+        int x0 = static_cast<int>(q.uvMin.x * atlas->Width()), x1 = static_cast<int>(q.uvMax.x * atlas->Width());
+        int y0 = static_cast<int>(q.uvMin.y * atlas->Height()), y1 = static_cast<int>(q.uvMax.y * atlas->Height());
+        float ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) ink = std::max(ink, atlas->GetPixel(x, y).a);
+        EXPECT_GT(ink, 0.5f) << "glyph at x " << q.rect.x << " samples an empty patch of the atlas";
+    }
+    // A glyph's quad is as many pixels as its patch of the atlas: the atlas is baked at screen size.
+    const auto* atlas = static_cast<const Texture2D*>(quads[0].texture);
+    EXPECT_NEAR(quads[0].rect.width, (quads[0].uvMax.x - quads[0].uvMin.x) * atlas->Width(), 1e-2f);
+}
+
+TEST_F(UILabel, LongTextWrapsAtSpacesAndNewlinesBreak) {
+    UIText* label = MakeLabel("mow mow", {100, 100, 2000, 400});
+    label->wrap = true;
+    Frame();
+    const float oneLineTop = Ink().maxY;
+    const float oneLineBottom = Ink().minY;
+
+    label->GetObject().GetComponent<UIRect>()->sizeDelta = {110, 400};  // room for one word only
+    Frame();
+    Bounds both = Ink();
+    ASSERT_EQ(UI().DrawList().size(), 6u);
+    EXPECT_NEAR(both.maxY, oneLineTop, 1e-3f);
+    EXPECT_LT(both.minY, oneLineBottom - 30) << "the second word went to a second line";
+    EXPECT_LE(both.maxX, 100 + 110 + 1e-3f);
+
+    label->wrap = false;
+    Frame();
+    EXPECT_NEAR(Ink().minY, oneLineBottom, 1e-3f) << "without wrapping it stays on one line";
+
+    label->SetText("mow\nmow");
+    Frame();
+    EXPECT_LT(Ink().minY, oneLineBottom - 30) << "a newline always breaks";
+}
+
+TEST_F(UILabel, SizeFollowsTheCanvasScaleAndTheFontSize) {
+    UIText* label = MakeLabel("H", {10, 10, 400, 400}, 50);
+    Frame();
+    const float height = UI().DrawList().at(0).rect.height;
+    EXPECT_NEAR(height, 50 * 0.73f, 3) << "a capital is about three quarters of the em";
+
+    canvas->referenceResolution = {640, 360};  // twice the pixels per unit
+    Frame();
+    EXPECT_NEAR(UI().DrawList().at(0).rect.height, 2 * height, 2);
+
+    label->fontSize = 25;
+    Frame();
+    EXPECT_NEAR(UI().DrawList().at(0).rect.height, height, 1.5f);
+}
+
+TEST_F(UILabel, BoldIsWiderThanRegular) {
+    UIText* label = MakeLabel("Booster", {0, 0, 1000, 200});
+    Frame();
+    Bounds regular = Ink();
+    label->fontStyle = FontStyle::Bold;
+    Frame();
+    Bounds bold = Ink();
+    EXPECT_GT(bold.maxX - bold.minX, regular.maxX - regular.minX + 5);
+    EXPECT_NE(UI().DrawList().at(0).texture, nullptr);
+}
+
+TEST_F(UILabel, SetTextWithANumberAndCharactersOutsideTheAtlas) {
+    UIText* label = MakeLabel("", {0, 0, 1000, 200});
+    label->SetText("Stars: ", 37);
+    EXPECT_EQ(label->Text(), "Stars: 37");
+    label->SetText("", -5);
+    EXPECT_EQ(label->Text(), "-5");
+    label->SetText("caf\xC3\xA9 \xE2\x98\x83");  // é is baked, the snowman is not and shows as '?'
+    Frame();
+    EXPECT_EQ(UI().DrawList().size(), 5u);
+    label->SetText("");
+    Frame();
+    EXPECT_TRUE(UI().DrawList().empty());
+}
+
+TEST_F(UILabel, FadedAndTintedTextCarriesItsColour) {
+    UIText* label = MakeLabel("60", {0, 0, 300, 100});
+    label->SetTint({0.5f, 0.5f, 0.5f, 0.5f});
+    Frame();
+    ASSERT_EQ(UI().DrawList().size(), 2u);
+    EXPECT_NEAR(UI().DrawList()[0].color.r, 0.1f, 1e-5f);
+    EXPECT_NEAR(UI().DrawList()[0].color.a, 0.5f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace mf::test
