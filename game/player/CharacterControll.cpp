@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
@@ -25,6 +26,7 @@ void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
     _speedID = Animator::StringToHash("Speed");
     _animator = self.GetComponent<Animator>();
+    _controller = self.GetComponent<CharacterMover>();
     TargetDirection = Vec3::Zero();
     _defualtMovementParams = _movmentParams;
     _sawsDefualtScale.clear();
@@ -54,10 +56,13 @@ void CharacterControll::OnUpdate() {
 void CharacterControll::TurnAndMove(float dt) {
     const bool mowing = IsMowing;
     const float rotationSpeed = mowing ? _movmentParams.MowingRotationSpeed : _movmentParams.NormalRotationSpeed;
+    const float speedFactor = mowing ? _movmentParams.MowingSpeedFactor : _movmentParams.NormalSpeedFactor;
 
     Transform& transform = GetTransform();
     const Quat target = Quat::LookRotation(TargetDirection, Vec3::Up());
     transform.SetRotation(Nlerp(transform.Rotation(), target, std::clamp(rotationSpeed * dt, 0.0f, 1.0f)));
+    // The character runs where it faces, so a sharp turn sweeps round in an arc.
+    if (CharacterMover* mover = _controller.Get()) mover->Move(transform.Forward() * (_speed * speedFactor * dt));
 }
 
 void CharacterControll::UpdateSawScale(float dt) {
