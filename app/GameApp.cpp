@@ -13,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/AssetStore.h"
+#include "engine/platform/Window.h"
+#include "engine/render/gl/GLRenderer.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/PngLoader.h"
@@ -71,15 +73,31 @@ fs::path FindAssetsFolder() {
 
 int RunGame(const LaunchOptions& o) {
     Clock::time_point start = Clock::now();
-    if (!o.headless) {
-        std::fprintf(stderr, "mowfield: the game window is not available in this build yet; run with --headless\n");
+    if (o.headless && !o.screenshot.empty()) {
+        std::fprintf(stderr, "mowfield: --screenshot needs the game window; it cannot be used with --headless\n");
         return 2;
+    }
+    // Opened before the scene, so the GL context outlives everything that holds GPU objects.
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        WindowOptions w;
+        w.width = o.width;
+        w.height = o.height;
+        w.fullscreen = o.fullscreen;
+        w.vsync = o.vsync;
+        std::string error;
+        window = Window::Open(w, error);
+        if (!window) {
+            std::fprintf(stderr, "mowfield: %s\n", error.c_str());
+            return 2;
+        }
+    } else {
+        Screen::width = o.width;
+        Screen::height = o.height;
     }
     Random::Shared().Seed(o.seed ? *o.seed : std::random_device{}());
     RegisterGameTypes();
     TypeRegistry::Global().Register<AutoplayBot>();
-    Screen::width = o.width;
-    Screen::height = o.height;
 
     fs::path assets = FindAssetsFolder();
     if (assets.empty()) {
@@ -99,6 +117,9 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
     scene.AddSystem<GameSession>().startNewGame = o.newGame;
+
+    // Before the scene loads, so copies made while it is set up already happen on the GPU.
+    GLRenderer* renderer = window ? &scene.AddSystem<GLRenderer>(scene, assets / "shaders") : nullptr;
 
     std::string scenePath = o.scene.empty() ? "scenes/main.json" : o.scene;
     try {
@@ -122,9 +143,21 @@ int RunGame(const LaunchOptions& o) {
     report.simMsPerFrame.reserve(expectedFrames);
     report.allocsPerFrame.reserve(expectedFrames);
     report.eventFrame.reserve(expectedFrames);
+    if (window) {
+        report.frameMsPerFrame.reserve(expectedFrames);
+        report.drawCallsPerFrame.reserve(expectedFrames);
+        report.trianglesPerFrame.reserve(expectedFrames);
+    }
+    if (!o.screenshot.empty() && o.frames && o.screenshotFrame > *o.frames)
+        Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot", o.screenshotFrame, *o.frames);
+    int exitCode = 0;
     Clock::time_point last = Clock::now();
     while (!g_stop && !scene.QuitRequested() && (!o.frames || report.frames < *o.frames)) {
         Clock::time_point frameStart = Clock::now();
+        if (window) {
+            window->PumpEvents();
+            if (window->CloseRequested()) break;
+        }
         float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         size_t chainBefore = level ? level->Fields().size() : 0;
@@ -137,6 +170,19 @@ int RunGame(const LaunchOptions& o) {
         report.eventFrame.push_back(level && (level->Level() != levelBefore || level->Fields().size() != chainBefore));
         ++report.frames;
         report.levelsCompleted = level ? level->Level() - firstLevel : 0;
+        if (window) {
+            const bool shotNow = !o.screenshot.empty() && report.frames == o.screenshotFrame;
+            if (shotNow && !SaveImage(*renderer->ReadScreen(), o.screenshot)) {
+                Log().error("cannot write the screenshot to {}", o.screenshot);
+                exitCode = 1;
+                break;
+            }
+            window->Swap();
+            report.frameMsPerFrame.push_back(MsSince(frameStart));
+            report.drawCallsPerFrame.push_back(renderer->LastFrame().drawCalls);
+            report.trianglesPerFrame.push_back(static_cast<double>(renderer->LastFrame().triangles));
+            if (shotNow && !o.frames) break;
+        }
         if (o.levels && report.levelsCompleted >= *o.levels) break;
     }
     if (level) {
@@ -152,7 +198,7 @@ int RunGame(const LaunchOptions& o) {
         Log().error("cannot write the report to {}", o.report);
         return 1;
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace mf

@@ -20,6 +20,10 @@ struct LaunchOptions {
     std::optional<int> levels;          // stop after this many completed levels
     int width = 1280;
     int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string screenshot;             // empty: none; else a PNG of frame `screenshotFrame`
+    long long screenshotFrame = 1;      // counted from 1
 };
 
 }  // namespace mf

@@ -43,6 +43,11 @@ bool WriteReport(const RunReport& r, const std::string& target) {
     j["stars"] = r.stars;
     j["vegetables"] = r.vegetables;
     j["blades_cut"] = r.bladesCut;
+    if (!r.frameMsPerFrame.empty()) {
+        j["frame_ms_median"] = Median(r.frameMsPerFrame);
+        j["draw_calls_median"] = Median(r.drawCallsPerFrame);
+        j["triangles_median"] = Median(r.trianglesPerFrame);
+    }
     std::string text = j.dump(2) + "\n";
     if (target == "-") {
         std::cout << text << std::flush;

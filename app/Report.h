@@ -19,6 +19,10 @@ struct RunReport {
     int stars = 0;
     int vegetables = 0;
     long long bladesCut = 0;
+    // Windowed runs only: whole frames (events, simulation, drawing and the swap) and what was drawn.
+    std::vector<double> frameMsPerFrame;
+    std::vector<double> drawCallsPerFrame;
+    std::vector<double> trianglesPerFrame;
 };
 
 double Median(std::vector<double> values);

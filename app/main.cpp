@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--width", o.width, "Screen width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", o.height, "Screen height in pixels")->check(CLI::Range(64, 16384));
+    app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 or Alt+Enter toggles it)");
+    app.add_flag("!--no-vsync", o.vsync, "Do not wait for the display between frames");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
+    app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
+        ->check(CLI::PositiveNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

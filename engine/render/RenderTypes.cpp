@@ -1,6 +1,7 @@
 #include "engine/render/RenderTypes.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/TypeRegistry.h"
@@ -16,6 +17,7 @@ void RegisterRenderTypes() {
     r.Register<MeshFilter>();
     r.Register<MeshRenderer>();
     r.Register<Camera>();
+    r.Register<Light>();
 }
 
 }  // namespace mf

@@ -1,0 +1,4 @@
+in vec4 vColor;
+out vec4 fragColor;
+
+void main() { fragColor = vColor; }

@@ -1,0 +1,1 @@
+#include "blit_vertex.glsl"

@@ -1,0 +1,7 @@
+uniform sampler2D _MainTex;
+
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+
+void main() { fragColor = texture(_MainTex, vUV) * vColor; }

@@ -1,0 +1,593 @@
+#include "engine/render/gl/GLRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+
+namespace mf {
+
+namespace {
+
+// A plain copy: what Graphics::Blit does without a material.
+constexpr std::string_view COPY_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUV;
+uniform vec4 _MainTex_ST;
+out vec2 vUV;
+void main() {
+    vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = vec4(aPosition.xy, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view COPY_FRAGMENT = R"(
+uniform sampler2D _MainTex;
+in vec2 vUV;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUV); }
+)";
+
+// How often the GPU objects of destroyed meshes and textures are freed, in frames.
+constexpr long long GARBAGE_INTERVAL = 120;
+
+struct Frustum {
+    Vec4 planes[6];
+
+    explicit Frustum(const Mat4& vp) {
+        auto row = [&](int r) { return Vec4{vp.At(r, 0), vp.At(r, 1), vp.At(r, 2), vp.At(r, 3)}; };
+        auto add = [](Vec4 a, Vec4 b, float s) { return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+        const Vec4 w = row(3);
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = add(w, row(axis), 1);
+            planes[axis * 2 + 1] = add(w, row(axis), -1);
+        }
+    }
+
+    bool Intersects(const Box3& b) const {
+        for (const Vec4& p : planes) {
+            const float s = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+            const float r = b.extents.x * std::fabs(p.x) + b.extents.y * std::fabs(p.y) + b.extents.z * std::fabs(p.z);
+            if (s + r < 0) return false;
+        }
+        return true;
+    }
+};
+
+// The inverse transpose of the upper 3 x 3 of `m`, column-major: keeps normals perpendicular under
+// non-uniform scale.
+void NormalMatrix(const Mat4& m, float out[9]) {
+    const Vec3 c0{m.At(0, 0), m.At(1, 0), m.At(2, 0)};
+    const Vec3 c1{m.At(0, 1), m.At(1, 1), m.At(2, 1)};
+    const Vec3 c2{m.At(0, 2), m.At(1, 2), m.At(2, 2)};
+    const Vec3 k0 = Cross(c1, c2), k1 = Cross(c2, c0), k2 = Cross(c0, c1);
+    const float det = Dot(c0, k0);
+    const float inv = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+    const Vec3 cols[3] = {k0 * inv, k1 * inv, k2 * inv};
+    for (int c = 0; c < 3; ++c) {
+        out[c * 3] = cols[c].x;
+        out[c * 3 + 1] = cols[c].y;
+        out[c * 3 + 2] = cols[c].z;
+    }
+}
+
+float Brightness(const Light& l) { return l.intensity * std::max({l.color.r, l.color.g, l.color.b}); }
+
+template <class Property>
+const Property* Find(const std::vector<Property>& list, const std::string& name) {
+    for (const Property& p : list)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+void SetVertex(GpuVertex& v, float x, float y, float u, float t, Rgba c) {
+    auto byte = [](float f) { return static_cast<uint8_t>(Clamp01(f) * 255.0f + 0.5f); };
+    v = {{x, y, 0}, {0, 0, 1}, {u, t}, {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}};
+}
+
+void SetUpVertexArray(unsigned vertexArray, unsigned vertexBuffer) {
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
+GLRenderer::GLRenderer(Scene& scene, const std::filesystem::path& shaderFolder)
+    : _scene(scene), _shaders(shaderFolder, epoxy_is_desktop_gl() ? GLSLDialect::Core330 : GLSLDialect::ES300) {
+    _copyProgram = &_shaders.GetBuiltin("<copy>", COPY_VERTEX, COPY_FRAGMENT);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // One triangle that covers the whole target: clip-space positions, uv 0..1 over the target.
+    GpuVertex triangle[3];
+    SetVertex(triangle[0], -1, -1, 0, 0, Rgba::White());
+    SetVertex(triangle[1], 3, -1, 2, 0, Rgba::White());
+    SetVertex(triangle[2], -1, 3, 0, 2, Rgba::White());
+    glGenVertexArrays(1, &_blitVertexArray);
+    glGenBuffers(1, &_blitVertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _blitVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STATIC_DRAW);
+    SetUpVertexArray(_blitVertexArray, _blitVertexBuffer);
+
+    glGenVertexArrays(1, &_uiVertexArray);
+    glGenBuffers(1, &_uiVertexBuffer);
+    SetUpVertexArray(_uiVertexArray, _uiVertexBuffer);
+
+    Graphics::SetDevice(this);
+    RenderTexture::SetReadBack(this);
+}
+
+GLRenderer::~GLRenderer() {
+    if (Graphics::Device() == this) Graphics::SetDevice(nullptr);
+    RenderTexture::SetReadBack(nullptr);
+    glDeleteTextures(1, &_white);
+    glDeleteVertexArrays(1, &_blitVertexArray);
+    glDeleteBuffers(1, &_blitVertexBuffer);
+    glDeleteVertexArrays(1, &_uiVertexArray);
+    glDeleteBuffers(1, &_uiVertexBuffer);
+}
+
+RenderTexture& GLRenderer::ScreenTarget() {
+    if (!_screen || _screen->Width() != Screen::width || _screen->Height() != Screen::height) {
+        _screen = std::make_shared<RenderTexture>(Screen::width, Screen::height, true);
+        _screen->name = "Screen";
+    }
+    return *_screen;
+}
+
+unsigned GLRenderer::FramebufferOf(const RenderTexture& texture) {
+    return &texture == _screen.get() ? 0 : _resources.FramebufferFor(texture);
+}
+
+unsigned GLRenderer::SampleTexture(const Texture& texture) {
+    if (&texture != _screen.get()) return _resources.TextureFor(texture);
+    if (!_screenCopy || _screenCopy->Width() != texture.Width() || _screenCopy->Height() != texture.Height())
+        _screenCopy = std::make_shared<RenderTexture>(texture.Width(), texture.Height());
+    CopyFramebuffer(0, _resources.FramebufferFor(*_screenCopy), texture.Width(), texture.Height());
+    _resources.DrawnInto(*_screenCopy);
+    return _resources.TextureFor(*_screenCopy);
+}
+
+void GLRenderer::CopyFramebuffer(unsigned from, unsigned to, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+    CountDraw(0);
+}
+
+void GLRenderer::UseProgram(const ShaderProgram& program) {
+    if (program.id == _boundProgram) return;
+    glUseProgram(program.id);
+    _boundProgram = program.id;
+}
+
+void GLRenderer::CountDraw(long long triangles) {
+    ++_drawCalls;
+    _triangles += triangles;
+}
+
+void GLRenderer::Render() {
+    _cameras.clear();
+    _lights.clear();
+    _renderers.clear();
+    for (int i = 0; i < _scene.RootCount(); ++i) Collect(*_scene.Root(i));
+    PrepareLighting();
+    // Ascending depth; cameras of equal depth keep their hierarchy order.
+    for (size_t i = 1; i < _cameras.size(); ++i)
+        for (size_t j = i; j > 0 && _cameras[j - 1]->depth > _cameras[j]->depth; --j) std::swap(_cameras[j - 1], _cameras[j]);
+
+    ScreenTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::width, Screen::height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* camera : _cameras) RenderCamera(*camera);
+    DrawUI();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::EndFrame() {
+    _lastFrame.drawCalls = static_cast<int>(_drawCalls - _drawCallsAtFrameEnd);
+    _lastFrame.triangles = _triangles - _trianglesAtFrameEnd;
+    _drawCallsAtFrameEnd = _drawCalls;
+    _trianglesAtFrameEnd = _triangles;
+    if (++_frames % GARBAGE_INTERVAL == 0) _resources.CollectGarbage();
+}
+
+void GLRenderer::Collect(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    for (int i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if (!c->Enabled()) continue;
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) AddRenderer(*renderer);
+        else if (auto* camera = dynamic_cast<Camera*>(c)) _cameras.push_back(camera);
+        else if (auto* light = dynamic_cast<Light*>(c)) _lights.push_back(light);
+    }
+    for (int i = 0; i < object.ChildCount(); ++i) Collect(*object.Child(i));
+}
+
+void GLRenderer::AddRenderer(MeshRenderer& renderer) {
+    const Material* material = renderer.SharedMaterial().get();
+    const auto* filter = renderer.GetObject().GetComponent<MeshFilter>();
+    if (!material || !filter || !filter->mesh || filter->mesh->Vertices().empty()) return;
+    RendererEntry e;
+    e.mesh = filter->mesh.get();
+    e.material = material;
+    e.program = &_shaders.Get(material->shader);
+    e.model = &renderer.GetTransform().LocalToWorld();
+    e.bounds = renderer.WorldBounds();
+    e.layerBit = 1u << (static_cast<unsigned>(renderer.GetObject().Layer()) & 31u);
+    _renderers.push_back(e);
+}
+
+void GLRenderer::PrepareLighting() {
+    const Light* sun = nullptr;
+    for (const Light* l : _lights)
+        if (l->type == LightType::Directional && (!sun || Brightness(*l) > Brightness(*sun))) sun = l;
+    _lighting = {};
+    if (sun) {
+        _lighting.direction = -sun->Direction();
+        _lighting.color = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity;
+        _lighting.ambient = {sun->ambientColor.r, sun->ambientColor.g, sun->ambientColor.b};
+    }
+    for (const Light* l : _lights) {
+        if (l->type == LightType::Directional || _lighting.count == MAX_EXTRA_LIGHTS) continue;
+        float* position = _lighting.position + _lighting.count * 4;
+        float* color = _lighting.colors + _lighting.count * 4;
+        float* spot = _lighting.spot + _lighting.count * 4;
+        const Vec3 p = l->GetTransform().Position();
+        const Vec3 d = l->Direction();
+        position[0] = p.x, position[1] = p.y, position[2] = p.z, position[3] = std::max(l->range, 1e-3f);
+        color[0] = l->color.r * l->intensity, color[1] = l->color.g * l->intensity, color[2] = l->color.b * l->intensity;
+        spot[0] = d.x, spot[1] = d.y, spot[2] = d.z;
+        spot[3] = l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * DEG2RAD) : -2.0f;
+        ++_lighting.count;
+    }
+}
+
+RenderTexture& GLRenderer::CameraSource(int width, int height) {
+    for (const auto& t : _cameraSources)
+        if (t->Width() == width && t->Height() == height) return *t;
+    _cameraSources.push_back(std::make_shared<RenderTexture>(width, height, true));
+    _cameraSources.back()->name = "CameraSource";
+    return *_cameraSources.back();
+}
+
+void GLRenderer::RenderCamera(Camera& camera) {
+    RenderTexture* target = camera.targetTexture.get();
+    const int width = camera.PixelWidth(), height = camera.PixelHeight();
+    _postProcess.clear();
+    const SceneObject& object = camera.GetObject();
+    for (int i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if ((c->Type().hooks & HOOK_POST_PROCESS) && c->IsActiveAndEnabled()) _postProcess.push_back(c);
+    }
+
+    if (_postProcess.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target ? FramebufferOf(*target) : 0);
+        DrawCamera(camera, width, height, !target || target->HasDepth());
+        if (target) _resources.DrawnInto(*target);
+        return;
+    }
+    RenderTexture& source = CameraSource(width, height);
+    const unsigned sourceFramebuffer = FramebufferOf(source);
+    // A camera that does not clear draws over what its target already shows.
+    if (camera.clearFlags != CameraClear::SolidColor)
+        CopyFramebuffer(target ? FramebufferOf(*target) : 0, sourceFramebuffer, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sourceFramebuffer);
+    DrawCamera(camera, width, height, true);
+    _resources.DrawnInto(source);
+    RunPostProcesses(source, target ? *target : ScreenTarget());
+}
+
+void GLRenderer::RunPostProcesses(RenderTexture& source, RenderTexture& destination) {
+    RenderTexture* current = &source;
+    std::shared_ptr<RenderTexture> held;  // the temporary `current` lives in, if any
+    for (size_t i = 0; i < _postProcess.size(); ++i) {
+        std::shared_ptr<RenderTexture> next;
+        RenderTexture* out = &destination;
+        if (i + 1 < _postProcess.size()) {
+            next = RenderTexture::GetTemporary(source.Width(), source.Height());
+            out = next.get();
+        }
+        _postProcess[i]->OnPostProcess(*current, *out);
+        if (held) RenderTexture::ReleaseTemporary(held);
+        held = std::move(next);
+        current = out;
+    }
+}
+
+void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool depth) {
+    glViewport(0, 0, width, height);
+    if (depth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    switch (camera.clearFlags) {
+        case CameraClear::SolidColor: {
+            const Rgba& c = camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+            break;
+        }
+        case CameraClear::DepthOnly:
+            if (depth) glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
+    }
+
+    ViewState view{camera.ProjectionMatrix() * camera.ViewMatrix(), camera.GetTransform().Position()};
+    const Frustum frustum(view.viewProjection);
+    const auto mask = static_cast<uint32_t>(camera.cullingMask);
+    _opaque.clear();
+    _transparent.clear();
+    for (const RendererEntry& e : _renderers) {
+        if (!(mask & e.layerBit) || !frustum.Intersects(e.bounds)) continue;
+        DrawItem item{&e, (e.bounds.center - view.position).SqrLength()};
+        (e.material->transparent ? _transparent : _opaque).push_back(item);
+    }
+    std::sort(_opaque.begin(), _opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.entry->material->renderOrder != b.entry->material->renderOrder)
+            return a.entry->material->renderOrder < b.entry->material->renderOrder;
+        if (a.entry->program->id != b.entry->program->id) return a.entry->program->id < b.entry->program->id;
+        return a.distance < b.distance;  // near first: hidden fragments fail the depth test early
+    });
+    std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.entry->material->renderOrder != b.entry->material->renderOrder)
+            return a.entry->material->renderOrder < b.entry->material->renderOrder;
+        return a.distance > b.distance;
+    });
+    DrawItems(_opaque, view);
+    if (!_transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawItems(_transparent, view);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& view) {
+    for (const DrawItem& item : items) {
+        const RendererEntry& e = *item.entry;
+        const GpuMesh& mesh = _resources.MeshFor(*e.mesh);
+        if (mesh.indexCount == 0) continue;
+        UseProgram(*e.program);
+        SetBuiltins(*e.program, *e.model, view, 0);
+        ApplyMaterial(*e.program, e.material, nullptr, {1, 1}, {0, 0});
+        glBindVertexArray(mesh.vertexArray);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr);
+        CountDraw(mesh.indexCount / 3);
+    }
+    glBindVertexArray(0);
+}
+
+void GLRenderer::SetBuiltins(const ShaderProgram& program, const Mat4& model, const ViewState& view, int pass) {
+    for (const ShaderUniform& u : program.uniforms) {
+        if (u.source != ShaderUniform::Source::Builtin) continue;
+        switch (u.builtin) {
+            case BuiltinUniform::ObjectToWorld: glUniformMatrix4fv(u.location, 1, GL_FALSE, model.m); break;
+            case BuiltinUniform::ViewProjection: glUniformMatrix4fv(u.location, 1, GL_FALSE, view.viewProjection.m); break;
+            case BuiltinUniform::NormalMatrix: {
+                float n[9];
+                NormalMatrix(model, n);
+                glUniformMatrix3fv(u.location, 1, GL_FALSE, n);
+                break;
+            }
+            case BuiltinUniform::CameraPosition: glUniform3f(u.location, view.position.x, view.position.y, view.position.z); break;
+            case BuiltinUniform::LightDirection: {
+                const Vec3& d = _lighting.direction;
+                glUniform3f(u.location, d.x, d.y, d.z);
+                break;
+            }
+            case BuiltinUniform::LightColor: {
+                const Vec3& c = _lighting.color;
+                glUniform3f(u.location, c.x, c.y, c.z);
+                break;
+            }
+            case BuiltinUniform::AmbientColor: {
+                const Vec3& a = _lighting.ambient;
+                glUniform3f(u.location, a.x, a.y, a.z);
+                break;
+            }
+            case BuiltinUniform::Time: glUniform1f(u.location, static_cast<float>(_scene.GetTime().time)); break;
+            case BuiltinUniform::Pass: glUniform1i(u.location, pass); break;
+            case BuiltinUniform::LightCount: glUniform1i(u.location, _lighting.count); break;
+            case BuiltinUniform::LightPosition: glUniform4fv(u.location, MAX_EXTRA_LIGHTS, _lighting.position); break;
+            case BuiltinUniform::LightColors: glUniform4fv(u.location, MAX_EXTRA_LIGHTS, _lighting.colors); break;
+            case BuiltinUniform::LightSpot: glUniform4fv(u.location, MAX_EXTRA_LIGHTS, _lighting.spot); break;
+            case BuiltinUniform::None: break;
+        }
+    }
+}
+
+void GLRenderer::ApplyMaterial(const ShaderProgram& program, const Material* material, const Texture* mainTexture,
+                               Vec2 scale, Vec2 offset) {
+    // In copies the source takes the place of the material's "_MainTex" (with the copy's scale and offset).
+    auto textureOf = [&](const std::string& name) -> const Texture* {
+        if (mainTexture && name == "_MainTex") return mainTexture;
+        return material ? material->GetTexture(name) : nullptr;
+    };
+    for (const ShaderUniform& u : program.uniforms) {
+        switch (u.source) {
+            case ShaderUniform::Source::Builtin: break;
+            case ShaderUniform::Source::Texture: {
+                const Texture* t = textureOf(u.property);
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
+                glBindTexture(GL_TEXTURE_2D, t ? SampleTexture(*t) : _white);
+                break;
+            }
+            case ShaderUniform::Source::TextureScaleOffset: {
+                Vec2 s{1, 1}, o{0, 0};
+                if (mainTexture && u.property == "_MainTex") s = scale, o = offset;
+                else if (material) s = material->GetTextureScale(u.property), o = material->GetTextureOffset(u.property);
+                glUniform4f(u.location, s.x, s.y, o.x, o.y);
+                break;
+            }
+            case ShaderUniform::Source::TexelSize: {
+                const Texture* t = textureOf(u.property);
+                const float w = t ? static_cast<float>(t->Width()) : 1.0f, h = t ? static_cast<float>(t->Height()) : 1.0f;
+                glUniform4f(u.location, 1.0f / w, 1.0f / h, w, h);
+                break;
+            }
+            case ShaderUniform::Source::Vector: {
+                Vec4 v = u.defaultWhite ? Vec4{1, 1, 1, 1} : Vec4{};
+                if (const MaterialColor* c = material ? Find(material->Colors(), u.property) : nullptr)
+                    v = {c->value.r, c->value.g, c->value.b, c->value.a};
+                else if (const MaterialVector* vec = material ? Find(material->Vectors(), u.property) : nullptr)
+                    v = vec->value;
+                glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                break;
+            }
+            case ShaderUniform::Source::Float: {
+                const MaterialFloat* f = material ? Find(material->Floats(), u.property) : nullptr;
+                glUniform1f(u.location, f ? f->value : 0.0f);
+                break;
+            }
+            case ShaderUniform::Source::Int: {
+                const MaterialFloat* f = material ? Find(material->Floats(), u.property) : nullptr;
+                glUniform1i(u.location, f ? static_cast<int>(std::lround(f->value)) : 0);
+                break;
+            }
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLRenderer::Blit(Texture& source, RenderTexture& destination, Material* material, int pass, Vec2 scale,
+                      Vec2 offset) {
+    const Texture* from = &source;
+    std::shared_ptr<RenderTexture> scratch;
+    if (&source == &destination) {
+        // Reading and writing one texture at once is undefined: read from a snapshot.
+        scratch = RenderTexture::GetTemporary(destination.Width(), destination.Height());
+        CopyFramebuffer(FramebufferOf(destination), FramebufferOf(*scratch), destination.Width(), destination.Height());
+        _resources.DrawnInto(*scratch);
+        from = scratch.get();
+    }
+    SampleTexture(*from);  // any upload or screen copy happens before the destination is bound
+    glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(destination));
+    glViewport(0, 0, destination.Width(), destination.Height());
+    glDisable(GL_DEPTH_TEST);
+    if (material && material->transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const ShaderProgram& program = material ? _shaders.Get(material->shader) : *_copyProgram;
+    UseProgram(program);
+    const Mat4 identity;
+    SetBuiltins(program, identity, {identity, {}}, std::max(pass, 0));
+    ApplyMaterial(program, material, from, scale, offset);
+    glBindVertexArray(_blitVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    CountDraw(1);
+    if (&destination != _screen.get()) _resources.DrawnInto(destination);
+    if (scratch) RenderTexture::ReleaseTemporary(scratch);
+}
+
+void GLRenderer::ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) { _resources.ReadBack(texture, pixels); }
+
+void GLRenderer::DrawUI() {
+    if (!_ui || _ui->empty()) return;
+    _uiVertices.resize(_ui->size() * 6);
+    for (size_t q = 0; q < _ui->size(); ++q) {
+        const UIQuad& quad = (*_ui)[q];
+        const Rect2& r = quad.rect;
+        // Corners bottom-left, bottom-right, top-right, top-left, turned about the centre.
+        Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+        if (quad.angle != 0) {
+            const Vec2 c = r.Center();
+            const float cs = std::cos(quad.angle), sn = std::sin(quad.angle);
+            for (Vec2& p : corners) {
+                const Vec2 d = p - c;
+                p = {c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs};
+            }
+        }
+        const Vec2 uv[4] = {quad.uvMin, {quad.uvMax.x, quad.uvMin.y}, quad.uvMax, {quad.uvMin.x, quad.uvMax.y}};
+        constexpr int ORDER[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) {
+            const int i = ORDER[k];
+            SetVertex(_uiVertices[q * 6 + k], corners[i].x, corners[i].y, uv[i].x, uv[i].y, quad.color);
+        }
+    }
+    const size_t bytes = _uiVertices.size() * sizeof(GpuVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVertexBuffer);
+    if (bytes > _uiBufferBytes) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), _uiVertices.data(), GL_DYNAMIC_DRAW);
+        _uiBufferBytes = bytes;
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _uiVertices.data());
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::width, Screen::height);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ShaderProgram& program = _shaders.Get("ui");
+    UseProgram(program);
+    const Mat4 identity;
+    SetBuiltins(program, identity,
+                {Mat4::Orthographic(0, static_cast<float>(Screen::width), 0, static_cast<float>(Screen::height), -1, 1), {}}, 0);
+    glBindVertexArray(_uiVertexArray);
+    // Quads that share a texture go in one draw call.
+    size_t first = 0;
+    while (first < _ui->size()) {
+        size_t end = first + 1;
+        while (end < _ui->size() && (*_ui)[end].texture == (*_ui)[first].texture) ++end;
+        ApplyMaterial(program, nullptr, (*_ui)[first].texture, {1, 1}, {0, 0});
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+        CountDraw(static_cast<long long>(end - first) * 2);
+        first = end;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
+    auto image = std::make_shared<Texture2D>(Screen::width, Screen::height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, Screen::width, Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, image->MutableBytes().data());
+    // The window's own alpha says nothing about the picture.
+    auto& bytes = image->MutableBytes();
+    for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
+    image->Apply();
+    return image;
+}
+
+}  // namespace mf

@@ -1,0 +1,156 @@
+// The OpenGL renderer: a scene system that draws every frame in its Render phase, and the graphics
+// device behind Graphics::Blit. Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context for its
+// whole life (engine/platform's Window, or a test's hidden window); while it lives it is the
+// installed Graphics device and render-texture read-back.
+//
+// One frame: every active, enabled camera in ascending `depth` (ties in hierarchy order) draws the
+// renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
+// view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
+// front. A camera clears its target as its clear mode says, so one that never clears accumulates. A
+// camera whose object carries post-process components draws into a temporary source first (holding
+// the target's old image when the camera does not clear), then each component's OnPostProcess passes
+// it on, the last into the camera's target or the screen. After the cameras the UI quads are drawn.
+//
+// Lighting: the brightest enabled directional light is the sun (with its ambient colour); without one
+// lit materials show their plain colour. Up to MAX_EXTRA_LIGHTS point and spot lights add to it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GpuResources.h"
+#include "engine/render/gl/ShaderLibrary.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace mf {
+
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshRenderer;
+
+struct RenderStats {
+    int drawCalls = 0;
+    long long triangles = 0;
+};
+
+class GLRenderer : public SceneSystem, public GraphicsDevice, public RenderTextureReadBack {
+public:
+    static constexpr int MAX_EXTRA_LIGHTS = 4;
+
+    GLRenderer(Scene& scene, const std::filesystem::path& shaderFolder);
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    void Render() override;
+    void EndFrame() override;
+
+    // A copy through the material's pass (_Pass = pass, -1 meaning 0) or, without a material, a plain
+    // copy sampling the source at (uv x scale + offset). The material's "_MainTex" is the source.
+    void Blit(Texture& source, RenderTexture& destination, Material* material, int pass, Vec2 scale,
+              Vec2 offset) override;
+    void ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) override;
+
+    // The UI quads painted over the cameras' images each frame (nullptr: none). The list must be
+    // up to date when Render runs, so its builder's system goes before this one.
+    void SetUIDrawList(const UIDrawList* list) { _ui = list; }
+
+    // What the screen shows now (before the swap), bottom row first, as a new texture.
+    std::shared_ptr<Texture2D> ReadScreen() const;
+    // Draw calls and triangles of the last whole frame (blits included).
+    const RenderStats& LastFrame() const { return _lastFrame; }
+    // The stand-in for the screen that post-processes receive as their destination. It can be drawn
+    // into and sampled (sampling copies the screen first).
+    RenderTexture& ScreenTarget();
+
+    ShaderLibrary& Shaders() { return _shaders; }
+    GpuResources& Resources() { return _resources; }
+
+private:
+    struct RendererEntry {
+        const Mesh* mesh = nullptr;
+        const Material* material = nullptr;
+        const ShaderProgram* program = nullptr;
+        const Mat4* model = nullptr;
+        Box3 bounds;
+        uint32_t layerBit = 0;
+    };
+    struct DrawItem {
+        const RendererEntry* entry = nullptr;
+        float distance = 0;
+    };
+    struct ViewState {
+        Mat4 viewProjection;
+        Vec3 position;
+    };
+    struct Lighting {
+        Vec3 direction{0, 1, 0};
+        Vec3 color;
+        Vec3 ambient{1, 1, 1};
+        int count = 0;
+        float position[MAX_EXTRA_LIGHTS * 4] = {};
+        float colors[MAX_EXTRA_LIGHTS * 4] = {};
+        float spot[MAX_EXTRA_LIGHTS * 4] = {};
+    };
+
+    void Collect(const SceneObject& object);
+    void AddRenderer(MeshRenderer& renderer);
+    void PrepareLighting();
+    void RenderCamera(Camera& camera);
+    void DrawCamera(const Camera& camera, int width, int height, bool depth);
+    void DrawItems(const std::vector<DrawItem>& items, const ViewState& view);
+    void RunPostProcesses(RenderTexture& source, RenderTexture& destination);
+    RenderTexture& CameraSource(int width, int height);
+    void DrawUI();
+
+    unsigned FramebufferOf(const RenderTexture& texture);
+    unsigned SampleTexture(const Texture& texture);
+    void CopyFramebuffer(unsigned from, unsigned to, int width, int height);
+    void UseProgram(const ShaderProgram& program);
+    void SetBuiltins(const ShaderProgram& program, const Mat4& model, const ViewState& view, int pass);
+    void ApplyMaterial(const ShaderProgram& program, const Material* material, const Texture* mainTexture,
+                       Vec2 scale, Vec2 offset);
+    void CountDraw(long long triangles);
+
+    Scene& _scene;
+    ShaderLibrary _shaders;
+    GpuResources _resources;
+    const ShaderProgram* _copyProgram = nullptr;
+    unsigned _boundProgram = 0;
+    unsigned _white = 0;
+    unsigned _blitVertexArray = 0;
+    unsigned _blitVertexBuffer = 0;
+    unsigned _uiVertexArray = 0;
+    unsigned _uiVertexBuffer = 0;
+    size_t _uiBufferBytes = 0;
+    const UIDrawList* _ui = nullptr;
+    std::shared_ptr<RenderTexture> _screen;
+    std::shared_ptr<RenderTexture> _screenCopy;
+    std::vector<std::shared_ptr<RenderTexture>> _cameraSources;
+
+    std::vector<Camera*> _cameras;
+    std::vector<Light*> _lights;
+    std::vector<RendererEntry> _renderers;
+    std::vector<DrawItem> _opaque;
+    std::vector<DrawItem> _transparent;
+    std::vector<Component*> _postProcess;
+    std::vector<GpuVertex> _uiVertices;
+    Lighting _lighting;
+
+    long long _drawCalls = 0;
+    long long _triangles = 0;
+    long long _drawCallsAtFrameEnd = 0;
+    long long _trianglesAtFrameEnd = 0;
+    RenderStats _lastFrame;
+    long long _frames = 0;
+};
+
+}  // namespace mf

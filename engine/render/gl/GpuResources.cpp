@@ -1,0 +1,254 @@
+#include "engine/render/gl/GpuResources.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include "engine/core/Log.h"
+
+namespace mf {
+
+namespace {
+
+bool SameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+
+}  // namespace
+
+template <class Map>
+void GpuResources::SweepExpired(Map& map) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.shared && it->second.owner.expired()) {
+            Release(it->second);
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GpuResources::GpuResources() = default;
+
+GpuResources::~GpuResources() {
+    for (auto& [mesh, entry] : _meshes) Release(entry);
+    for (auto& [texture, entry] : _textures) Release(entry);
+}
+
+void GpuResources::Release(GpuMesh& e) {
+    if (e.vertexArray) glDeleteVertexArrays(1, &e.vertexArray);
+    if (e.vertexBuffer) glDeleteBuffers(1, &e.vertexBuffer);
+    if (e.indexBuffer) glDeleteBuffers(1, &e.indexBuffer);
+    e = {};
+}
+
+void GpuResources::Release(GpuTexture& e) {
+    if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
+    if (e.depthBuffer) glDeleteRenderbuffers(1, &e.depthBuffer);
+    if (e.texture) glDeleteTextures(1, &e.texture);
+    e = {};
+}
+
+void GpuResources::CollectGarbage() {
+    SweepExpired(_meshes);
+    SweepExpired(_textures);
+}
+
+const GpuMesh& GpuResources::MeshFor(const Mesh& mesh) {
+    std::weak_ptr<const void> owner = mesh.WeakSelf();
+    auto [it, inserted] = _meshes.try_emplace(&mesh);
+    GpuMesh& e = it->second;
+    if (!inserted && !SameOwner(e.owner, owner)) Release(e);
+    if (!e.vertexArray) {
+        e.owner = owner;
+        e.shared = !owner.expired();
+        glGenVertexArrays(1, &e.vertexArray);
+        glGenBuffers(1, &e.vertexBuffer);
+        glGenBuffers(1, &e.indexBuffer);
+        glBindVertexArray(e.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, e.vertexBuffer);
+        const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indexBuffer);
+        glBindVertexArray(0);
+    }
+    if (e.version != mesh.Version()) UploadMesh(mesh, e);
+    return e;
+}
+
+void GpuResources::UploadMesh(const Mesh& mesh, GpuMesh& e) {
+    const auto& positions = mesh.Vertices();
+    const auto& normals = mesh.Normals();
+    const auto& uvs = mesh.UVs();
+    const auto& colors = mesh.Colors();
+    _vertexStaging.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        GpuVertex& v = _vertexStaging[i];
+        const Vec3 p = positions[i];
+        const Vec3 n = i < normals.size() ? normals[i] : Vec3::Up();
+        const Vec2 uv = i < uvs.size() ? uvs[i] : Vec2{};
+        const Rgba c = i < colors.size() ? colors[i] : Rgba::White();
+        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}};
+    }
+
+    // Every sub-mesh shares the renderer's one material: one index list, one draw call.
+    size_t indexCount = 0;
+    for (int s = 0; s < mesh.SubMeshCount(); ++s) indexCount += mesh.Triangles(s).size();
+    const bool narrow = mesh.indexFormat == IndexFormat::UInt16;
+    const size_t indexSize = narrow ? sizeof(uint16_t) : sizeof(uint32_t);
+    _byteStaging.resize(indexCount * indexSize);
+    size_t at = 0;
+    for (int s = 0; s < mesh.SubMeshCount(); ++s)
+        for (uint32_t index : mesh.Triangles(s)) {
+            if (narrow) reinterpret_cast<uint16_t*>(_byteStaging.data())[at++] = static_cast<uint16_t>(index);
+            else reinterpret_cast<uint32_t*>(_byteStaging.data())[at++] = index;
+        }
+
+    // Meshes that change after their first upload (particles) are redrawn in place.
+    const GLenum usage = e.version == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+    const size_t vertexBytes = _vertexStaging.size() * sizeof(GpuVertex);
+    glBindVertexArray(e.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, e.vertexBuffer);
+    if (vertexBytes > e.vertexBytes || e.version == 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), _vertexStaging.data(), usage);
+        e.vertexBytes = vertexBytes;
+    } else if (vertexBytes > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), _vertexStaging.data());
+    }
+    if (_byteStaging.size() > e.indexBytes || e.version == 0) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_byteStaging.size()), _byteStaging.data(), usage);
+        e.indexBytes = _byteStaging.size();
+    } else if (!_byteStaging.empty()) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_byteStaging.size()), _byteStaging.data());
+    }
+    glBindVertexArray(0);
+    e.indexCount = static_cast<int>(indexCount);
+    e.indexType = narrow ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    e.version = mesh.Version();
+    ++_meshUploads;
+}
+
+GpuTexture& GpuResources::Entry(const Texture& texture) {
+    std::weak_ptr<const void> owner = texture.WeakSelf();
+    auto [it, inserted] = _textures.try_emplace(&texture);
+    GpuTexture& e = it->second;
+    if (!inserted && !SameOwner(e.owner, owner)) Release(e);
+    if (!e.texture) {
+        e.owner = owner;
+        e.shared = !owner.expired();
+        glGenTextures(1, &e.texture);
+    }
+    return e;
+}
+
+void GpuResources::Upload(const Texture& texture, GpuTexture& e) {
+    const int w = texture.Width(), h = texture.Height();
+    const void* data = nullptr;
+    bool mips = false;
+    if (const auto* t2d = dynamic_cast<const Texture2D*>(&texture)) {
+        data = t2d->Bytes().data();
+        mips = t2d->MipChain();
+    } else if (const auto* rt = dynamic_cast<const RenderTexture*>(&texture)) {
+        const std::vector<Rgba>& pixels = rt->Pixels();
+        _byteStaging.resize(pixels.size() * 4);
+        for (size_t p = 0; p < pixels.size(); ++p) {
+            _byteStaging[p * 4] = ToByte(pixels[p].r);
+            _byteStaging[p * 4 + 1] = ToByte(pixels[p].g);
+            _byteStaging[p * 4 + 2] = ToByte(pixels[p].b);
+            _byteStaging[p * 4 + 3] = ToByte(pixels[p].a);
+        }
+        data = _byteStaging.data();
+    }
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (e.width != w || e.height != h) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        e.width = w;
+        e.height = h;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mips != e.mips) e.filter = -1;
+    e.mips = mips;
+    e.version = texture.Version();
+    ++_textureUploads;
+}
+
+void GpuResources::ApplySampling(const Texture& texture, GpuTexture& e) {
+    const int filter = static_cast<int>(texture.filterMode);
+    const int wrap = static_cast<int>(texture.wrapMode);
+    if (filter == e.filter && wrap == e.wrap) return;
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    const bool point = texture.filterMode == FilterMode::Point;
+    const GLint minFilter = e.mips ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    const GLint address = texture.wrapMode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, address);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, address);
+    e.filter = filter;
+    e.wrap = wrap;
+}
+
+unsigned GpuResources::TextureFor(const Texture& texture) {
+    GpuTexture& e = Entry(texture);
+    if (e.version != texture.Version()) Upload(texture, e);
+    ApplySampling(texture, e);
+    return e.texture;
+}
+
+unsigned GpuResources::FramebufferFor(const RenderTexture& texture) {
+    GpuTexture& e = Entry(texture);
+    if (e.version != texture.Version()) Upload(texture, e);
+    ApplySampling(texture, e);
+    if (e.framebuffer) return e.framebuffer;
+    glGenFramebuffers(1, &e.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.texture, 0);
+    if (texture.HasDepth()) {
+        glGenRenderbuffers(1, &e.depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, e.depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, e.width, e.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, e.depthBuffer);
+        // A camera that never clears must still find a far depth where nothing was drawn yet.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log().error("render texture '{}' ({} x {}) cannot be drawn into", texture.name, e.width, e.height);
+    return e.framebuffer;
+}
+
+void GpuResources::DrawnInto(const RenderTexture& texture) {
+    Entry(texture).version = texture.Version();
+    texture.MarkDrawnOnGpu();
+}
+
+void GpuResources::ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) {
+    auto it = _textures.find(&texture);
+    if (it == _textures.end() || !it->second.framebuffer) return;
+    const GpuTexture& e = it->second;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, e.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    _byteStaging.resize(static_cast<size_t>(e.width) * e.height * 4);
+    glReadPixels(0, 0, e.width, e.height, GL_RGBA, GL_UNSIGNED_BYTE, _byteStaging.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    pixels.resize(static_cast<size_t>(e.width) * e.height);
+    for (size_t p = 0; p < pixels.size(); ++p)
+        pixels[p] = {_byteStaging[p * 4] / 255.0f, _byteStaging[p * 4 + 1] / 255.0f, _byteStaging[p * 4 + 2] / 255.0f,
+                     _byteStaging[p * 4 + 3] / 255.0f};
+}
+
+}  // namespace mf

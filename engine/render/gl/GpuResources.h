@@ -1,0 +1,100 @@
+// The GPU copies of meshes and textures. A mesh or texture is uploaded the first time it is drawn or
+// sampled and again only when its Version() has moved; render textures get a framebuffer when first
+// drawn into. Objects are keyed by address and checked against their owner, so a new asset that
+// happens to reuse a freed address never inherits another's buffers; CollectGarbage frees what
+// belonged to assets that no longer exist.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+namespace mf {
+
+// The renderer's vertex: attribute 0 position, 1 normal, 2 uv, 3 colour (normalised bytes).
+struct GpuVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+struct GpuMesh {
+    unsigned vertexArray = 0;
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    int indexCount = 0;
+    unsigned indexType = 0;
+    size_t vertexBytes = 0;
+    size_t indexBytes = 0;
+    uint32_t version = 0;
+    std::weak_ptr<const void> owner;
+    bool shared = false;
+};
+
+struct GpuTexture {
+    unsigned texture = 0;
+    unsigned framebuffer = 0;
+    unsigned depthBuffer = 0;
+    int width = 0;
+    int height = 0;
+    uint32_t version = 0;
+    int filter = -1;
+    int wrap = -1;
+    bool mips = false;
+    std::weak_ptr<const void> owner;
+    bool shared = false;
+};
+
+class GpuResources {
+public:
+    GpuResources();
+    ~GpuResources();
+    GpuResources(const GpuResources&) = delete;
+    GpuResources& operator=(const GpuResources&) = delete;
+
+    // The mesh's buffers, uploaded if it changed.
+    const GpuMesh& MeshFor(const Mesh& mesh);
+    // The texture to sample, uploaded if it changed and with its filter and wrap modes applied.
+    unsigned TextureFor(const Texture& texture);
+    // A framebuffer that draws into the render texture (changes made on the CPU side uploaded first);
+    // with a depth buffer when the texture has one.
+    unsigned FramebufferFor(const RenderTexture& texture);
+    // After the GPU drew into the texture: its CPU pixels are stale, its GPU image is the truth.
+    void DrawnInto(const RenderTexture& texture);
+    // The GPU image of a render texture, bottom row first.
+    void ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels);
+    // Frees the GPU objects of meshes and textures that have been destroyed.
+    void CollectGarbage();
+
+    // Counts of uploads since start, to show that unchanged data stays on the GPU.
+    uint64_t MeshUploads() const { return _meshUploads; }
+    uint64_t TextureUploads() const { return _textureUploads; }
+    size_t LiveMeshes() const { return _meshes.size(); }
+    size_t LiveTextures() const { return _textures.size(); }
+
+private:
+    GpuTexture& Entry(const Texture& texture);
+    void Upload(const Texture& texture, GpuTexture& entry);
+    void ApplySampling(const Texture& texture, GpuTexture& entry);
+    void UploadMesh(const Mesh& mesh, GpuMesh& entry);
+    static void Release(GpuMesh& entry);
+    static void Release(GpuTexture& entry);
+    // Drops the entries of assets that have been destroyed; the GL objects go with them.
+    template <class Map>
+    static void SweepExpired(Map& map);
+
+    std::unordered_map<const Mesh*, GpuMesh> _meshes;
+    std::unordered_map<const Texture*, GpuTexture> _textures;
+    std::vector<GpuVertex> _vertexStaging;
+    std::vector<uint8_t> _byteStaging;
+    uint64_t _meshUploads = 0;
+    uint64_t _textureUploads = 0;
+};
+
+}  // namespace mf

@@ -1,0 +1,233 @@
+#include "engine/render/gl/ShaderLibrary.h"
+
+#include <epoxy/gl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace mf {
+
+namespace {
+
+constexpr std::string_view FALLBACK_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _ViewProjection;
+void main() { gl_Position = _ViewProjection * (_ObjectToWorld * vec4(aPosition, 1.0)); }
+)";
+
+constexpr std::string_view FALLBACK_FRAGMENT = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+)";
+
+struct BuiltinName {
+    std::string_view name;
+    BuiltinUniform builtin;
+};
+
+constexpr BuiltinName BUILTINS[] = {
+    {"_ObjectToWorld", BuiltinUniform::ObjectToWorld}, {"_ViewProjection", BuiltinUniform::ViewProjection},
+    {"_NormalMatrix", BuiltinUniform::NormalMatrix},   {"_CameraPosition", BuiltinUniform::CameraPosition},
+    {"_LightDirection", BuiltinUniform::LightDirection}, {"_LightColor", BuiltinUniform::LightColor},
+    {"_AmbientColor", BuiltinUniform::AmbientColor},   {"_Time", BuiltinUniform::Time},
+    {"_Pass", BuiltinUniform::Pass},                   {"_LightCount", BuiltinUniform::LightCount},
+    {"_LightPosition", BuiltinUniform::LightPosition}, {"_LightColors", BuiltinUniform::LightColors},
+    {"_LightSpot", BuiltinUniform::LightSpot},
+};
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool ReadText(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// Replaces every line `#include "file"` with that file from the shader folder (one level deep: the
+// shared pieces do not include each other).
+bool ExpandIncludes(const std::filesystem::path& folder, std::string& text, std::string& error) {
+    constexpr std::string_view DIRECTIVE = "#include \"";
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (line.substr(0, DIRECTIVE.size()) == DIRECTIVE) {
+            const size_t close = line.find('"', DIRECTIVE.size());
+            const std::string file(line.substr(DIRECTIVE.size(), close - DIRECTIVE.size()));
+            std::string included;
+            if (close == std::string_view::npos || !ReadText(folder / file, included)) {
+                error = "cannot include " + file;
+                return false;
+            }
+            out += included;
+            out += '\n';
+        } else {
+            out += line;
+            out += '\n';
+        }
+        at = end + 1;
+    }
+    text = std::move(out);
+    return true;
+}
+
+unsigned CompileStage(GLenum stage, std::string_view preamble, std::string_view source, std::string& error) {
+    GLuint shader = glCreateShader(stage);
+    const GLchar* parts[] = {preamble.data(), source.data()};
+    const GLint lengths[] = {static_cast<GLint>(preamble.size()), static_cast<GLint>(source.size())};
+    glShaderSource(shader, 2, parts, lengths);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        error = (stage == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Sorts every active uniform into what the renderer sets and what the material supplies.
+void ReflectUniforms(ShaderProgram& p) {
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    glUseProgram(p.id);
+    for (GLint i = 0; i < count; ++i) {
+        char buffer[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type, buffer);
+        std::string_view name(buffer, static_cast<size_t>(length));
+        if (EndsWith(name, "[0]")) name.remove_suffix(3);
+        ShaderUniform u;
+        u.location = glGetUniformLocation(p.id, buffer);
+        if (u.location < 0) continue;
+        for (const BuiltinName& b : BUILTINS)
+            if (b.name == name) u.builtin = b.builtin;
+        if (u.builtin != BuiltinUniform::None) {
+            u.source = ShaderUniform::Source::Builtin;
+        } else if (type == GL_SAMPLER_2D) {
+            u.source = ShaderUniform::Source::Texture;
+            u.property = name;
+            u.textureUnit = p.textureUnits++;
+            glUniform1i(u.location, u.textureUnit);
+        } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_ST")) {
+            u.source = ShaderUniform::Source::TextureScaleOffset;
+            u.property = name.substr(0, name.size() - 3);
+        } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_TexelSize")) {
+            u.source = ShaderUniform::Source::TexelSize;
+            u.property = name.substr(0, name.size() - 10);
+        } else if (type == GL_FLOAT_VEC4) {
+            u.source = ShaderUniform::Source::Vector;
+            u.property = name;
+            u.defaultWhite = EndsWith(name, "Color") || name == "Color";
+        } else if (type == GL_FLOAT) {
+            u.source = ShaderUniform::Source::Float;
+            u.property = name;
+        } else if (type == GL_INT) {
+            u.source = ShaderUniform::Source::Int;
+            u.property = name;
+        } else {
+            continue;  // a type no material property maps to: left at its default
+        }
+        p.uniforms.push_back(std::move(u));
+    }
+    glUseProgram(0);
+}
+
+}  // namespace
+
+ShaderLibrary::ShaderLibrary(std::filesystem::path folder, GLSLDialect dialect)
+    : _folder(std::move(folder)), _dialect(dialect) {}
+
+ShaderLibrary::~ShaderLibrary() {
+    for (auto& [name, program] : _programs)
+        if (program.id) glDeleteProgram(program.id);
+}
+
+std::string_view ShaderLibrary::Preamble(GLSLDialect dialect) {
+    if (dialect == GLSLDialect::ES300)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n#line 1\n";
+    return "#version 330 core\n#line 1\n";
+}
+
+bool ShaderLibrary::Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
+                          ShaderProgram& out, std::string& error) const {
+    std::string_view preamble = Preamble(_dialect);
+    unsigned vs = CompileStage(GL_VERTEX_SHADER, preamble, vertexSource, error);
+    if (!vs) return false;
+    unsigned fs = CompileStage(GL_FRAGMENT_SHADER, preamble, fragmentSource, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        error = "link: " + log;
+        glDeleteProgram(program);
+        return false;
+    }
+    out = {};
+    out.id = program;
+    out.name = name;
+    ReflectUniforms(out);
+    return true;
+}
+
+const ShaderProgram& ShaderLibrary::Fallback() {
+    return GetBuiltin("<fallback>", FALLBACK_VERTEX, FALLBACK_FRAGMENT);
+}
+
+const ShaderProgram& ShaderLibrary::GetBuiltin(std::string_view name, std::string_view vertexSource,
+                                               std::string_view fragmentSource) {
+    if (auto it = _programs.find(name); it != _programs.end()) return it->second;
+    ShaderProgram program;
+    std::string error;
+    if (!Build(name, vertexSource, fragmentSource, program, error))
+        Log().error("built-in shader {} does not compile: {}", name, error);
+    return _programs.emplace(std::string(name), std::move(program)).first->second;
+}
+
+const ShaderProgram& ShaderLibrary::Get(std::string_view name) {
+    if (auto it = _programs.find(name); it != _programs.end()) return it->second.id ? it->second : Fallback();
+    std::string vertex, fragment, error;
+    ShaderProgram program;
+    const std::filesystem::path base = _folder / std::string(name);
+    if (!ReadText(base.string() + ".vert", vertex) || !ReadText(base.string() + ".frag", fragment))
+        Log().error("shader {} not found: expected {}.vert and {}.frag", name, base.string(), base.string());
+    else if (!ExpandIncludes(_folder, vertex, error) || !ExpandIncludes(_folder, fragment, error))
+        Log().error("shader {}: {}", name, error);
+    else if (!Build(name, vertex, fragment, program, error))
+        Log().error("shader {} does not compile: {}", name, error);
+    // A failed shader keeps an empty entry, so it is reported once and not rebuilt every frame.
+    const ShaderProgram& stored = _programs.emplace(std::string(name), std::move(program)).first->second;
+    return stored.id ? stored : Fallback();
+}
+
+}  // namespace mf

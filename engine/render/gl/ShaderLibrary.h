@@ -1,0 +1,90 @@
+// Shader programs by name. A shader `<name>` is the pair assets/shaders/<name>.vert and .frag, written
+// once in the GLSL subset that OpenGL 3.3 core and OpenGL ES 3.0 share: no #version line (the loader
+// prepends it, and default precisions for ES), `layout(location = n) in` vertex inputs, `in`/`out`
+// between stages, one `out vec4` colour from the fragment stage and texture() for sampling. A line
+// `#include "file.glsl"` pastes a shared piece from the same folder.
+//
+// Vertex inputs: 0 position (vec3), 1 normal (vec3), 2 uv (vec2), 3 colour (vec4).
+//
+// Uniforms the renderer sets itself (declare only those you use):
+//   mat4 _ObjectToWorld, mat4 _ViewProjection, mat3 _NormalMatrix (object to world, for normals),
+//   vec3 _CameraPosition, vec3 _LightDirection (towards the sun), vec3 _LightColor,
+//   vec3 _AmbientColor, float _Time (game seconds), int _Pass (the pass of a copy through a material),
+//   int _LightCount with vec4 _LightPosition[4] (xyz, range), vec4 _LightColors[4] (rgb x intensity)
+//   and vec4 _LightSpot[4] (direction, cosine of the half cone; -2 for point lights).
+// Every other uniform is a material property of the same name:
+//   sampler2D X      the texture X (white when the material has none),
+//   vec4 X_ST        X's scale (xy) and offset (zw),
+//   vec4 X_TexelSize (1 / width, 1 / height, width, height) of X,
+//   vec4 X           the colour X, else the vector X; missing: white for names ending in "Color",
+//                    zero otherwise,
+//   float X / int X  the float X (0 when missing).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mf {
+
+enum class GLSLDialect { Core330, ES300 };
+
+enum class BuiltinUniform {
+    None, ObjectToWorld, ViewProjection, NormalMatrix, CameraPosition, LightDirection, LightColor, AmbientColor,
+    Time, Pass, LightCount, LightPosition, LightColors, LightSpot,
+};
+
+struct ShaderUniform {
+    enum class Source { Builtin, Texture, TextureScaleOffset, TexelSize, Vector, Float, Int };
+    Source source = Source::Builtin;
+    BuiltinUniform builtin = BuiltinUniform::None;
+    // The material property it reads (for _ST and _TexelSize, the texture's name).
+    std::string property;
+    int location = -1;
+    int textureUnit = -1;      // samplers
+    bool defaultWhite = false;  // vectors: the value when the material lacks the property
+};
+
+struct ShaderProgram {
+    unsigned id = 0;
+    std::string name;
+    std::vector<ShaderUniform> uniforms;
+    int textureUnits = 0;
+};
+
+class ShaderLibrary {
+public:
+    ShaderLibrary(std::filesystem::path folder, GLSLDialect dialect);
+    ~ShaderLibrary();
+    ShaderLibrary(const ShaderLibrary&) = delete;
+    ShaderLibrary& operator=(const ShaderLibrary&) = delete;
+
+    // The program of a shader, built on first use. A shader that is missing or does not compile is
+    // reported once and drawn with a loud magenta stand-in.
+    const ShaderProgram& Get(std::string_view name);
+    // Builds a program from source text without a #version line; false with `error` on failure.
+    bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
+               ShaderProgram& out, std::string& error) const;
+    // A program made from source text that belongs to the engine rather than to assets/shaders.
+    const ShaderProgram& GetBuiltin(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource);
+
+    GLSLDialect Dialect() const { return _dialect; }
+    // What the loader puts in front of every stage.
+    static std::string_view Preamble(GLSLDialect dialect);
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    const ShaderProgram& Fallback();
+
+    std::filesystem::path _folder;
+    GLSLDialect _dialect;
+    std::unordered_map<std::string, ShaderProgram, NameHash, std::equal_to<>> _programs;
+};
+
+}  // namespace mf

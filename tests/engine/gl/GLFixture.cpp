@@ -1,0 +1,90 @@
+#include "tests/engine/gl/GLFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/render/Screen.h"
+
+namespace mf {
+
+std::unique_ptr<Window> OpenTestWindow(GLFlavor flavor, std::string& error) {
+    // Whatever display the machine has, these tests draw off screen.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions o;
+    o.width = GLTest::SIZE;
+    o.height = GLTest::SIZE;
+    o.hidden = true;
+    o.vsync = false;
+    o.allowOffscreen = true;
+    o.flavor = flavor;
+    return Window::Open(o, error);
+}
+
+std::filesystem::path ShaderFolder() { return std::filesystem::path(MOWFIELD_SOURCE_ASSETS) / "shaders"; }
+
+void GLTest::SetUp() {
+    std::string error;
+    window = OpenTestWindow(GLFlavor::Core33, error);
+    ASSERT_TRUE(window) << error;
+    scene = std::make_unique<Scene>();
+    renderer = &scene->AddSystem<GLRenderer>(*scene, ShaderFolder());
+}
+
+void GLTest::TearDown() {
+    scene.reset();
+    window.reset();
+}
+
+Camera* GLTest::AddCamera(Vec3 position, std::shared_ptr<RenderTexture> target, CameraClear clear, Quat rotation) {
+    SceneObject* o = scene->CreateObject("Camera");
+    o->GetTransform().SetPositionAndRotation(position, rotation);
+    auto* camera = o->AddComponent<Camera>();
+    camera->clearFlags = clear;
+    camera->backgroundColor = {0.1f, 0.2f, 0.3f, 1};
+    camera->targetTexture = std::move(target);
+    return camera;
+}
+
+namespace {
+MeshRenderer* AddShape(Scene& scene, std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
+                       std::shared_ptr<Material> material, int layer) {
+    SceneObject* o = scene.CreateObject(mesh->name);
+    o->SetLayer(layer);
+    o->GetTransform().SetPositionAndRotation(position, rotation);
+    o->GetTransform().SetLocalScale(scale);
+    o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(std::move(material));
+    return r;
+}
+}  // namespace
+
+MeshRenderer* GLTest::AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
+    return AddShape(*scene, Mesh::Cube(), position, Quat::Identity(), scale, std::move(material), layer);
+}
+
+MeshRenderer* GLTest::AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
+    return AddShape(*scene, Mesh::Quad(), position, Quat::Euler(-90, 0, 0), scale, std::move(material), layer);
+}
+
+std::shared_ptr<Material> GLTest::MakeMaterial(const std::string& shader, Rgba color) {
+    auto m = std::make_shared<Material>();
+    m->shader = shader;
+    m->SetColor("_Color", color);
+    return m;
+}
+
+::testing::AssertionResult Near(Rgba a, Rgba e, float tolerance) {
+    if (std::fabs(a.r - e.r) <= tolerance && std::fabs(a.g - e.g) <= tolerance && std::fabs(a.b - e.b) <= tolerance &&
+        std::fabs(a.a - e.a) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << "), expected ("
+                                         << e.r << ", " << e.g << ", " << e.b << ", " << e.a << ")";
+}
+
+::testing::AssertionResult NearRgb(Rgba a, Rgba e, float tolerance) {
+    a.a = e.a;
+    return Near(a, e, tolerance);
+}
+
+}  // namespace mf

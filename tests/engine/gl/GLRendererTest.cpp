@@ -1,0 +1,245 @@
+// What the GL renderer draws: cameras, culling masks, clear modes, depth order, opaque and
+// transparent queues, lights, the UI, uploads and read-back.
+#include <gtest/gtest.h>
+
+#include "engine/render/Light.h"
+#include "engine/render/Screen.h"
+#include "tests/engine/gl/GLFixture.h"
+
+namespace mf {
+namespace {
+
+constexpr Rgba RED{0.9f, 0.1f, 0.1f, 1};
+constexpr Rgba GREEN{0.1f, 0.8f, 0.2f, 1};
+constexpr Rgba BACKGROUND{0.1f, 0.2f, 0.3f, 1};
+
+// Where a point at x (z = 0) lands on a SIZE-wide image of a camera at z = -3 with a 60 degree view.
+int ColumnOf(float x) { return static_cast<int>(GLTest::SIZE * (0.5f + 0.5f * x / (3 * std::tan(30 * DEG2RAD)))); }
+
+using GLRendererTest = GLTest;
+
+TEST_F(GLRendererTest, AMeshShowsItsColourInTheMiddleOfTheTarget) {
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), RED));
+    EXPECT_TRUE(Near(target->GetPixel(1, 1), BACKGROUND));
+    EXPECT_TRUE(Near(target->GetPixel(SIZE - 2, SIZE - 2), BACKGROUND));
+}
+
+TEST_F(GLRendererTest, ACameraWithoutTargetDrawsTheScreen) {
+    ASSERT_EQ(Screen::width, window->DrawableWidth());
+    ASSERT_EQ(Screen::height, window->DrawableHeight());
+    AddCamera({0, 0, -3}, nullptr);
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN));
+    Frame();
+    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    ASSERT_EQ(shot->Width(), Screen::width);
+    EXPECT_TRUE(Near(shot->GetPixel(Screen::width / 2, Screen::height / 2), GREEN));
+    EXPECT_TRUE(Near(shot->GetPixel(0, 0), BACKGROUND));
+}
+
+TEST_F(GLRendererTest, TheCullingMaskLeavesOutLayersWhoseBitIsClear) {
+    auto target = Target();
+    Camera* camera = AddCamera({0, 0, -3}, target);
+    AddCube({0, 0, 2}, {2, 2, 1}, MakeMaterial("unlit", RED), 0);
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), 5);
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), GREEN));
+    camera->cullingMask = ~(1 << 5);
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), RED));
+    camera->cullingMask = 1 << 5;
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 4, SIZE / 2), BACKGROUND));  // only the red cube is that wide
+}
+
+TEST_F(GLRendererTest, CamerasDrawInAscendingDepth) {
+    auto target = Target();
+    Camera* first = AddCamera({0, 0, -3}, target);
+    Camera* second = AddCamera({0, 0, -3}, target);
+    first->backgroundColor = RED;
+    second->backgroundColor = GREEN;
+    first->depth = 1;
+    second->depth = 0;
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(5, 5), RED));  // drawn last
+    first->depth = -1;
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(5, 5), GREEN));
+}
+
+TEST_F(GLRendererTest, ACameraThatNeverClearsAccumulatesInItsTarget) {
+    const Rgba blue{0, 0, 1, 1};
+    auto kept = Target();
+    auto cleared = Target();
+    kept->Fill(blue);
+    AddCamera({0, 0, -3}, kept, CameraClear::Nothing);
+    AddCamera({0, 0, -3}, cleared, CameraClear::SolidColor);
+    MeshRenderer* cube = AddCube({-1, 0, 0}, {0.4f, 0.4f, 0.4f}, MakeMaterial("unlit", RED));
+    Frame();
+    cube->GetTransform().SetPosition({1, 0, 0});
+    Frame();
+    EXPECT_TRUE(Near(kept->GetPixel(ColumnOf(-1), SIZE / 2), RED));
+    EXPECT_TRUE(Near(kept->GetPixel(ColumnOf(1), SIZE / 2), RED));
+    EXPECT_TRUE(Near(kept->GetPixel(SIZE / 2, SIZE / 2), blue));
+    EXPECT_TRUE(Near(cleared->GetPixel(ColumnOf(-1), SIZE / 2), BACKGROUND));
+    EXPECT_TRUE(Near(cleared->GetPixel(ColumnOf(1), SIZE / 2), RED));
+}
+
+TEST_F(GLRendererTest, DepthOnlyKeepsTheColourButNotTheDepth) {
+    auto target = Target();
+    Camera* back = AddCamera({0, 0, -3}, target);
+    back->cullingMask = 1 << 1;
+    Camera* front = AddCamera({0, 0, -3}, target, CameraClear::DepthOnly);
+    front->cullingMask = 1 << 2;
+    front->depth = 1;
+    AddCube({0, 0, -1}, Vec3::One(), MakeMaterial("unlit", RED), 1);       // nearer, seen by the first camera
+    AddCube({0.3f, 0, 1}, Vec3::One(), MakeMaterial("unlit", GREEN), 2);   // farther, drawn after a depth clear
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), GREEN));
+    EXPECT_TRUE(Near(target->GetPixel(2, 2), BACKGROUND));
+}
+
+TEST_F(GLRendererTest, TransparentMaterialsBlendBackToFrontAfterOpaqueOnes) {
+    auto target = Target();
+    Camera* camera = AddCamera({0, 0, -3}, target);
+    camera->backgroundColor = Rgba::Black();
+    auto nearMaterial = MakeMaterial("unlit", {0, 0, 1, 0.5f});
+    auto farMaterial = MakeMaterial("unlit", {0, 1, 0, 0.5f});
+    nearMaterial->transparent = farMaterial->transparent = true;
+    // The near one comes first in the hierarchy: only sorting puts it last.
+    AddPanel({0, 0, 0}, Vec3::One(), nearMaterial);
+    AddPanel({0, 0, 1.5f}, Vec3::One(), farMaterial);
+    AddCube({0, 0.3f, 4}, {0.5f, 0.4f, 0.1f}, MakeMaterial("unlit", RED));  // opaque, behind both
+    Frame();
+    EXPECT_TRUE(NearRgb(target->GetPixel(SIZE / 2, SIZE / 2), {0, 0.25f, 0.5f, 1}));
+    const int redRow = static_cast<int>(SIZE * (0.5f + 0.5f * 0.3f / (6.95f * std::tan(30 * DEG2RAD))));
+    EXPECT_TRUE(NearRgb(target->GetPixel(SIZE / 2, redRow), {RED.r * 0.25f, 0.25f + RED.g * 0.25f, 0.5f + RED.b * 0.25f, 1}, 0.02f));
+}
+
+TEST_F(GLRendererTest, TheSunShadesLitSurfacesAndAmbientFillsTheRest) {
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("lit", {0.8f, 0.6f, 0.4f, 1}));
+    SceneObject* sunObject = scene->CreateObject("Sun");
+    auto* sun = sunObject->AddComponent<Light>();
+    sun->intensity = 0.5f;
+    sun->ambientColor = {0.25f, 0.25f, 0.25f, 1};
+    // Shining along +z: straight onto the face the camera sees.
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), {0.8f * 0.75f, 0.6f * 0.75f, 0.4f * 0.75f, 1}));
+    // From the side, the face gets the ambient light only.
+    sunObject->GetTransform().SetRotation(Quat::Euler(0, 90, 0));
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), {0.8f * 0.25f, 0.6f * 0.25f, 0.4f * 0.25f, 1}));
+}
+
+TEST_F(GLRendererTest, APointLightBrightensWhatIsNearItWithinItsRange) {
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    AddCube({0, 0, 1}, {10, 10, 1}, MakeMaterial("lit", Rgba::White()));  // a wall facing the camera
+    auto* sun = scene->CreateObject("Sun")->AddComponent<Light>();
+    sun->intensity = 0;
+    sun->ambientColor = {0.1f, 0.1f, 0.1f, 1};
+    SceneObject* lamp = scene->CreateObject("Lamp");
+    lamp->GetTransform().SetPosition({1, 0, 0});
+    auto* point = lamp->AddComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 1.5f;
+    point->color = {1, 0.5f, 0, 1};
+    Frame();
+    const Rgba lit = target->GetPixel(ColumnOf(1), SIZE / 2);
+    EXPECT_GT(lit.r, 0.3f);
+    EXPECT_NEAR(lit.g, 0.1f + (lit.r - 0.1f) * 0.5f, 0.02f);
+    EXPECT_TRUE(Near(target->GetPixel(ColumnOf(-1.2f), SIZE / 2), {0.1f, 0.1f, 0.1f, 1}));
+}
+
+TEST_F(GLRendererTest, OneDrawCallPerVisibleRenderer) {
+    AddCamera({0, 0, -3}, Target());
+    for (float x : {-1.0f, 0.0f, 1.0f}) AddCube({x, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", RED));
+    AddCube({0, 0, -10}, Vec3::One(), MakeMaterial("unlit", RED));  // behind the camera
+    Frame();
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 3);
+    EXPECT_EQ(renderer->LastFrame().triangles, 36);
+}
+
+TEST_F(GLRendererTest, UnchangedMeshesAndTexturesAreUploadedOnce) {
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    auto texture = std::make_shared<Texture2D>(4, 4);
+    auto material = MakeMaterial("lit", Rgba::White());
+    material->SetTexture("_MainTex", texture);
+    MeshRenderer* cube = AddCube({0, 0, 0}, Vec3::One(), material);
+    Frame();
+    const uint64_t meshes = renderer->Resources().MeshUploads();
+    const uint64_t textures = renderer->Resources().TextureUploads();
+    Frame();
+    Frame();
+    EXPECT_EQ(renderer->Resources().MeshUploads(), meshes);
+    EXPECT_EQ(renderer->Resources().TextureUploads(), textures);
+
+    std::shared_ptr<Mesh> mesh = cube->GetObject().GetComponent<MeshFilter>()->mesh;
+    mesh->SetColors(std::vector<Rgba>(mesh->Vertices().size(), GREEN));
+    std::vector<Rgba> red(16, RED);
+    texture->SetPixels(red);
+    texture->Apply();
+    Frame();
+    EXPECT_EQ(renderer->Resources().MeshUploads(), meshes + 1);
+    EXPECT_EQ(renderer->Resources().TextureUploads(), textures + 1);
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), RED * GREEN));
+}
+
+TEST_F(GLRendererTest, PixelsDrawnOnTheGpuAreReadBackOnlyWhenAsked) {
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN));
+    Frame();
+    EXPECT_TRUE(target->DrawnOnGpu());
+    EXPECT_TRUE(Near(target->Pixels()[(SIZE / 2) * SIZE + SIZE / 2], GREEN));
+    EXPECT_FALSE(target->DrawnOnGpu());
+    // A change made on the CPU side reaches the GPU before the next draw over it.
+    target->Fill(RED);
+    scene->Root(0)->GetComponent<Camera>()->clearFlags = CameraClear::Nothing;
+    scene->Root(1)->SetActive(false);
+    Frame();
+    EXPECT_TRUE(Near(target->GetPixel(3, 3), RED));
+}
+
+TEST_F(GLRendererTest, GpuObjectsOfDestroyedAssetsAreFreed) {
+    AddCamera({0, 0, -3}, Target());
+    MeshRenderer* cube = AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", RED));
+    Frame();
+    const size_t meshes = renderer->Resources().LiveMeshes();
+    cube->GetObject().Destroy();
+    Frame();
+    renderer->Resources().CollectGarbage();
+    EXPECT_EQ(renderer->Resources().LiveMeshes(), meshes - 1);
+}
+
+TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
+    AddCamera({0, 0, -3}, nullptr);
+    auto checker = std::make_shared<Texture2D>(2, 1);
+    checker->filterMode = FilterMode::Point;
+    checker->SetPixel(0, 0, Rgba::White());
+    checker->SetPixel(1, 0, {0, 0, 0, 0});
+    checker->Apply();
+    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    UIDrawList list;
+    list.push_back({{0, 0, w / 2, h / 2}, {0, 0}, {1, 1}, RED, nullptr});                  // bottom-left quarter
+    list.push_back({{w / 2, h / 2, w / 2, h / 2}, {0, 0}, {1, 1}, GREEN, checker.get()});  // top right: left half only
+    list.push_back({{0, h / 2, w / 2, h / 2}, {0, 0}, {1, 1}, {1, 1, 1, 0.5f}, nullptr});  // top left: half white
+    renderer->SetUIDrawList(&list);
+    Frame();
+    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    const int W = Screen::width, H = Screen::height;
+    EXPECT_TRUE(Near(shot->GetPixel(W / 4, H / 4), RED));
+    EXPECT_TRUE(Near(shot->GetPixel(W * 5 / 8, H * 3 / 4), GREEN));
+    EXPECT_TRUE(Near(shot->GetPixel(W * 7 / 8, H * 3 / 4), BACKGROUND));
+    EXPECT_TRUE(Near(shot->GetPixel(W / 4, H * 3 / 4), BACKGROUND * 0.5f + Rgba{0.5f, 0.5f, 0.5f, 0.5f}, 0.02f));
+    EXPECT_TRUE(Near(shot->GetPixel(W * 3 / 4, H / 4), BACKGROUND));
+}
+
+}  // namespace
+}  // namespace mf
