@@ -1,17 +1,62 @@
-// The animation controller of a character: float parameters by hashed name (the pose itself is
-// driven by these in the animation system).
+// The animation controller of a character. It holds float parameters by hashed name, poses a rig of
+// scene objects below its own object from clips, fires the clips' events and runs the IK pass.
+//
+// Each frame, in the scene's animation phase (after routines, before late updates):
+// 1. Locomotion: idle and walk blend by the "Speed" parameter (idle at 0, walk from `walkSpeed` on),
+//    and that blend gives way to the seated clip as "Seated" goes from 0 to 1. Every clip plays on
+//    its own clock at `speed` times real time.
+// 2. The pose is written to the bones as offsets from their rest pose (the pose they had when the
+//    rig was first bound).
+// 3. IK pass (when `ikPass` is set): the body position starts at the animated hips and every limb
+//    goal at its weight 0 and animated position; every enabled component of the animator's object
+//    that overrides OnIK gets OnIK(0) and may set them; then the hips move to the body position and
+//    each limb with a weight above 0 is solved with two-bone IK towards its goal (blended from the
+//    animated position by the weight). Goals therefore last one pass: set them in every OnIK.
+// 4. Events: every clip whose blend weight is at least `eventMinWeight` fires the events it passed
+//    this frame, once per pass of the event's time, calling the named method on every enabled
+//    component of the animator's object that describes it (no argument, or a string that gets the
+//    event's stringParameter).
+//
+// Missing bones are simply not posed; without hips the body position is the object's position and
+// moving it has no effect. Binding the rig (the first frame) warns about events no component of the
+// object takes. Nothing here allocates or logs per frame once the parameters exist.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/HumanBone.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace mf {
+
+class SceneObject;
+
+enum class AvatarIKGoal : int { LeftFoot, RightFoot, LeftHand, RightHand };
+constexpr int AVATAR_IK_GOAL_COUNT = 4;
 
 class Animator : public Component {
     MF_TYPE(Animator)
 public:
+    static constexpr const char* SPEED_PARAMETER = "Speed";
+    static constexpr const char* SEATED_PARAMETER = "Seated";
+
+    // Designer data.
+    RigBones rig;
+    std::shared_ptr<AnimationClip> idleClip;    // the built-in clips unless scene data says otherwise
+    std::shared_ptr<AnimationClip> walkClip;
+    std::shared_ptr<AnimationClip> seatedClip;
+    float walkSpeed = 1;        // the "Speed" at which the walk plays at full weight
+    float speed = 1;            // playback rate of every clip
+    float eventMinWeight = 0.5f;
+    bool ikPass = true;
+
+    Animator();
+
     // A stable hash of a parameter name, so per-frame code need not pass strings.
     static int StringToHash(std::string_view name);
 
@@ -19,13 +64,76 @@ public:
     void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
     float GetFloat(int id) const;
     float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+    // Bools live among the floats as 0 and 1, so "Seated" may be set either way.
+    void SetBool(int id, bool value) { SetFloat(id, value ? 1.0f : 0.0f); }
+    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+    bool GetBool(int id) const { return GetFloat(id) != 0.0f; }
+    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+
+    // IK settings, meant to be set from OnIK; they apply in the pass that follows it.
+    void SetIKPosition(AvatarIKGoal goal, Vec3 position);
+    void SetIKPositionWeight(AvatarIKGoal goal, float weight);
+    Vec3 GetIKPosition(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].position; }
+    float GetIKPositionWeight(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].weight; }
+    // The hips' world position: the animated one inside the pass until set, the final one after it.
+    Vec3 BodyPosition() const { return _bodyPosition; }
+    void SetBodyPosition(Vec3 position) { _bodyPosition = position; }
+
+    // The scene object playing a role, or nullptr.
+    SceneObject* GetBone(HumanBone bone) const { return _bones[static_cast<int>(bone)].Get(); }
+    // Finds the bones again and takes their current placement as the rest pose (the first frame
+    // does this by itself).
+    void Rebind();
+    // Current blend weights.
+    float WalkWeight() const { return _walkWeight; }
+    float SeatedWeight() const { return _seatedWeight; }
+
+    // One animation step of `deltaTime` seconds; the animation system calls it every frame.
+    void Evaluate(float deltaTime);
+
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     struct Parameter {
         int id;
         float value;
     };
+    struct Goal {
+        Vec3 position;
+        float weight = 0;
+    };
+    struct ClipPlayback {
+        float time = 0;      // wrapped
+        float from = 0;      // where this frame's step started
+        float advance = 0;   // how far it went
+        float weight = 0;
+    };
+    enum Slot { IDLE, WALK, SEATED, SLOT_COUNT };
+
+    AnimationClip* ClipIn(int slot) const;
+    void Advance(float deltaTime);
+    void ApplyPose();
+    void RunIKPass();
+    void SolveLimb(AvatarIKGoal goal);
+    void FireEvents();
+    void SendEvent(const AnimationEvent& event);
+    void WarnAboutUnreceivedEvents() const;
+
     std::vector<Parameter> _parameters;
+    int _speedId;
+    int _seatedId;
+    bool _bound = false;
+    std::array<Ref<SceneObject>, HUMAN_BONE_COUNT> _bones;
+    std::array<BonePose, HUMAN_BONE_COUNT> _rest;
+    std::array<ClipPlayback, SLOT_COUNT> _playback;
+    Pose _pose;
+    Pose _scratch;
+    float _walkWeight = 0;
+    float _seatedWeight = 0;
+    std::array<Goal, AVATAR_IK_GOAL_COUNT> _goals;
+    Vec3 _bodyPosition;
+    Argument _eventArgument;
 };
 
 }  // namespace mf

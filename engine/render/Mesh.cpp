@@ -4,20 +4,35 @@
 
 namespace mf {
 
-void Mesh::SetVertices(std::vector<Vec3> vertices) {
-    if (indexFormat == IndexFormat::UInt16 && vertices.size() > MAX_VERTICES_16BIT)
-        throw std::length_error("mesh '" + name + "' has " + std::to_string(vertices.size()) +
+void Mesh::CheckVertexCount(size_t count) const {
+    if (indexFormat == IndexFormat::UInt16 && count > MAX_VERTICES_16BIT)
+        throw std::length_error("mesh '" + name + "' has " + std::to_string(count) +
                                 " vertices, more than a 16-bit index format holds");
+}
+
+void Mesh::CheckIndices(const std::vector<uint32_t>& triangles) const {
+    for (uint32_t i : triangles)
+        if (i >= _vertices.size())
+            throw std::out_of_range("mesh '" + name + "' triangle index " + std::to_string(i) + " past its " +
+                                    std::to_string(_vertices.size()) + " vertices");
+}
+
+void Mesh::SetVertices(std::vector<Vec3> vertices) {
+    CheckVertexCount(vertices.size());
     _vertices = std::move(vertices);
     RecalculateBounds(-1);
     Touch();
 }
 
+void Mesh::MarkChanged() {
+    CheckVertexCount(_vertices.size());
+    for (const SubMesh& s : _subMeshes) CheckIndices(s.triangles);
+    RecalculateBounds(-1);
+    Touch();
+}
+
 void Mesh::SetTriangles(std::vector<uint32_t> triangles, int subMesh) {
-    for (uint32_t i : triangles)
-        if (i >= _vertices.size())
-            throw std::out_of_range("mesh '" + name + "' triangle index " + std::to_string(i) + " past its " +
-                                    std::to_string(_vertices.size()) + " vertices");
+    CheckIndices(triangles);
     if (subMesh >= static_cast<int>(_subMeshes.size())) _subMeshes.resize(subMesh + 1);
     _subMeshes[subMesh].triangles = std::move(triangles);
     RecalculateBounds(subMesh);

@@ -29,6 +29,19 @@ public:
     void SetColors(std::vector<Rgba> colors) { _colors = std::move(colors); Touch(); }
     void SetNormals(std::vector<Vec3> normals) { _normals = std::move(normals); Touch(); }
 
+    // In-place updates for meshes rewritten every frame (particles): write through these buffers,
+    // resizing them within the capacity they already have so nothing allocates, then call
+    // MarkChanged. Triangles index the vertices as in SetTriangles.
+    std::vector<Vec3>& MutableVertices() { return _vertices; }
+    std::vector<Vec3>& MutableNormals() { return _normals; }
+    std::vector<Vec2>& MutableUVs() { return _uvs; }
+    std::vector<Rgba>& MutableColors() { return _colors; }
+    std::vector<uint32_t>& MutableTriangles(int subMesh = 0) { return _subMeshes[subMesh].triangles; }
+    // Recomputes the bounds and bumps Version after writes through the buffers above. Throws like
+    // SetVertices and SetTriangles when the vertices do not fit the index format or an index names a
+    // missing vertex.
+    void MarkChanged();
+
     const std::vector<Vec3>& Vertices() const { return _vertices; }
     const std::vector<Vec3>& Normals() const { return _normals; }
     const std::vector<Vec2>& UVs() const { return _uvs; }
@@ -53,6 +66,8 @@ private:
         Box3 bounds;
     };
     void Touch() { ++_version; }
+    void CheckVertexCount(size_t count) const;
+    void CheckIndices(const std::vector<uint32_t>& triangles) const;
     // One sub-mesh, or with -1 the whole mesh and every sub-mesh.
     void RecalculateBounds(int subMesh);
 

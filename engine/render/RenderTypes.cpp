@@ -4,6 +4,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace mf {
@@ -17,6 +18,7 @@ void RegisterRenderTypes() {
     r.Register<MeshFilter>();
     r.Register<MeshRenderer>();
     r.Register<Camera>();
+    r.Register<ParticleSystem>();
     r.Register<Light>();
 }
 

@@ -1,6 +1,6 @@
 #include "game/core/GameTypes.h"
 
-#include "engine/anim/Animator.h"
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
@@ -18,8 +18,8 @@ void RegisterGameTypes() {
     RegisterRenderTypes();
     RegisterUITypes();
     RegisterAudioTypes();
+    RegisterAnimTypes();
     TypeRegistry& r = TypeRegistry::Global();
-    r.Register<Animator>();
     r.Register<VoidEvent>();
     r.Register<IntEvent>();
     r.Register<BoolEvent>();

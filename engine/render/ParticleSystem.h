@@ -1,0 +1,132 @@
+// A particle emitter, simulated on the CPU in a fixed pool and drawn as camera-facing quads.
+//
+// Every frame, after the game's late updates (its type runs late):
+// 1. Particles age; those past their lifetime die. The others fall by gravity × gravityModifier and
+//    move by their velocity.
+// 2. While playing, new particles are due at rateOverTime per second plus rateOverDistance per unit
+//    the emitter's world position moved since the last frame; fractions carry over. Emit(n) adds
+//    particles at once, playing or not. A full pool (maxParticles) takes no more.
+// 3. A new particle starts at the emitter's origin flying in a random direction, or, with a mesh
+//    edge shape, at a random point on an edge of the shape mesh's triangles (edges weighted by
+//    length) moved normalOffset along the mesh normal there, flying along that normal. The shape
+//    mesh is in the emitter's local space. With useMeshColors its colour is the start colour times
+//    the mesh's vertex colour at that point.
+// 4. The particles are written as quads (facing Camera::Main(), or facing up when there is none)
+//    into the mesh of a MeshFilter on the emitter's own object, in that object's local space, so its
+//    MeshRenderer draws them in one draw call with its material. The emitter makes that mesh its own
+//    when it is created (adding the MeshFilter if the object has none) and rewrites its buffers in
+//    place: nothing allocates per frame.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace mf {
+
+class Camera;
+
+enum class ParticleSimulationSpace : int { Local, World };
+enum class ParticleShapeType : int { Point, MeshEdges };
+
+struct ParticleShape {
+    MF_STRUCT(ParticleShape)
+    bool enabled = false;  // off: particles start at the emitter's origin
+    ParticleShapeType type = ParticleShapeType::Point;
+    std::shared_ptr<Mesh> mesh;
+    float normalOffset = 0;
+    bool useMeshColors = true;
+};
+
+// Colour over a particle's life: multiplies its colour, from `start` at birth to `end` at death.
+struct ParticleGradient {
+    MF_STRUCT(ParticleGradient)
+    Rgba start = Rgba::White();
+    Rgba end = Rgba::White();
+};
+
+class ParticleSystem : public Component {
+    MF_TYPE(ParticleSystem)
+public:
+    // Four vertices a particle, within a 16-bit index format.
+    static constexpr int MAX_PARTICLES_LIMIT = static_cast<int>(Mesh::MAX_VERTICES_16BIT / 4);
+    static constexpr float GRAVITY = 9.81f;
+    static constexpr int EXECUTION_ORDER = 1000;
+
+    // Designer data.
+    bool playOnAwake = true;
+    int maxParticles = 1000;  // clamped to 0..MAX_PARTICLES_LIMIT
+    float startLifetime = 1;
+    float startSpeed = 1;
+    float startSize = 0.1f;  // quad side, world units
+    Rgba startColor = Rgba::White();
+    float gravityModifier = 0;
+    ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
+    float rateOverTime = 10;
+    float rateOverDistance = 0;
+    ParticleGradient colorOverLifetime;
+    ParticleShape shape;
+
+    void Play() { _playing = true; }
+    // Stops emitting; the living particles play out.
+    void Stop() { _playing = false; }
+    bool IsPlaying() const { return _playing; }
+    // Adds up to `count` particles now (fewer when the pool fills up or the shape has no edges).
+    void Emit(int count);
+    // Removes every particle.
+    void Clear() { _count = 0; }
+    int ParticleCount() const { return _count; }
+
+    struct Particle {
+        Vec3 position;  // in the simulation space
+        Vec3 velocity;
+        Rgba color;     // start colour, with the shape's colour
+        float size = 0;
+        float age = 0;
+        float lifetime = 0;
+    };
+    // The living particles, in no particular order.
+    const Particle& GetParticle(int index) const { return _particles[index]; }
+    // The mesh the particles are drawn into.
+    const std::shared_ptr<Mesh>& RenderMesh() const { return _mesh; }
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnLateUpdate() override;
+
+private:
+    struct Edge {
+        uint32_t a, b;
+        float upTo;  // running total of edge lengths, this one included
+    };
+
+    void FitPool();
+    void Simulate(float dt);
+    bool Spawn(Particle& p);
+    bool PickEdgePoint(Vec3& position, Vec3& normal, Rgba& color);
+    void RefreshEdges();
+    void WriteMesh();
+    Camera* FacingCamera();
+
+    std::vector<Particle> _particles;  // the pool; the first _count live
+    int _count = 0;
+    bool _playing = false;
+    float _dueParticles = 0;
+    Vec3 _lastPosition;
+    // Each emitter draws from its own generator, so effects never shift the game's random sequence.
+    Random _random;
+    std::shared_ptr<Mesh> _mesh;
+    int _writtenCount = -1;
+    Ref<Camera> _camera;
+    // The shape mesh's edges as last seen.
+    std::vector<Edge> _edges;
+    std::shared_ptr<const Mesh> _edgeMesh;
+    uint32_t _edgeVersion = 0;
+};
+
+}  // namespace mf

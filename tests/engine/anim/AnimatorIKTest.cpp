@@ -1,0 +1,279 @@
+// The IK pass: OnIK inside it, the body position, and the four limb goals solved with two-bone IK.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "RigFixture.h"
+#include "engine/anim/TwoBoneIK.h"
+
+namespace mf::test {
+namespace {
+
+constexpr AvatarIKGoal GOALS[] = {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand,
+                                  AvatarIKGoal::RightHand};
+
+struct LimbBones {
+    HumanBone upper, lower, end;
+    float reach;
+};
+LimbBones BonesOf(AvatarIKGoal goal) {
+    switch (goal) {
+        case AvatarIKGoal::LeftFoot: return {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
+        case AvatarIKGoal::RightFoot: return {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
+        case AvatarIKGoal::LeftHand: return {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
+        default: return {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
+    }
+}
+const char* NameOf(AvatarIKGoal goal) {
+    const char* names[] = {"left foot", "right foot", "left hand", "right hand"};
+    return names[static_cast<int>(goal)];
+}
+
+// Sets goals from OnIK the way the game's limb IK does, and notes what the pass looked like then.
+class IKDriver : public Component {
+    MF_TYPE(IKDriver)
+public:
+    struct GoalSetting {
+        std::function<Vec3(Animator&)> target;  // empty: leave the limb alone
+        float weight = 1;
+    };
+    std::array<GoalSetting, AVATAR_IK_GOAL_COUNT> goals;
+    Vec3 bodyOffset;
+
+    int calls = 0;
+    int layer = -1;
+    Vec3 bodyAtCall;
+    Quat thighAtCall;
+    std::array<float, AVATAR_IK_GOAL_COUNT> weightAtCall{};
+    std::array<Vec3, AVATAR_IK_GOAL_COUNT> goalAtCall{};
+    std::array<Vec3, AVATAR_IK_GOAL_COUNT> targets{};
+
+    void OnIK(int ikLayer) override {
+        ++calls;
+        layer = ikLayer;
+        Animator& a = *GetObject().GetComponent<Animator>();
+        bodyAtCall = a.BodyPosition();
+        if (SceneObject* thigh = a.GetBone(HumanBone::RightUpperLeg)) thighAtCall = thigh->GetTransform().LocalRotation();
+        for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
+            weightAtCall[g] = a.GetIKPositionWeight(GOALS[g]);
+            goalAtCall[g] = a.GetIKPosition(GOALS[g]);
+        }
+        if (bodyOffset != Vec3::Zero()) a.SetBodyPosition(a.BodyPosition() + bodyOffset);
+        for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
+            if (!goals[g].target) continue;
+            targets[g] = goals[g].target(a);
+            a.SetIKPositionWeight(GOALS[g], goals[g].weight);
+            a.SetIKPosition(GOALS[g], targets[g]);
+        }
+    }
+};
+MF_REFLECT(IKDriver) {}
+
+// A point relative to a limb's root (shoulder or hip) as the pass sees it.
+std::function<Vec3(Animator&)> FromRoot(AvatarIKGoal goal, Vec3 offset) {
+    return [goal, offset](Animator& a) { return a.GetBone(BonesOf(goal).upper)->GetTransform().Position() + offset; };
+}
+
+class AnimatorIK : public ::testing::Test {
+protected:
+    void SetUp() override { rig.animator->SetFloat("Speed", 0.6f); }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
+    }
+    Vec3 End(AvatarIKGoal goal) const { return rig.At(BonesOf(goal).end); }
+    Vec3 Root(AvatarIKGoal goal) const { return rig.At(BonesOf(goal).upper); }
+
+    Scene scene;
+    Rig rig{scene};
+    IKDriver* driver = rig.root->AddComponent<IKDriver>();
+};
+
+TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve) {
+    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0.1f, -0.3f, 0.25f});
+    Run(9);
+    EXPECT_EQ(driver->calls, 9);
+    EXPECT_EQ(driver->layer, 0);
+    // the bones already hold this frame's animated pose
+    Pose idle, walk;
+    rig.animator->idleClip->Sample(9 * DT, idle);
+    rig.animator->walkClip->Sample(9 * DT, walk);
+    Quat animated = Nlerp(idle[static_cast<int>(HumanBone::RightUpperLeg)].rotation,
+                          walk[static_cast<int>(HumanBone::RightUpperLeg)].rotation, 0.6f);
+    ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
+    // the body and every goal start where the animation put them, with no weight
+    ExpectNear(driver->bodyAtCall, rig.At(HumanBone::Hips), 1e-5f, "body");
+    for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
+        EXPECT_EQ(driver->weightAtCall[g], 0.0f) << NameOf(GOALS[g]);
+        if (g != 3) ExpectNear(driver->goalAtCall[g], End(GOALS[g]), 1e-5f, NameOf(GOALS[g]));
+    }
+    // and what OnIK asked for is solved in the same frame
+    ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "right hand");
+}
+
+TEST_F(AnimatorIK, OnIKIsSkippedWithoutTheIKPassAndForDisabledComponents) {
+    rig.animator->ikPass = false;
+    Run(3);
+    EXPECT_EQ(driver->calls, 0);
+    rig.animator->ikPass = true;
+    driver->SetEnabled(false);
+    Run(3);
+    EXPECT_EQ(driver->calls, 0);
+    driver->SetEnabled(true);
+    Run(3);
+    EXPECT_EQ(driver->calls, 3);
+}
+
+TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
+    const Vec3 offsets[] = {{0.1f, -0.3f, 0.25f}, {0.0f, -0.5f, 0.05f}, {0.3f, 0.0f, 0.2f},
+                            {-0.15f, -0.2f, -0.3f}, {0.0f, 0.35f, 0.1f}};
+    for (AvatarIKGoal goal : GOALS)
+        for (Vec3 offset : offsets) {
+            Scene s;
+            Rig r(s);
+            r.animator->SetFloat("Speed", 1);
+            auto* d = r.root->AddComponent<IKDriver>();
+            float scale = BonesOf(goal).reach / 0.6f;  // the same directions for arms and legs
+            d->goals[static_cast<int>(goal)].target = FromRoot(goal, offset * scale);
+            for (int i = 0; i < 7; ++i) s.RunFrame(DT);
+            std::string what = std::string(NameOf(goal)) + " offset " + std::to_string(offset.x) + "," +
+                               std::to_string(offset.y) + "," + std::to_string(offset.z);
+            ExpectNear(r.At(BonesOf(goal).end), d->targets[static_cast<int>(goal)], 1e-3f, what);
+            // bones keep their lengths
+            EXPECT_NEAR(Distance(r.At(BonesOf(goal).upper), r.At(BonesOf(goal).lower)) +
+                            Distance(r.At(BonesOf(goal).lower), r.At(BonesOf(goal).end)),
+                        BonesOf(goal).reach, 1e-4f)
+                << what;
+        }
+}
+
+TEST_F(AnimatorIK, GoalsOutOfReachGetAStraightLimbPointingAtThemWithoutNaNs) {
+    const Vec3 directions[] = {{0, -1, 0}, {0.3f, -0.4f, 0.8f}, {-1, 0.2f, 0}, {0, 1, 0}};
+    for (AvatarIKGoal goal : GOALS)
+        for (Vec3 dir : directions) {
+            Scene s;
+            Rig r(s);
+            auto* d = r.root->AddComponent<IKDriver>();
+            d->goals[static_cast<int>(goal)].target = FromRoot(goal, dir.Normalized() * 3.0f);
+            for (int i = 0; i < 4; ++i) s.RunFrame(DT);
+            Vec3 root = r.At(BonesOf(goal).upper);
+            Vec3 end = r.At(BonesOf(goal).end);
+            Vec3 toTarget = (d->targets[static_cast<int>(goal)] - root).Normalized();
+            std::string what = std::string(NameOf(goal)) + " towards " + std::to_string(dir.x) + "," +
+                               std::to_string(dir.y) + "," + std::to_string(dir.z);
+            ASSERT_TRUE(IsFinite(end)) << what;
+            ExpectNear(end, root + toTarget * BonesOf(goal).reach, 1e-3f, what);
+        }
+}
+
+TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
+    driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {});
+    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {});
+    Run(3);
+    for (HumanBone b : {HumanBone::RightFoot, HumanBone::RightLowerLeg, HumanBone::RightHand, HumanBone::RightLowerArm}) {
+        EXPECT_TRUE(IsFinite(rig.At(b))) << HumanBoneName(b);
+        Quat q = rig.Of(b).Rotation();
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << HumanBoneName(b);
+    }
+    // as close as equal bones allow: the end folds back onto the root
+    EXPECT_LT(Distance(End(AvatarIKGoal::RightFoot), Root(AvatarIKGoal::RightFoot)), 1e-3f);
+}
+
+TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
+    // without clips the limbs hang straight: the bend direction comes from the rig's axes
+    rig.animator->idleClip = nullptr;
+    rig.animator->walkClip = nullptr;
+    driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {0, -0.7f, 0});
+    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0, -0.4f, 0});
+    Run(2);
+    ExpectNear(End(AvatarIKGoal::RightFoot), driver->targets[1], 1e-3f, "foot");
+    ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "hand");
+    EXPECT_GT(rig.At(HumanBone::RightLowerLeg).z, Root(AvatarIKGoal::RightFoot).z + 0.1f) << "knee forward";
+    EXPECT_LT(rig.At(HumanBone::RightLowerArm).z, Root(AvatarIKGoal::RightHand).z - 0.1f) << "elbow back";
+}
+
+TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) {
+    Scene plainScene;
+    Rig plain(plainScene);
+    plain.animator->SetFloat("Speed", 0.6f);
+    for (auto& g : driver->goals) {
+        g.target = [](Animator&) { return Vec3{5, 5, 5}; };
+        g.weight = 0;
+    }
+    for (int i = 0; i < 13; ++i) {
+        scene.RunFrame(DT);
+        plainScene.RunFrame(DT);
+    }
+    for (int b = 0; b < HUMAN_BONE_COUNT; ++b)
+        ExpectNear(rig.At(static_cast<HumanBone>(b)), plain.At(static_cast<HumanBone>(b)), 1e-5f,
+                   HumanBoneName(static_cast<HumanBone>(b)));
+
+    // halfway between the animated hand and a reachable goal
+    driver->goals = {};
+    driver->goals[2].target = FromRoot(AvatarIKGoal::LeftHand, {-0.1f, -0.2f, 0.3f});
+    driver->goals[2].weight = 0.5f;
+    Run(1);
+    Vec3 animated = driver->goalAtCall[2];
+    ExpectNear(End(AvatarIKGoal::LeftHand), Lerp(animated, driver->targets[2], 0.5f), 1e-3f, "half weight");
+}
+
+TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
+    Scene plainScene;
+    Rig plain(plainScene);
+    plain.animator->SetFloat("Speed", 0.6f);
+    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0.3f, 0.1f, 0.2f});
+    Run(1);
+    plainScene.RunFrame(DT);
+    ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
+    driver->goals[3].target = nullptr;
+    Run(1);
+    plainScene.RunFrame(DT);
+    EXPECT_EQ(driver->weightAtCall[3], 0.0f);
+    ExpectNear(End(AvatarIKGoal::RightHand), plain.At(HumanBone::RightHand), 1e-5f, "back to the animation");
+}
+
+TEST_F(AnimatorIK, TheBodyMovesBeforeTheLimbsAreSolved) {
+    // crouch: the hips go down and forward while the feet stay planted where the animation had them
+    driver->bodyOffset = {0, -0.2f, 0.1f};
+    for (int g : {0, 1}) driver->goals[g].target = [g](Animator& a) { return a.GetIKPosition(GOALS[g]); };
+    Run(5);
+    ExpectNear(rig.At(HumanBone::Hips), driver->bodyAtCall + driver->bodyOffset, 1e-5f, "hips");
+    ExpectNear(rig.animator->BodyPosition(), rig.At(HumanBone::Hips), 1e-5f, "body after the pass");
+    for (int g : {0, 1}) ExpectNear(End(GOALS[g]), driver->targets[g], 1e-3f, NameOf(GOALS[g]));
+    // unpinned hands simply ride along with the body
+    EXPECT_LT(End(AvatarIKGoal::RightHand).y, driver->goalAtCall[3].y - 0.15f);
+}
+
+TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
+    Scene scene;
+    SceneObject* o = scene.CreateObject("Character");
+    o->GetTransform().SetPosition({2, 0, 3});
+    auto* animator = o->AddComponent<Animator>();
+    auto* driver = o->AddComponent<IKDriver>();
+    driver->bodyOffset = {0, 0.7f, 0.2f};
+    driver->goals[3].target = [](Animator&) { return Vec3{1, 2, 3}; };
+    scene.RunFrame(DT);
+    EXPECT_EQ(driver->calls, 1);
+    ExpectNear(driver->bodyAtCall, {2, 0, 3}, 1e-6f, "body at the object");
+    ExpectNear(animator->BodyPosition(), {2, 0.7f, 3.2f}, 1e-6f, "body as set");
+    ExpectNear(o->GetTransform().Position(), {2, 0, 3}, 1e-6f, "the object itself stays");
+    EXPECT_EQ(animator->GetIKPosition(AvatarIKGoal::RightHand), (Vec3{1, 2, 3}));
+    EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::RightHand), 1.0f);
+}
+
+TEST(TwoBoneIKSwing, CarriesOneDirectionOntoAnother) {
+    const std::pair<Vec3, Vec3> cases[] = {
+        {{0, -1, 0}, {0, 0, 1}},  {{1, 0, 0}, {-1, 0, 0}},     // opposite
+        {{0, 1, 0}, {0.0001f, 1, 0}},                           // nearly the same
+        {{0.3f, -2, 0.5f}, {-1, 0.2f, 4}}, {{0, 0, 2}, {0, 0, 5}},
+    };
+    for (auto [from, to] : cases) {
+        Vec3 turned = SwingBetween(from, to) * from;
+        ExpectNear(turned.Normalized(), to.Normalized(), 1e-5f, "swing");
+        EXPECT_NEAR(turned.Length(), from.Length(), 1e-5f);
+    }
+    EXPECT_EQ(SwingBetween({}, {1, 0, 0}), Quat::Identity());
+}
+
+}  // namespace
+}  // namespace mf::test
