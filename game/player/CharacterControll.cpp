@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/LevelManager.h"
@@ -117,6 +118,7 @@ MF_REFLECT_STRUCT(MovmentParams) {
 MF_REFLECT(CharacterControll) {
     MF_FIELD(TargetDirection);
     MF_FIELD(IsMount);
+    MF_FIELD(AudioSource);
     MF_FIELD(OnGrass);
     MF_FIELD(IsMowing);
     MF_FIELD(_grassCutters);

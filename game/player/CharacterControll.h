@@ -17,6 +17,7 @@
 namespace mf {
 
 class Animator;
+class AudioSource;
 class CharacterMover;
 class SceneObject;
 
@@ -48,6 +49,8 @@ public:
     // speed. Writers put a unit vector here every frame while steering.
     Vec3 TargetDirection;
     bool IsMount = false;
+    // The character's own voice: its steps, the mower and the level's effects play here.
+    Ref<mf::AudioSource> AudioSource;
     bool OnGrass = false;
     bool IsMowing = false;
 

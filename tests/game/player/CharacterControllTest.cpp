@@ -10,6 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "CharacterRig.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/data/AssetStore.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/GameTypes.h"
@@ -338,7 +339,9 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
     std::ofstream(root / "scene.json") << R"({"objects": [
         {"id": "hero", "components": [
             {"type": "Animator"},
+            {"type": "AudioSource", "fields": {"playOnAwake": false}},
             {"type": "CharacterControll", "fields": {
+                "AudioSource": "hero",
                 "_movmentParams": {"NormalRotationSpeed": 10, "MowingRotationSpeed": 1,
                                    "NormalSpeedFactor": 6, "MowingSpeedFactor": 3},
                 "_stopAcceleration": 50, "_sawScaleSpeed": 4,
@@ -355,6 +358,8 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
         store.LoadScene(scene, root / "scene.json");
         SceneObject* hero = scene.Root(0);
         auto* character = hero->GetComponent<CharacterControll>();
+        ASSERT_NE(character->AudioSource.Get(), nullptr);
+        EXPECT_EQ(character->AudioSource.Get(), hero->GetComponent<AudioSource>());
         scene.RunFrame(DT);
         character->TargetDirection = {1, 0, 0};
         scene.RunFrame(DT);
