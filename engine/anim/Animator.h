@@ -4,7 +4,7 @@
 // Each frame, in the scene's animation phase (after routines, before late updates):
 // 1. Locomotion: idle and walk blend by the "Speed" parameter (idle at 0, walk from `walkSpeed` on),
 //    and that blend gives way to the seated clip as "Seated" goes from 0 to 1. Every clip plays on
-//    its own clock at `speed` times real time.
+//    its own clock at `speed` times game time.
 // 2. The pose is written to the bones as offsets from their rest pose (the pose they had when the
 //    rig was first bound).
 // 3. IK pass (when `ikPass` is set): the body position starts at the animated hips and every limb
