@@ -15,6 +15,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/ui/UISystem.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/PngLoader.h"
@@ -118,8 +119,14 @@ int RunGame(const LaunchOptions& o) {
     }
     scene.AddSystem<GameSession>().startNewGame = o.newGame;
 
-    // Before the scene loads, so copies made while it is set up already happen on the GPU.
-    GLRenderer* renderer = window ? &scene.AddSystem<GLRenderer>(scene, assets / "shaders") : nullptr;
+    // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
+    // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
+    GLRenderer* renderer = nullptr;
+    if (window) {
+        const UIDrawList& ui = UISystem::For(scene).DrawList();
+        renderer = &scene.AddSystem<GLRenderer>(scene, assets / "shaders");
+        renderer->SetUIDrawList(&ui);
+    }
 
     std::string scenePath = o.scene.empty() ? "scenes/main.json" : o.scene;
     try {
