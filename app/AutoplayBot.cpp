@@ -1,5 +1,6 @@
 #include "app/AutoplayBot.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/scene/SceneObject.h"
@@ -9,12 +10,58 @@
 
 namespace mf {
 
-int AutoplayBot::NearestStandingBlade(const FieldData& field, Vec3 from, int skip) const {
+namespace {
+constexpr float FIELD = FieldParams::MAX_FIELD_LENGTH;
+// Where the cutter works, ahead of the character.
+constexpr float CUTTER_REACH = 1.3f;
+// A blade closer than this and well off to the side lies inside the turning circle: run on and
+// come round to it instead of circling it for ever.
+constexpr float TURN_CIRCLE = 2.6f;
+constexpr float SIDE_ANGLE = 70.0f;
+}  // namespace
+
+bool AutoplayBot::TrackProgress(Vec3 position) {
+    _stuckTime = (position - _lastPosition).SqrLength() < 1e-6f ? _stuckTime + GetTime().deltaTime : 0.0f;
+    _lastPosition = position;
+    if (_stuckTime <= STUCK_SECONDS) return false;
+    _stuckTime = 0;
+    return true;
+}
+
+bool AutoplayBot::NextLaneTarget(const FieldData& field, Vec3 position, Vec3& target) {
+    const int lanes = static_cast<int>((FIELD - 2 * LANE_MARGIN) / LANE_WIDTH) + 1;
+    if (_lane >= lanes) return false;
+    Vec3 origin = field.Params.GetPosition(0);
+    float z = origin.z + LANE_MARGIN + LANE_WIDTH * static_cast<float>(_lane);
+    bool forward = _lane % 2 == 0;
+    float startX = origin.x + (forward ? LANE_MARGIN : FIELD - LANE_MARGIN);
+    float endX = origin.x + (forward ? FIELD - LANE_MARGIN : LANE_MARGIN);
+    // Head for the lane's start until on the lane, then run along it to its end.
+    if (!_laneDone && std::fabs(position.z - z) < 0.6f && std::fabs(position.x - startX) < 2.0f) _laneDone = true;
+    target = _laneDone ? Vec3{endX, 0, z} : Vec3{startX, 0, z};
+    if (_laneDone && (forward ? position.x >= endX - 0.5f : position.x <= endX + 0.5f)) {
+        ++_lane;
+        _laneDone = false;
+    }
+    return true;
+}
+
+bool AutoplayBot::Skipped(int blade) const {
+    for (int i = 0; i < _skippedCount && i < MAX_SKIPPED; ++i)
+        if (_skipped[i] == blade) return true;
+    return false;
+}
+
+void AutoplayBot::Skip(int blade) {
+    if (blade >= 0) _skipped[_skippedCount++ % MAX_SKIPPED] = blade;
+}
+
+int AutoplayBot::NearestStandingBlade(const FieldData& field, Vec3 from) const {
     const FieldParams& p = field.Params;
     int best = -1;
     float bestDistance = std::numeric_limits<float>::max();
     for (int i = 0; i < FieldParams::BLADE_COUNT; ++i) {
-        if (p.grassColors[i].a <= 0.0f || i == skip) continue;
+        if (p.grassColors[i].a <= 0.0f || Skipped(i)) continue;
         Vec3 d = p.GetPosition(i) - from;
         float sq = d.x * d.x + d.z * d.z;
         if (sq < bestDistance) {
@@ -31,22 +78,47 @@ void AutoplayBot::OnUpdate() {
     FieldData* field = level ? level->CurrentField() : nullptr;
     if (!character || !field) return;
 
-    Vec3 position = character->GetTransform().Position();
-    bool targetGone = _targetField != field || _target < 0 || field->Params.grassColors[_target].a <= 0.0f;
-    // A target the character cannot reach (behind an obstacle) is dropped after a while.
-    _stuckTime = (position - _lastPosition).SqrLength() < 1e-6f ? _stuckTime + GetTime().deltaTime : 0.0f;
-    _lastPosition = position;
-    if (_stuckTime > STUCK_SECONDS) {
-        _unreachable = _target;
-        targetGone = true;
-        _stuckTime = 0;
+    Transform& body = character->GetTransform();
+    Vec3 position = body.Position();
+    if (field != _field) {
+        _field = field;
+        _lane = 0;
+        _laneDone = false;
+        _target = -1;
+        _skippedCount = 0;
     }
-    if (targetGone) {
-        _targetField = field;
-        _target = NearestStandingBlade(*field, position, _unreachable);
+    bool stuck = TrackProgress(position);
+
+    Vec3 target;
+    bool onLanes = NextLaneTarget(*field, position, target);
+    if (onLanes && stuck) {
+        ++_lane;  // something stands in this lane: leave the rest of it to the clean-up
+        _laneDone = false;
+        onLanes = NextLaneTarget(*field, position, target);
     }
-    if (_target < 0) return;
-    Vec3 to = field->Params.GetPosition(_target) - position;
+    if (!onLanes) {
+        Vec3 cutter = position + body.Forward() * CUTTER_REACH;
+        _chaseTime += GetTime().deltaTime;
+        if (stuck || _chaseTime > CHASE_SECONDS) Skip(_target);
+        if (stuck || _chaseTime > CHASE_SECONDS || _target < 0 || field->Params.grassColors[_target].a <= 0.0f) {
+            _target = NearestStandingBlade(*field, cutter);
+            _chaseTime = 0;
+            // every blade left was given up on once: try them all again
+            if (_target < 0 && _skippedCount > 0) {
+                _skippedCount = 0;
+                _target = NearestStandingBlade(*field, cutter);
+            }
+        }
+        if (_target < 0) return;
+        target = field->Params.GetPosition(_target);
+        Vec3 to = target - position;
+        to.y = 0;
+        if (to.Length() < TURN_CIRCLE && std::fabs(SignedAngle(body.Forward(), to, Vec3::Up())) > SIDE_ANGLE) {
+            character->TargetDirection = body.Forward();
+            return;
+        }
+    }
+    Vec3 to = target - position;
     to.y = 0;
     if (to.SqrLength() > 1e-8f) character->TargetDirection = to.Normalized();
 }

@@ -1,7 +1,8 @@
 // The autoplay bot: plays the real game through the same path as a player. Every frame it writes
-// the character's TargetDirection (a unit vector, as input does), heading for the nearest standing
-// blade of the current field; once a field is done that is a blade of the next field, so it walks
-// through the open door by itself. It never touches the blade data.
+// the character's TargetDirection (a unit vector, as input does). On each field it first mows lanes
+// across the whole field, back and forth like a gardener, then hunts the blades that are left; once
+// a field is done, the next field's first lane lies beyond the open door, so it walks on by itself.
+// It never touches the blade data.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -9,6 +10,7 @@
 
 namespace mf {
 
+class CharacterControll;
 class FieldData;
 
 class AutoplayBot : public Component {
@@ -16,17 +18,31 @@ class AutoplayBot : public Component {
 public:
     // Steers before the character moves in the same frame.
     static constexpr int EXECUTION_ORDER = -500;
-    // Seconds without progress before the bot gives up on a target it cannot reach.
-    static constexpr float STUCK_SECONDS = 1.5f;
+    // Lanes are narrower than the cutter, so they overlap a little.
+    static constexpr float LANE_WIDTH = 1.8f;
+    static constexpr float LANE_MARGIN = 0.8f;
+    // Seconds without progress before the bot gives up on what it is heading for.
+    static constexpr float STUCK_SECONDS = 1.0f;
+    // Seconds spent chasing one blade before the bot tries others first.
+    static constexpr float CHASE_SECONDS = 6.0f;
+    static constexpr int MAX_SKIPPED = 32;
 
     void OnUpdate() override;
 
 private:
-    int NearestStandingBlade(const FieldData& field, Vec3 from, int skip) const;
+    bool NextLaneTarget(const FieldData& field, Vec3 position, Vec3& target);
+    int NearestStandingBlade(const FieldData& field, Vec3 from) const;
+    bool Skipped(int blade) const;
+    void Skip(int blade);
+    bool TrackProgress(Vec3 position);
 
-    const FieldData* _targetField = nullptr;
+    const FieldData* _field = nullptr;
+    int _lane = 0;
+    bool _laneDone = false;
     int _target = -1;
-    int _unreachable = -1;
+    float _chaseTime = 0;
+    int _skipped[MAX_SKIPPED];
+    int _skippedCount = 0;
     Vec3 _lastPosition;
     float _stuckTime = 0;
 };

@@ -16,6 +16,8 @@
 #include "engine/platform/Window.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/ui/UISystem.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/PngLoader.h"
@@ -118,6 +120,12 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
     scene.AddSystem<GameSession>().startNewGame = o.newGame;
+    try {
+        PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
+    } catch (const DataError& e) {
+        Log().error("{}", e.what());
+        return 1;
+    }
 
     // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
     // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
@@ -167,14 +175,13 @@ int RunGame(const LaunchOptions& o) {
         }
         float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
-        size_t chainBefore = level ? level->Fields().size() : 0;
-        int levelBefore = level ? level->Level() : 0;
+        int chainBefore = level ? level->ChainEvents() : 0;
         uint64_t allocsBefore = AllocationCount();
         scene.RunFrame(dt);
         uint64_t allocs = AllocationCount() - allocsBefore;
         report.simMsPerFrame.push_back(MsSince(frameStart));
         report.allocsPerFrame.push_back(static_cast<double>(allocs));
-        report.eventFrame.push_back(level && (level->Level() != levelBefore || level->Fields().size() != chainBefore));
+        report.eventFrame.push_back(level && level->ChainEvents() != chainBefore);
         ++report.frames;
         report.levelsCompleted = level ? level->Level() - firstLevel : 0;
         if (window) {

@@ -34,9 +34,11 @@ bool WriteReport(const RunReport& r, const std::string& target) {
     j["sim_ms_per_frame_p99"] = Percentile(r.simMsPerFrame, 0.99);
     j["allocs_per_frame_median"] = Median(r.allocsPerFrame);
     double steadyMax = 0;
-    // The first frames start every component; after that only field events may allocate.
-    for (size_t i = 2; i < r.allocsPerFrame.size(); ++i)
-        if (!r.eventFrame[i]) steadyMax = std::max(steadyMax, r.allocsPerFrame[i]);
+    // The first frames start every component and warm the pools up; after that only field events
+    // (and the next frame, in which the entered field's components start) may allocate.
+    constexpr size_t WARM_UP_FRAMES = 10;
+    for (size_t i = WARM_UP_FRAMES; i < r.allocsPerFrame.size(); ++i)
+        if (!r.eventFrame[i] && !r.eventFrame[i - 1]) steadyMax = std::max(steadyMax, r.allocsPerFrame[i]);
     j["allocs_per_frame_max_steady"] = steadyMax;
     j["levels_completed"] = r.levelsCompleted;
     j["level"] = r.level;

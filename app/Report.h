@@ -12,7 +12,8 @@ struct RunReport {
     double startupMs = 0;
     std::vector<double> simMsPerFrame;
     std::vector<double> allocsPerFrame;
-    // Frames in which a field completed or a door closed: their allocations are expected.
+    // Frames in which a field completed or a door closed: their allocations (and those of the frame
+    // after) are expected.
     std::vector<bool> eventFrame;
     int levelsCompleted = 0;
     int level = 0;

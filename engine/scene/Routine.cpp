@@ -39,6 +39,15 @@ void* AllocateRoutineFrame(std::size_t size) {
     return ::operator new(CLASS_SIZES[c]);
 }
 
+void PrewarmRoutineFrames() {
+    constexpr int BLOCKS = 16;
+    for (int c = 0; c < 3; ++c) {
+        std::vector<void*>& free = FreeBlocks(c);
+        free.reserve(BLOCKS * 2);
+        while (free.size() < BLOCKS) free.push_back(::operator new(CLASS_SIZES[c]));
+    }
+}
+
 void FreeRoutineFrame(void* frame, std::size_t size) {
     int c = ClassOf(size);
     if (c < 0) {

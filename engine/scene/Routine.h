@@ -30,6 +30,8 @@ struct WaitSeconds {
 // sinks after it is cut) allocate nothing once the game has warmed up.
 void* AllocateRoutineFrame(std::size_t size);
 void FreeRoutineFrame(void* frame, std::size_t size);
+// Puts a few blocks of each common size in the pool ahead of play.
+void PrewarmRoutineFrames();
 
 class Routine {
 public:

@@ -35,6 +35,14 @@ Scene::Scene() {
     static uint64_t nextId = 1;
     _id = nextId++;
     g_activeScene = this;
+    // Room for what play adds and drops all the time, so steady frames allocate nothing.
+    _routines.reserve(64);
+    _delayed.reserve(32);
+    _pendingStart.reserve(256);
+    _startBatch.reserve(256);
+    _doomedObjects.reserve(64);
+    _doomedComponents.reserve(16);
+    PrewarmRoutineFrames();
 }
 
 Scene::~Scene() {

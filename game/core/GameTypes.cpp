@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
@@ -17,6 +18,7 @@ namespace mf {
 void RegisterGameTypes() {
     RegisterRenderTypes();
     RegisterUITypes();
+    RegisterPhysicsTypes();
     RegisterAudioTypes();
     RegisterAnimTypes();
     TypeRegistry& r = TypeRegistry::Global();

@@ -31,7 +31,6 @@ constexpr int GRASS_DONE_THRESHOLD = 5;
 
 SceneObject* SectorRoot(GrassGenerator& g) { return g.GetObject().Parent(); }
 
-SceneObject* ObjectOf(SceneObject* o) { return o; }
 SceneObject* ObjectOf(Component* c) { return c ? &c->GetObject() : nullptr; }
 
 SceneObject* BorderObject(GrassGenerator& g, int index) {
@@ -231,6 +230,7 @@ void LevelManager::OnLateUpdate() {
 }
 
 void LevelManager::CompleteField() {
+    ++_chainEvents;
     if (_fieldCompleted) _fieldCompleted->Raise(CurrentFieldIndex + _savedLevel + 1);
     GrassGenerator& old = *_fields[CurrentFieldIndex];
     SwitchField(old, false);
@@ -276,6 +276,7 @@ Routine LevelManager::CloseEnterDoor() {
         MoveAlongX(border, -DOOR_SHIFT);
     }
     _firstOpenDoor = -1;
+    ++_chainEvents;
     UpdateQueue();
 }
 

@@ -55,6 +55,8 @@ public:
     // use it to make a field current).
     void AddField(GrassGenerator* generator);
     int ColorIndex() const { return _colorIndex; }
+    // Completions plus doors closed so far: the frames in which the chain changes (run reports).
+    int ChainEvents() const { return _chainEvents; }
 
     void OnStart() override;
     void OnLateUpdate() override;
@@ -92,6 +94,7 @@ private:
     int _saveVersion = 1003;
     int _nextToRetire = 0;    // the oldest chain entry still in play
     int _firstOpenDoor = -1;  // the first field whose entry door is open, -1 when none
+    int _chainEvents = 0;
 };
 
 }  // namespace mf

@@ -78,6 +78,11 @@ void FieldParams::ResetField(const std::vector<Rgba>& colors) {
     }
 }
 
+void FieldParams::ReserveQueryLists() {
+    _indicesList.reserve(BLADE_COUNT);
+    _removeList.reserve(BLADE_COUNT);
+}
+
 const std::vector<int>& FieldParams::GetIndicesBetwen(Vec3 p1, Vec3 p2) {
     const Vec3 o = Origin();
     const float d = GrassDensity();

@@ -49,6 +49,8 @@ struct FieldParams {
     // The four grid cells around a world point (returned by value: no allocation).
     std::array<int, 4> GetIndicesClosestTo(Vec3 position, bool& isPositionInside) const;
     void MarkAsPotentialScraps(int index);
+    // Sizes the reused query lists for a whole field, so no query grows them during play.
+    void ReserveQueryLists();
     // The isolated standing clump containing startingIndex if smaller than count, else empty; the
     // field's own reused list, valid until the next call.
     const std::vector<int>& GetScrapsIndices(int startingIndex, int& count);

@@ -99,6 +99,10 @@ void GrassGenerator::SetFieldData(FieldData& filedData) {
 
     filedData.GrassLeft = 1.0f;
     params.potentialScrapsList.clear();
+    // The lists the mower fills every frame hold at most one entry per blade: sized once here, they
+    // never grow during play.
+    params.potentialScrapsList.reserve(FieldParams::BLADE_COUNT);
+    params.ReserveQueryLists();
     int grassCount = 0;
     params.CacheTextures(_grassTextures, grassCount);
     filedData.InitialGrassCount = grassCount;

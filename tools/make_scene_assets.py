@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Writes the game's scene data: materials, channels, physics settings, the four field sectors, the
+small entities placed on fields, and the main scene. Run it after changing the layout:
+
+    python3 tools/make_scene_assets.py
+
+The outputs are committed; the game never runs this script.
+
+Layout of a sector (x along the chain, z across; the sector root sits at the field's near corner):
+the grass covers x 0..40, z 0..40; a 4-unit path follows before the next sector's root (the anchor,
+child 0, at x = 44). The entry border stands on the path just before the field (x = -1) and is moved
+7.1 units back into the previous field once the player is in; the exit border stands on the path
+after the field (x = 42). Side hedges close the sector along z.
+"""
+
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+LAYER_DEFAULT = 0
+LAYER_CUTTING = 10
+LAYER_OBSTACLE = 11
+LAYER_DEBRIS = 12
+LAYER_PUSH = 13
+
+SECTOR_LENGTH = 44.0
+FIELD = 40.0
+
+
+def write(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def material(shader, textures=(), colors=(), floats=(), vectors=(), transparent=False):
+    fields = {"shader": shader}
+    if transparent:
+        fields["transparent"] = True
+    if textures:
+        fields["textures"] = [{"name": n, "texture": t} for n, t in textures]
+    if colors:
+        fields["colors"] = [{"name": n, "value": v} for n, v in colors]
+    if floats:
+        fields["floats"] = [{"name": n, "value": v} for n, v in floats]
+    if vectors:
+        fields["vectors"] = [{"name": n, "value": v} for n, v in vectors]
+    return {"type": "Material", "fields": fields}
+
+
+def mesh(shape, mat, **extra):
+    comps = [{"type": "MeshFilter", "fields": {"shape": shape}},
+             {"type": "MeshRenderer", "fields": {"sharedMaterial": mat}}]
+    return comps
+
+
+def box_collider(size, center=(0, 0, 0), trigger=False):
+    return {"type": "BoxCollider", "fields": {"size": list(size), "center": list(center), "isTrigger": trigger}}
+
+
+def obj(name, position=(0, 0, 0), rotation=None, scale=None, components=(), children=(), **keys):
+    o = {"name": name, "position": [round(v, 4) for v in position]}
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = list(scale)
+    o.update(keys)
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def wall(name, position, size, mat="materials/hedge.json"):
+    """A solid block: a cube mesh scaled to `size` with a matching collider."""
+    return obj(name, position, scale=size, components=mesh("cube", mat) + [box_collider((1, 1, 1))])
+
+
+# ---- shared assets ---------------------------------------------------------------------------
+
+def write_shared():
+    write("materials/grass.json", material("grass", colors=[("_Color", [1, 1, 1, 1])]))
+    write("materials/grass_shadow.json", material("grass_shadow", transparent=True,
+                                                  colors=[("_Color", [0, 0, 0, 0.35])]))
+    write("materials/ground.json", material("ground", colors=[("_GrassColor", [0, 0, 0, 0]),
+                                                               ("_Color", [0.55, 0.42, 0.28, 1])]))
+    write("materials/blur.json", material("blur", floats=[("_Radius", 1.5)]))
+    write("materials/push_fade.json", material("push_fade", floats=[("_FadeSpeed", 0.04)]))
+    write("materials/pusher.json", material("pusher"))
+    write("materials/hedge.json", material("lit", colors=[("_Color", [0.16, 0.45, 0.18, 1])]))
+    write("materials/path.json", material("lit", colors=[("_Color", [0.78, 0.68, 0.5, 1])]))
+    write("materials/fence.json", material("lit", colors=[("_Color", [0.93, 0.9, 0.82, 1])]))
+    write("materials/fence_post.json", material("lit", colors=[("_Color", [0.55, 0.36, 0.2, 1])]))
+    write("materials/rock.json", material("lit", colors=[("_Color", [0.55, 0.55, 0.58, 1])]))
+    write("materials/bush.json", material("lit", colors=[("_Color", [0.2, 0.55, 0.22, 1])]))
+    write("materials/flowerpot.json", material("lit", colors=[("_Color", [0.8, 0.35, 0.2, 1])]))
+    write("materials/character.json", material("lit", colors=[("_Color", [0.25, 0.45, 0.85, 1])]))
+    write("materials/skin.json", material("lit", colors=[("_Color", [0.96, 0.78, 0.62, 1])]))
+    write("materials/cutter.json", material("lit", colors=[("_Color", [0.9, 0.2, 0.15, 1])]))
+    write("materials/saw.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
+
+    for name in ["FieldCompleted", "StarCollect", "VegetableCollect", "SawShrink", "FenceCut", "WoodCut",
+                 "CeramicCut"]:
+        write(f"channels/{name}.json", {"type": "VoidEvent" if name.endswith("Cut") or name == "SawShrink"
+                                        else "IntEvent"})
+    write("channels/Booster.json", {"type": "BoolEvent"})
+
+    # Obstacle triggers listen for the cutter only; debris never collides with obstacle triggers.
+    ignored = []
+    for other in range(32):
+        if other != LAYER_CUTTING:
+            ignored.append(sorted([LAYER_OBSTACLE, other]))
+    ignored.append([LAYER_DEFAULT, LAYER_CUTTING])  # the cutter never blocks the character or walls
+    ignored.append([LAYER_CUTTING, LAYER_DEBRIS])
+    ignored.append([LAYER_CUTTING, LAYER_CUTTING])
+    for other in range(32):
+        ignored.append(sorted([LAYER_PUSH, other]))
+    unique = sorted({tuple(p) for p in ignored})
+    write("physics.json", {"gravity": [0, -9.81, 0], "fixedStep": 0.02, "queriesHitTriggers": True,
+                           "ignoredLayerPairs": [list(p) for p in unique]})
+
+    # Decorations on the grass have no colliders: the cutter mows right through them, so no blade
+    # is ever out of reach.
+    write("templates/bush.json", {"template": obj("Bush",
+        children=[obj("Leaves", (0, 0.6, 0), scale=(1.6, 1.2, 1.6), components=mesh("cylinder", "materials/bush.json"))])})
+    write("templates/rock.json", {"template": obj("Rock",
+        children=[obj("Stone", (0, 0.4, 0), rotation=(0, 25, 8), scale=(1.4, 0.8, 1.1),
+                      components=mesh("cube", "materials/rock.json"))])})
+    write("templates/flowerpot.json", {"template": obj("Flowerpot",
+        children=[obj("Pot", (0, 0.35, 0), scale=(0.8, 0.7, 0.8), components=mesh("cylinder", "materials/flowerpot.json")),
+                  obj("Plant", (0, 0.95, 0), scale=(0.9, 0.5, 0.9), components=mesh("cylinder", "materials/bush.json"))])})
+
+
+# ---- sectors ---------------------------------------------------------------------------------
+
+def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
+    """A cuttable fence segment along z: the trigger on the obstacle, the loose panel below it."""
+    return obj(name, position, layer=LAYER_OBSTACLE,
+               components=[{"type": "CutInteruction", "fields": {
+                   "Type": {"Fence": 0, "Other": 1}[kind], "_sawShrink": "channels/SawShrink.json",
+                   "_cut": cut, "_force": 6.0, "posValue": 1.0, "rotValue": 2.0}},
+                   box_collider((1.4, 1.6, length + 0.4), (0, 0.8, 0), trigger=True)],
+               children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
+                             components=[{"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 2.0}},
+                                         box_collider((0.15, 1.1, length))],
+                             children=[obj("Board", scale=(0.12, 1.0, length),
+                                           components=mesh("cube", "materials/fence.json")),
+                                       obj("PostA", (0, 0, -length / 2), scale=(0.2, 1.3, 0.2),
+                                           components=mesh("cube", "materials/fence_post.json")),
+                                       obj("PostB", (0, 0, length / 2), scale=(0.2, 1.3, 0.2),
+                                           components=mesh("cube", "materials/fence_post.json"))])])
+
+
+def fence_row(name, x, segments):
+    """A row of fence segments across the field at world x, given as (z centre, length) pairs. The
+    obstacles hang two levels below the row object, which is what hiding a row switches off."""
+    return obj(name, (x, 0, 0), children=[obj("Segments", children=[
+        fence(f"{name}Fence{i}", (0, 0, z), length) for i, (z, length) in enumerate(segments)])])
+
+
+def entity_placer(groups, spawn_rate=0.6):
+    return obj("Entities", components=[{"type": "EntitiesPlacer", "fields": {
+        "_spawnRate": spawn_rate,
+        "_prefabs": ["templates/bush.json", "templates/rock.json", "templates/flowerpot.json"]}}],
+        children=[obj(f"Group{g}", children=[obj(f"Spot{s}", spot) for s, spot in enumerate(spots)])
+                  for g, spots in enumerate(groups)])
+
+
+def sector(name, rows, groups):
+    root = name
+    grass = obj("Grass", components=[
+        {"type": "GrassGenerator", "fields": {
+            "Borders": [f"{root}/EntryBorder", f"{root}/ExitBorder"],
+            "_grassTextures": ["textures/field_shape.png", "textures/field_flower.png",
+                               "textures/field_fish.png", "textures/field_rainbow.png"],
+            "_grassMaterial": "materials/grass.json", "_shadowMaterial": "materials/grass_shadow.json",
+            "_grassSize": 0.09, "_grassHeight": 0.9, "_heightRandom": 0.15, "_tiltRandom": 0.1,
+            "_positionRandom": 0.1, "_thicknessRandom": 0.03}},
+        {"type": "MeshFilter"}, {"type": "MeshRenderer"},
+        {"type": "GrassGround", "fields": {"_meshRenderer": f"{root}/Ground"}},
+        {"type": "ShadowBlit", "fields": {"_blur": "materials/blur.json", "_shadow": f"{root}/Grass/Shadow",
+                                          "scale": 1.0, "offset": 0.0}},
+        {"type": "FrustumCulling"}],
+        children=[
+            obj("FieldCamera", (20, 20, 20), rotation=(90, 0, 0), active=False,
+                components=[{"type": "Camera", "fields": {"fieldOfView": 90, "nearClip": 1, "farClip": 40,
+                                                           "clear": "nothing", "depth": -10}},
+                            {"type": "PushBlit", "fields": {"_fadingMaterial": "materials/push_fade.json"}}]),
+            obj("Shadow", (20, 0.01, 20), scale=(40, 1, 40),
+                components=[{"type": "MeshFilter", "fields": {"shape": "quad"}},
+                            {"type": "MeshRenderer", "enabled": False}]),
+        ])
+    children = [
+        obj("Anchor", (SECTOR_LENGTH, 0, 0)),
+        grass,
+        obj("Ground", (SECTOR_LENGTH / 2, -0.02, FIELD / 2), scale=(SECTOR_LENGTH, 1, FIELD + 4),
+            components=mesh("quad", "materials/ground.json") + [box_collider((1, 1, 1), (0, -0.5, 0))]),
+        obj("Path", (FIELD + 2, -0.01, FIELD / 2), scale=(4, 1, FIELD + 4),
+            components=mesh("quad", "materials/path.json")),
+        wall("EntryBorder", (-1, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
+        wall("ExitBorder", (FIELD + 2, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
+        wall("HedgeNear", (SECTOR_LENGTH / 2 - 2, 0.6, -1.2), (SECTOR_LENGTH + 4, 1.2, 1.0)),
+        wall("HedgeFar", (SECTOR_LENGTH / 2 - 2, 0.6, FIELD + 1.2), (SECTOR_LENGTH + 4, 1.2, 1.0)),
+        obj("Fences", children=rows),
+        entity_placer(groups),
+    ]
+    return {"template": obj(root, children=children)}
+
+
+def spots_ring(cx, cz, r, n=3):
+    return [(cx + r * math.cos(2 * math.pi * k / n), 0, cz + r * math.sin(2 * math.pi * k / n)) for k in range(n)]
+
+
+def write_sectors():
+    layouts = {
+        "sector_a": [fence_row("RowFirst", 10, [(8, 6), (20, 6), (32, 6)]),
+                     fence_row("RowLast", 30, [(12, 8), (28, 8)])],
+        "sector_b": [fence_row("RowFirst", 8, [(6, 4), (16, 4), (26, 4), (36, 4)]),
+                     fence_row("RowMid", 20, [(20, 10)]),
+                     fence_row("RowLast", 32, [(10, 6), (30, 6)])],
+        "sector_c": [fence_row("RowFirst", 12, [(10, 12), (30, 12)]),
+                     fence_row("RowLast", 28, [(20, 14)])],
+        "sector_d": [fence_row("RowFirst", 9, [(14, 5), (26, 5)]),
+                     fence_row("RowMid", 18, [(5, 5), (35, 5)]),
+                     fence_row("RowLast", 31, [(20, 8)])],
+    }
+    groups = {
+        "sector_a": [spots_ring(20, 8, 2), spots_ring(20, 32, 2), spots_ring(5, 20, 1.5)],
+        "sector_b": [spots_ring(14, 20, 2), spots_ring(34, 10, 2), spots_ring(34, 30, 2)],
+        "sector_c": [spots_ring(6, 6, 1.5), spots_ring(6, 34, 1.5), spots_ring(20, 20, 2.5)],
+        "sector_d": [spots_ring(24, 12, 2), spots_ring(24, 28, 2)],
+    }
+    for name, rows in layouts.items():
+        title = "Sector" + name[-1].upper()
+        write(f"templates/{name}.json", sector(title, rows, groups[name]))
+
+
+# ---- the main scene --------------------------------------------------------------------------
+
+def write_main_scene():
+    field_colours = ["#5FBF3F", "#8CCF3A", "#3FAF6F", "#B7D94A", "#4FA83C", "#7FC86A"]
+    listener = lambda channel, target, component, method: {
+        "type": "IntListener" if channel in ("FieldCompleted", "StarCollect", "VegetableCollect") else
+        ("BoolListener" if channel == "Booster" else "VoidListener"),
+        "fields": {"gameEvent": f"channels/{channel}.json",
+                   "eventResponse": [{"target": target, "component": component, "method": method}]}}
+    scene = {"objects": [
+        obj("LevelManager", id="level", components=[{"type": "LevelManager", "fields": {
+            "_sectorPrefabsList": [f"templates/sector_{k}.json" for k in "abcd"],
+            "_fieldColors": field_colours,
+            "_fieldCompleted": "channels/FieldCompleted.json",
+            "_starCollect": "channels/StarCollect.json",
+            "_vegetableCollect": "channels/VegetableCollect.json"}},
+            {"type": "GrassScrapsRemove"}]),
+        obj("Player", (5, 0, 20), rotation=(0, 90, 0), id="player",
+            components=[
+                {"type": "CharacterControll", "fields": {
+                    "_grassCutters": ["Player/Cutter"],
+                    "_saws": ["Player/Cutter/Saw"],
+                    "_movmentParams": {"NormalRotationSpeed": 6, "MowingRotationSpeed": 4,
+                                       "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
+                    "_stopAcceleration": 3, "_sawScaleSpeed": 1}},
+                {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
+                {"type": "Animator"},
+                listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),
+                listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")],
+            children=[
+                obj("Body", (0, 0.75, 0), scale=(0.7, 0.9, 0.5), components=mesh("cube", "materials/character.json")),
+                obj("Head", (0, 1.5, 0), scale=(0.45, 0.45, 0.45), components=mesh("cube", "materials/skin.json")),
+                obj("PushSphere", (0, 0.3, 1.0), components=[{"type": "GrassPush"}]),
+                obj("Cutter", (0, 0.15, 1.3), layer=LAYER_CUTTING, components=[
+                    box_collider((2.2, 0.6, 1.2)), {"type": "GrassMower"}],
+                    children=[obj("Saw", (0, 0.05, 0), scale=(1.0, 0.05, 1.0),
+                                  components=mesh("cylinder", "materials/saw.json")),
+                              obj("Handle", (0, 0.4, -0.6), rotation=(-40, 0, 0), scale=(0.08, 0.08, 1.0),
+                                  components=mesh("cube", "materials/cutter.json")),
+                              obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(2.5, 0.2, 2.5),
+                                  components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}])]),
+            ]),
+        obj("MainCamera", (-6, 16, 20), rotation=(50, 90, 0),
+            components=[{"type": "Camera", "fields": {"isMain": True, "fieldOfView": 55}}]),
+    ]}
+    write("scenes/main.json", scene)
+
+
+if __name__ == "__main__":
+    write_shared()
+    write_sectors()
+    write_main_scene()
