@@ -1,0 +1,27 @@
+# The bot plays two levels headless; the save then continues where it stopped.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(expect_contains text part what)
+  string(FIND "${text}" "${part}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${what}: expected to find '${part}' in:\n${text}")
+  endif()
+endfunction()
+
+execute_process(COMMAND ${MOWFIELD} --headless --new-game --save ${WORK}/a.db --autoplay --levels 2
+  --frames 60000 --fixed-dt 0.0166667 --seed 7 --report -
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "autoplay run failed (${rc}): ${err}")
+endif()
+expect_contains("${out}" "\"levels_completed\": 2" "autoplay")
+expect_contains("${out}" "\"level\": 3" "autoplay")
+expect_contains("${out}" "\"allocs_per_frame_max_steady\": 0" "steady play allocates nothing")
+
+execute_process(COMMAND ${MOWFIELD} --headless --save ${WORK}/a.db --frames 3 --fixed-dt 0.0166667 --report -
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "continued run failed (${rc}): ${err}")
+endif()
+expect_contains("${out}" "\"level\": 3" "the save continues at the next level")
