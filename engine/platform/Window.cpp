@@ -39,14 +39,28 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     // A finger is a touch and a mouse is a mouse: the joystick tells the two apart.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked && *asked;
+    const bool noDisplay = !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
+    const char* NO_DISPLAY = "there is no display to open the game window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                             "set); start it from a desktop session or under xvfb-run, or pass --headless";
+    if (noDisplay && !driverAsked && !o.allowOffscreen) {
+        error = NO_DISPLAY;
+        return nullptr;
+    }
+    // Go straight to the offscreen driver rather than letting SDL probe for displays that are not there.
+    if (noDisplay && !driverAsked) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
     }
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (IsDisplaylessDriver(SDL_GetCurrentVideoDriver()) && !o.allowOffscreen && !(asked && *asked)) {
-        error = "there is no display to open the game window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                "start it from a desktop session or under xvfb-run, or pass --headless";
+    // A display that is named but cannot be reached also leaves SDL on a driver without one.
+    if (IsDisplaylessDriver(SDL_GetCurrentVideoDriver()) && !o.allowOffscreen && !driverAsked) {
+        const char* display = SDL_getenv("DISPLAY");
+        error = std::string("there is no display to open the game window on: ") + (display ? display : "the display") +
+                " cannot be reached; start it from a desktop session or under xvfb-run, or pass --headless";
         SDL_Quit();
         return nullptr;
     }

@@ -1,0 +1,115 @@
+// The GL renderer on whatever GL the machine offers (Mesa's software GL when there is no GPU; SDL's
+// offscreen driver when there is no display): one frame of a full grass field seen by a 1280 x 720
+// camera, and the shadow refresh's copy with two blur passes. Each iteration waits for the GPU.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/scene/Scene.h"
+
+namespace mf {
+namespace {
+
+std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
+    WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    o.allowOffscreen = true;
+    std::string error;
+    std::unique_ptr<Window> window = Window::Open(o, error);
+    if (!window) state.SkipWithError(error.c_str());
+    return window;
+}
+
+std::filesystem::path Shaders() { return std::filesystem::path(MOWFIELD_SOURCE_ASSETS) / "shaders"; }
+
+// 16,383 blades on a 128 x 128 grid 0.3125 apart, four vertices each, as the field builds them.
+std::shared_ptr<Mesh> FieldGrass() {
+    std::vector<Vec3> vertices;
+    std::vector<Vec2> uvs;
+    std::vector<uint32_t> triangles;
+    for (int r = 0; r < 128; ++r)
+        for (int c = 0; c < 128 && r * 128 + c < 16383; ++c) {
+            const Vec3 b{c * 0.3125f, 0, r * 0.3125f};
+            const uint32_t first = static_cast<uint32_t>(vertices.size());
+            for (Vec3 v : {b - Vec3{0.1f, 0, 0}, b + Vec3{0.25f, 5, 0.25f}, b + Vec3{0.1f, 0, 0}, b + Vec3{-0.1f, 0, 0.2f}}) {
+                vertices.push_back(v);
+                uvs.push_back({b.x / 40, b.z / 40});
+            }
+            for (uint32_t k : {0u, 1u, 2u, 0u, 3u, 1u}) triangles.push_back(first + k);
+        }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(vertices);
+    mesh->SetTriangles(triangles);
+    mesh->SetUVs(uvs);
+    mesh->SetColors(std::vector<Rgba>(vertices.size(), Rgba::White()));
+    return mesh;
+}
+
+void BM_GrassFieldFrame(benchmark::State& state) {
+    std::unique_ptr<Window> window = OpenBenchWindow(state);
+    if (!window) return;
+    {
+        Scene scene;
+        GLRenderer& renderer = scene.AddSystem<GLRenderer>(scene, Shaders());
+        SceneObject* cameraObject = scene.CreateObject("Camera");
+        cameraObject->GetTransform().SetPositionAndRotation({20, 16, -6}, Quat::Euler(50, 0, 0));
+        cameraObject->AddComponent<Camera>();
+
+        auto grassTexture = std::make_shared<Texture2D>(128, 128);
+        grassTexture->filterMode = FilterMode::Point;
+        std::vector<Rgba> blades(128 * 128, Rgba{0.3f, 0.7f, 0.2f, 1});
+        grassTexture->SetPixels(blades);
+        grassTexture->Apply();
+        auto grass = std::make_shared<Material>();
+        grass->shader = "grass";
+        grass->SetTexture("_MainTex", grassTexture);
+        auto pushMap = std::make_shared<RenderTexture>(128, 128);
+        pushMap->Fill({0.5f, 0.5f, 0.5f, 1});
+        grass->SetTexture("_PushMap", pushMap);
+        SceneObject* field = scene.CreateObject("Grass");
+        field->AddComponent<MeshFilter>()->mesh = FieldGrass();
+        field->AddComponent<MeshRenderer>()->SetSharedMaterial(grass);
+
+        for (auto _ : state) {
+            scene.RunFrame(1.0f / 60.0f);
+            glFinish();
+        }
+        state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
+        state.counters["draw_calls"] = renderer.LastFrame().drawCalls;
+    }
+}
+BENCHMARK(BM_GrassFieldFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ShadowCopyAndBlur(benchmark::State& state) {
+    std::unique_ptr<Window> window = OpenBenchWindow(state);
+    if (!window) return;
+    {
+        Scene scene;
+        scene.AddSystem<GLRenderer>(scene, Shaders());
+        auto alpha = std::make_shared<Texture2D>(128, 128);
+        auto shadow = std::make_shared<RenderTexture>(256, 256);
+        auto pass = std::make_shared<RenderTexture>(256, 256);
+        Material blur;
+        blur.shader = "blur";
+        blur.SetFloat("_Radius", 1.5f);
+        for (auto _ : state) {
+            alpha->Apply();
+            Graphics::Blit(*alpha, *shadow);
+            Graphics::Blit(*shadow, *pass, blur, 0);
+            Graphics::Blit(*pass, *shadow, blur, 1);
+            glFinish();
+        }
+    }
+}
+BENCHMARK(BM_ShadowCopyAndBlur)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace mf
