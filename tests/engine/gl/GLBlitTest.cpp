@@ -8,23 +8,6 @@
 
 namespace mf {
 
-// Hands the camera's image on mirrored left to right, and remembers what it was given.
-class MirrorPass : public Component {
-    MF_TYPE(MirrorPass)
-public:
-    int calls = 0;
-    int sourceWidth = 0;
-    RenderTexture* lastDestination = nullptr;
-
-    void OnPostProcess(RenderTexture& source, RenderTexture& destination) override {
-        ++calls;
-        sourceWidth = source.Width();
-        lastDestination = &destination;
-        Graphics::Blit(source, destination, {-1, 1}, {1, 0});
-    }
-};
-MF_REFLECT(MirrorPass) {}
-
 // Hands the image on through a material, as the push map's fading does.
 class MaterialPass : public Component {
     MF_TYPE(MaterialPass)

@@ -3,9 +3,18 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
 
 namespace mf {
+
+void MirrorPass::OnPostProcess(RenderTexture& source, RenderTexture& destination) {
+    ++calls;
+    sourceWidth = source.Width();
+    lastDestination = &destination;
+    Graphics::Blit(source, destination, {-1, 1}, {1, 0});
+}
+MF_REFLECT(MirrorPass) {}
 
 std::unique_ptr<Window> OpenTestWindow(GLFlavor flavor, std::string& error) {
     // Whatever display the machine has, these tests draw off screen.

@@ -15,6 +15,16 @@
 
 namespace mf {
 
+// Hands the camera's image on mirrored left to right, and remembers what it was given.
+class MirrorPass : public Component {
+    MF_TYPE(MirrorPass)
+public:
+    int calls = 0;
+    int sourceWidth = 0;
+    RenderTexture* lastDestination = nullptr;
+    void OnPostProcess(RenderTexture& source, RenderTexture& destination) override;
+};
+
 // The window for one test; nullptr with the reason in `error` when this machine has no GL.
 std::unique_ptr<Window> OpenTestWindow(GLFlavor flavor, std::string& error);
 std::filesystem::path ShaderFolder();

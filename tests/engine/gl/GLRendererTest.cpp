@@ -2,6 +2,8 @@
 // transparent queues, lights, the UI, uploads and read-back.
 #include <gtest/gtest.h>
 
+#include "engine/core/AllocationCounter.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Screen.h"
 #include "tests/engine/gl/GLFixture.h"
@@ -239,6 +241,40 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     EXPECT_TRUE(Near(shot->GetPixel(W * 7 / 8, H * 3 / 4), BACKGROUND));
     EXPECT_TRUE(Near(shot->GetPixel(W / 4, H * 3 / 4), BACKGROUND * 0.5f + Rgba{0.5f, 0.5f, 0.5f, 0.5f}, 0.02f));
     EXPECT_TRUE(Near(shot->GetPixel(W * 3 / 4, H / 4), BACKGROUND));
+}
+
+TEST_F(GLRendererTest, SteadyFramesAllocateNothing) {
+    // Every path of a frame at once: a post-processed camera into a texture, an accumulating one on
+    // the screen, opaque and transparent draws, lights, the UI and copies through a material.
+    Camera* mirrored = AddCamera({0, 0, -3}, Target());
+    mirrored->GetObject().AddComponent<MirrorPass>();
+    mirrored->GetObject().AddComponent<MirrorPass>();
+    AddCamera({0, 0, -3}, nullptr, CameraClear::Nothing)->depth = 1;
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
+    auto glass = MakeMaterial("unlit", {0, 0, 1, 0.5f});
+    glass->transparent = true;
+    AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    scene->CreateObject("Lamp")->AddComponent<Light>()->type = LightType::Spot;
+    UIDrawList list(3, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0.3f});
+    renderer->SetUIDrawList(&list);
+    auto shadow = std::make_shared<RenderTexture>(32, 32);
+    auto pass = std::make_shared<RenderTexture>(32, 32);
+    Material blur;
+    blur.shader = "blur";
+    auto frame = [&] {
+        Graphics::Blit(*shadow, *pass, blur, 0);
+        Graphics::Blit(*pass, *shadow, blur, 1);
+        Frame();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+
+    const uint64_t counting = AllocationCount();
+    ::operator delete(::operator new(16));  // a call, not a new-expression: never optimised away
+    ASSERT_GT(AllocationCount(), counting) << "allocations are not being counted";
+    const uint64_t before = AllocationCount();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
 }
 
 }  // namespace
