@@ -58,9 +58,8 @@ long long BladesCut(const LevelManager& level) {
     for (int i = 0; i <= level.CurrentFieldIndex && i < static_cast<int>(level.Fields().size()); ++i) {
         const FieldData* field = level.Fields()[i] ? level.Fields()[i]->Field.get() : nullptr;
         if (!field) continue;
-        int standing = 0;
-        for (const Rgba& c : field->Params.grassColors) standing += c.a > 0.0f ? 1 : 0;
-        cut += i < level.CurrentFieldIndex ? field->InitialGrassCount : field->InitialGrassCount - standing;
+        cut += i < level.CurrentFieldIndex ? field->InitialGrassCount
+                                           : field->InitialGrassCount - field->Params.StandingCount();
     }
     return cut;
 }

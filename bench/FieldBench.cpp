@@ -27,10 +27,10 @@ std::vector<Rgba> MowedColors() {
 }
 
 void BM_CountStandingBlades(benchmark::State& state) {
-    const std::vector<Rgba> colors = MowedColors();
+    FieldParams params;
+    params.grassColors = MowedColors();
     for (auto _ : state) {
-        int standing = 0;
-        for (const Rgba& c : colors) standing += c.a > 0.0f ? 1 : 0;
+        int standing = params.StandingCount();
         benchmark::DoNotOptimize(standing);
     }
     state.SetItemsProcessed(state.iterations() * COUNT);

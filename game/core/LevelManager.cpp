@@ -221,8 +221,7 @@ void LevelManager::OnLateUpdate() {
     LevelTimer += GetTime().deltaTime;
     FieldData* field = CurrentField();
     if (!field) return;
-    int standing = 0;
-    for (const Rgba& c : field->Params.grassColors) standing += c.a > 0.0f ? 1 : 0;
+    int standing = field->Params.StandingCount();
     if (standing < GRASS_DONE_THRESHOLD) ForceClearLevel();
     float n = static_cast<float>(standing);
     field->GrassLeft = n / static_cast<float>(field->InitialGrassCount != 0 ? field->InitialGrassCount : 1);

@@ -78,6 +78,17 @@ void FieldParams::ResetField(const std::vector<Rgba>& colors) {
     }
 }
 
+int FieldParams::StandingCount() const {
+    // Four running sums keep the loop free of a carried dependency, so it runs at memory speed.
+    int sums[4] = {0, 0, 0, 0};
+    const size_t n = grassColors.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) sums[k] += grassColors[i + k].a > 0.0f ? 1 : 0;
+    for (; i < n; ++i) sums[0] += grassColors[i].a > 0.0f ? 1 : 0;
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+
 void FieldParams::ReserveQueryLists() {
     _indicesList.reserve(BLADE_COUNT);
     _removeList.reserve(BLADE_COUNT);

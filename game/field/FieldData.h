@@ -36,6 +36,8 @@ struct FieldParams {
     std::vector<int> potentialScrapsList;
 
     Vec3 GetPosition(int index) const;
+    // Blades still standing (alpha above 0), counted every frame for the current field.
+    int StandingCount() const;
     void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
     // Recolours from the colour texture of the current level (asks the level manager for its texture
     // index) and reports the texture used.
