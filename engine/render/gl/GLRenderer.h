@@ -71,7 +71,6 @@ public:
     // into and sampled (sampling copies the screen first).
     RenderTexture& ScreenTarget();
 
-    ShaderLibrary& Shaders() { return _shaders; }
     GpuResources& Resources() { return _resources; }
 
 private:

@@ -71,7 +71,6 @@ public:
     // A program made from source text that belongs to the engine rather than to assets/shaders.
     const ShaderProgram& GetBuiltin(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource);
 
-    GLSLDialect Dialect() const { return _dialect; }
     // What the loader puts in front of every stage.
     static std::string_view Preamble(GLSLDialect dialect);
 

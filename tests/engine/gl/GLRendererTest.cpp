@@ -211,13 +211,17 @@ TEST_F(GLRendererTest, PixelsDrawnOnTheGpuAreReadBackOnlyWhenAsked) {
 
 TEST_F(GLRendererTest, GpuObjectsOfDestroyedAssetsAreFreed) {
     AddCamera({0, 0, -3}, Target());
-    MeshRenderer* cube = AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", RED));
+    auto material = MakeMaterial("unlit", RED);
+    material->SetTexture("_MainTex", std::make_shared<Texture2D>(2, 2));
+    MeshRenderer* cube = AddCube({0, 0, 0}, Vec3::One(), std::move(material));
     Frame();
     const size_t meshes = renderer->Resources().LiveMeshes();
-    cube->GetObject().Destroy();
+    const size_t textures = renderer->Resources().LiveTextures();
+    cube->GetObject().Destroy();  // the last holder of its mesh, material and texture
     Frame();
     renderer->Resources().CollectGarbage();
     EXPECT_EQ(renderer->Resources().LiveMeshes(), meshes - 1);
+    EXPECT_EQ(renderer->Resources().LiveTextures(), textures - 1);  // the camera's target stays
 }
 
 TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {

@@ -15,6 +15,7 @@ TEST_P(ShaderDialects, EveryShaderBuilds) {
     std::string error;
     std::unique_ptr<Window> window = OpenTestWindow(GetParam(), error);
     ASSERT_TRUE(window) << error;
+    ASSERT_EQ(window->Flavor(), GetParam());
     const GLSLDialect dialect = GetParam() == GLFlavor::ES30 ? GLSLDialect::ES300 : GLSLDialect::Core330;
     ASSERT_EQ(epoxy_is_desktop_gl() != 0, dialect == GLSLDialect::Core330);
     ShaderLibrary library(ShaderFolder(), dialect);
