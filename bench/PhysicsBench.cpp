@@ -4,13 +4,11 @@
 //     build/bench/mowfield_bench --benchmark_filter=Physics --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/core/AllocationCounter.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -18,32 +16,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 
-// Every heap allocation in this executable is counted, so a benchmark can show that a step makes none.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-
-void* CountedAllocate(std::size_t size, std::size_t alignment) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                    : std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return CountedAllocate(size, alignof(std::max_align_t)); }
-void* operator new(std::size_t size, std::align_val_t a) { return CountedAllocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return CountedAllocate(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+// The executable links the engine's counting allocation hook, so a benchmark can show that a step
+// makes no allocation.
 
 namespace mf {
 namespace {
@@ -194,9 +168,9 @@ void PhysicsStepWithTriggers(benchmark::State& state) {
         return;
     }
     int staysBefore = field.counter->stays;
-    uint64_t allocationsBefore = g_allocations.load() + PhysicsWorld::BulletAllocationCount();
+    uint64_t allocationsBefore = mf::AllocationCount() + PhysicsWorld::BulletAllocationCount();
     for (auto _ : state) field.scene.RunFixedStep();
-    uint64_t allocations = g_allocations.load() + PhysicsWorld::BulletAllocationCount() - allocationsBefore;
+    uint64_t allocations = mf::AllocationCount() + PhysicsWorld::BulletAllocationCount() - allocationsBefore;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["trigger_pairs"] = field.world.TriggerPairCount();
     state.counters["stays_per_step"] = static_cast<double>(field.counter->stays - staysBefore) / static_cast<double>(state.iterations());

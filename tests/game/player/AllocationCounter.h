@@ -1,6 +1,5 @@
-// Counts heap allocations made through operator new while a scope is watching, so tests can check
-// that steady play allocates nothing per frame. The whole game test binary allocates through the
-// counting operator new; it only counts while at least one AllocationCounter is alive.
+// Counts the heap allocations made since it was made, so tests can check that steady play allocates
+// nothing per frame (the game test binary links the engine's counting allocation hook).
 #pragma once
 
 #include <cstdint>
