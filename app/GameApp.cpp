@@ -13,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/AssetStore.h"
+#include "engine/audio/AudioClipLoader.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Window.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/ui/UISystem.h"
@@ -109,6 +111,7 @@ int RunGame(const LaunchOptions& o) {
     }
     AssetStore store(assets);
     RegisterImageLoaders(store);
+    RegisterAudioLoaders(store);
 
     Scene scene;
     fs::path savePath = o.save.empty() ? Prefs::DefaultPath() : fs::path(o.save);
@@ -126,11 +129,16 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
 
+    // Headless runs make no sound; without a sound card the audio plays silently.
+    AudioSettings audio;
+    audio.mute = o.mute || o.headless;
+    AudioSystem::Install(scene, audio);
+
     // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
     // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
+    const UIDrawList& ui = UISystem::For(scene).DrawList();
     GLRenderer* renderer = nullptr;
     if (window) {
-        const UIDrawList& ui = UISystem::For(scene).DrawList();
         renderer = &scene.AddSystem<GLRenderer>(scene, assets / "shaders");
         renderer->SetUIDrawList(&ui);
     }

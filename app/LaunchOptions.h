@@ -17,6 +17,7 @@ struct LaunchOptions {
     bool newGame = false;
     std::string report;                 // empty: none; "-": standard output
     bool autoplay = false;              // a bot plays
+    bool mute = false;                  // no sound
     std::optional<int> levels;          // stop after this many completed levels
     int width = 1280;
     int height = 720;

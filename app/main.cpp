@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     app.add_option("--save", o.save, "Save file (default $XDG_DATA_HOME/mowfield/progress.db)");
     app.add_flag("--new-game", o.newGame, "Start a new game instead of continuing the saved progress");
     app.add_option("--report", o.report, "Write a JSON summary at exit to PATH, or - for standard output");
+    app.add_flag("--mute", o.mute, "Play without sound");
     app.add_flag("--autoplay", o.autoplay, "Let a bot play: it mows every field and walks on to the next");
     app.add_option("--levels", o.levels, "Stop after N completed levels (use --frames as a safety cap)")
         ->check(CLI::PositiveNumber);

@@ -252,9 +252,9 @@ void Scene::RunFrame(float realSeconds) {
     if (steps == MAX_FIXED_STEPS_PER_FRAME) _fixedAccumulator = std::min(_fixedAccumulator, step);
     RunUpdate();
     RunRoutines();
-    for (auto& s : _systems) s->Animate();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->Animate();
     RunLateUpdate();
-    for (auto& s : _systems) s->Render();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->Render();
     RunEndOfFrame();
 }
 
@@ -283,7 +283,7 @@ void Scene::RunFixedStep() {
     _time.deltaTime = _time.fixedDeltaTime;
     _time.fixedTime += _time.fixedDeltaTime;
     ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
-    for (auto& s : _systems) s->FixedStep(_time.fixedDeltaTime);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedStep(_time.fixedDeltaTime);
     _time.deltaTime = frameDelta;
 }
 
@@ -412,7 +412,7 @@ void Scene::RunEndOfFrame() {
             if (SceneObject* o = _doomedObjects[i].Get()) DestroyNow(*o);
         _doomedObjects.clear();
     }
-    for (auto& s : _systems) s->EndFrame();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->EndFrame();
 }
 
 static void CollectComponents(SceneObject& o, std::vector<Component*>& out) {

@@ -86,7 +86,8 @@ public:
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
 
-    // Systems.
+    // Systems. A system may be added at any time, even from inside another system's phase (the loops
+    // over them go by index).
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
