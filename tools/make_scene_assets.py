@@ -26,6 +26,8 @@ LAYER_DEBRIS = 12
 LAYER_PUSH = 13
 
 SECTOR_LENGTH = 44.0
+# Cameras that show the game leave out the push-map layer, which only the field cameras draw.
+ALL_BUT_PUSH_LAYER = ~(1 << LAYER_PUSH)
 FIELD = 40.0
 
 
@@ -183,15 +185,17 @@ def sector(name, rows, groups):
             "_positionRandom": 0.1, "_thicknessRandom": 0.03}},
         {"type": "MeshFilter"}, {"type": "MeshRenderer"},
         {"type": "GrassGround", "fields": {"_meshRenderer": f"{root}/Ground"}},
+        # The grass reads its shadow map at uv x 0.8 + 0.09; this copy undoes that, so the shadow lies
+        # under the blades that cast it, and the shadow surface spans the matching 50 units.
         {"type": "ShadowBlit", "fields": {"_blur": "materials/blur.json", "_shadow": f"{root}/Grass/Shadow",
-                                          "scale": 1.0, "offset": 0.0}},
+                                          "scale": 1.25, "offset": -0.1125}},
         {"type": "FrustumCulling"}],
         children=[
             obj("FieldCamera", (20, 20, 20), rotation=(90, 0, 0), active=False,
                 components=[{"type": "Camera", "fields": {"fieldOfView": 90, "nearClip": 1, "farClip": 40,
                                                            "clear": "nothing", "depth": -10}},
                             {"type": "PushBlit", "fields": {"_fadingMaterial": "materials/push_fade.json"}}]),
-            obj("Shadow", (20, 0.01, 20), scale=(40, 1, 40),
+            obj("Shadow", (20, 0.01, 20), scale=(50, 1, 50),
                 components=[{"type": "MeshFilter", "fields": {"shape": "quad"}},
                             {"type": "MeshRenderer", "enabled": False}]),
         ])
@@ -283,7 +287,11 @@ def write_main_scene():
                                   components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}])]),
             ]),
         obj("MainCamera", (-6, 16, 20), rotation=(50, 90, 0),
-            components=[{"type": "Camera", "fields": {"isMain": True, "fieldOfView": 55}}]),
+            components=[{"type": "Camera", "fields": {"isMain": True, "fieldOfView": 55,
+                                                       "cullingMask": ALL_BUT_PUSH_LAYER}}]),
+        obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
+            components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
+                                                      "ambientColor": [0.55, 0.6, 0.7, 1]}}]),
     ]}
     write("scenes/main.json", scene)
 
