@@ -27,6 +27,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
+#include "game/player/PauseMenu.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/core/GameTypes.h"
@@ -179,6 +180,9 @@ int RunGame(const LaunchOptions& o) {
         if (window) {
             window->PumpEvents();
             if (window->CloseRequested()) break;
+            // A game left unwatched behind another window waits for the player.
+            if (window->FocusLostThisFrame())
+                if (PauseMenu* pause = scene.FindFirstActive<PauseMenu>()) pause->Pause();
         }
         float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;

@@ -246,6 +246,50 @@ def write_sectors():
 
 # ---- the main scene --------------------------------------------------------------------------
 
+def camera_rig():
+    """The rig looks down at 50 degrees from behind the player, turned 45 degrees off the chain (+x)
+    towards +z: the steering turns every drag by the same 45 degrees, so a drag up the screen runs
+    away from the camera. Its children are the game cameras; it follows the character and pulls back
+    as the saws grow."""
+    return obj("CameraRig", (-4.5, 16, 10.5), rotation=(50, 45, 0), id="rig",
+               components=[{"type": "PlayerInput", "fields": {
+                   "_cameraHeight": [[0.5, 0], [2, 6]],
+                   "_joyStick": "joystick"}},
+                   {"type": "BoolListener", "fields": {
+                       "gameEvent": "channels/Booster.json",
+                       "eventResponse": [{"target": "rig", "component": "PlayerInput",
+                                          "method": "OnMountGrassCutter"}]}}],
+               children=[obj("MainCamera", components=[
+                   {"type": "Camera", "fields": {"isMain": True, "fieldOfView": 65,
+                                                 "cullingMask": ALL_BUT_PUSH_LAYER}}])])
+
+
+def hud():
+    """The screen-space HUD: the floating joystick, hidden until a press, and the pause overlay. The
+    joystick's images never catch the pointer, or a press would count as a press on the UI."""
+    def rect(size, anchor=(0.5, 0.5), **fields):
+        return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                             "sizeDelta": list(size), **fields}}
+
+    def ring_image(colour):
+        return {"type": "UIImage", "enabled": False, "fields": {"color": colour, "raycastTarget": False}}
+
+    joystick = obj("JoyStick", id="joystick", components=[
+        rect((220, 220), anchor=(0, 0)), ring_image("#FFFFFF40"), {"type": "UIJoyStick"}],
+        children=[obj("Knob", components=[rect((90, 90)), ring_image("#FFFFFFB0")])])
+    paused = obj("Paused", id="paused", active=False, components=[
+        rect((0, 0), anchor=(0, 0), anchorMax=[1, 1]),
+        {"type": "UIImage", "fields": {"color": "#00000060"}}],
+        children=[obj("Label", components=[
+            rect((400, 80)),
+            {"type": "UIText", "fields": {"text": "Paused", "fontSize": 48, "horizontalAlignment": 1,
+                                          "verticalAlignment": 1, "wrap": False, "raycastTarget": False}}])])
+    return obj("HUD", components=[
+        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10}},
+        {"type": "PauseMenu", "fields": {"_overlay": "paused"}}],
+        children=[joystick, paused])
+
+
 def write_main_scene():
     field_colours = ["#5FBF3F", "#8CCF3A", "#3FAF6F", "#B7D94A", "#4FA83C", "#7FC86A"]
     listener = lambda channel, target, component, method: {
@@ -286,9 +330,8 @@ def write_main_scene():
                               obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(2.5, 0.2, 2.5),
                                   components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}])]),
             ]),
-        obj("MainCamera", (-6, 16, 20), rotation=(50, 90, 0),
-            components=[{"type": "Camera", "fields": {"isMain": True, "fieldOfView": 55,
-                                                       "cullingMask": ALL_BUT_PUSH_LAYER}}]),
+        camera_rig(),
+        hud(),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
             components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
                                                       "ambientColor": [0.55, 0.6, 0.7, 1]}}]),

@@ -2,12 +2,18 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "game/player/CharacterControll.h"
+#include "game/player/PauseMenu.h"
+#include "game/player/PlayerInput.h"
+#include "game/player/UIJoyStick.h"
 
 namespace mf {
 
 void RegisterPlayerTypes() {
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<CharacterControll>();
+    r.Register<PlayerInput>();
+    r.Register<UIJoyStick>();
+    r.Register<PauseMenu>();
 }
 
 }  // namespace mf

@@ -1,0 +1,58 @@
+#include "game/player/UIJoyStick.h"
+
+#include <algorithm>
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
+
+namespace mf {
+
+namespace {
+
+// A finger this close to the base centre points nowhere.
+constexpr float MIN_OFFSET_LENGTH = 1e-5f;
+
+template <class T>
+void CollectInChildren(const SceneObject& root, std::vector<Ref<T>>& out) {
+    std::vector<T*> found;
+    root.GetComponentsInChildren<T>(found);
+    out.assign(found.begin(), found.end());
+}
+
+}  // namespace
+
+void UIJoyStick::OnStart() {
+    CollectInChildren(GetObject(), _rectTransforms);
+    CollectInChildren(GetObject(), _joystickElements);
+}
+
+void UIJoyStick::SwithcOn(Vec3 position) {
+    for (const Ref<UIImage>& image : _joystickElements)
+        if (UIImage* i = image.Get()) i->SetEnabled(true);
+    _rectTransforms[0]->SetWorldPosition(position);
+}
+
+Vec3 UIJoyStick::UpdatePosition(Vec3 position) {
+    UIRect& base = *_rectTransforms[0];
+    const Vec3 basePosition = base.WorldPosition();
+    const Vec3 offset = position - basePosition;
+    const float radius = base.LocalRect().width * base.WorldScale().x * 0.5f;
+    const float length = offset.Length();
+    const Vec3 direction = length > MIN_OFFSET_LENGTH ? offset / length : Vec3::Zero();
+
+    UIRect& knob = *_rectTransforms[1];
+    knob.SetWorldPosition(length > radius ? basePosition + direction * radius : position);
+    return direction * std::clamp(length / radius, 0.0f, 1.0f);
+}
+
+void UIJoyStick::SwithcOff() {
+    for (const Ref<UIImage>& image : _joystickElements)
+        if (UIImage* i = image.Get()) i->SetEnabled(false);
+}
+
+MF_REFLECT(UIJoyStick) {
+    MF_METHOD(SwithcOff);
+}
+
+}  // namespace mf
