@@ -27,6 +27,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
+#include "game/player/DebugMount.h"
 #include "game/player/PauseMenu.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -152,6 +153,8 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
     if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+    if (o.debugMount)
+        if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

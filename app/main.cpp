@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--debug-mount", o.debugMount,
+                   "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

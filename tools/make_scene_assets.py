@@ -290,6 +290,164 @@ def hud():
         children=[joystick, paused])
 
 
+def write_player_assets():
+    """The character's and the vehicle's materials and the clippings emitter that every cutter copies."""
+    write("materials/particle.json", material("particle", transparent=True))
+    write("materials/trousers.json", material("lit", colors=[("_Color", [0.2, 0.24, 0.38, 1])]))
+    write("materials/vehicle.json", material("lit", colors=[("_Color", [0.95, 0.75, 0.12, 1])]))
+    write("materials/tyre.json", material("lit", colors=[("_Color", [0.12, 0.12, 0.13, 1])]))
+    particles = lambda **fields: {"type": "ParticleSystem", "fields": {
+        "simulationSpace": SIMULATION_WORLD, "rateOverTime": 0, **fields}}
+    # Clippings hop up off the cutter edge and fall back; the second emitter adds finer, lighter bits.
+    write("templates/grass_particles.json", {"template": obj("GrassParticles", components=[
+        particles(maxParticles=400, startLifetime=0.7, startSpeed=2.5, startSize=0.14, gravityModifier=0.6,
+                  colorOverLifetime={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}),
+        {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/particle.json", "castShadows": False}}],
+        children=[obj("Bits", components=[
+            particles(maxParticles=300, startLifetime=0.5, startSpeed=1.5, startSize=0.07, gravityModifier=0.4,
+                      startColor=[1.2, 1.2, 1.1, 1], colorOverLifetime={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}),
+            {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/particle.json", "castShadows": False}}])])})
+
+
+SIMULATION_WORLD = 1
+
+
+def limb(name, position, length, width, mat, children=()):
+    """A bone of the character's rig: an unscaled joint with a cube hanging down from it."""
+    return obj(name, position, children=[obj(name + "Mesh", (0, -length / 2, 0), scale=(width, length, width),
+                                             components=mesh("cube", mat))] + list(children))
+
+
+def character_rig():
+    """Bones named the way the animator looks for them, standing with arms and legs hanging down."""
+    body, skin, legs = "materials/character.json", "materials/skin.json", "materials/trousers.json"
+
+    def arm(side, x):
+        return obj("UpperArm." + side, (x, 0.55, 0), children=[
+            obj("UpperArmMesh", (0, -0.16, 0), scale=(0.14, 0.32, 0.14), components=mesh("cube", body)),
+            limb("LowerArm." + side, (0, -0.32, 0), 0.3, 0.12, skin, children=[
+                obj("Hand." + side, (0, -0.3, 0), children=[
+                    obj("HandMesh", scale=(0.13, 0.13, 0.13), components=mesh("cube", skin))])])])
+
+    def leg(side, x):
+        return limb("UpperLeg." + side, (x, -0.05, 0), 0.45, 0.18, legs, children=[
+            limb("LowerLeg." + side, (0, -0.45, 0), 0.4, 0.16, legs, children=[
+                obj("Foot." + side, (0, -0.4, 0), children=[
+                    obj("FootMesh", (0, 0, 0.08), scale=(0.16, 0.1, 0.3), components=mesh("cube", legs))])])])
+
+    return obj("Hips", (0, 0.95, 0), children=[
+        obj("Pelvis", scale=(0.5, 0.2, 0.3), components=mesh("cube", legs)),
+        obj("Spine", (0, 0.1, 0), children=[
+            obj("Body", (0, 0.3, 0), scale=(0.6, 0.6, 0.35), components=mesh("cube", body)),
+            obj("Head", (0, 0.65, 0), children=[
+                obj("HeadMesh", (0, 0.18, 0), scale=(0.4, 0.4, 0.4), components=mesh("cube", skin))]),
+            arm("R", 0.38), arm("L", -0.38)]),
+        leg("R", 0.15), leg("L", -0.15)])
+
+
+def edge_markers(half_width, z, count=9):
+    """Markers along a cutter's front edge for its clippings; an odd count ends the strip on a marker."""
+    step = 2 * half_width / (count - 1)
+    return [obj("Vertex", (-half_width + i * step, 0, z)) for i in range(count)]
+
+
+def clippings(half_width, z):
+    return obj("Markers", components=[{"type": "GrassMowingParticles", "fields": {
+        "_normalOffset": 0.05, "_particlesPerTriangle": 20}}], children=edge_markers(half_width, z))
+
+
+def foot_cutter():
+    """The saw carried on foot: a disc with a handle up to a grip bar where the hands hold it."""
+    return obj("Cutter", (0, 0.15, 1.3), layer=LAYER_CUTTING, components=[
+        box_collider((2.2, 0.6, 1.2)), {"type": "GrassMower"}],
+        children=[obj("Saw", (0, 0.05, 0), scale=(1.0, 0.05, 1.0), components=mesh("cylinder", "materials/saw.json")),
+                  obj("Handle", (0, 0.55, -0.625), rotation=(-36, 0, 0), scale=(0.07, 1.11, 0.07),
+                      components=mesh("cube", "materials/cutter.json")),
+                  obj("Grip", (0, 1.0, -0.95), scale=(0.75, 0.07, 0.07), components=mesh("cube", "materials/cutter.json")),
+                  obj("HandGoal.R", (0.3, 1.0, -0.95)),
+                  obj("HandGoal.L", (-0.3, 1.0, -0.95)),
+                  obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(2.5, 0.2, 2.5),
+                      components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
+                  clippings(1.0, 0.6)])
+
+
+def vehicle():
+    """The cutting vehicle, put away until a booster starts. The rider sits 0.7 higher than a standing
+    character's hips (the limb IK lifts the body), so seat, pedals and wheel are placed around that."""
+    paint, tyre = "materials/vehicle.json", "materials/tyre.json"
+
+    def wheel(name, position, size):
+        return obj(name, position, children=[obj(name + "Tyre", rotation=(0, 0, 90), scale=(size, 0.3, size),
+                                                 components=mesh("cylinder", tyre))])
+
+    def emitter(name, position, **fields):
+        return obj(name, position, components=[
+            {"type": "ParticleSystem", "fields": {"simulationSpace": SIMULATION_WORLD, "rateOverTime": 0,
+                                                  "colorOverLifetime": {"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]},
+                                                  **fields}},
+            {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/particle.json", "castShadows": False}}])
+
+    spray = dict(maxParticles=300, startLifetime=0.8, startSpeed=3, startSize=0.16, gravityModifier=0.8)
+    dust = dict(maxParticles=200, startLifetime=0.6, startSpeed=0.6, startSize=0.25, startColor=[0.7, 0.6, 0.45, 0.6])
+    return obj("Vehicle", active=False, components=[{"type": "CarHandler", "fields": {
+        "_backwardParticles": ["Player/Vehicle/Spray.R", "Player/Vehicle/Spray.L"],
+        "_wheelParticles": ["Player/Vehicle/Dust.R", "Player/Vehicle/Dust.L"],
+        "_wheels": ["Player/Vehicle/Wheel.FR", "Player/Vehicle/Wheel.FL"],
+        "_steeringWheel": "Player/Vehicle/SteeringColumn/SteeringWheel"}}],
+        children=[
+            obj("Chassis", (0, 0.6, 0.2), scale=(1.5, 0.5, 2.6), components=mesh("cube", paint)),
+            obj("Seat", (0, 1.15, 0.15), scale=(0.8, 0.7, 0.7), components=mesh("cube", paint)),
+            obj("Footrest", (0, 0.9, 0.8), scale=(0.9, 0.15, 0.4), components=mesh("cube", paint)),
+            obj("Pedal.R", (0.18, 1.0, 0.7), children=[obj("PedalMesh", scale=(0.15, 0.05, 0.25),
+                                                            components=mesh("cube", tyre))]),
+            obj("Pedal.L", (-0.18, 1.0, 0.7), children=[obj("PedalMesh", scale=(0.15, 0.05, 0.25),
+                                                             components=mesh("cube", tyre))]),
+            obj("Column", (0, 1.42, 0.78), rotation=(-12, 0, 0), scale=(0.07, 1.18, 0.07),
+                components=mesh("cube", tyre)),
+            obj("SteeringColumn", (0, 2.0, 0.65), rotation=(-35, 0, 0), children=[
+                obj("SteeringWheel", children=[
+                    obj("Rim", scale=(0.5, 0.04, 0.5), components=mesh("cylinder", tyre)),
+                    obj("WheelGrip.R", (0.22, 0, 0)), obj("WheelGrip.L", (-0.22, 0, 0))])]),
+            wheel("Wheel.FR", (0.8, 0.35, 1.0), 0.7), wheel("Wheel.FL", (-0.8, 0.35, 1.0), 0.7),
+            wheel("Wheel.RR", (0.8, 0.4, -0.8), 0.8), wheel("Wheel.RL", (-0.8, 0.4, -0.8), 0.8),
+            emitter("Spray.R", (0.4, 0.5, -1.3), **spray), emitter("Spray.L", (-0.4, 0.5, -1.3), **spray),
+            emitter("Dust.R", (0.8, 0.05, -0.8), **dust), emitter("Dust.L", (-0.8, 0.05, -0.8), **dust),
+            obj("CarCutter", (0, 0.15, 2.0), layer=LAYER_CUTTING, components=[
+                box_collider((2.6, 0.6, 1.0)), {"type": "GrassMower"}],
+                children=[obj("Deck", (0, 0.1, 0), scale=(2.4, 0.15, 0.9), components=mesh("cube", "materials/saw.json")),
+                          clippings(1.2, 0.5)]),
+        ])
+
+
+def player(listener):
+    goals = lambda side: {"hand": ["Player/Cutter/HandGoal." + side,
+                                   "Player/Vehicle/SteeringColumn/SteeringWheel/WheelGrip." + side],
+                          "foot": [None, "Player/Vehicle/Pedal." + side]}
+    right, left = goals("R"), goals("L")
+    return obj("Player", (5, 0, 20), rotation=(0, 90, 0), id="player",
+        components=[
+            {"type": "CharacterControll", "fields": {
+                "_grassCutters": ["Player/Cutter", "Player/Vehicle"],
+                "_saws": ["Player/Cutter/Saw"],
+                "_movmentParams": {"NormalRotationSpeed": 6, "MowingRotationSpeed": 4,
+                                   "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
+                "_stopAcceleration": 3, "_sawScaleSpeed": 1}},
+            {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
+            {"type": "Animator"},
+            {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
+                                           "_rightFootGoals": right["foot"], "_leftFootGoals": left["foot"]}},
+            # Until the booster panel hands out rides: key B, or --debug-mount.
+            {"type": "DebugMount", "fields": {"_boosterEvent": "channels/Booster.json"}},
+            listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),
+            listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")],
+        children=[
+            character_rig(),
+            obj("PushSphere", (0, 0.3, 1.0), components=[{"type": "GrassPush"}]),
+            foot_cutter(),
+            vehicle(),
+        ])
+
+
 def write_main_scene():
     field_colours = ["#5FBF3F", "#8CCF3A", "#3FAF6F", "#B7D94A", "#4FA83C", "#7FC86A"]
     listener = lambda channel, target, component, method: {
@@ -303,33 +461,10 @@ def write_main_scene():
             "_fieldColors": field_colours,
             "_fieldCompleted": "channels/FieldCompleted.json",
             "_starCollect": "channels/StarCollect.json",
-            "_vegetableCollect": "channels/VegetableCollect.json"}},
+            "_vegetableCollect": "channels/VegetableCollect.json",
+            "GrassMowingParticle": "templates/grass_particles.json"}},
             {"type": "GrassScrapsRemove"}]),
-        obj("Player", (5, 0, 20), rotation=(0, 90, 0), id="player",
-            components=[
-                {"type": "CharacterControll", "fields": {
-                    "_grassCutters": ["Player/Cutter"],
-                    "_saws": ["Player/Cutter/Saw"],
-                    "_movmentParams": {"NormalRotationSpeed": 6, "MowingRotationSpeed": 4,
-                                       "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
-                    "_stopAcceleration": 3, "_sawScaleSpeed": 1}},
-                {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
-                {"type": "Animator"},
-                listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),
-                listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")],
-            children=[
-                obj("Body", (0, 0.75, 0), scale=(0.7, 0.9, 0.5), components=mesh("cube", "materials/character.json")),
-                obj("Head", (0, 1.5, 0), scale=(0.45, 0.45, 0.45), components=mesh("cube", "materials/skin.json")),
-                obj("PushSphere", (0, 0.3, 1.0), components=[{"type": "GrassPush"}]),
-                obj("Cutter", (0, 0.15, 1.3), layer=LAYER_CUTTING, components=[
-                    box_collider((2.2, 0.6, 1.2)), {"type": "GrassMower"}],
-                    children=[obj("Saw", (0, 0.05, 0), scale=(1.0, 0.05, 1.0),
-                                  components=mesh("cylinder", "materials/saw.json")),
-                              obj("Handle", (0, 0.4, -0.6), rotation=(-40, 0, 0), scale=(0.08, 0.08, 1.0),
-                                  components=mesh("cube", "materials/cutter.json")),
-                              obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(2.5, 0.2, 2.5),
-                                  components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}])]),
-            ]),
+        player(listener),
         camera_rig(),
         hud(),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
@@ -341,5 +476,6 @@ def write_main_scene():
 
 if __name__ == "__main__":
     write_shared()
+    write_player_assets()
     write_sectors()
     write_main_scene()

@@ -26,6 +26,7 @@ void SetActiveAt(const std::vector<Ref<SceneObject>>& objects, size_t index, boo
 void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
     _speedID = Animator::StringToHash("Speed");
+    _seatedID = Animator::StringToHash(Animator::SEATED_PARAMETER);
     _animator = self.GetComponent<Animator>();
     _controller = self.GetComponent<CharacterMover>();
     TargetDirection = Vec3::Zero();
@@ -46,7 +47,10 @@ void CharacterControll::OnUpdate() {
     TargetDirection *= 1.0f - std::clamp(dt * _stopAcceleration, 0.0f, 1.0f);
 
     // The rider sits still on the vehicle, so the walk never plays while mounted.
-    if (Animator* animator = _animator.Get()) animator->SetFloat(_speedID, IsMount ? 0.0f : _speed);
+    if (Animator* animator = _animator.Get()) {
+        animator->SetFloat(_speedID, IsMount ? 0.0f : _speed);
+        animator->SetBool(_seatedID, IsMount);
+    }
 
     // Sliding up a collider lifts the mover; the game is played on the ground plane.
     Transform& transform = GetTransform();

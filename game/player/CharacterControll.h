@@ -80,6 +80,7 @@ private:
     Ref<Animator> _animator;
     Ref<CharacterMover> _controller;
     int _speedID = 0;
+    int _seatedID = 0;  // the animator's "Seated", which puts the rider in the seat pose
     std::vector<Vec3> _sawsDefualtScale;
     MovmentParams _defualtMovementParams;
     float _sawScaleValue = 1;

@@ -2,6 +2,8 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "game/player/CharacterControll.h"
+#include "game/player/DebugMount.h"
+#include "game/player/IKSetup.h"
 #include "game/player/PauseMenu.h"
 #include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"
@@ -11,6 +13,8 @@ namespace mf {
 void RegisterPlayerTypes() {
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<CharacterControll>();
+    r.Register<IKSetup>();
+    r.Register<DebugMount>();
     r.Register<PlayerInput>();
     r.Register<UIJoyStick>();
     r.Register<PauseMenu>();

@@ -1,0 +1,48 @@
+#include "game/player/IKSetup.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/scene/SceneObject.h"
+#include "game/player/CharacterControll.h"
+
+namespace mf {
+
+void IKSetup::OnStart() {
+    _animator = GetObject().GetComponent<Animator>();
+    _character = GetObject().GetComponent<CharacterControll>();
+}
+
+void IKSetup::OnIK(int /*layer*/) {
+    Animator* animator = _animator.Get();
+    const CharacterControll* character = _character.Get();
+    if (!animator || !character) return;
+
+    const bool mounted = character->IsMount;
+    const size_t k = mounted ? 1 : 0;
+    if (mounted) {
+        const Vec3 forward = animator->GetTransform().Forward();
+        animator->SetBodyPosition(animator->BodyPosition() + Vec3::Up() * MOUNT_LIFT + forward * MOUNT_FORWARD);
+    }
+
+    const struct {
+        const std::vector<Ref<SceneObject>>& goals;
+        AvatarIKGoal limb;
+    } limbs[] = {{_rightHandGoals, AvatarIKGoal::RightHand},
+                 {_leftHandGoals, AvatarIKGoal::LeftHand},
+                 {_rightFootGoals, AvatarIKGoal::RightFoot},
+                 {_leftFootGoals, AvatarIKGoal::LeftFoot}};
+    for (const auto& limb : limbs) {
+        const SceneObject* goal = k < limb.goals.size() ? limb.goals[k].Get() : nullptr;
+        if (!goal) continue;
+        animator->SetIKPositionWeight(limb.limb, 1);
+        animator->SetIKPosition(limb.limb, goal->GetTransform().Position());
+    }
+}
+
+MF_REFLECT(IKSetup) {
+    MF_FIELD(_rightHandGoals);
+    MF_FIELD(_leftHandGoals);
+    MF_FIELD(_rightFootGoals);
+    MF_FIELD(_leftFootGoals);
+}
+
+}  // namespace mf
