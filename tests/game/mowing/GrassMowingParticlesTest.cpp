@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
@@ -269,6 +270,22 @@ TEST(GrassMowingParticles, TheVehicleThrowsTheGrassColoursOutBehind) {
     EXPECT_FALSE(rig.character->IsMowing);
     for (ParticleSystem* p : rig.backward) EXPECT_EQ(p->rateOverTime, 0);
     EXPECT_EQ(rig.backward[0]->startColor, left * 0.8f) << "the last colours stay";
+}
+
+TEST(GrassMowingParticles, MowingFramesAllocateNothing) {
+    // The vehicle's emitter also feeds the rear spray, so this covers both kinds of cutter.
+    ParticleRig rig(ON_FIELD, EDGE, 1, true);
+    rig.Run(5);  // set-up, then the emitters' pools and edge lists reach their size
+    ASSERT_TRUE(rig.character->IsMowing);
+    // Cutting and uncutting the edge switches triangles on and off from frame to frame.
+    const std::array<int, 4> cell = rig.Cell(ON_FIELD + Vec3{0.5f, 0, 0.5f});
+    test::AllocationCounter counter;
+    for (int frame = 0; frame < 20; ++frame) {
+        for (int b : cell) rig.field.Blade(b).a = frame % 2 == 0 ? 0.0f : 1.0f;
+        rig.Run(1);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_TRUE(rig.character->IsMowing);
 }
 
 }  // namespace
