@@ -1,0 +1,93 @@
+// The character of the main scene as the generator writes it: its bones reach the saw's grip on foot,
+// and the steering wheel and the pedals once the booster mounts it on the vehicle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/data/AssetStore.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PrefsSystem.h"
+#include "engine/render/PngLoader.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/core/GameSession.h"
+#include "game/core/GameTypes.h"
+#include "game/player/CharacterControll.h"
+#include "game/player/DebugMount.h"
+
+namespace mf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float DT = 1.0f / 60;
+
+class IKSetupSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        const fs::path assets = fs::path(__FILE__).parent_path() / "../../../assets";
+        // One save folder per test: ctest runs the tests side by side.
+        save = fs::temp_directory_path() / (std::string("ik_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(save);
+        scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
+        scene.AddSystem<GameSession>().startNewGame = true;
+        PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
+        AssetStore store(assets);
+        RegisterImageLoaders(store);
+        store.LoadScene(scene, assets / "scenes/main.json");
+        player = scene.Find("Player");
+        ASSERT_NE(player, nullptr);
+        animator = player->GetComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+    }
+    void TearDown() override { fs::remove_all(save); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) scene.RunFrame(DT);
+    }
+    float Reach(HumanBone bone, const char* goal) const {
+        SceneObject* target = scene.Find(goal);
+        EXPECT_NE(target, nullptr) << goal;
+        return target ? Distance(animator->GetBone(bone)->GetTransform().Position(), target->GetTransform().Position())
+                      : 1e9f;
+    }
+
+    Scene scene;
+    fs::path save;
+    SceneObject* player = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(IKSetupSceneTest, OnFootTheHandsHoldTheSawGrip) {
+    Frames(30);
+    for (HumanBone bone : {HumanBone::Hips, HumanBone::Spine, HumanBone::Head, HumanBone::RightHand,
+                           HumanBone::LeftHand, HumanBone::RightFoot, HumanBone::LeftFoot})
+        EXPECT_NE(animator->GetBone(bone), nullptr) << HumanBoneName(bone);
+    EXPECT_LT(Reach(HumanBone::RightHand, "Player/Cutter/HandGoal.R"), 0.02f);
+    EXPECT_LT(Reach(HumanBone::LeftHand, "Player/Cutter/HandGoal.L"), 0.02f);
+    EXPECT_LT(animator->GetBone(HumanBone::RightFoot)->GetTransform().Position().y, 0.2f) << "standing on the ground";
+}
+
+TEST_F(IKSetupSceneTest, MountedTheRiderSitsWithHandsOnTheWheelAndFeetOnThePedals) {
+    Frames(5);
+    const float standingHips = animator->GetBone(HumanBone::Hips)->GetTransform().Position().y;
+    player->GetComponent<DebugMount>()->ScheduleMount(0);
+    Frames(60);
+    ASSERT_TRUE(player->GetComponent<CharacterControll>()->IsMount);
+    EXPECT_TRUE(scene.Find("Player/Vehicle")->ActiveInHierarchy());
+    EXPECT_FALSE(scene.Find("Player/Cutter")->ActiveInHierarchy());
+    EXPECT_GT(animator->GetBone(HumanBone::Hips)->GetTransform().Position().y - standingHips, 0.5f);
+    const char* wheel = "Player/Vehicle/SteeringColumn/SteeringWheel/WheelGrip.";
+    EXPECT_LT(Reach(HumanBone::RightHand, (std::string(wheel) + "R").c_str()), 0.02f);
+    EXPECT_LT(Reach(HumanBone::LeftHand, (std::string(wheel) + "L").c_str()), 0.02f);
+    EXPECT_LT(Reach(HumanBone::RightFoot, "Player/Vehicle/Pedal.R"), 0.02f);
+    EXPECT_LT(Reach(HumanBone::LeftFoot, "Player/Vehicle/Pedal.L"), 0.02f);
+}
+
+}  // namespace
+}  // namespace mf::test
