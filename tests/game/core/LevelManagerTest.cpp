@@ -228,7 +228,9 @@ TEST_F(LevelFlow, EveryThirdLevelShowsAColourTexture) {
         Store({{"Version", 1003}, {"Level", c.savedLevel}});
         Start(4, false, [&](LevelManager& l) { SetDesignerField<bool>(l, "_isIllustrationsOnly", c.illustrationsOnly); });
         EXPECT_EQ(ChainColours(*level), c.colours) << "saved level " << c.savedLevel;
-        if (c.illustrationsOnly) EXPECT_EQ(level->ColorIndex(), 0);
+        if (c.illustrationsOnly) {
+            EXPECT_EQ(level->ColorIndex(), 0);
+        }
         scene.reset();
     }
 }

@@ -80,11 +80,12 @@ TEST(CarHandler, TheFrontWheelsTurnTowardsTheSteeringUpTo45Degrees) {
         rig.Steer(c.direction, 2);
         for (SceneObject* w : rig.wheels) {
             EXPECT_NEAR(rig.Turn(w), c.wheelTurn, 0.05f) << c.name;
-            if (c.facesTarget && c.direction.SqrLength() > 0)
+            if (c.facesTarget && c.direction.SqrLength() > 0) {
                 EXPECT_NEAR(Angle(w->GetTransform().Forward(), c.direction), 0, 0.05f) << c.name;
-            else if (c.direction.SqrLength() > 0)
+            } else if (c.direction.SqrLength() > 0) {
                 EXPECT_NEAR(Angle(w->GetTransform().Forward(), c.direction), Angle(Vec3::Forward(), c.direction) - 45, 0.05f)
                     << c.name << ": turned towards the target, not away";
+            }
         }
     }
 }

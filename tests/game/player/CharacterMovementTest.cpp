@@ -79,7 +79,9 @@ TEST_F(Moving, CoastsToAStopAfterTheLastSteer) {
         scene.RunFrame(DT);
         float step = Position().z - before;
         // The mover drops the last crumbs of a move, so only the visible part of the coast is exact.
-        if (lastStep > 1e-4f) ASSERT_NEAR(step, lastStep * (1 - DT), 1e-6f) << "frame " << i;
+        if (lastStep > 1e-4f) {
+            ASSERT_NEAR(step, lastStep * (1 - DT), 1e-6f) << "frame " << i;
+        }
         lastStep = step;
     }
     // A geometric coast covers speed / stop rate in all: here 4 units, and never more.

@@ -63,9 +63,10 @@ TEST(IKSetup, EachStateHoldsItsOwnGoals) {
         for (const Limb& l : limbs) {
             const bool held = mounted || l.onFoot;
             EXPECT_EQ(rig.animator->GetIKPositionWeight(l.goal), held ? 1.0f : 0.0f) << l.goals << " mounted " << mounted;
-            if (held)
+            if (held) {
                 EXPECT_LT(Distance(rig.animator->GetIKPosition(l.goal), rig.GoalPosition(l.goals, mounted ? 1 : 0)), 1e-5f)
                     << l.goals << " mounted " << mounted;
+            }
         }
     }
 }
