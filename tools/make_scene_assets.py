@@ -360,7 +360,8 @@ def foot_cutter():
     """The saw carried on foot: a disc with a handle up to a grip bar where the hands hold it."""
     return obj("Cutter", (0, 0.15, 1.3), layer=LAYER_CUTTING, components=[
         box_collider((2.2, 0.6, 1.2)), {"type": "GrassMower"}],
-        children=[obj("Saw", (0, 0.05, 0), scale=(1.0, 0.05, 1.0), components=mesh("cylinder", "materials/saw.json")),
+        children=[obj("Saw", (0, 0.05, 0), scale=(1.0, 0.05, 1.0),
+                                  components=mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 720}}]),
                   obj("Handle", (0, 0.55, -0.625), rotation=(-36, 0, 0), scale=(0.07, 1.11, 0.07),
                       components=mesh("cube", "materials/cutter.json")),
                   obj("Grip", (0, 1.0, -0.95), scale=(0.75, 0.07, 0.07), components=mesh("cube", "materials/cutter.json")),

@@ -106,6 +106,33 @@ std::shared_ptr<Mesh> Mesh::Quad() {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "SawBlade";
+    std::vector<Vec3> v{{0, 0, 0}};
+    std::vector<Vec3> n{Vec3::Up()};
+    std::vector<Vec2> uv{{0.5f, 0.5f}};
+    std::vector<uint32_t> t;
+    // Each tooth: the rim where it starts, then its tip, leaning forward in the turning direction.
+    const int points = teeth * 2;
+    for (int i = 0; i < points; ++i) {
+        float a = 2 * PI * static_cast<float>(i) / static_cast<float>(points);
+        float r = i % 2 == 0 ? 0.42f : 0.5f;
+        v.push_back({std::sin(a) * r, 0, std::cos(a) * r});
+        n.push_back(Vec3::Up());
+        uv.push_back({0.5f + std::sin(a) * r, 0.5f + std::cos(a) * r});
+    }
+    for (int i = 0; i < points; ++i) {
+        uint32_t a = 1 + static_cast<uint32_t>(i), b = 1 + static_cast<uint32_t>((i + 1) % points);
+        for (uint32_t k : {0u, a, b}) t.push_back(k);
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
+    m->SetUVs(std::move(uv));
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     auto m = std::make_shared<Mesh>();
     m->name = "Cylinder";

@@ -59,6 +59,8 @@ public:
     static std::shared_ptr<Mesh> Cube();
     static std::shared_ptr<Mesh> Quad();
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);
+    // A flat saw blade on y = 0 facing up: a disc of radius 0.5 with `teeth` pointed teeth round it.
+    static std::shared_ptr<Mesh> SawBlade(int teeth = 12);
 
 private:
     struct SubMesh {

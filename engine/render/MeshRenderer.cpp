@@ -6,9 +6,13 @@ namespace mf {
 
 void MeshFilter::OnCreate() {
     if (mesh || shape.empty()) return;
-    if (shape == "cube") mesh = Mesh::Cube();
-    else if (shape == "quad") mesh = Mesh::Quad();
-    else if (shape == "cylinder") mesh = Mesh::Cylinder();
+    // Built-in shapes are shared by every filter that names them: made and uploaded once.
+    static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),
+                                       saw = Mesh::SawBlade();
+    if (shape == "cube") mesh = cube;
+    else if (shape == "quad") mesh = quad;
+    else if (shape == "cylinder") mesh = cylinder;
+    else if (shape == "saw") mesh = saw;
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {

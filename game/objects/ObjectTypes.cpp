@@ -1,12 +1,14 @@
 #include "game/objects/ObjectTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/objects/Spin.h"
 #include "game/objects/CutInteruction.h"
 
 namespace mf {
 
 void RegisterObjectTypes() {
     TypeRegistry& r = TypeRegistry::Global();
+    r.Register<Spin>();
     r.Register<CutInteruction>();
 }
 

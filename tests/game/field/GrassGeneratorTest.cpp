@@ -169,7 +169,9 @@ TEST(GrassGenerator, ReducedMeshKeepsTheFarCornerAndThinsBandsFurtherAway) {
         const bool keep = dist <= 18 || std::fabs(std::sin(std::pow(6.0f, q) * q * PI)) >= 0.9f;
         expected += keep;
         const std::pair<int, int> cell{static_cast<int>(std::lround(b.x / D)), static_cast<int>(std::lround(b.z / D))};
-        if (dist <= 18) EXPECT_TRUE(kept.count(cell)) << cell.first << "," << cell.second;
+        if (dist <= 18) {
+            EXPECT_TRUE(kept.count(cell)) << cell.first << "," << cell.second;
+        }
     }
     EXPECT_EQ(kept.size(), expected);
     EXPECT_LT(expected, 16383u);
