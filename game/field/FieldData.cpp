@@ -39,14 +39,14 @@ void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& t
     grassCount = 0;
     if (_textureColorsList.empty() && grassColors.empty()) grassColors.assign(COUNT, Rgba(0, 0, 0, 0));
     for (size_t k = 0; k < textures.size(); ++k) {
-        const std::vector<Rgba> pixels = textures[k]->GetPixels();
-        const int step = textures[k]->Width() / N;
-        const size_t rowLength = static_cast<size_t>(N) * step;
+        // Only every step-th pixel of every step-th row is read, straight from the texture.
+        const Texture2D& texture = *textures[k];
+        const int step = texture.Width() / N;
         std::vector<Rgba> colors(COUNT);
         if (k == 0) grassMask.assign(COUNT, 0.0f);
         for (int j = 0; j < COUNT; ++j) {
             const int r = j / N, c = j % N;
-            Rgba p = pixels[static_cast<size_t>(r * step) * rowLength + static_cast<size_t>(c * step)];
+            Rgba p = texture.GetPixel(c * step, r * step);
             if (k > 0) {
                 p.a = _textureColorsList[0][j].a;
             } else {

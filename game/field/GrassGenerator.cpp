@@ -133,7 +133,15 @@ void GrassGenerator::BuildMeshes() {
         }
     };
     Lists lod[2];
-    lod[0].vertices.reserve(static_cast<size_t>(FieldParams::BLADE_COUNT) * 4);
+    // Room for every blade in both meshes up front: four vertices a blade in the full mesh, three in
+    // the reduced one.
+    for (int level = 0; level < 2; ++level) {
+        const size_t vertices = static_cast<size_t>(FieldParams::BLADE_COUNT) * (level == 0 ? 4 : 3);
+        lod[level].vertices.reserve(vertices);
+        lod[level].uvs.reserve(vertices);
+        lod[level].colors.reserve(vertices);
+        lod[level].normals.reserve(vertices);
+    }
 
     for (int r = 0; r < N; ++r) {
         for (int c = 0; c < N; ++c) {
