@@ -97,7 +97,6 @@ def write_shared():
     write("materials/hedge.json", material("lit", colors=[("_Color", [0.16, 0.45, 0.18, 1])]))
     write("materials/path.json", material("lit", colors=[("_Color", [0.78, 0.68, 0.5, 1])]))
     write("materials/fence.json", material("lit", colors=[("_Color", [0.93, 0.9, 0.82, 1])]))
-    write("materials/fence_post.json", material("lit", colors=[("_Color", [0.55, 0.36, 0.2, 1])]))
     write("materials/rock.json", material("lit", colors=[("_Color", [0.55, 0.55, 0.58, 1])]))
     write("materials/bush.json", material("lit", colors=[("_Color", [0.2, 0.55, 0.22, 1])]))
     write("materials/flowerpot.json", material("lit", colors=[("_Color", [0.8, 0.35, 0.2, 1])]))
@@ -150,12 +149,9 @@ def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
                children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
                              components=[{"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 2.0}},
                                          box_collider((0.15, 1.1, length))],
-                             children=[obj("Board", scale=(0.12, 1.0, length),
-                                           components=mesh("cube", "materials/fence.json")),
-                                       obj("PostA", (0, 0, -length / 2), scale=(0.2, 1.3, 0.2),
-                                           components=mesh("cube", "materials/fence_post.json")),
-                                       obj("PostB", (0, 0, length / 2), scale=(0.2, 1.3, 0.2),
-                                           components=mesh("cube", "materials/fence_post.json"))])])
+                             # one board a segment: every fence costs a single draw
+                             children=[obj("Board", scale=(0.14, 1.0, length),
+                                           components=mesh("cube", "materials/fence.json"))])])
 
 
 def fence_row(name, x, segments):
