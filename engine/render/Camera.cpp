@@ -14,15 +14,22 @@ void Camera::OnCreate() {
     else clearFlags = CameraClear::SolidColor;
 }
 
+namespace {
+Camera* FindMain(const SceneObject& o) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    for (int i = 0; i < o.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<Camera*>(o.ComponentAt(i)); c && c->isMain && c->Enabled()) return c;
+    for (int i = 0; i < o.ChildCount(); ++i)
+        if (Camera* c = FindMain(*o.Child(i))) return c;
+    return nullptr;
+}
+}  // namespace
+
 Camera* Camera::Main() {
     Scene* scene = Scene::Active();
     if (!scene) return nullptr;
-    for (int i = 0; i < scene->RootCount(); ++i) {
-        std::vector<Camera*> cams;
-        scene->Root(i)->GetComponentsInChildren<Camera>(cams);
-        for (Camera* c : cams)
-            if (c->isMain && c->Enabled()) return c;
-    }
+    for (int i = 0; i < scene->RootCount(); ++i)
+        if (Camera* c = FindMain(*scene->Root(i))) return c;
     return nullptr;
 }
 
