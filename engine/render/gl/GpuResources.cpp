@@ -8,6 +8,20 @@
 
 namespace mf {
 
+void BindVertexLayout(unsigned vertexArray, unsigned vertexBuffer) {
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+}
+
 namespace {
 
 bool SameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
@@ -67,17 +81,7 @@ const GpuMesh& GpuResources::MeshFor(const Mesh& mesh) {
         glGenVertexArrays(1, &e.vertexArray);
         glGenBuffers(1, &e.vertexBuffer);
         glGenBuffers(1, &e.indexBuffer);
-        glBindVertexArray(e.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, e.vertexBuffer);
-        const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+        BindVertexLayout(e.vertexArray, e.vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indexBuffer);
         glBindVertexArray(0);
     }

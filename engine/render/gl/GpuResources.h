@@ -24,6 +24,10 @@ struct GpuVertex {
     uint8_t color[4];
 };
 
+// Binds the vertex array and buffer and describes GpuVertex's attributes to GL (position 0, normal 1,
+// uv 2, colour 3). The vertex array stays bound, so callers can add an index buffer before unbinding.
+void BindVertexLayout(unsigned vertexArray, unsigned vertexBuffer);
+
 struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;
