@@ -2,12 +2,7 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-function(expect_contains text part what)
-  string(FIND "${text}" "${part}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${what}: expected to find '${part}' in:\n${text}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 
 execute_process(COMMAND ${MOWFIELD} --headless --new-game --save ${WORK}/a.db --autoplay --levels 2
   --frames 60000 --fixed-dt 0.0166667 --seed 7 --report -

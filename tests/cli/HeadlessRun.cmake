@@ -3,12 +3,7 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-function(expect_contains text part what)
-  string(FIND "${text}" "${part}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${what}: expected to find '${part}' in:\n${text}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
 
 execute_process(COMMAND ${MOWFIELD} --headless --frames 600 --fixed-dt 0.0166667 --save ${WORK}/a.db --report -
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
