@@ -190,12 +190,16 @@ int RunGame(const LaunchOptions& o) {
         float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         int chainBefore = level ? level->ChainEvents() : 0;
+        const uint64_t structureBefore = scene.StructureChanges();
         uint64_t allocsBefore = AllocationCount();
         scene.RunFrame(dt);
         uint64_t allocs = AllocationCount() - allocsBefore;
         report.simMsPerFrame.push_back(MsSince(frameStart));
         report.allocsPerFrame.push_back(static_cast<double>(allocs));
-        report.eventFrame.push_back(level && level->ChainEvents() != chainBefore);
+        // Field events, and frames in which objects are made, first switched on or destroyed (a star
+        // released at a cut and gone at the counter), may allocate.
+        report.eventFrame.push_back((level && level->ChainEvents() != chainBefore) ||
+                                    scene.StructureChanges() != structureBefore);
         ++report.frames;
         report.levelsCompleted = level ? level->Level() - firstLevel : 0;
         if (window) {

@@ -12,8 +12,8 @@ struct RunReport {
     double startupMs = 0;
     std::vector<double> simMsPerFrame;
     std::vector<double> allocsPerFrame;
-    // Frames in which a field completed or a door closed: their allocations (and those of the frame
-    // after) are expected.
+    // Frames in which a field completed, a door closed, or objects were made, first switched on or
+    // destroyed: their allocations (and those of the frame after) are expected.
     std::vector<bool> eventFrame;
     int levelsCompleted = 0;
     int level = 0;

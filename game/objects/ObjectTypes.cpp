@@ -3,6 +3,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/objects/Spin.h"
 #include "game/objects/CutInteruction.h"
+#include "game/objects/FlyingStar.h"
 
 namespace mf {
 
@@ -10,6 +11,7 @@ void RegisterObjectTypes() {
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<Spin>();
     r.Register<CutInteruction>();
+    r.Register<FlyingStar>();
 }
 
 }  // namespace mf
