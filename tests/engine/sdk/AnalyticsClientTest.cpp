@@ -14,8 +14,8 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "engine/core/Log.h"
-#include "engine/sdk/AnalyticsClient.h"
-#include "engine/sdk/AnalyticsSettings.h"
+#include "engine/sdk/analytics/AnalyticsClient.h"
+#include "engine/sdk/analytics/AnalyticsSettings.h"
 #include "tests/support/TestCollector.h"
 
 namespace mf::test {

@@ -40,7 +40,7 @@
 #include <thread>
 #include <variant>
 
-#include "engine/sdk/AnalyticsQueue.h"
+#include "engine/sdk/analytics/AnalyticsQueue.h"
 
 namespace mf {
 

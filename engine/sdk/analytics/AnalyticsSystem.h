@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/scene/Scene.h"
-#include "engine/sdk/AnalyticsClient.h"
+#include "engine/sdk/analytics/AnalyticsClient.h"
 
 namespace mf {
 

@@ -1,4 +1,4 @@
-#include "engine/sdk/AnalyticsClient.h"
+#include "engine/sdk/analytics/AnalyticsClient.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "engine/sdk/AnalyticsSettings.h"
+#include "engine/sdk/analytics/AnalyticsSettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/net/HttpClient.h"
-#include "engine/sdk/AnalyticsClient.h"
+#include "engine/sdk/analytics/AnalyticsClient.h"
 
 namespace mf {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sdk/AnalyticsQueue.h"
+#include "engine/sdk/analytics/AnalyticsQueue.h"
 
 #include <sqlite3.h>
 #include <strings.h>
