@@ -105,10 +105,12 @@ def write_shared():
     write("materials/cutter.json", material("lit", colors=[("_Color", [0.9, 0.2, 0.15, 1])]))
     write("materials/saw.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
 
-    for name in ["FieldCompleted", "StarCollect", "VegetableCollect", "SawShrink", "FenceCut", "WoodCut",
-                 "CeramicCut"]:
-        write(f"channels/{name}.json", {"type": "VoidEvent" if name.endswith("Cut") or name == "SawShrink"
-                                        else "IntEvent"})
+    for name in ["FieldCompleted", "StarCollect", "VegetableCollect"]:
+        write(f"channels/{name}.json", {"type": "IntEvent"})
+    # Effect channels: obstacles, crates, carrots and plates raise them; the game sounds answer.
+    for name in ["SawShrink", "FenceCut", "WoodCut", "CeramicCut", "CrateCrush", "Slicing", "Assembly",
+                 "PlateOn", "PlateOff"]:
+        write(f"channels/{name}.json", {"type": "VoidEvent"})
     write("channels/Booster.json", {"type": "BoolEvent"})
 
     # Obstacle triggers listen for the cutter only; debris never collides with obstacle triggers.
