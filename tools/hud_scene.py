@@ -142,11 +142,11 @@ def dialogue():
                 text("More boosters: watch a short ad in the panel.", size=22, bold=False,
                      colour="#6B4A1CFF", outline=False)]),
             obj("OkButton", components=[
-                rect((260, 70), position=(0, -120)),
+                rect((320, 72), position=(0, -120)),
                 image("panel", "#4CB83CFF", raycast=True, slice_border=22, slice_fraction=22 / 64),
                 {"type": "UIButton", "fields": {"onClick": [{"target": "dialogue", "component": "UIDialogueHandler",
                                                              "method": "Diasable"}]}}],
-                children=[obj("Label", components=[rect((240, 60)), text("Let's mow!")])]),
+                children=[obj("Label", components=[rect((300, 64)), text("Let's mow!")])]),
         ])
     return obj("Dialogue", id="dialogue", active=False, components=[
         rect((0, 0), anchor=(0, 0), anchor_max=(1, 1)), image("dot", "#00000000", raycast=True),
@@ -169,7 +169,7 @@ def help_button():
 def frame_rate():
     """HUD/FrameRate: hidden until F3, --show-fps or the settings switch it on."""
     return obj("FrameRate", id="frameRate", active=False, components=[
-        rect((150, 40), anchor=(0, 1), pivot=(0, 1), position=(16, -96)),
+        rect((150, 40), anchor=(0, 1), pivot=(0, 1), position=(16, -120)),
         text("", size=FONT_BODY, align=0), {"type": "UIFPSCount"}])
 
 

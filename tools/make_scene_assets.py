@@ -18,6 +18,8 @@ import math
 import os
 
 import hud_scene
+import sound_assets
+import analytics_assets
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -438,7 +440,7 @@ def player(listener):
                 "_saws": ["Player/Cutter/Saw"],
                 "_movmentParams": {"NormalRotationSpeed": 6, "MowingRotationSpeed": 4,
                                    "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
-                "_stopAcceleration": 3, "_sawScaleSpeed": 1}},
+                "_stopAcceleration": 3, "_sawScaleSpeed": 1, "AudioSource": "player"}},
             {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
             {"type": "Animator"},
             {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
@@ -446,12 +448,14 @@ def player(listener):
             # Until the booster panel hands out rides: key B, or --debug-mount.
             {"type": "DebugMount", "fields": {"_boosterEvent": "channels/Booster.json"}},
             listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),
-            listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")],
+            listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")] +
+            sound_assets.character_voice(),
         children=[
             character_rig(),
             obj("PushSphere", (0, 0.3, 1.0), components=[{"type": "GrassPush"}]),
             foot_cutter(),
             vehicle(),
+            sound_assets.mowing_loop(),
         ])
 
 
@@ -476,6 +480,8 @@ def write_main_scene():
         camera_rig(),
         horizon(),
         hud(),
+        sound_assets.level_sounds(listener),
+        analytics_assets.analytics_events(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
             components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
                                                       "ambientColor": [0.55, 0.6, 0.7, 1]}}]),
@@ -489,6 +495,7 @@ if __name__ == "__main__":
     write("materials/horizon.json", material("horizon", colors=[
         ("_Color", [0.36, 0.62, 0.26, 1]), ("_StripeColor", [0.40, 0.67, 0.29, 1]), ("_FogColor", HAZE)],
         floats=[("_StripeWidth", 6.0), ("_FogStart", 40.0), ("_FogEnd", 170.0)]))
+    sound_assets.write_sound_sets(write)
     write_player_assets()
     write_sectors()
     write_main_scene()

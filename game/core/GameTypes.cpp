@@ -6,13 +6,17 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
+#include "game/services/AnaliticEventsHandler.h"
 #include "game/field/FieldTypes.h"
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
+#include "game/services/AdServiceTypes.h"
+#include "game/ui/BoosterPanelTypes.h"
 
 namespace mf {
 
@@ -37,6 +41,10 @@ void RegisterGameTypes() {
     RegisterObjectTypes();
     RegisterPlayerTypes();
     RegisterHudTypes();
+    RegisterSoundTypes();
+    RegisterAdServiceTypes();
+    r.Register<AnaliticEventsHandler>();
+    RegisterBoosterPanelTypes();
 }
 
 }  // namespace mf
