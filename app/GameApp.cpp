@@ -28,6 +28,8 @@
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/player/DebugMount.h"
+#include "game/objects/DebugSawBonus.h"
+#include "game/objects/SawBonus.h"
 #include "game/player/PauseMenu.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -67,6 +69,30 @@ long long BladesCut(const LevelManager& level) {
     }
     return cut;
 }
+
+// Counts the raises of one channel for the report, from start-up to exit.
+class ChannelCounter : public IGameEventListener<Void> {
+public:
+    ChannelCounter(AssetStore& store, const char* path) {
+        try {
+            _channel = store.Load<VoidEvent>(path);
+        } catch (const DataError&) {
+            return;  // a scene without that channel simply reports 0
+        }
+        if (_channel) _channel->RegisterListener(this);
+    }
+    ~ChannelCounter() override {
+        if (_channel) _channel->UnregisterListener(this);
+    }
+    ChannelCounter(const ChannelCounter&) = delete;
+    ChannelCounter& operator=(const ChannelCounter&) = delete;
+    void OnEventRaised(Void) override { ++_count; }
+    int Count() const { return _count; }
+
+private:
+    std::shared_ptr<VoidEvent> _channel;
+    int _count = 0;
+};
 
 }  // namespace
 
@@ -155,6 +181,11 @@ int RunGame(const LaunchOptions& o) {
     if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
     if (o.debugMount)
         if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
+    if (o.debugBonus)
+        if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
+    // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
+    ChannelCounter crushes(store, "channels/CrateCrush.json");
+    ChannelCounter carrots(store, "channels/Assembly.json");
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -190,12 +221,14 @@ int RunGame(const LaunchOptions& o) {
         float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         int chainBefore = level ? level->ChainEvents() : 0;
+        const uint64_t copiesBefore = scene.InstantiatedCount();
         uint64_t allocsBefore = AllocationCount();
         scene.RunFrame(dt);
         uint64_t allocs = AllocationCount() - allocsBefore;
         report.simMsPerFrame.push_back(MsSince(frameStart));
         report.allocsPerFrame.push_back(static_cast<double>(allocs));
-        report.eventFrame.push_back(level && level->ChainEvents() != chainBefore);
+        report.eventFrame.push_back((level && level->ChainEvents() != chainBefore) ||
+                                    scene.InstantiatedCount() != copiesBefore);
         ++report.frames;
         report.levelsCompleted = level ? level->Level() - firstLevel : 0;
         if (window) {
@@ -219,6 +252,9 @@ int RunGame(const LaunchOptions& o) {
         report.vegetables = level->VegetableCount();
         report.bladesCut = BladesCut(*level);
     }
+    report.cratesCrushed = crushes.Count();
+    report.carrotsSliced = carrots.Count();
+    if (SawBonus* bonus = scene.FindFirstActive<SawBonus>()) report.sawBonuses = bonus->ActivationCount();
     scene.Quit();
     report.wallMs = MsSince(start);
 

@@ -44,6 +44,9 @@ bool WriteReport(const RunReport& r, const std::string& target) {
     j["level"] = r.level;
     j["stars"] = r.stars;
     j["vegetables"] = r.vegetables;
+    j["crates_crushed"] = r.cratesCrushed;
+    j["carrots_sliced"] = r.carrotsSliced;
+    j["saw_bonuses"] = r.sawBonuses;
     j["blades_cut"] = r.bladesCut;
     if (!r.frameMsPerFrame.empty()) {
         j["frame_ms_median"] = Median(r.frameMsPerFrame);

@@ -12,13 +12,17 @@ struct RunReport {
     double startupMs = 0;
     std::vector<double> simMsPerFrame;
     std::vector<double> allocsPerFrame;
-    // Frames in which a field completed or a door closed: their allocations (and those of the frame
-    // after) are expected.
+    // Frames in which a field completed, a door closed or an object was created from a template
+    // (a crate's entities, a flying saw, a field's new entities): their allocations (and those of
+    // the frame after) are expected.
     std::vector<bool> eventFrame;
     int levelsCompleted = 0;
     int level = 0;
     int stars = 0;
     int vegetables = 0;
+    int cratesCrushed = 0;
+    int carrotsSliced = 0;
+    int sawBonuses = 0;
     long long bladesCut = 0;
     // Windowed runs only: whole frames (events, simulation, drawing and the swap) and what was drawn.
     std::vector<double> frameMsPerFrame;

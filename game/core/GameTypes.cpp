@@ -12,6 +12,7 @@
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/ui/UIBonusAvailable.h"
 
 namespace mf {
 
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterMowingTypes();
     RegisterObjectTypes();
     RegisterPlayerTypes();
+    r.Register<UIBonusAvailable>();
 }
 
 }  // namespace mf
