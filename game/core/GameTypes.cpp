@@ -6,6 +6,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldTypes.h"
@@ -13,6 +14,8 @@
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/UIBonusAvailable.h"
+#include "game/services/AdServiceTypes.h"
+#include "game/ui/BoosterPanelTypes.h"
 
 namespace mf {
 
@@ -37,6 +40,9 @@ void RegisterGameTypes() {
     RegisterObjectTypes();
     RegisterPlayerTypes();
     r.Register<UIBonusAvailable>();
+    RegisterSoundTypes();
+    RegisterAdServiceTypes();
+    RegisterBoosterPanelTypes();
 }
 
 }  // namespace mf

@@ -78,8 +78,10 @@ void LevelManager::SetVegetableCount(int value) {
 void LevelManager::OnSawBonus(int value) { SetStarsCount(value + _starsCount); }
 
 void LevelManager::ForceClearLevel() {
-    if (FieldData* field = CurrentField())
+    if (FieldData* field = CurrentField()) {
         for (Rgba& c : field->Params.grassColors) c.a = 0;
+        field->Params.BladesChanged();
+    }
 }
 
 int LevelManager::GetTextureIndex() const {
@@ -293,6 +295,16 @@ MF_REFLECT(LevelManager) {
     MF_FIELD(_fieldColors);
     MF_METHOD(OnSawBonus);
     MF_METHOD(ForceClearLevel);
+}
+
+long long LevelManager::BladesCut() const {
+    long long cut = 0;
+    for (int i = 0; i <= CurrentFieldIndex && i < static_cast<int>(_fields.size()); ++i) {
+        const FieldData* field = _fields[i] ? _fields[i]->Field.get() : nullptr;
+        if (!field) continue;
+        cut += i < CurrentFieldIndex ? field->InitialGrassCount : field->InitialGrassCount - field->Params.StandingCount();
+    }
+    return cut;
 }
 
 }  // namespace mf

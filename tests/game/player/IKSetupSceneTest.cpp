@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClipLoader.h"
 #include "engine/data/AssetStore.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -30,7 +31,7 @@ class IKSetupSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        const fs::path assets = fs::path(__FILE__).parent_path() / "../../../assets";
+        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         // One save folder per test: ctest runs the tests side by side.
         save = fs::temp_directory_path() / (std::string("ik_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(save);
@@ -39,6 +40,7 @@ protected:
         PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
         AssetStore store(assets);
         RegisterImageLoaders(store);
+        RegisterAudioLoaders(store);
         store.LoadScene(scene, assets / "scenes/main.json");
         player = scene.Find("Player");
         ASSERT_NE(player, nullptr);
