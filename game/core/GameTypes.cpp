@@ -13,7 +13,6 @@
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
-#include "game/ui/UIBonusAvailable.h"
 #include "game/services/AdServiceTypes.h"
 #include "game/ui/BoosterPanelTypes.h"
 
@@ -39,7 +38,6 @@ void RegisterGameTypes() {
     RegisterMowingTypes();
     RegisterObjectTypes();
     RegisterPlayerTypes();
-    r.Register<UIBonusAvailable>();
     RegisterSoundTypes();
     RegisterAdServiceTypes();
     RegisterBoosterPanelTypes();
