@@ -6,6 +6,7 @@
 #include <ctime>
 #include <random>
 
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 
@@ -198,6 +199,7 @@ void AnalyticsClient::Shutdown() {
 }
 
 void AnalyticsClient::Run() {
+    ExcludeThisThreadFromAllocationCount();  // sending is not the frame's business
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         const auto now = Clock::now();
