@@ -19,6 +19,7 @@ import os
 
 import field_objects
 import sound_assets
+import analytics_assets
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -476,6 +477,7 @@ def write_main_scene():
         camera_rig(),
         hud(),
         sound_assets.level_sounds(listener),
+        analytics_assets.analytics_events(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
             components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
                                                       "ambientColor": [0.55, 0.6, 0.7, 1]}}]),
