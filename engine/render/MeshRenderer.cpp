@@ -15,6 +15,7 @@ void MeshFilter::OnCreate() {
     else if (shape == "cylinder") mesh = cylinder;
     else if (shape == "saw") mesh = saw;
     else if (shape == "star") mesh = star;
+    else mesh = FieldObjectShape(shape);
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
