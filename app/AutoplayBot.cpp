@@ -1,11 +1,19 @@
 #include "app/AutoplayBot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/field/GrassGenerator.h"
+#include "game/objects/CrateInteruction.h"
+#include "game/objects/SlicingCarrot.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf {
@@ -72,6 +80,55 @@ int AutoplayBot::NearestStandingBlade(const FieldData& field, Vec3 from) const {
     return best;
 }
 
+bool AutoplayBot::Ignored(const SceneObject* o) const {
+    for (int i = 0; i < _ignoredCount && i < MAX_IGNORED; ++i)
+        if (_ignored[i] == o) return true;
+    return false;
+}
+
+SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 position) const {
+    SceneObject* best = nullptr;
+    float bestDistance = DETOUR_RADIUS * DETOUR_RADIUS;
+    // Placed carrots and crates are children of the sector root; a spent one has its trigger off.
+    for (int i = 0; i < sector.ChildCount(); ++i) {
+        SceneObject* o = sector.Child(i);
+        if (!o->ActiveInHierarchy() || o->MarkedForDestruction() || Ignored(o)) continue;
+        if (!o->GetComponent<SlicingCarrot>() && !o->GetComponent<CrateInteruction>()) continue;
+        const Collider* trigger = o->GetComponent<Collider>();
+        if (!trigger || !trigger->Enabled()) continue;
+        Vec3 d = o->GetTransform().Position() - position;
+        const float sq = d.x * d.x + d.z * d.z;
+        if (sq < bestDistance) {
+            bestDistance = sq;
+            best = o;
+        }
+    }
+    return best;
+}
+
+void AutoplayBot::OnLateUpdate() {
+    if (!dragsJoystick) return;
+    LevelManager* level = LevelManager::Instance();
+    CharacterControll* character = level ? level->Character.Get() : nullptr;
+    const Camera* camera = Camera::Main();
+    if (!character || !camera) return;
+    // The steering direction as it looks on screen, from a press low in the middle of the screen.
+    const Vec3 at = character->GetTransform().Position();
+    const Vec3 a = camera->WorldToScreenPoint(at), b = camera->WorldToScreenPoint(at + character->TargetDirection);
+    Vec2 onScreen{b.x - a.x, b.y - a.y};
+    const float length = onScreen.Length();
+    if (length < 1e-4f) return;
+    onScreen = onScreen * (1.0f / length);
+    const Vec2 press{0.5f * static_cast<float>(Screen::width), 0.28f * static_cast<float>(Screen::height)};
+    const float reach = 0.09f * static_cast<float>(std::min(Screen::width, Screen::height));
+    if (!Input::GetMouseButton(0)) {
+        Input::FeedMouseMove(press);
+        Input::FeedMouseButton(0, true);
+        return;
+    }
+    Input::FeedMouseMove(press + onScreen * reach);
+}
+
 void AutoplayBot::OnUpdate() {
     LevelManager* level = LevelManager::Instance();
     CharacterControll* character = level ? level->Character.Get() : nullptr;
@@ -86,8 +143,35 @@ void AutoplayBot::OnUpdate() {
         _laneDone = false;
         _target = -1;
         _skippedCount = 0;
+        _detour.Reset();
+        _ignoredCount = 0;
     }
     bool stuck = TrackProgress(position);
+
+    // A carrot or a crate close by comes first, for a while; then the lanes go on.
+    GrassGenerator* generator = level->CurrentGenerator();
+    if (const SceneObject* sector = generator ? generator->GetObject().Parent() : nullptr) {
+        SceneObject* detour = _detour.Get();
+        const Collider* trigger = detour ? detour->GetComponent<Collider>() : nullptr;
+        if (detour && (!trigger || !trigger->Enabled() || _detourTime > DETOUR_SECONDS || stuck)) {
+            if (_detourTime > DETOUR_SECONDS || stuck) _ignored[_ignoredCount++ % MAX_IGNORED] = detour;
+            detour = nullptr;
+        }
+        if (!detour) {
+            detour = NearbyFieldObject(*sector, position);
+            _detourTime = 0;
+        }
+        _detour = detour;
+        if (detour) {
+            _detourTime += GetTime().deltaTime;
+            Vec3 to = detour->GetTransform().Position() - position;
+            to.y = 0;
+            if (to.SqrLength() > 1e-8f) {
+                character->TargetDirection = to.Normalized();
+                return;
+            }
+        }
+    }
 
     Vec3 target;
     bool onLanes = NextLaneTarget(*field, position, target);

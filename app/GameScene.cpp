@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
 #include "game/player/DebugMount.h"
+#include "game/ui/FrameRateToggle.h"
 
 namespace mf {
 
@@ -16,7 +17,9 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         Log().error("{}", e.what());
         return 1;
     }
-    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
+    if (o.showFps)
+        if (FrameRateToggle* fps = scene.FindFirstActive<FrameRateToggle>()) fps->SetShown(true);
     if (o.debugMount)
         if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
     if (o.debugBonus)

@@ -12,8 +12,8 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/UIDrawList.h"
 #include "engine/ui/UIBatcher.h"
-#include "engine/ui/UIDrawList.h"
 
 namespace mf {
 
