@@ -3,6 +3,7 @@
 // {base} for the server's own "http://127.0.0.1:PORT".
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,8 @@ public:
         std::string contentType = "application/xml";
         int stallMs = 0;       // hang this long before answering (released when the server stops)
         int failFirst = 0;     // answer 500 to this many requests first
+        // When set, makes the body of the n-th request (from 1) to this path instead of `body`.
+        std::function<std::string(int n)> bodyFor;
     };
 
     VastTestAdServer();
