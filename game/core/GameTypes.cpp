@@ -6,6 +6,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldTypes.h"
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterMowingTypes();
     RegisterObjectTypes();
     RegisterPlayerTypes();
+    RegisterSoundTypes();
 }
 
 }  // namespace mf
