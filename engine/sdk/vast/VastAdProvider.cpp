@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/sdk/vast/VastAdSession.h"
@@ -10,6 +12,8 @@
 namespace mf {
 
 namespace {
+
+constexpr float INTERSTITIAL_CLOSE_SECONDS = 5;
 
 // What the provider keeps with a loaded creative: the ad and, once it shows, its session.
 struct VastShowState {
@@ -113,10 +117,14 @@ bool VastAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, Ad
                                                                                                 : price.value;
         creative.currency = price.currency;
     }
-    // Interstitials can be closed after the skip offset when the ad has one (never before the end
-    // of a shorter ad), else after the client's usual wait; rewarded ads reward at the end.
-    if (request.format == AdFormat::Interstitial && ad.ad.skipOffset >= 0) {
-        creative.closeAfterSeconds = std::min(ad.ad.skipOffset, ad.seconds);
+    // Interstitials can be closed after the skip offset when the ad has one, else after the usual
+    // 5 s; an ad shorter than that can be closed once it has run. Rewarded ads reward at the end.
+    if (request.format == AdFormat::Interstitial) {
+        if (ad.ad.skipOffset >= 0) {
+            creative.closeAfterSeconds = std::min(ad.ad.skipOffset, ad.seconds);
+        } else if (ad.seconds < INTERSTITIAL_CLOSE_SECONDS) {
+            creative.closeAfterSeconds = ad.seconds;
+        }
     }
     if (request.format == AdFormat::Rewarded) creative.rewardAfterSeconds = ad.seconds;
     creative.providerData = state;

@@ -16,6 +16,11 @@ namespace mf::test {
 class VastTestAdServer {
 public:
     struct Answer {
+        Answer() = default;
+        Answer(int status_, std::string body_, std::string contentType_ = "application/xml", int stallMs_ = 0,
+               int failFirst_ = 0)
+            : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), stallMs(stallMs_),
+              failFirst(failFirst_) {}
         int status = 200;
         std::string body;
         std::string contentType = "application/xml";
