@@ -95,12 +95,13 @@ public:
     }
 
     // Moves finished results to `out`. With `untilRequest` set, first waits (at most `seconds`)
-    // until the result of that load has arrived.
-    void Take(std::vector<Pending>& out, uint64_t untilRequest, double seconds) {
+    // until the result of that load has arrived; with `untilInitialised`, until initialisation has.
+    void Take(std::vector<Pending>& out, uint64_t untilRequest, bool untilInitialised, double seconds) {
         std::unique_lock lock(_mutex);
-        if (untilRequest)
-            _done.wait_for(lock, std::chrono::duration<double>(seconds),
-                           [&] { return _answered >= untilRequest; });
+        if (untilRequest || untilInitialised)
+            _done.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+                return _answered >= untilRequest && (!untilInitialised || _initialiseAnswered);
+            });
         for (Pending& p : _results) out.push_back(std::move(p));
         _results.clear();
     }
@@ -192,6 +193,8 @@ private:
         std::lock_guard lock(_mutex);
         _results.push_back(std::move(result));
         if (job.kind == Job::LOAD) _answered = std::max(_answered, job.request.requestNumber);
+        if (job.kind == Job::INITIALISE) _initialiseAnswered = true;
+        _done.notify_all();
     }
 
     AdProvider& _provider;
@@ -202,6 +205,7 @@ private:
     std::vector<Job> _jobs;
     std::vector<Pending> _results;
     uint64_t _answered = 0;  // loads are answered in request order
+    bool _initialiseAnswered = false;
     bool _busy = false;
     bool _stop = false;
     // Worker-only.
@@ -248,6 +252,7 @@ void AdClient::SetSdkKey(std::string_view key) {
 void AdClient::Initialise() {
     if (_initialiseAsked) return;
     _initialiseAsked = true;
+    _initialiseDue = _settings.fixedLoadFrames > 0 ? _frame + _settings.fixedLoadFrames : 0;
     if (_sdkKey.empty()) Log().warn("ads: initialising without an SDK key");
     Log().info("ads: starting the {} provider with key {}", _provider->Name(), MaskSdkKey(_sdkKey));
     Worker::Job job;
@@ -448,10 +453,12 @@ void AdClient::TakeWorkerResults(bool waitForDue) {
             if (s.loading && s.due > 0 && s.due <= _frame) waitFor = std::max(waitFor, s.request);
     const size_t before = _pending.size();
     // A provider is expected to answer well within this; past it the load reports when it is done.
-    _worker->Take(_pending, waitFor, 30.0);
+    const bool waitForInitialised =
+        waitForDue && _initialiseAsked && !_initialised && _initialiseDue > 0 && _initialiseDue <= _frame;
+    _worker->Take(_pending, waitFor, waitForInitialised, 30.0);
     for (size_t i = before; i < _pending.size(); ++i) {
         Pending& p = _pending[i];
-        p.due = _frame;
+        p.due = p.kind == AdLogEntry::INITIALISED && _initialiseDue > 0 ? _initialiseDue : _frame;
         if (p.kind == AdLogEntry::LOADED || p.kind == AdLogEntry::LOAD_FAILED)
             if (const Slot* s = FindSlot(p.format, p.unit.View()); s && s->request == p.request && s->due > 0)
                 p.due = s->due;

@@ -10,7 +10,8 @@
 //   completes at once, still reports at the next frame's BeginFrame.
 // - Loads run on the client's worker; a slow load never stalls a frame. With `fixedLoadFrames` set
 //   (repeatable runs with a fixed frame time), each load reports exactly that many frames after it
-//   was asked for, waiting for the worker at that frame if it is not done yet.
+//   was asked for, waiting for the worker at that frame if it is not done yet; so does the
+//   initialised event.
 // - While an ad is up, game time stops (the scene's time scale is 0) and the pointer goes to the ad
 //   only; the overlay counts real (unscaled) time.
 //
@@ -170,6 +171,7 @@ private:
     std::string _sdkKey;
     bool _initialiseAsked = false;
     bool _initialised = false;
+    long long _initialiseDue = 0;
     long long _frame = 0;
     uint64_t _requests = 0;
     std::mt19937_64 _faults;

@@ -13,6 +13,8 @@
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/services/AdServiceTypes.h"
+#include "game/ui/BoosterPanelTypes.h"
 
 namespace mf {
 
@@ -37,6 +39,8 @@ void RegisterGameTypes() {
     RegisterObjectTypes();
     RegisterPlayerTypes();
     RegisterSoundTypes();
+    RegisterAdServiceTypes();
+    RegisterBoosterPanelTypes();
 }
 
 }  // namespace mf

@@ -126,6 +126,7 @@ protected:
             client->Initialise();
         });
         Settle();
+        for (int i = 0; i < 10 && !client->IsInitialised(); ++i) Frame();  // fixed load frames
         ASSERT_TRUE(client->IsInitialised());
     }
     void LoadAndSettle(AdFormat format, const char* unit) {

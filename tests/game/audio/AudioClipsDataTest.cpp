@@ -50,11 +50,14 @@ TEST_F(ClipSets, PicksComeInTurnOrAtRandomAsSetUp) {
             const int picked = IndexOf(clips, set->GetClip(*source));
             ASSERT_GE(picked, 0);
             EXPECT_EQ(picked, set->Index());
-            if (!c.picks.empty()) EXPECT_EQ(picked, c.picks[i]) << "pick " << i;
+            if (!c.picks.empty()) {
+                EXPECT_EQ(picked, c.picks[i]) << "pick " << i;
+            }
             ++seen[picked];
         }
-        if (c.picks.empty())
+        if (c.picks.empty()) {
             for (int n : seen) EXPECT_GT(n, 5) << "every clip of a random set comes up";
+        }
     }
 }
 
