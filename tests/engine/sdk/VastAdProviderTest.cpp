@@ -3,6 +3,10 @@
 // hits reach the server, in order, for each case of the table.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "TestVideo.h"
@@ -10,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sdk/AdClient.h"
 #include "engine/sdk/vast/VastAdProvider.h"
+#include "engine/sdk/vast/VastAdServerSetting.h"
 
 namespace mf {
 namespace {
@@ -263,6 +268,48 @@ TEST(VastAdProvider, TagUrlsAndTheAdServerSetting) {
         EXPECT_FALSE(provider.Initialise({}, worker, error)) << bad;
         EXPECT_NE(error.code, AdError::NONE) << bad;
     }
+}
+
+}  // namespace
+}  // namespace mf
+
+namespace mf {
+namespace {
+
+TEST(VastAdServerSetting, CommandLineOverTheSettingsFileAndBadValuesNamed) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mowfield_ads_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "ads.json";
+    struct Case {
+        const char* name;
+        std::optional<std::string> arg;
+        const char* fileText;  // nullptr: no file
+        std::string url;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"nothing: house network", std::nullopt, nullptr, "", false},
+        {"file entry", std::nullopt, R"({"ad_server": "https://ads.example/vast?u={unit}"})",
+         "https://ads.example/vast?u={unit}", false},
+        {"command line wins", std::string("http://127.0.0.1:9/t/{unit}"), R"({"ad_server": "https://ads.example/"})",
+         "http://127.0.0.1:9/t/{unit}", false},
+        {"file without the entry", std::nullopt, R"({"other": 1})", "", false},
+        {"broken file", std::nullopt, "{\"ad_server\": ", "", true},
+        {"not a string", std::nullopt, R"({"ad_server": 7})", "", true},
+        {"file scheme in the file", std::nullopt, R"({"ad_server": "file:///etc/passwd"})", "", true},
+        {"ftp on the command line", std::string("ftp://127.0.0.1/tag"), nullptr, "", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (c.fileText) std::ofstream(file) << c.fileText;
+        VastAdServerSetting s = ResolveAdServerSetting(c.arg, file);
+        EXPECT_EQ(s.url, c.url) << c.name;
+        EXPECT_EQ(!s.problem.empty(), c.problem) << c.name << ": " << s.problem;
+        if (c.problem && !c.arg) {
+            EXPECT_NE(s.problem.find(file.string()), std::string::npos) << c.name;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
