@@ -4,7 +4,9 @@
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
 #include "game/player/DebugMount.h"
+#include "game/player/PauseMenu.h"
 #include "game/ui/FrameRateToggle.h"
+#include "game/ui/GameSettings.h"
 
 namespace mf {
 
@@ -17,7 +19,18 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         Log().error("{}", e.what());
         return 1;
     }
-    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
+    if (o.autoplay) {
+        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
+        // The bot answers the first-start privacy question itself: nothing personalised, and
+        // statistics only when a collector was named for the run.
+        if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
+            if (!settings->PrivacyAnswered()) settings->AnswerPrivacy(false, o.analyticsUrl.has_value());
+    }
+    if (!o.openMenu.empty())
+        if (PauseMenu* menu = scene.FindFirstActive<PauseMenu>())
+            menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
+                              : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
+                                                       : PauseMenu::Panel::Menu);
     if (o.showFps)
         if (FrameRateToggle* fps = scene.FindFirstActive<FrameRateToggle>()) fps->SetShown(true);
     if (o.debugMount)

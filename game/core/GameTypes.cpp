@@ -15,6 +15,7 @@
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
+#include "game/ui/SettingsTypes.h"
 #include "game/services/AdServiceTypes.h"
 #include "game/ui/BoosterPanelTypes.h"
 
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterHudTypes();
     RegisterSoundTypes();
+    RegisterSettingsTypes();
     RegisterAdServiceTypes();
     r.Register<AnaliticEventsHandler>();
     RegisterBoosterPanelTypes();
