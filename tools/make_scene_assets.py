@@ -18,6 +18,7 @@ import math
 import os
 
 import sound_assets
+import analytics_assets
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -471,6 +472,7 @@ def write_main_scene():
         camera_rig(),
         hud(),
         sound_assets.level_sounds(listener),
+        analytics_assets.analytics_events(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
             components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
                                                       "ambientColor": [0.55, 0.6, 0.7, 1]}}]),

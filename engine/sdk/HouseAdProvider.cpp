@@ -15,6 +15,12 @@ namespace {
 constexpr std::string_view LANDSCAPE = "_landscape.png";
 constexpr std::string_view PORTRAIT = "_portrait.png";
 
+fs::path CardFile(const fs::path& folder, const std::string& card, std::string_view orientation) {
+    std::string name = card;
+    name.append(orientation.data(), orientation.size());
+    return folder / name;
+}
+
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -49,7 +55,9 @@ bool HouseAdProvider::Initialise(const AdProviderSetup& setup, AdWorker&, AdErro
     std::sort(_cards.begin(), _cards.end());
     if (_cards.empty()) {
         error.code = AdError::NO_FILL;
-        error.message.Set("no house ads (NAME" + std::string(LANDSCAPE) + ") under " + _folder.string());
+        std::string message("no house ads (NAME_landscape.png) under ");
+        message.append(_folder.string());
+        error.message.Set(message);
         return false;
     }
     return true;
@@ -64,15 +72,16 @@ bool HouseAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, A
     const std::string& card = _cards[_next++ % _cards.size()];
     AdImage landscape;
     std::string message;
-    if (!ReadAdImage(_folder / (card + std::string(LANDSCAPE)), landscape, message)) {
+    if (!ReadAdImage(CardFile(_folder, card, LANDSCAPE), landscape, message)) {
         error.code = AdError::BAD_CREATIVE;
         error.message.Set(message);
         return false;
     }
     creative.id = card;
-    creative.clickUrl = "house://" + card;
+    creative.clickUrl.assign("house://");
+    creative.clickUrl.append(card);
     creative.frames.push_back(std::move(landscape));
-    const fs::path portraitFile = _folder / (card + std::string(PORTRAIT));
+    const fs::path portraitFile = CardFile(_folder, card, PORTRAIT);
     std::error_code ec;
     if (fs::exists(portraitFile, ec)) {
         AdImage portrait;

@@ -9,6 +9,7 @@
 #include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
+#include "game/services/AnaliticEventsHandler.h"
 #include "game/field/FieldTypes.h"
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterSoundTypes();
     RegisterAdServiceTypes();
+    r.Register<AnaliticEventsHandler>();
     RegisterBoosterPanelTypes();
 }
 
