@@ -173,23 +173,25 @@ def _placer(name, template, groups):
 
 # Per sector: crate groups, carrot groups (each a few candidate spots, z <= 20), plates and the vane.
 MIX = {
-    "sector_a": dict(crates=[[(16, 0, 14), (17, 0, 26)], [(26, 0, 6), (26, 0, 34)], [(36, 0, 20)]],
+    "sector_a": dict(crates=[[(16, 0, 14), (17, 0, 4)], [(26, 0, 6), (27, 0, 19)], [(36, 0, 15)]],
                      carrots=[[(6, 0, 8), (7, 0, 14)], [(22, 0, 17), (24, 0, 12)], [(34, 0, 6), (35, 0, 12)]],
                      plates=[(12, 0, 34)], vane=(43.5, 0, 3)),
-    "sector_b": dict(crates=[[(4, 0, 30), (5, 0, 10)], [(26, 0, 20)], [(38, 0, 34), (38, 0, 6)]],
+    "sector_b": dict(crates=[[(4, 0, 18), (5, 0, 10)], [(26, 0, 20)], [(38, 0, 12), (38, 0, 6)]],
                      carrots=[[(14, 0, 8), (12, 0, 14)], [(27, 0, 12), (28, 0, 6)], [(36, 0, 18)], [(18, 0, 19)]],
                      plates=[(14, 0, 30), (27, 0, 34)], vane=(43.5, 0, 37)),
-    "sector_c": dict(crates=[[(20, 0, 8), (20, 0, 32)], [(34, 0, 14), (34, 0, 26)]],
+    "sector_c": dict(crates=[[(20, 0, 8), (20, 0, 19)], [(34, 0, 14), (33, 0, 5)]],
                      carrots=[[(8, 0, 18), (9, 0, 12)], [(24, 0, 15), (25, 0, 9)]],
                      plates=[(16, 0, 36)], vane=(43.5, 0, 3)),
-    "sector_d": dict(crates=[[(6, 0, 30), (6, 0, 10)], [(14, 0, 20)], [(36, 0, 30), (36, 0, 10)]],
+    "sector_d": dict(crates=[[(6, 0, 18), (6, 0, 10)], [(14, 0, 20)], [(36, 0, 17), (36, 0, 10)]],
                      carrots=[[(16, 0, 6), (13, 0, 12)], [(27, 0, 18), (28, 0, 12)], [(38, 0, 4)]],
                      plates=[(26, 0, 36), (12, 0, 36)], vane=(43.5, 0, 37)),
 }
 
 
-# Crates join the sectors once they release stars: a crush then creates them from their template.
-WITH_CRATES = False
+# What a crate holds. Until the stars fly, a crate hides a carrot, which then runs from the cutter;
+# crates stand at z <= 20 like the carrots for that reason.
+CRATE_ENTITY = ("templates/carrot.json", 1)
+WITH_CRATES = True
 
 
 def sector_objects(root, sector_key):
@@ -209,9 +211,9 @@ def add_to_sector(template, sector_key):
     return template
 
 
-def templates(star_template=None):
+def templates():
     return {
-        "templates/crate.json": crate(star_template),
+        "templates/crate.json": crate(*CRATE_ENTITY),
         "templates/carrot.json": carrot(),
         "templates/flying_saw.json": flying_saw(),
     }
