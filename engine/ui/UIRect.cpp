@@ -25,6 +25,7 @@ float Canvas::ScaleFactor() const {
     const ScreenSize& screen = GetScene().Screen();
     float w = static_cast<float>(screen.width) / referenceResolution.x;
     float h = static_cast<float>(screen.height) / referenceResolution.y;
+    if (fitReference) return std::min(w, h);
     // blend in log space so that halving and doubling balance out
     return std::exp(std::log(w) * (1.0f - matchWidthOrHeight) + std::log(h) * matchWidthOrHeight);
 }
@@ -156,6 +157,7 @@ MF_REFLECT(Canvas) {
     MF_FIELD(referenceResolution);
     MF_FIELD(matchWidthOrHeight);
     MF_FIELD(sortingOrder);
+    MF_FIELD(fitReference);
 }
 
 MF_REFLECT(UIRect) {
