@@ -41,6 +41,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         scene = std::make_unique<Scene>();
+        scene->SetScreen({1280, 720});
         scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
         scene->AddSystem<GameSession>().startNewGame = true;
         PhysicsWorld::Of(*scene);
