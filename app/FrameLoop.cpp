@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/PngLoader.h"
 #include "engine/render/gl/GLRenderer.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/PauseMenu.h"
 
 namespace mf {

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameEvent.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/objects/SawBonus.h"
 
 namespace mf {

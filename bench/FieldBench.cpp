@@ -9,7 +9,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
-#include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"
@@ -67,8 +66,7 @@ void BM_GenerateField(benchmark::State& state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>();
         Random::Shared().Seed(7);
-        SceneObject* level = scene->CreateObject("Level");
-        level->AddComponent<LevelManager>()->ClearTexture = Solid({0.5f, 0.5f, 0.5f, 1});
+        const std::shared_ptr<Texture2D> clear = Solid({0.5f, 0.5f, 0.5f, 1});
         SceneObject* root = scene->CreateObject("Sector");
         SceneObject* ground = scene->CreateObject("Ground", root);
         ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
@@ -84,7 +82,7 @@ void BM_GenerateField(benchmark::State& state) {
             type.FindField("_grassTextures")->access(static_cast<Component*>(generator))) = textures;
         state.ResumeTiming();
 
-        generator->Generate(&green);
+        generator->Generate(&green, 0, clear);
         benchmark::DoNotOptimize(generator->LOD.Get());
 
         state.PauseTiming();

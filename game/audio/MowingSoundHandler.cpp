@@ -1,7 +1,7 @@
 #include "game/audio/MowingSoundHandler.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf {

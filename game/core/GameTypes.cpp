@@ -8,7 +8,7 @@
 #include "engine/ui/UITypes.h"
 #include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/services/AnaliticEventsHandler.h"
 #include "game/field/FieldTypes.h"
 #include "game/mowing/MowingTypes.h"

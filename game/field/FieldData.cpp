@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
 
 namespace mf {
 
@@ -58,10 +57,6 @@ void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& t
         }
         _textureColorsList.push_back(std::move(colors));
     }
-}
-
-void FieldParams::ResetField(int& textureIndex) {
-    ResetFieldFrom(LevelManager::Instance()->GetTextureIndex(), textureIndex);
 }
 
 void FieldParams::ResetFieldFrom(int levelTextureIndex, int& textureIndex) {

@@ -55,10 +55,8 @@ struct FieldParams {
     // The grid cells changed since this watcher's last call (false when none).
     bool TakeChangedCells(CellWatcher watcher, CellRect& changed);
     void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
-    // Recolours from the colour texture of the current level (asks the level manager for its texture
-    // index) and reports the texture used.
-    void ResetField(int& textureIndex);
-    // The same for a given level texture index t: texture (t mod (textures - 1)) + 1.
+    // Recolours from the colour texture of a level texture index t (the level manager's
+    // GetTextureIndex): texture (t mod (textures - 1)) + 1, which it reports.
     void ResetFieldFrom(int levelTextureIndex, int& textureIndex);
     void ResetField(const std::vector<Rgba>& colors);
     // Grid points inside the world box p1 (minimum corner) .. p2 (maximum corner); the field's own

@@ -5,7 +5,6 @@
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/LevelManager.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
 #include "game/field/LODHandler.h"
@@ -27,13 +26,8 @@ constexpr Vec3 LOD_CENTRE{L, 0, L};
 constexpr float LOD_KEEP_DISTANCE = 18.0f;
 constexpr float LOD_BAND = 0.9f;
 
-Texture2D* ClearTexture() {
-    LevelManager* manager = LevelManager::Instance();
-    return manager ? manager->ClearTexture.get() : nullptr;
-}
-
-void ClearPushMap(RenderTexture& pushMap) {
-    if (Texture2D* clear = ClearTexture()) Graphics::Blit(*clear, pushMap);
+void ClearPushMap(RenderTexture& pushMap, Texture2D* clear) {
+    if (clear) Graphics::Blit(*clear, pushMap);
 }
 }  // namespace
 
@@ -46,7 +40,9 @@ RenderTexture* GrassGenerator::PushMap() const {
     return FieldCamera ? FieldCamera->targetTexture.get() : nullptr;
 }
 
-void GrassGenerator::Generate(const std::vector<Rgba>* colors) {
+void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureIndex,
+                              std::shared_ptr<Texture2D> clearTexture) {
+    _clearTexture = std::move(clearTexture);
     SceneObject& root = SectorRoot();
     Field = std::make_shared<FieldData>();
     Field->name = root.Name();
@@ -58,7 +54,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors) {
         _grassGround->Setup((*colors)[0]);
     } else {
         int k = 0;
-        Field->Params.ResetField(k);
+        Field->Params.ResetFieldFrom(levelTextureIndex, k);
         _grassGround->Setup(_grassTextures[static_cast<size_t>(k)]);
     }
 
@@ -95,7 +91,7 @@ void GrassGenerator::SetFieldData(FieldData& filedData) {
 
     auto pushMap = std::make_shared<RenderTexture>(N, N, false);
     pushMap->name = SectorRoot().Name() + "_PushMap";
-    ClearPushMap(*pushMap);
+    ClearPushMap(*pushMap, _clearTexture.get());
     FieldCamera->targetTexture = pushMap;
     params.grassMaterial->SetTexture("_PushMap", pushMap);
 
@@ -227,15 +223,15 @@ void GrassGenerator::ResetGrass(const std::vector<Rgba>& colors) {
     ResetSector();
 }
 
-void GrassGenerator::ResetGrass() {
+void GrassGenerator::ResetGrass(int levelTextureIndex) {
     int k = 0;
-    Field->Params.ResetField(k);
+    Field->Params.ResetFieldFrom(levelTextureIndex, k);
     _grassGround->Setup(_grassTextures[static_cast<size_t>(k)]);
     ResetSector();
 }
 
 void GrassGenerator::ResetSector() {
-    if (RenderTexture* pushMap = PushMap()) ClearPushMap(*pushMap);
+    if (RenderTexture* pushMap = PushMap()) ClearPushMap(*pushMap, _clearTexture.get());
     for (const Ref<EntitiesPlacer>& placer : _entityPlacers) {
         placer->Clear();
         placer->Fill();

@@ -34,12 +34,13 @@ public:
     Ref<ShadowBlit> GrassAndShadowUpdate;
 
     // Builds everything for this field, once. `colors` is a 16,384-entry flat colour array, or
-    // nullptr for a field that takes the colour texture of the current level.
-    void Generate(const std::vector<Rgba>* colors);
-    // Regrows a reused field with a flat colour array / with the colour texture of the current level,
-    // clears its push map, re-rolls its entities and restores its fences and borders.
+    // nullptr for a field that takes the colour texture of level texture index `levelTextureIndex`
+    // (the level manager's GetTextureIndex). The push map is cleared to `clearTexture`.
+    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture);
+    // Regrows a reused field with a flat colour array / with the colour texture of a level texture
+    // index, clears its push map, re-rolls its entities and restores its fences and borders.
     void ResetGrass(const std::vector<Rgba>& colors);
-    void ResetGrass();
+    void ResetGrass(int levelTextureIndex);
     // Every obstacle's trigger on (the field has become current).
     void EnableFence();
     // Hides the first and the last fence row (the field where the player starts).
@@ -72,6 +73,7 @@ private:
     std::vector<Ref<CutInteruction>> _fences;
     std::vector<Ref<EntitiesPlacer>> _entityPlacers;
     bool _isFenceInactive = false;
+    std::shared_ptr<Texture2D> _clearTexture;  // what the push map is cleared to
 };
 
 }  // namespace mf

@@ -4,7 +4,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 
 namespace mf {

@@ -5,7 +5,7 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/mowing/CarHandler.h"
 #include "game/player/CharacterControll.h"

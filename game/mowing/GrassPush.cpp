@@ -1,7 +1,7 @@
 #include "game/mowing/GrassPush.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 
 namespace mf {

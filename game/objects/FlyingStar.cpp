@@ -7,7 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/Extensions.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

@@ -6,7 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/Extensions.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
 #include "game/player/CharacterControll.h"
 

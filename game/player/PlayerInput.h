@@ -14,7 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

@@ -2,7 +2,7 @@
 
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/sdk/analytics/AnalyticsSystem.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/services/StatsConsent.h"
 
 namespace mf {

@@ -3,7 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdBuildSettings.h"
 #include "engine/sdk/AdClient.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/services/Rewarded.h"
 
 namespace mf {

@@ -5,7 +5,7 @@
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

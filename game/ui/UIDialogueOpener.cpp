@@ -1,7 +1,7 @@
 #include "game/ui/UIDialogueOpener.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

@@ -1,7 +1,7 @@
 #include "game/ui/UILevelCounter.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/ui/UICollectableCounter.h"
 
 namespace mf {

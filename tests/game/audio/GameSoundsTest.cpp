@@ -17,7 +17,7 @@
 #include "game/audio/MowingSoundHandler.h"
 #include "game/audio/StepSoundsHandler.h"
 #include "game/core/GameTypes.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf::test {

@@ -36,14 +36,14 @@ TEST(FieldReset, RegrowsRecoloursClearsThePushMapAndRestoresTheBorders) {
     const Case cases[] = {{"flat colour", true, {0, 1, 0, 1}}, {"colour texture", false, {1, 0, 0, 1}}};
     for (const Case& c : cases) {
         Sector s;
-        s.generator->Generate(nullptr);
+        s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
         Play(s);
         const float entryX = s.entry->GetTransform().Position().x;
         std::vector<Rgba> colours(COUNT, c.colour);
         if (c.flat)
             s.generator->ResetGrass(colours);
         else
-            s.generator->ResetGrass();
+            s.generator->ResetGrass(s.level->GetTextureIndex());
 
         for (int i : {0, 3, 4, COUNT - 1}) EXPECT_EQ(s.Params().grassColors[i], c.colour) << c.name << " blade " << i;
         EXPECT_EQ(s.generator->Field->GrassLeft, 0.0f) << c.name;  // the level manager recounts it
@@ -58,7 +58,7 @@ TEST(FieldReset, RegrowsRecoloursClearsThePushMapAndRestoresTheBorders) {
 
 TEST(FieldReset, FencesAreLiveOnlyOnTheCurrentFieldAndResetToTheirRestPose) {
     Sector s;
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     auto triggers = [&] {
         std::vector<bool> on;
         for (CutInteruction* c : s.obstacles) on.push_back(c->TriggerCollider()->Enabled());
@@ -76,7 +76,7 @@ TEST(FieldReset, FencesAreLiveOnlyOnTheCurrentFieldAndResetToTheirRestPose) {
     for (int i = 0; i < 25; ++i) s.scene.RunFrame(0.02f);
     EXPECT_NE(panel->GetTransform().LocalPosition(), rest);  // knocked away
 
-    s.generator->ResetGrass();
+    s.generator->ResetGrass(s.level->GetTextureIndex());
     EXPECT_EQ(panel->GetTransform().LocalPosition(), rest);
     EXPECT_EQ(panel->GetTransform().LocalRotation(), Quat::Identity());
     EXPECT_EQ(triggers(), (std::vector<bool>{false, false, false}));  // whatever their type
@@ -86,12 +86,12 @@ TEST(FieldReset, ReRollsTheEntities) {
     SectorOptions o;
     o.spawnRate = 1;
     Sector s(o);
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     ASSERT_EQ(s.placer->Entities().size(), 3u);
     const Ref<SceneObject> first = s.placer->Entities()[0];
     s.placer->Entities()[1]->Destroy();  // a crate crushed during play
     s.scene.RunEndOfFrame();
-    s.generator->ResetGrass();
+    s.generator->ResetGrass(s.level->GetTextureIndex());
     s.scene.RunEndOfFrame();
     EXPECT_EQ(s.placer->Entities().size(), 3u);
     EXPECT_EQ(s.Crates(), 3);
@@ -102,7 +102,7 @@ TEST(FieldReset, HiddenStartRowsComeBackWithoutRestoringTheirObstacles) {
     SectorOptions o;
     o.star = StarTemplate();
     Sector s(o);
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     s.generator->HideFence();
     EXPECT_TRUE(s.generator->IsFenceInactive());
     EXPECT_FALSE(s.rows[0]->ActiveSelf());
@@ -113,13 +113,13 @@ TEST(FieldReset, HiddenStartRowsComeBackWithoutRestoringTheirObstacles) {
     ASSERT_NE(s.obstacles[0]->Star(), nullptr);
     s.obstacles[0]->Star()->Destroy();
     s.scene.RunEndOfFrame();
-    s.generator->ResetGrass();
+    s.generator->ResetGrass(s.level->GetTextureIndex());
     EXPECT_TRUE(s.rows[0]->ActiveSelf());
     EXPECT_TRUE(s.rows[2]->ActiveSelf());
     EXPECT_FALSE(s.generator->IsFenceInactive());
     EXPECT_EQ(s.obstacles[0]->Star(), nullptr);
 
-    s.generator->ResetGrass();  // an ordinary reset restores every obstacle
+    s.generator->ResetGrass(s.level->GetTextureIndex());  // an ordinary reset restores every obstacle
     ASSERT_NE(s.obstacles[0]->Star(), nullptr);
     EXPECT_FALSE(s.obstacles[0]->Star()->ActiveSelf());
 }

@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"

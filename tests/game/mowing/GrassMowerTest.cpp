@@ -14,7 +14,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 namespace {

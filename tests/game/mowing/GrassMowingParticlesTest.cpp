@@ -14,7 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/SceneObject.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/CarHandler.h"
 #include "game/player/CharacterControll.h"
 

@@ -4,7 +4,7 @@
 
 #include "MowingFixture.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
 #include "game/mowing/PushBlit.h"

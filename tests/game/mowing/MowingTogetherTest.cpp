@@ -8,7 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
 #include "game/mowing/GrassScrapsRemove.h"
 #include "game/mowing/ShadowBlit.h"

@@ -14,7 +14,7 @@
 #include "engine/ui/UIRect.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/GameTypes.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/mowing/GrassMower.h"
 #include "game/objects/CrateInteruction.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "../core/SectorFixture.h"
+#include "tests/game/level/SectorFixture.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -16,7 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/GameSession.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/objects/FlyingStar.h"
 #include "game/player/CharacterControll.h"
 

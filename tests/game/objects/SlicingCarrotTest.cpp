@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
 #include "game/objects/SlicingCarrot.h"
 #include "game/player/CharacterControll.h"

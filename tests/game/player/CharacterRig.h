@@ -9,7 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Scene.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/GrassGenerator.h"
 #include "game/player/CharacterControll.h"
 

@@ -13,7 +13,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"

@@ -20,7 +20,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
 #include "game/core/GameEvent.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/services/Interstitial.h"
 #include "game/services/Rewarded.h"
 #include "game/ui/UIBoosterHandler.h"

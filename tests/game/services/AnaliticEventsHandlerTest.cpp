@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "../core/SectorFixture.h"
+#include "tests/game/level/SectorFixture.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/analytics/AnalyticsSystem.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameSession.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/services/AnaliticEventsHandler.h"
 #include "tests/support/TestCollector.h"

@@ -1,4 +1,4 @@
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 #include <algorithm>
 
@@ -164,7 +164,8 @@ void LevelManager::RandomSectors() {
     p = Vec3::Zero();
     for (int i = 0; i < CHAIN_LENGTH; ++i) {
         GrassGenerator& g = *_fieldsPool.front();
-        g.Generate(NextFieldColors());
+        const std::vector<Rgba>* colors = NextFieldColors();
+        g.Generate(colors, GetTextureIndex(), ClearTexture);
         if (i == 0) {
             MoveAlongX(BorderObject(g, 0), -DOOR_SHIFT);
             g.HideFence();
@@ -180,7 +181,7 @@ void LevelManager::RandomSectors() {
     for (const Ref<GrassGenerator>& spare : _fieldsPool) {
         GrassGenerator& g = *spare;
         int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
-        g.Generate(&_fieldColorsList[colour]);
+        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture);
         MoveAlongX(BorderObject(g, 0), -DOOR_SHIFT);
         SectorRoot(g)->SetActive(false);
     }
@@ -210,7 +211,7 @@ void LevelManager::AddNextField() {
     if (const std::vector<Rgba>* colors = NextFieldColors())
         g.ResetGrass(*colors);
     else
-        g.ResetGrass();
+        g.ResetGrass(GetTextureIndex());
     root->SetActive(true);
     if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->Reset();
     _fields.push_back(_fieldsPool.front());

@@ -8,7 +8,7 @@
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameSession.h"
-#include "game/core/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/LODHandler.h"
 #include "game/player/CharacterControll.h"
