@@ -16,7 +16,11 @@ void CustomInitialize::OnStart() {
     const FieldInfo* textures = generator->Type().FindField("_grassTextures");
     *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(textures->access(static_cast<Component*>(generator))) = {
         _texture, _texture};
-    generator->Generate(nullptr);
+    // Cleared to grey, as the level manager clears every field's push map: nothing is pushed.
+    auto clear = std::make_shared<Texture2D>(1, 1, TextureFormat::ARGB32, false);
+    clear->SetPixel(0, 0, {0.5f, 0.5f, 0.5f, 1});
+    clear->Apply();
+    generator->Generate(nullptr, 0, std::move(clear));
 }
 
 MF_REFLECT(CustomInitialize) {
