@@ -20,7 +20,7 @@ Vec3 BaseOf(const Mesh& m, size_t vertex) {
 
 TEST(GrassGenerator, OpaqueShapeGrowsABladeInEveryCellButTheLast) {
     Sector s;
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     const Mesh& full = s.Lod(0);
     EXPECT_EQ(full.name, "LOD0");
     EXPECT_EQ(s.Lod(1).name, "LOD1");
@@ -42,7 +42,7 @@ TEST(GrassGenerator, OpaqueShapeGrowsABladeInEveryCellButTheLast) {
 
 TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
     Sector s({}, {80, 0, 0});
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     FieldData& f = *s.generator->Field;
     EXPECT_EQ(f.name, "Sector");
     EXPECT_EQ(f.GrassLeft, 1.0f);
@@ -78,7 +78,7 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
 TEST(GrassGenerator, ColoursTheFieldAndItsGroundFromTextureOrFlatColours) {
     {
         Sector s;
-        s.generator->Generate(nullptr);  // level texture index 0: the first colour texture
+        s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);  // level texture index 0: the first colour texture
         EXPECT_EQ(s.Params().grassColors[500], Rgba(1, 0, 0, 1));
         EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), Rgba(0, 0, 0, 0));
         auto& textures = FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*s.generator, "_grassTextures");
@@ -87,7 +87,7 @@ TEST(GrassGenerator, ColoursTheFieldAndItsGroundFromTextureOrFlatColours) {
     {
         Sector s;
         std::vector<Rgba> green(16384, Rgba(0, 1, 0, 1));
-        s.generator->Generate(&green);
+        s.generator->Generate(&green, s.level->GetTextureIndex(), s.level->ClearTexture);
         EXPECT_EQ(s.Params().grassColors[500], Rgba(0, 1, 0, 1));
         EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), Rgba(0, 1, 0, 1));
         EXPECT_EQ(s.GroundMaterial().GetTexture("_MainTex"), nullptr);
@@ -101,7 +101,7 @@ TEST(GrassGenerator, ZeroRandomnessBladeGeometry) {
     SectorOptions o;
     o.noRandomness = true;
     Sector s(o);
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     const Mesh& m = s.Lod(0);
     const size_t b = (3 * N + 2) * 4;  // column 2, row 3: every earlier cell has a blade
     const Vec3 base{0.625f, 0, 0.9375f};
@@ -128,7 +128,7 @@ TEST(GrassGenerator, EdgeBladesAreTransparentAndEmptyNeighbourhoodsGetNone) {
     o.shape->SetPixel(10, 10, {1, 1, 1, 1});
     o.colourTextures = {{1, 1, 1, 1}};
     Sector s(o);
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     const Mesh& m = s.Lod(0);
     const size_t blades = m.Vertices().size() / 4;
     ASSERT_GE(blades, 2u);
@@ -150,7 +150,7 @@ TEST(GrassGenerator, ReducedMeshKeepsTheFarCornerAndThinsBandsFurtherAway) {
     SectorOptions o;
     o.noRandomness = true;
     Sector s(o);
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     const Mesh& full = s.Lod(0);
     const Mesh& reduced = s.Lod(1);
     std::set<std::pair<int, int>> kept;

@@ -47,7 +47,7 @@ void ExpectDrawsStandingBlades(Sector& s, int k, const char* when) {
 
 TEST(StandingBladesMesh, DrawsExactlyTheStandingBladesThroughCutsRegrowthAndClear) {
     Sector s;
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     FieldParams& p = s.generator->Field->Params;
     s.scene.RunFrame(DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "fresh");
@@ -78,7 +78,7 @@ TEST(StandingBladesMesh, AShapeWithHolesDrawsNoBladeOverAnEmptyCell) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x) options.shape->SetPixel(x, y, {1, 1, 1, 0});
     Sector s(options);
-    s.generator->Generate(nullptr);
+    s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     s.scene.RunFrame(DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "half a field");
 }
