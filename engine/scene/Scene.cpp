@@ -133,6 +133,7 @@ std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original) {
 
 SceneObject* Scene::InstantiateImpl(const SceneObject& original, SceneObject* parent, const Vec3* position,
                                     const Quat* rotation) {
+    ++_structureChanges;
     ++_instantiatedCount;
     return AttachTree(CloneHierarchy(original), parent, position, rotation);
 }
@@ -296,6 +297,14 @@ void Scene::RunUpdate() {
 
 void Scene::RunLateUpdate() {
     ForEachIn(LIST_LATE_UPDATE, [](Component& c) { c.OnLateUpdate(); });
+    // Everything that moves the listener has moved by now.
+    RefreshListener();
+}
+
+void Scene::SetListenerObject(SceneObject* object) { _listenerObject = object; }
+
+void Scene::RefreshListener() {
+    if (SceneObject* o = _listenerObject.Get()) _listener = {o->GetTransform().Position(), o->GetTransform().Rotation()};
 }
 
 // ---- routines and delayed calls ----------------------------------------------------------------
@@ -424,6 +433,7 @@ static void CollectComponents(SceneObject& o, std::vector<Component*>& out) {
 }
 
 void Scene::DestroyNow(SceneObject& o) {
+    ++_structureChanges;
     std::shared_ptr<SceneObject> keep = o.shared_from_this();
     o._destroyed = true;
     o.RefreshActive(false);

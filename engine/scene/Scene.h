@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/scene/ListenerPose.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
@@ -32,6 +33,13 @@ public:
     virtual void EndFrame() {}                // after destruction
 };
 
+// The size of the game's screen in pixels: the window's drawable size, which the frame loop driver
+// hands to the scene every frame, or the size asked for when running headless.
+struct ScreenSize {
+    int width = 1280;
+    int height = 720;
+};
+
 class Scene {
 public:
     static constexpr int MAX_FIXED_STEPS_PER_FRAME = 8;
@@ -45,9 +53,24 @@ public:
     static Scene* Active();
     // Unique for every scene made in this process: tells one run from the next.
     uint64_t Id() const { return _id; }
+    // Copies made from templates, objects switched on or off, and objects destroyed, so far: a count
+    // that changes in the frames where the scene's make-up changes (a star released at a cut joins
+    // the physics world); run reports leave those frames out of their steady-play figures.
+    uint64_t StructureChanges() const { return _structureChanges; }
+    void NoteStructureChange() { ++_structureChanges; }
 
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
+    const ScreenSize& Screen() const { return _screen; }
+    void SetScreen(ScreenSize size) { _screen = size; }
+
+    // Where the game is heard from: the pose of the listener object (the main camera names its own),
+    // taken after the late updates of every frame, and whenever a sound starts (RefreshListener).
+    // With no listener object it stays where it was.
+    void SetListenerObject(SceneObject* object);
+    SceneObject* ListenerObject() const { return _listenerObject.Get(); }
+    const ListenerPose& Listener() const { return _listener; }
+    void RefreshListener();
 
     // Objects.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -170,7 +193,11 @@ private:
     void CallQuit(SceneObject& o);
 
     uint64_t _id;
+    uint64_t _structureChanges = 0;
     Time _time;
+    ScreenSize _screen;
+    Ref<SceneObject> _listenerObject;
+    ListenerPose _listener;
     double _fixedAccumulator = 0;
     std::vector<std::shared_ptr<SceneObject>> _roots;
     HookList _lists[3];  // update, late update, fixed step

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvasGroup.h"
@@ -23,9 +22,10 @@ struct Node {
     float canvasScale = 1;
 };
 
-Node ScreenNode() {
+Node ScreenNode(const Canvas& canvas) {
+    const ScreenSize& screen = canvas.GetScene().Screen();
     Node n;
-    n.rect = {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    n.rect = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     return n;
 }
 
@@ -88,7 +88,9 @@ UISystem& UISystem::For(Scene& scene) {
 UISystem::UISystem() {
     _canvases.reserve(16);
     _sorted.reserve(16);
-    _drawList.reserve(512);
+    // Text outlines make several quads a glyph: room for a full HUD and an open menu.
+    _drawList.reserve(MAX_QUADS_AHEAD);
+    _batcher.Reserve(MAX_QUADS_AHEAD);
 }
 
 void UISystem::AddCanvas(Canvas& canvas) {
@@ -130,7 +132,7 @@ UIGraphic* UISystem::RaycastTop(Vec2 screen) const {
             if (n.frame.Unapply(screen, local) && n.rect.Contains(local)) top = g;  // later draws on top
         }
     };
-    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(), hit);
+    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), hit);
     return top;
 }
 
@@ -237,7 +239,8 @@ void UISystem::Render() {
         for (int i = 0; i < o.ComponentCount(); ++i)
             if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i)); g && g->Enabled()) g->AppendQuads(context, _drawList);
     };
-    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(), draw);
+    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), draw);
+    _batcher.Batch(_drawList);
 }
 
 }  // namespace mf
