@@ -806,7 +806,7 @@ void GLRenderer::WarmUp() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
 
-    glViewport(0, 0, Screen::width, Screen::height);
+    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
     glDepthMask(GL_TRUE);
     glFinish();
 }
