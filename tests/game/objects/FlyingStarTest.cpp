@@ -13,7 +13,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/GameSession.h"
@@ -36,14 +35,13 @@ public:
 class FlyingStars : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::width = 1280;
-        Screen::height = 720;
         Random::Shared().Seed(5);
         dir = fs::temp_directory_path() / ("mowfield-stars-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         scene = std::make_unique<Scene>();
+        scene->SetScreen({1280, 720});
         scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
         scene->AddSystem<GameSession>().startNewGame = true;
         PhysicsWorld::Of(*scene);
