@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/PngLoader.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/sdk/AdClient.h"
 #include "game/core/LevelManager.h"
 #include "game/player/PauseMenu.h"
 
@@ -51,22 +52,29 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const LaunchOptions& o = _options;
     Scene& scene = *_host.scene;
     Window* window = _host.window.get();
+    const AdClient* ads = AdClient::Of(scene);
     Clock::time_point frameStart = Clock::now();
     if (window) {
         window->PumpEvents();
         if (window->CloseRequested()) return false;
-        // A game left unwatched behind another window waits for the player.
-        if (window->FocusLostThisFrame())
+        // A game left unwatched behind another window waits for the player (an ad on screen has
+        // stopped the game already).
+        if (window->FocusLostThisFrame() && !(ads && ads->Showing()))
             if (PauseMenu* pause = scene.FindFirstActive<PauseMenu>()) pause->Pause();
     }
     float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - _lastFrameStart).count();
     _lastFrameStart = frameStart;
     const double gameTime = scene.GetTime().time;
     const int chainBefore = _level ? _level->ChainEvents() : 0;
+    const bool adBefore = ads && ads->Showing();
     const uint64_t allocsBefore = AllocationCount();
     scene.RunFrame(dt);
     const uint64_t allocs = AllocationCount() - allocsBefore;
-    if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, _level && _level->ChainEvents() != chainBefore);
+    // An ad opening or closing builds or drops its overlay and creative: not a steady frame either.
+    const bool adChanged = (ads && ads->Showing()) != adBefore;
+    if (_stats)
+        _stats->AddFrame(gameTime, MsSince(frameStart), allocs,
+                         adChanged || (_level && _level->ChainEvents() != chainBefore));
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
     if (window) {

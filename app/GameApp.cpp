@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/AdsSetup.h"
 #include "app/FrameLoop.h"
 #include "app/FrameStats.h"
 #include "app/GameHost.h"
@@ -40,6 +41,7 @@ int RunGame(const LaunchOptions& o) {
 
     // Start-up includes the first start phase: the level manager lays out and grows the fields there.
     Scene& scene = *host.scene;
+    std::unique_ptr<AdRunLog> adLog = MakeAdRunLog(scene, *host.store);
     scene.RunStartPhase();
     const double startupMs = MsSince(start);
 
@@ -51,6 +53,11 @@ int RunGame(const LaunchOptions& o) {
 
     RunReport report;
     if (reporting) ReportGameState(report, loop, *stats, scene.FindFirstActive<LevelManager>());
+    if (reporting && adLog) adLog->AddTo(report);
+    if (adLog && !o.adsLog.empty() && !adLog->Write(o.adsLog)) {
+        Log().error("cannot write the ad log to {}", o.adsLog);
+        return 1;
+    }
     scene.Quit();
     if (!reporting) return exitCode;
     report.Set("startup_ms", startupMs);

@@ -1,8 +1,8 @@
 #include "app/GameScene.h"
 
 #include "app/AutoplayBot.h"
+#include "app/DebugAids.h"
 #include "engine/core/Log.h"
-#include "game/player/DebugMount.h"
 
 namespace mf {
 
@@ -16,8 +16,12 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         return 1;
     }
     if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
-    if (o.debugMount)
-        if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
+    // Key B works in every windowed run; the timed presses only when asked for.
+    if (!o.headless || o.debugBooster || o.debugComplete) {
+        DebugAids* aids = scene.CreateObject("DebugAids")->AddComponent<DebugAids>();
+        aids->boosterAt = o.debugBooster;
+        aids->completeAt = o.debugComplete;
+    }
     return 0;
 }
 

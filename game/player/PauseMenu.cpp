@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/sdk/AdClient.h"
 
 namespace mf {
 
@@ -22,6 +23,8 @@ void PauseMenu::OnStart() {
 }
 
 void PauseMenu::OnUpdate() {
+    // While an ad is up, input belongs to the ad (and game time has stopped already).
+    if (const AdClient* ads = AdClient::Of(GetScene()); ads && ads->Showing()) return;
     if (_paused) {
         if (Input::EscapeDown() || PressBegan()) Resume();
     } else if (Input::EscapeDown()) {
