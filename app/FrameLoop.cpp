@@ -67,14 +67,16 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const double gameTime = scene.GetTime().time;
     const int chainBefore = _level ? _level->ChainEvents() : 0;
     const bool adBefore = ads && ads->Showing();
+    const uint64_t copiesBefore = scene.InstantiatedCount();
     const uint64_t allocsBefore = AllocationCount();
     scene.RunFrame(dt);
     const uint64_t allocs = AllocationCount() - allocsBefore;
-    // An ad opening or closing builds or drops its overlay and creative: not a steady frame either.
+    // Objects made from templates (a crate's entities, flying saws, a field's new entities) may allocate;
+    // so may an ad opening or closing (its overlay and creative).
     const bool adChanged = (ads && ads->Showing()) != adBefore;
-    if (_stats)
-        _stats->AddFrame(gameTime, MsSince(frameStart), allocs,
-                         adChanged || (_level && _level->ChainEvents() != chainBefore));
+    const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore ||
+                       adChanged;
+    if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, event);
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
     if (window) {

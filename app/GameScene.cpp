@@ -3,6 +3,7 @@
 #include "app/AutoplayBot.h"
 #include "app/DebugAids.h"
 #include "engine/core/Log.h"
+#include "game/objects/DebugSawBonus.h"
 
 namespace mf {
 
@@ -22,6 +23,8 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         aids->boosterAt = o.debugBooster;
         aids->completeAt = o.debugComplete;
     }
+    if (o.debugBonus)
+        if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
     return 0;
 }
 

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--debug-bonus", o.debugBonus,
+                   "Start a saw bonus after S seconds of game time, free of charge (key N in a window)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--analytics-url", o.analyticsUrl,
                    "Send level events to this collector (track/batch format; over MOWFIELD_ANALYTICS_URL)");
     app.add_option("--analytics-key", o.analyticsKey, "The collector's write key (over MOWFIELD_ANALYTICS_KEY)");

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/data/DataError.h"
+#include "engine/core/DataError.h"
 
 namespace mf {
 
