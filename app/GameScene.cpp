@@ -4,6 +4,8 @@
 #include "app/DebugAids.h"
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
+#include "game/player/PauseMenu.h"
+#include "game/ui/GameSettings.h"
 
 namespace mf {
 
@@ -16,13 +18,24 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         Log().error("{}", e.what());
         return 1;
     }
-    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
     // Key B works in every windowed run; the timed presses only when asked for.
     if (!o.headless || o.debugBooster || o.debugComplete) {
         DebugAids* aids = scene.CreateObject("DebugAids")->AddComponent<DebugAids>();
         aids->boosterAt = o.debugBooster;
         aids->completeAt = o.debugComplete;
     }
+    if (o.autoplay) {
+        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+        // The bot answers the first-start privacy question itself: nothing personalised, and
+        // statistics only when a collector was named for the run.
+        if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
+            if (!settings->PrivacyAnswered()) settings->AnswerPrivacy(false, o.analyticsUrl.has_value());
+    }
+    if (!o.openMenu.empty())
+        if (PauseMenu* menu = scene.FindFirstActive<PauseMenu>())
+            menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
+                              : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
+                                                       : PauseMenu::Panel::Menu);
     if (o.debugBonus)
         if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
     return 0;

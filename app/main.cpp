@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
+        ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,
                    "Start a saw bonus after S seconds of game time, free of charge (key N in a window)")
         ->check(CLI::NonNegativeNumber);
