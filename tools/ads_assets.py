@@ -6,10 +6,10 @@ make_scene_assets.py."""
 
 def ads_object(listener):
     """Starts the ad client and shows interstitials on completed levels."""
-    return {"name": "Ads", "position": [0, 0, 0], "id": "ads", "components": [
+    return {"name": "Ads", "position": [0, 0, 0], "id": "ad_services", "components": [
         {"type": "Interstitial"},
         {"type": "Rewarded"},
-        listener("FieldCompleted", "ads", "Interstitial", "OnLevelCompleted")]}
+        listener("FieldCompleted", "ad_services", "Interstitial", "OnLevelCompleted")]}
 
 
 def _rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5), position=(0, 0)):

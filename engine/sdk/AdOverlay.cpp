@@ -167,19 +167,35 @@ void AdOverlay::Open(const AdShowing& showing) {
     }
 
     // The picture in the orientation closer to the screen's, fitted inside it with a margin.
+    // A video creative brings its own streaming texture (the client feeds it); pictures are copied
+    // into one of ours.
     const Rect2 area = p.canvas->CanvasRect();
     const AdCreative& c = *showing.creative;
     const bool screenPortrait = area.height > area.width;
     const bool usePortrait = screenPortrait && !c.portraitFrames.empty();
-    p.frames = usePortrait ? &c.portraitFrames : &c.frames;
-    const AdImage& first = p.frames->front();
-    const float fit = std::min(area.width * 0.94f / first.width, (area.height - 190) / first.height);
-    p.picture->sizeDelta = {first.width * fit, first.height * fit};
-    p.picture->anchoredPosition = {0, 40};
-    p.texture = std::make_shared<Texture2D>(first.width, first.height);
-    p.texture->wrapMode = WrapMode::Clamp;
+    p.frames = nullptr;
+    p.texture.reset();
     p.shownFrame = -1;
-    p.pictureImage->texture = p.texture;
+    int width = 16, height = 9;
+    if (showing.videoTexture) {
+        width = showing.videoTexture->Width();
+        height = showing.videoTexture->Height();
+        p.pictureImage->texture = showing.videoTexture;
+    } else if (!(usePortrait ? c.portraitFrames : c.frames).empty()) {
+        p.frames = usePortrait ? &c.portraitFrames : &c.frames;
+        width = p.frames->front().width;
+        height = p.frames->front().height;
+        p.texture = std::make_shared<Texture2D>(width, height);
+        p.texture->wrapMode = WrapMode::Clamp;
+        p.pictureImage->texture = p.texture;
+    } else {
+        p.pictureImage->texture.reset();
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const float fit = std::min(area.width * 0.94f / width, (area.height - 190) / height);
+    p.picture->sizeDelta = {width * fit, height * fit};
+    p.picture->anchoredPosition = {0, 40};
 
     SetActive(p.countdown, showing.format == AdFormat::Rewarded);
     SetActive(p.question, false);
@@ -216,7 +232,7 @@ void AdOverlay::Update(const AdShowing& showing) {
         if (UIRect* fill = p.barFill.Get()) fill->sizeDelta.x = BAR_WIDTH * showing.Progress();
     }
     // The frame of an animated picture; a still one is copied once.
-    if (p.frames && p.texture) {
+    if (p.frames && p.texture && !p.frames->empty()) {
         int index = 0;
         const size_t count = p.frames->size();
         if (count > 1) {
