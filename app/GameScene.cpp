@@ -1,9 +1,9 @@
 #include "app/GameScene.h"
 
 #include "app/AutoplayBot.h"
+#include "app/DebugAids.h"
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
-#include "game/player/DebugMount.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/GameSettings.h"
 
@@ -18,6 +18,12 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         Log().error("{}", e.what());
         return 1;
     }
+    // Key B works in every windowed run; the timed presses only when asked for.
+    if (!o.headless || o.debugBooster || o.debugComplete) {
+        DebugAids* aids = scene.CreateObject("DebugAids")->AddComponent<DebugAids>();
+        aids->boosterAt = o.debugBooster;
+        aids->completeAt = o.debugComplete;
+    }
     if (o.autoplay) {
         scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
         // The bot answers the first-start privacy question itself: nothing personalised, and
@@ -30,8 +36,6 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
             menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
                               : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
                                                        : PauseMenu::Panel::Menu);
-    if (o.debugMount)
-        if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
     if (o.debugBonus)
         if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
     return 0;

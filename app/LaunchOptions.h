@@ -25,11 +25,17 @@ struct LaunchOptions {
     bool vsync = true;
     std::string screenshot;             // empty: none; else a PNG of frame `screenshotFrame`
     long long screenshotFrame = 1;      // counted from 1
-    std::optional<float> debugMount;    // ride the vehicle after this many seconds of game time, for 10 s
     std::string openMenu;               // empty: none; "pause", "settings" or "reset": open at start
     std::optional<float> debugBonus;    // start a saw bonus after this many seconds of game time
     std::optional<std::string> analyticsUrl;  // the analytics collector, over the settings file and environment
     std::optional<std::string> analyticsKey;  // its write key
+    std::string adsProvider = "house";  // the ad network
+    float adsFailRate = 0;              // share of ad loads that fail (fault injection)
+    bool adsShowFail = false;           // every ad show fails (fault injection)
+    std::optional<std::string> adServer;  // a VAST ad tag URL ({unit} = the ad unit id) instead of the house network
+    std::string adsLog;                 // empty: none; else the run's ad log
+    std::optional<float> debugBooster;  // press the booster panel's button after this much game time
+    std::optional<float> debugComplete; // clear the current field after this much game time
 };
 
 }  // namespace mf

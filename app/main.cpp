@@ -27,9 +27,6 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
-    app.add_option("--debug-mount", o.debugMount,
-                   "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
-        ->check(CLI::NonNegativeNumber);
     app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
         ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,
@@ -38,6 +35,23 @@ int main(int argc, char** argv) {
     app.add_option("--analytics-url", o.analyticsUrl,
                    "Send level events to this collector (track/batch format; over MOWFIELD_ANALYTICS_URL)");
     app.add_option("--analytics-key", o.analyticsKey, "The collector's write key (over MOWFIELD_ANALYTICS_KEY)");
+    app.add_option("--ads-provider", o.adsProvider, "The ad network: house (built in, the default)");
+    app.add_option("--ads-fail-rate", o.adsFailRate, "Make this share (0..1) of ad loads fail, to try the retries")
+        ->check(CLI::Range(0.0f, 1.0f));
+    app.add_flag("--ads-show-fail", o.adsShowFail, "Make every ad show fail");
+    app.add_option("--ad-server", o.adServer,
+                   "Take ads from this VAST ad server; {unit} in the URL becomes the ad unit id (over ads.json)")
+        ->check([](const std::string& url) {
+            const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            return web ? std::string() : std::string("must be an http:// or https:// URL");
+        });
+    app.add_option("--ads-log", o.adsLog, "Write the run's ad requests, ad events, boosters and completed fields to PATH");
+    app.add_option("--debug-booster", o.debugBooster,
+                   "After S seconds of game time press the booster panel's button, and again whenever it offers "
+                   "one (key B presses it in a window)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--debug-complete", o.debugComplete, "After S seconds of game time clear the current field")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
