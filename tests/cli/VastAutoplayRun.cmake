@@ -36,10 +36,18 @@ string(JSON rewarded GET "${vast}" rewarded_shown)
 if(NOT levels EQUAL 8 OR interstitials LESS 1 OR rewarded LESS 1)
   message(FATAL_ERROR "expected 8 levels with at least one interstitial and one rewarded ad:\n${vast}")
 endif()
+# The report counts ads whose displayed event arrived; the server sees every ad put on screen. They
+# agree on every ad closed, and at most the one ad still up when the last level ended is extra.
 string(JSON exit GET "${server}" game_exit)
 string(JSON impressions GET "${server}" impressions)
-string(JSON repeated GET "${server}" impressions_repeated)
-math(EXPR shown "${interstitials} + ${rewarded}")
-if(NOT exit EQUAL 0 OR NOT impressions EQUAL shown OR NOT repeated EQUAL 0)
-  message(FATAL_ERROR "${shown} ads shown; the server counted ${impressions} impressions (${repeated} more than once):\n${server}")
+string(JSON closed_i GET "${server}" interstitials_closed)
+string(JSON closed_r GET "${server}" rewarded_closed)
+string(JSON repeated GET "${server}" hits_repeated)
+math(EXPR closed "${closed_i} + ${closed_r}")
+math(EXPR still_up "${impressions} - ${closed}")
+if(NOT exit EQUAL 0 OR NOT closed_i EQUAL interstitials OR NOT closed_r EQUAL rewarded OR still_up LESS 0
+   OR still_up GREATER 1 OR NOT repeated EQUAL 0)
+  message(FATAL_ERROR "the report shows ${interstitials} interstitials and ${rewarded} rewarded ads; the server "
+                      "counted ${impressions} impressions, ${closed_i} + ${closed_r} closed, ${repeated} URLs hit "
+                      "more than once:\n${server}")
 endif()

@@ -130,15 +130,25 @@ int main(int argc, char** argv) {
     out << "{\n  \"game_finished\": " << (finished ? "true" : "false") << ",\n";
     out << "  \"game_exit\": " << (finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ",\n";
     out << "  \"tag_requests\": " << tagRequests << ",\n";
-    int impressions = 0, repeated = 0;
+    // Per format ("i" interstitial, "r" rewarded): ads put on screen (their impression) and ads
+    // closed (skip or closeLinear); any URL hit more than once.
+    std::map<std::string, int> impressions, closed;
+    int repeated = 0;
+    auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
     for (const auto& [hit, count] : counts) {
-        if (hit.size() > 4 && hit.compare(hit.size() - 4, 4, "/imp") == 0) {
-            ++impressions;
-            if (count != 1) ++repeated;
-        }
+        if (count != 1) ++repeated;
+        const std::string format = hit.substr(3, 1);
+        if (endsWith(hit, "/imp")) ++impressions[format];
+        if (endsWith(hit, "/skip") || endsWith(hit, "/closeLinear")) ++closed[format];
     }
-    out << "  \"impressions\": " << impressions << ",\n";
-    out << "  \"impressions_repeated\": " << repeated << ",\n";
+    out << "  \"impressions\": " << impressions["i"] + impressions["r"] << ",\n";
+    out << "  \"interstitial_impressions\": " << impressions["i"] << ",\n";
+    out << "  \"rewarded_impressions\": " << impressions["r"] << ",\n";
+    out << "  \"interstitials_closed\": " << closed["i"] << ",\n";
+    out << "  \"rewarded_closed\": " << closed["r"] << ",\n";
+    out << "  \"hits_repeated\": " << repeated << ",\n";
     out << "  \"hits\": {";
     const char* sep = "\n";
     for (const auto& [hit, count] : counts) {
