@@ -68,14 +68,16 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const int chainBefore = _level ? _level->ChainEvents() : 0;
     const bool adBefore = ads && ads->Showing();
     const uint64_t copiesBefore = scene.InstantiatedCount();
+    const uint64_t structureBefore = scene.StructureChanges();
     const uint64_t allocsBefore = AllocationCount();
     scene.RunFrame(dt);
     const uint64_t allocs = AllocationCount() - allocsBefore;
-    // Objects made from templates (a crate's entities, flying saws, a field's new entities) may allocate;
-    // so may an ad opening or closing (its overlay and creative).
+    // Objects made from templates (a crate's entities, flying saws, a field's new entities), objects
+    // switched on or off or destroyed (a star released at a cut and gone at the counter), and an ad
+    // opening or closing (its overlay and creative) may allocate.
     const bool adChanged = (ads && ads->Showing()) != adBefore;
     const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore ||
-                       adChanged;
+                       scene.StructureChanges() != structureBefore || adChanged;
     if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, event);
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
 #include "game/player/PauseMenu.h"
+#include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
 
 namespace mf {
@@ -25,7 +26,7 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         aids->completeAt = o.debugComplete;
     }
     if (o.autoplay) {
-        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
         // The bot answers the first-start privacy question itself: nothing personalised, and
         // statistics only when a collector was named for the run.
         if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
@@ -36,6 +37,8 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
             menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
                               : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
                                                        : PauseMenu::Panel::Menu);
+    if (o.showFps)
+        if (FrameRateToggle* fps = scene.FindFirstActive<FrameRateToggle>()) fps->SetShown(true);
     if (o.debugBonus)
         if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
     return 0;

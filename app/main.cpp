@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--autoplay-drag", o.autoplayDrag,
+                 "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
+    app.add_flag("--show-fps", o.showFps, "Start with the frame-rate label shown (F3 toggles it)");
     app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
         ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,
