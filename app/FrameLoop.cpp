@@ -57,6 +57,7 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     if (window) {
         window->PumpEvents();
         if (window->CloseRequested()) return false;
+        scene.SetScreen({window->DrawableWidth(), window->DrawableHeight()});
         // A game left unwatched behind another window waits for the player (an ad on screen has
         // stopped the game already).
         if (window->FocusLostThisFrame() && !(ads && ads->Showing()))

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/render/Graphics.h"
-#include "engine/render/Screen.h"
 
 namespace mf {
 
@@ -36,6 +35,7 @@ void GLTest::SetUp() {
     window = OpenTestWindow(GLFlavor::Core33, error);
     ASSERT_TRUE(window) << error;
     scene = std::make_unique<Scene>();
+    scene->SetScreen({window->DrawableWidth(), window->DrawableHeight()});
     renderer = &scene->AddSystem<GLRenderer>(*scene, ShaderFolder());
 }
 
