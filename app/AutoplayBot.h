@@ -32,6 +32,7 @@ public:
     // Seconds spent chasing one blade before the bot tries others first.
     static constexpr float CHASE_SECONDS = 6.0f;
     static constexpr int MAX_SKIPPED = 32;
+    static constexpr float DIALOGUE_READ_SECONDS = 1.0f;
     // Carrots and crates closer than this draw the bot off its way, each for at most DETOUR_SECONDS.
     static constexpr float DETOUR_RADIUS = 4.0f;
     static constexpr float DETOUR_SECONDS = 5.0f;
@@ -67,6 +68,7 @@ private:
     float _stuckTime = 0;
     Ref<UIBoosterHandler> _booster;
     int _boosterField = -1;  // the field the last bought booster was bought on
+    float _dialogueTime = 0;
     Ref<SceneObject> _detour;
     float _detourTime = 0;
     Ref<SceneObject> _ignored[MAX_IGNORED];

@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay-drag", o.autoplayDrag,
                  "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
     app.add_flag("--show-fps", o.showFps, "Start with the frame-rate label shown (F3 toggles it)");
+    app.add_option("--debug-clear", o.debugClear,
+                   "Mow the whole current field after S seconds of game time, so it completes (for screenshots)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
         ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdClient.h"
 #include "game/core/GameSession.h"
+#include "game/ui/FrameRateToggle.h"
 
 namespace mf {
 
@@ -53,7 +54,7 @@ void GameSettings::Load() {
 void GameSettings::Apply() {
     if (AudioSystem* audio = AudioSystem::Of(GetScene()))
         audio->SetMasterVolume(_soundOn ? static_cast<float>(_volume) / 100.0f : 0.0f);
-    if (SceneObject* label = _frameRateLabel.Get()) label->SetActive(_showFps);
+    if (FrameRateToggle* frameRate = GetScene().FindFirstActive<FrameRateToggle>()) frameRate->SetShown(_showFps);
 }
 
 void GameSettings::SetSoundOn(bool on) {
@@ -103,7 +104,6 @@ void GameSettings::ResetProgress() {
 }
 
 MF_REFLECT(GameSettings) {
-    MF_FIELD(_frameRateLabel);
     MF_METHOD(ResetProgress);
 }
 

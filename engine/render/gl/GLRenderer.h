@@ -6,8 +6,8 @@
 // One frame: every active, enabled camera in ascending `depth` (ties in hierarchy order) draws the
 // renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
 // view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
-// front. Opaque renderers that share a mesh and a material are drawn in one instanced call when their
-// shader has an instanced variant. A camera clears its target as its clear mode says, so one that never clears accumulates. A
+// front. Opaque renderers that share a mesh and a material (or materials that differ only in _Color)
+// are drawn in one instanced call when their shader has an instanced variant. A camera clears its target as its clear mode says, so one that never clears accumulates. A
 // camera whose object carries post-process components draws into a temporary source first (holding
 // the target's old image when the camera does not clear), then each component's OnPostProcess passes
 // it on, the last into the camera's target or the screen. After the cameras the UI quads are drawn.
@@ -53,6 +53,11 @@ public:
 
     void Render() override;
     void EndFrame() override;
+    // Before the first frame: builds every shader the scene's materials use (with its instanced
+    // variant), the copy and UI programs, uploads every mesh and texture of the scene, inactive
+    // objects included, and draws each once in the states a frame draws it in, so that neither this
+    // renderer nor the GL driver compiles, uploads or allocates when an object first comes into view.
+    void WarmUp();
 
     // A copy through the material's pass (_Pass = pass, -1 meaning 0) or, without a material, a plain
     // copy sampling the source at (uv x scale + offset). The material's "_MainTex" is the source.
@@ -82,6 +87,10 @@ private:
         const Mat4* model = nullptr;
         Box3 bounds;
         uint32_t layerBit = 0;
+        // Renderers whose materials differ in nothing but _Color draw together, one colour a copy:
+        // this is what they batch on (the material itself, or null for such colour-only materials).
+        const Material* batch = nullptr;
+        Rgba color = Rgba::White();
     };
     struct DrawItem {
         const RendererEntry* entry = nullptr;
@@ -102,6 +111,11 @@ private:
     };
 
     void Collect(const SceneObject& object);
+    // Every mesh renderer and camera under `object`, active or not.
+    static void CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<Camera*>& cameras);
+    // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound target,
+    // alone and, when the shader has the variant, as two instanced copies.
+    void WarmDraw(const Mesh* mesh, const Material& material);
     void AddRenderer(MeshRenderer& renderer);
     void PrepareLighting();
     void RenderCamera(Camera& camera);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdClient.h"
@@ -34,8 +33,7 @@ public:
 class AdOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::width = 1280;
-        Screen::height = 720;
+        scene.SetScreen({1280, 720});
         Input::Reset();
         UISystem::For(scene);
         AdSettings s;
@@ -142,8 +140,7 @@ TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
 }
 
 TEST_F(AdOverlayTest, APortraitScreenGetsThePortraitPicture) {
-    Screen::width = 720;
-    Screen::height = 1280;
+    scene.SetScreen({720, 1280});
     client->LoadInterstitial(UNIT);
     Frames(2);
     client->ShowInterstitial(UNIT);
