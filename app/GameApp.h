@@ -1,7 +1,5 @@
-// Start-up, the frame loop and the end-of-run report.
+// A run of the game: start-up, scene loading, the frame loop and the end-of-run report.
 #pragma once
-
-#include <filesystem>
 
 #include "app/LaunchOptions.h"
 
@@ -9,8 +7,5 @@ namespace mf {
 
 // Runs the game as asked; returns the process exit code.
 int RunGame(const LaunchOptions& options);
-
-// The assets folder: next to the executable, one level up, or in the source tree.
-std::filesystem::path FindAssetsFolder();
 
 }  // namespace mf

@@ -1,33 +1,33 @@
-// The JSON summary a run writes at exit (--report).
+// The JSON summary a run writes at exit (--report): named figures, each a whole number or not.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace mf {
 
-struct RunReport {
-    long long frames = 0;
-    double wallMs = 0;
-    double startupMs = 0;
-    std::vector<double> simMsPerFrame;
-    std::vector<double> allocsPerFrame;
-    // Frames in which a field completed or a door closed: their allocations (and those of the frame
-    // after) are expected.
-    std::vector<bool> eventFrame;
-    int levelsCompleted = 0;
-    int level = 0;
-    int stars = 0;
-    int vegetables = 0;
-    long long bladesCut = 0;
-    // Windowed runs only: whole frames (events, simulation, drawing and the swap) and what was drawn.
-    std::vector<double> frameMsPerFrame;
-    std::vector<double> drawCallsPerFrame;
-    std::vector<double> trianglesPerFrame;
+class RunReport {
+public:
+    using Value = std::variant<long long, double>;
+
+    // Sets a figure; setting one again replaces it.
+    void Set(std::string_view key, long long value) { Put(key, value); }
+    void Set(std::string_view key, int value) { Put(key, static_cast<long long>(value)); }
+    void Set(std::string_view key, double value) { Put(key, value); }
+
+    const Value* Find(std::string_view key) const;
+    // The report as a JSON object, keys in alphabetical order.
+    std::string ToJson() const;
+
+private:
+    void Put(std::string_view key, Value value);
+
+    std::vector<std::pair<std::string, Value>> _figures;
 };
 
-double Median(std::vector<double> values);
-double Percentile(std::vector<double> values, double fraction);
 // Writes the report to `target` (a path, or "-" for standard output); false when it cannot be written.
 bool WriteReport(const RunReport& report, const std::string& target);
 

@@ -330,4 +330,14 @@ MF_REFLECT(LevelManager) {
     MF_METHOD(ForceClearLevel);
 }
 
+long long LevelManager::BladesCut() const {
+    long long cut = 0;
+    for (int i = 0; i <= CurrentFieldIndex && i < static_cast<int>(_fields.size()); ++i) {
+        const FieldData* field = _fields[i] ? _fields[i]->Field.get() : nullptr;
+        if (!field) continue;
+        cut += i < CurrentFieldIndex ? field->InitialGrassCount : field->InitialGrassCount - field->Params.StandingCount();
+    }
+    return cut;
+}
+
 }  // namespace mf

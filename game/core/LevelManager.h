@@ -57,6 +57,8 @@ public:
     int ColorIndex() const { return _colorIndex; }
     // Completions plus doors closed so far: the frames in which the chain changes (run reports).
     int ChainEvents() const { return _chainEvents; }
+    // Every blade of the fields finished in this run, and those cut so far on the current one.
+    long long BladesCut() const;
 
     void OnStart() override;
     void OnLateUpdate() override;

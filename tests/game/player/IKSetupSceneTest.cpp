@@ -30,7 +30,7 @@ class IKSetupSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        const fs::path assets = fs::path(__FILE__).parent_path() / "../../../assets";
+        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         // One save folder per test: ctest runs the tests side by side.
         save = fs::temp_directory_path() / (std::string("ik_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(save);

@@ -27,7 +27,7 @@ class PlayerInputSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        const fs::path assets = fs::path(__FILE__).parent_path() / "../../../assets";
+        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         AssetStore store(assets);
         RegisterImageLoaders(store);
         store.LoadScene(scene, assets / "scenes/main.json");

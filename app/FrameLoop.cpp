@@ -1,0 +1,88 @@
+#include "app/FrameLoop.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+
+#include "app/FrameStats.h"
+#include "engine/core/AllocationCounter.h"
+#include "engine/core/Log.h"
+#include "engine/render/PngLoader.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "game/core/LevelManager.h"
+#include "game/player/PauseMenu.h"
+
+namespace mf {
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnStopSignal(int) { g_stop = true; }
+
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+}  // namespace
+
+FrameLoop::FrameLoop(const LaunchOptions& options, GameHost& host, FrameStats* stats)
+    : _options(options), _host(host), _stats(stats) {}
+
+int FrameLoop::Run() {
+    const LaunchOptions& o = _options;
+    Scene& scene = *_host.scene;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    _level = scene.FindFirstActive<LevelManager>();
+    _firstLevel = _level ? _level->Level() : 0;
+    if (!o.screenshot.empty() && o.frames && o.screenshotFrame > *o.frames)
+        Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot", o.screenshotFrame, *o.frames);
+
+    int exitCode = 0;
+    _lastFrameStart = Clock::now();
+    while (!g_stop && !scene.QuitRequested() && (!o.frames || _frames < *o.frames))
+        if (!RunOneFrame(exitCode)) break;
+    return exitCode;
+}
+
+// One frame; false when the run ends with it.
+bool FrameLoop::RunOneFrame(int& exitCode) {
+    const LaunchOptions& o = _options;
+    Scene& scene = *_host.scene;
+    Window* window = _host.window.get();
+    Clock::time_point frameStart = Clock::now();
+    if (window) {
+        window->PumpEvents();
+        if (window->CloseRequested()) return false;
+        // A game left unwatched behind another window waits for the player.
+        if (window->FocusLostThisFrame())
+            if (PauseMenu* pause = scene.FindFirstActive<PauseMenu>()) pause->Pause();
+    }
+    float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - _lastFrameStart).count();
+    _lastFrameStart = frameStart;
+    const double gameTime = scene.GetTime().time;
+    const int chainBefore = _level ? _level->ChainEvents() : 0;
+    const uint64_t allocsBefore = AllocationCount();
+    scene.RunFrame(dt);
+    const uint64_t allocs = AllocationCount() - allocsBefore;
+    if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, _level && _level->ChainEvents() != chainBefore);
+    ++_frames;
+    _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
+    if (window) {
+        const bool shotNow = !o.screenshot.empty() && _frames == o.screenshotFrame;
+        if (shotNow && !SaveImage(*_host.renderer->ReadScreen(), o.screenshot)) {
+            Log().error("cannot write the screenshot to {}", o.screenshot);
+            exitCode = 1;
+            return false;
+        }
+        window->Swap();
+        if (_stats)
+            _stats->AddDrawnFrame(MsSince(frameStart), _host.renderer->LastFrame().drawCalls,
+                                  static_cast<double>(_host.renderer->LastFrame().triangles));
+        if (shotNow && !o.frames) return false;
+    }
+    return !(o.levels && _levelsCompleted >= *o.levels);
+}
+
+}  // namespace mf

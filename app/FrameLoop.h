@@ -1,0 +1,39 @@
+// The frame loop: events, one scene frame, the screenshot and the swap, until the run is over.
+#pragma once
+
+#include <chrono>
+
+#include "app/GameHost.h"
+#include "app/LaunchOptions.h"
+
+namespace mf {
+
+class FrameStats;
+class LevelManager;
+
+class FrameLoop {
+public:
+    // `stats` (may be null) receives every frame's figures.
+    FrameLoop(const LaunchOptions& options, GameHost& host, FrameStats* stats);
+
+    // Runs frames until --frames, --levels or the screenshot say stop, the window closes, the game
+    // quits or a stop signal arrives. Returns the exit code.
+    int Run();
+
+    long long Frames() const { return _frames; }
+    int LevelsCompleted() const { return _levelsCompleted; }
+
+private:
+    bool RunOneFrame(int& exitCode);
+
+    const LaunchOptions& _options;
+    GameHost& _host;
+    FrameStats* _stats;
+    LevelManager* _level = nullptr;
+    int _firstLevel = 0;
+    long long _frames = 0;
+    int _levelsCompleted = 0;
+    std::chrono::steady_clock::time_point _lastFrameStart;
+};
+
+}  // namespace mf

@@ -1,0 +1,24 @@
+#include "app/GameScene.h"
+
+#include "app/AutoplayBot.h"
+#include "engine/core/Log.h"
+#include "game/player/DebugMount.h"
+
+namespace mf {
+
+int LoadGameScene(const LaunchOptions& o, GameHost& host) {
+    Scene& scene = *host.scene;
+    std::string scenePath = o.scene.empty() ? "scenes/main.json" : o.scene;
+    try {
+        host.store->LoadScene(scene, scenePath);
+    } catch (const DataError& e) {
+        Log().error("{}", e.what());
+        return 1;
+    }
+    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+    if (o.debugMount)
+        if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
+    return 0;
+}
+
+}  // namespace mf

@@ -1,0 +1,102 @@
+// One HTTP(S) exchange at a time, on libcurl. Used by the ad-server client and the analytics sender.
+//
+// A request is a plain struct; PerformHttpRequest() runs it to the end on the calling thread and hands
+// back what came of it. Nothing here throws and nothing logs: callers decide what a failure means and
+// what may be written to the log (a write key in a header must never be).
+//
+// What every request gets, whatever the caller sets:
+// - only http:// and https:// URLs; anything else (file:, ftp:, a URL without a host, garbage) is refused
+//   with HttpFailure::BadUrl before any I/O. Redirects may only lead to http or https too;
+// - TLS certificates and host names are verified (an extra CA bundle may be named, for local test servers);
+// - a User-Agent naming the game and its version (HttpUserAgent()), unless a "User-Agent" header is given;
+// - connect and total timeouts, a redirect limit, and a cap on the response body. A body larger than the
+//   cap is refused as soon as that is known (from Content-Length, or while it arrives): at most the cap is
+//   ever buffered;
+// - HTTP Basic credentials, when given, go only to the host of the original URL, never to a host a redirect
+//   leads to.
+//
+// Threads: call StartNetworking() once from main() before any thread starts (PerformHttpRequest() also
+// makes sure of it, for tests and tools). Each thread keeps one libcurl handle of its own and reuses it,
+// so requests on one thread share connections; requests on different threads never share anything.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mf {
+
+enum class HttpMethod { Get, Post };
+
+struct HttpBasicAuth {
+    std::string user;
+    std::string password;
+};
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    // Extra request headers as (name, value), e.g. {"Content-Type", "application/json"}.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;  // sent with Post (may be empty); ignored for Get
+    std::optional<HttpBasicAuth> basicAuth;
+
+    std::chrono::milliseconds connectTimeout{3000};
+    std::chrono::milliseconds totalTimeout{8000};  // the whole exchange, redirects included
+    int maxRedirects = 5;                          // 0: a redirect answer is returned as it is, not followed
+    std::size_t maxBodyBytes = 1024 * 1024;        // larger answers fail with BodyTooLarge
+
+    std::string caFile;  // empty: the system's certificates
+    // When set and it turns true, the exchange stops soon after (within a fraction of a second) with
+    // HttpFailure::Cancelled. Lets a worker give up a slow request when the game quits.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+enum class HttpFailure {
+    None,              // an answer arrived (any status, 4xx and 5xx included)
+    BadUrl,            // refused before any I/O: not http/https, no host, or not a URL
+    BadHeader,         // refused before any I/O: a header name or value with a line break in it
+    CouldNotResolve,   // host name unknown
+    CouldNotConnect,   // refused, unreachable
+    Timeout,           // connect or total timeout
+    TooManyRedirects,  // more than maxRedirects
+    BodyTooLarge,      // the answer's body is over maxBodyBytes
+    Tls,               // certificate, host name or handshake
+    Cancelled,         // the request's cancel flag was raised
+    Network,           // any other transport error (connection reset, bad answer, ...)
+};
+
+struct HttpResponse {
+    HttpFailure failure = HttpFailure::None;
+    std::string error;  // what went wrong, for a log line; empty when failure is None
+    int status = 0;     // the final answer's status; 0 when none arrived
+    std::string body;   // the final answer's body (empty on failure)
+    // The final answer's headers as (name in lower case, value), in arrival order.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string finalUrl;  // where the answer came from, after redirects
+    int redirects = 0;     // redirects followed
+
+    bool Answered() const { return failure == HttpFailure::None; }
+    bool Succeeded() const { return Answered() && status >= 200 && status < 300; }
+    // The first header of that name (case-insensitive), or nullopt.
+    std::optional<std::string_view> Header(std::string_view name) const;
+};
+
+// Sets libcurl up for the whole process. Safe to call more than once; only the first call does anything.
+void StartNetworking();
+
+// Runs the request on the calling thread and waits for its end (bounded by the request's timeouts).
+HttpResponse PerformHttpRequest(const HttpRequest& request);
+
+// "Mowfield/<version> libcurl/<version>": what every request says it is.
+const std::string& HttpUserAgent();
+
+// A short English name of a failure, for logs and reports ("timeout", "bad URL", ...).
+std::string_view HttpFailureName(HttpFailure failure);
+
+}  // namespace mf

@@ -1,0 +1,227 @@
+#include "engine/sdk/vast/VastParser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace mf {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The text of an element, CDATA or not, without the white space around it.
+std::string TextOf(pugi::xml_node node) { return std::string(Trim(node.text().get())); }
+
+int IntAttribute(pugi::xml_node node, const char* name) {
+    std::string_view v = Trim(node.attribute(name).value());
+    int out = 0;
+    auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (ec != std::errc() || ptr != v.data() + v.size() || out < 0) return 0;
+    return out;
+}
+
+void AddUrl(std::vector<std::string>& list, pugi::xml_node node) {
+    std::string url = TextOf(node);
+    if (!url.empty()) list.push_back(std::move(url));
+}
+
+int EventIndex(std::string_view name) {
+    // VAST 2.0 calls the close of a linear ad "close"; later versions "closeLinear".
+    if (name == "close") return static_cast<int>(VastEvent::CloseLinear);
+    for (int i = 0; i < VAST_EVENT_COUNT; ++i) {
+        if (name == VastEventName(static_cast<VastEvent>(i))) return i;
+    }
+    return -1;
+}
+
+bool IsImageType(const std::string& type) {
+    return type == "image/png" || type == "image/jpeg" || type == "image/jpg";
+}
+
+void ReadImage(pugi::xml_node node, const char* clickThroughName, const char* clickTrackingName,
+               std::vector<VastImage>& images) {
+    for (pugi::xml_node res : node.children("StaticResource")) {
+        VastImage image;
+        image.type = Lower(Trim(res.attribute("creativeType").value()));
+        if (image.type == "image/jpg") image.type = "image/jpeg";
+        image.url = TextOf(res);
+        if (!IsImageType(image.type) || image.url.empty()) continue;
+        image.width = IntAttribute(node, "width");
+        image.height = IntAttribute(node, "height");
+        image.clickThrough = TextOf(node.child(clickThroughName));
+        for (pugi::xml_node t : node.children(clickTrackingName)) AddUrl(image.clickTracking, t);
+        images.push_back(std::move(image));
+        return;
+    }
+}
+
+void ReadLinear(pugi::xml_node linear, VastAd& ad) {
+    ad.hasLinear = true;
+    float duration = ParseVastTime(TextOf(linear.child("Duration")));
+    if (duration > 0) ad.duration = duration;
+    ad.skipOffset = ParseVastOffset(linear.attribute("skipoffset").value(), ad.duration);
+    for (pugi::xml_node m : linear.child("MediaFiles").children("MediaFile")) {
+        VastMediaFile file;
+        file.url = TextOf(m);
+        file.type = Lower(Trim(m.attribute("type").value()));
+        file.width = IntAttribute(m, "width");
+        file.height = IntAttribute(m, "height");
+        file.bitrate = IntAttribute(m, "bitrate");
+        file.streaming = Lower(Trim(m.attribute("delivery").value())) == "streaming";
+        if (!file.url.empty()) ad.mediaFiles.push_back(std::move(file));
+    }
+    for (pugi::xml_node t : linear.child("TrackingEvents").children("Tracking")) {
+        int index = EventIndex(Trim(t.attribute("event").value()));
+        if (index >= 0) AddUrl(ad.tracking[index], t);
+    }
+    pugi::xml_node clicks = linear.child("VideoClicks");
+    if (clicks) {
+        std::string through = TextOf(clicks.child("ClickThrough"));
+        if (!through.empty()) ad.clickThrough = through;
+        for (pugi::xml_node t : clicks.children("ClickTracking")) AddUrl(ad.clickTracking, t);
+    }
+}
+
+void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
+    ad.id = adNode.attribute("id").value();
+    ad.sequence = IntAttribute(adNode, "sequence");
+    ad.isWrapper = std::strcmp(body.name(), "Wrapper") == 0;
+    if (ad.isWrapper) ad.adTagUri = TextOf(body.child("VASTAdTagURI"));
+    for (pugi::xml_node n : body.children("Impression")) AddUrl(ad.impressions, n);
+    for (pugi::xml_node n : body.children("Error")) AddUrl(ad.errors, n);
+    pugi::xml_node pricing = body.child("Pricing");
+    if (pricing) {
+        std::string_view text = Trim(pricing.text().get());
+        double value = 0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        std::string currency(Trim(pricing.attribute("currency").value()));
+        if (ec == std::errc() && ptr == text.data() + text.size() && value >= 0 && currency.size() == 3) {
+            ad.pricing.value = value;
+            for (char& c : currency) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ad.pricing.currency = currency;
+            ad.pricing.model = Trim(pricing.attribute("model").value());
+        }
+    }
+    for (pugi::xml_node creative : body.child("Creatives").children("Creative")) {
+        if (pugi::xml_node linear = creative.child("Linear")) ReadLinear(linear, ad);
+        for (pugi::xml_node n : creative.child("NonLinearAds").children("NonLinear")) {
+            ReadImage(n, "NonLinearClickThrough", "NonLinearClickTracking", ad.images);
+        }
+        for (pugi::xml_node c : creative.child("CompanionAds").children("Companion")) {
+            ReadImage(c, "CompanionClickThrough", "CompanionClickTracking", ad.images);
+        }
+    }
+}
+
+}  // namespace
+
+const char* VastEventName(VastEvent event) {
+    static constexpr const char* NAMES[VAST_EVENT_COUNT] = {
+        "start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "skip", "closeLinear", "mute", "unmute",
+    };
+    int i = static_cast<int>(event);
+    return i >= 0 && i < VAST_EVENT_COUNT ? NAMES[i] : nullptr;
+}
+
+float ParseVastTime(std::string_view text) {
+    text = Trim(text);
+    int parts[3] = {0, 0, 0};
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        if (p == end || !std::isdigit(static_cast<unsigned char>(*p))) return -1;
+        auto [next, ec] = std::from_chars(p, end, parts[i]);
+        if (ec != std::errc() || next == p || parts[i] < 0) return -1;
+        p = next;
+        if (i < 2) {
+            if (p == end || *p != ':') return -1;
+            ++p;
+        }
+    }
+    if (parts[1] > 59 || parts[2] > 59) return -1;
+    double seconds = parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+    if (p != end) {
+        if (*p != '.') return -1;
+        ++p;
+        double scale = 0.1;
+        if (p == end) return -1;
+        for (; p != end; ++p) {
+            if (!std::isdigit(static_cast<unsigned char>(*p))) return -1;
+            seconds += (*p - '0') * scale;
+            scale *= 0.1;
+        }
+    }
+    return static_cast<float>(seconds);
+}
+
+float ParseVastOffset(std::string_view text, float duration) {
+    text = Trim(text);
+    if (text.empty()) return -1;
+    if (text.back() == '%') {
+        text.remove_suffix(1);
+        double percent = 0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), percent);
+        if (ec != std::errc() || ptr != text.data() + text.size() || percent < 0 || percent > 100 || duration <= 0) {
+            return -1;
+        }
+        return static_cast<float>(duration * percent / 100.0);
+    }
+    return ParseVastTime(text);
+}
+
+VastParseResult ParseVastDocument(std::string_view xml) {
+    VastParseResult result;
+    if (xml.size() > VAST_MAX_DOCUMENT_BYTES) {
+        result.error = VastError::XmlParse;
+        result.message = "document larger than 1 MB";
+        return result;
+    }
+    // parse_default keeps CDATA (VAST puts its URLs in CDATA) and leaves DOCTYPE and custom entities
+    // alone: nothing in the document is expanded.
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+    if (!parsed) {
+        result.error = VastError::XmlParse;
+        result.message = std::string("XML error at offset ") + std::to_string(parsed.offset) + ": " + parsed.description();
+        return result;
+    }
+    pugi::xml_node root = doc.document_element();
+    if (std::strcmp(root.name(), "VAST") != 0) {
+        result.error = VastError::Schema;
+        result.message = std::string("root element is <") + root.name() + ">, not <VAST>";
+        return result;
+    }
+    VastDocument& out = result.document;
+    out.version = Trim(root.attribute("version").value());
+    char major = out.version.empty() ? '\0' : out.version[0];
+    if ((major != '2' && major != '3' && major != '4') || (out.version.size() > 1 && out.version[1] != '.')) {
+        result.error = VastError::Version;
+        result.message = "unsupported VAST version \"" + out.version + "\"";
+        return result;
+    }
+    for (pugi::xml_node n : root.children("Error")) AddUrl(out.errors, n);
+    for (pugi::xml_node adNode : root.children("Ad")) {
+        pugi::xml_node body = adNode.child("InLine");
+        if (!body) body = adNode.child("Wrapper");
+        if (!body) continue;
+        VastAd ad;
+        ReadAd(adNode, body, ad);
+        out.ads.push_back(std::move(ad));
+    }
+    return result;
+}
+
+}  // namespace mf

@@ -1,0 +1,53 @@
+// Turns an ad tag URL into one ad the game can show: fetches the document, follows wrappers (each
+// wrapper's impressions, error pixels, tracking and click pings merged in front of the next one's),
+// walks pods (by sequence) and buffets, and takes the first ad with a creative the game can show.
+// Everything that failed on the way leaves error pixels to fire, with their VAST codes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/sdk/vast/VastTypes.h"
+
+namespace mf {
+
+struct VastFetchResult {
+    enum class Status { Ok, NoContent, HttpError, Timeout, TooLarge, Refused, Failed };
+    Status status = Status::Failed;
+    int httpStatus = 0;
+    std::string body;
+};
+// Fetches one document (the caller replaces macros in the URL and runs this off the main thread).
+using VastFetch = std::function<VastFetchResult(const std::string& url)>;
+
+struct VastPing {
+    std::string url;
+    VastError code = VastError::None;
+};
+
+struct VastResolveOptions {
+    int maxWrapperDepth = 5;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool allowVideo = true;
+};
+
+struct VastResolveResult {
+    bool found = false;
+    VastAd ad;  // the InLine ad with the wrappers' pings merged in, outermost first
+    VastCreative creative;
+    VastError error = VastError::None;  // why nothing was found; None when the server simply had no ad
+    std::string message;
+    std::vector<VastPing> errorPings;  // each URL once
+};
+
+VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch, const VastResolveOptions& options);
+
+// The index of the playable media file (video/mp4 or video/webm, downloadable) whose size is closest
+// to the window; -1 when there is none.
+int ChooseMediaFile(const std::vector<VastMediaFile>& files, int windowWidth, int windowHeight);
+// The creative the game shows for an InLine ad: a video when allowed and playable, else an image.
+VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options);
+
+}  // namespace mf

@@ -1,0 +1,111 @@
+// What an ad server's VAST document says, as the ad-server provider uses it. A document holds ads;
+// each ad is either an InLine ad (the creative itself) or a Wrapper that points at another document
+// and adds its own pings. Following a chain of wrappers ends in one VastAd with every ping merged.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace mf {
+
+// The error codes VAST defines for the [ERRORCODE] macro of error pixels. 0 is "no error".
+enum class VastError : int {
+    None = 0,
+    XmlParse = 100,
+    Schema = 101,
+    Version = 102,
+    WrapperError = 300,
+    WrapperTimeout = 301,
+    WrapperLimit = 302,
+    NoAdsAfterWrapper = 303,
+    FileNotFound = 401,
+    MediaTimeout = 402,
+    NoSupportedMedia = 403,
+    ProblemDisplaying = 405,
+    Undefined = 900,
+};
+
+// The tracking events of a linear creative the game fires.
+enum class VastEvent : int {
+    Start,
+    FirstQuartile,
+    Midpoint,
+    ThirdQuartile,
+    Complete,
+    Skip,
+    CloseLinear,
+    Mute,
+    Unmute,
+};
+inline constexpr int VAST_EVENT_COUNT = 9;
+
+// The name the event has in a document ("firstQuartile"); nullptr for an out-of-range value.
+const char* VastEventName(VastEvent event);
+
+struct VastMediaFile {
+    std::string url;
+    std::string type;  // MIME type, lower case ("video/mp4")
+    int width = 0;
+    int height = 0;
+    int bitrate = 0;  // kbit/s, 0 when not given
+    bool streaming = false;  // delivery="streaming": the game only plays files it has downloaded
+};
+
+// A still image from a NonLinear or Companion StaticResource.
+struct VastImage {
+    std::string url;
+    std::string type;  // "image/png" or "image/jpeg"
+    int width = 0;
+    int height = 0;
+    std::string clickThrough;
+    std::vector<std::string> clickTracking;
+};
+
+struct VastPricing {
+    double value = 0;
+    std::string currency;  // ISO 4217, upper case; empty when the ad carries no price
+    std::string model;     // "CPM", "CPC", ...
+};
+
+// One ad of a document, or the merged result of a wrapper chain.
+struct VastAd {
+    std::string id;
+    int sequence = 0;  // > 0: part of an ad pod, in that order; 0: a stand-alone (buffet) ad
+    bool isWrapper = false;
+    std::string adTagUri;  // wrappers: where the next document is
+
+    std::vector<std::string> impressions;
+    std::vector<std::string> errors;
+    std::array<std::vector<std::string>, VAST_EVENT_COUNT> tracking;
+    std::vector<std::string> clickTracking;
+    std::string clickThrough;
+
+    bool hasLinear = false;
+    float duration = 0;     // seconds, of the linear creative
+    float skipOffset = -1;  // seconds; < 0 when the ad cannot be skipped
+    std::vector<VastMediaFile> mediaFiles;
+    std::vector<VastImage> images;
+    VastPricing pricing;
+};
+
+// What the game will show of a resolved ad: one video file or one image, and where a click goes.
+struct VastCreative {
+    enum class Kind { None, Video, Image };
+    Kind kind = Kind::None;
+    std::string url;
+    std::string type;
+    int width = 0;
+    int height = 0;
+    std::string clickThrough;
+    std::vector<std::string> clickTracking;
+};
+
+struct VastDocument {
+    std::string version;
+    std::vector<VastAd> ads;
+    // Error URLs of a document with no ads (the server's "no fill" pixel).
+    std::vector<std::string> errors;
+};
+
+}  // namespace mf

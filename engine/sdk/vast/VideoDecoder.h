@@ -1,0 +1,78 @@
+// Video creatives: an MP4 (H.264) or WebM (VP8, VP9) file held in memory, decoded on a worker thread
+// into a few RGBA frames, and handed to one streaming texture by the playback clock. Showing a frame
+// copies it into the texture's pixels; nothing is allocated once decoding runs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mf {
+
+class Texture2D;
+
+class VideoDecoder {
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // Opens the file and its first video stream. False, with `error` saying why, when it is not a
+    // video the game can decode. May run on any thread; the decoder belongs to that thread until Start.
+    bool Open(std::shared_ptr<const std::vector<uint8_t>> file, std::string& error);
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // Seconds, from the container; 0 when it does not say.
+    double Duration() const { return _duration; }
+    // "h264", "vp8", "vp9"
+    const std::string& CodecName() const { return _codecName; }
+
+    // Starts the worker that decodes ahead of the playback clock.
+    void Start();
+    // Stops the worker and waits for it. Safe to call more than once.
+    void Stop();
+
+    // Main thread, once a frame: copies the latest decoded frame at or before `playhead` seconds into
+    // `texture` (which must be Width() x Height()) and returns true when the texture changed.
+    bool Present(double playhead, Texture2D& texture);
+    // True once every frame of the file has been decoded and presented.
+    bool Ended();
+    // Frames decoded and handed to a texture so far.
+    int FramesPresented() const { return _framesPresented; }
+    // Waits (at most `timeoutMs`) until a frame at or before `playhead` is ready. For tests and
+    // screenshots, which must not race the worker.
+    bool WaitForFrame(double playhead, int timeoutMs);
+
+private:
+    struct Slot {
+        std::vector<uint8_t> pixels;  // top row first, as decoded
+        double time = 0;
+        bool full = false;
+    };
+    struct Codec;
+
+    void Run();
+    int ReadyIndex(double playhead) const;  // under _mutex
+
+    std::unique_ptr<Codec> _codec;
+    int _width = 0;
+    int _height = 0;
+    double _duration = 0;
+    std::string _codecName;
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<Slot> _slots;
+    bool _stop = false;
+    bool _decodedAll = false;
+    std::thread _worker;
+    int _framesPresented = 0;
+};
+
+}  // namespace mf

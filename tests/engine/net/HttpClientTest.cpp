@@ -1,0 +1,275 @@
+// The HTTP client against a real server on 127.0.0.1: what arrives, what is refused before any I/O, and
+// that every limit (redirects, time, body size) ends an exchange with the failure it names.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "engine/net/HttpClient.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace mf::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& r = server.Routes();
+        r.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Field", "forty");
+            res.set_content("hi there", "text/plain");
+        });
+        r.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such page", "text/plain");
+        });
+        r.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        r.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+            ++requests;
+            std::string seen = req.get_header_value("Authorization") + "|" + req.get_header_value("Content-Type") +
+                               "|" + req.get_header_value("User-Agent") + "|" + req.body;
+            res.set_content(seen, "text/plain");
+        });
+        // /hop/N redirects to /hop/N-1; /hop/0 answers.
+        r.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int n = std::stoi(req.matches[1]);
+            if (n == 0) {
+                res.set_content("landed", "text/plain");
+            } else {
+                res.set_redirect("/hop/" + std::to_string(n - 1));
+            }
+        });
+        r.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            server.Stall(10s);
+            res.set_content("late", "text/plain");
+        });
+        r.Get("/cancel-me", [this](const httplib::Request&, httplib::Response& res) {
+            cancel = true;  // the client is waiting for this answer now
+            server.Stall(10s);
+            res.set_content("late", "text/plain");
+        });
+        r.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "application/octet-stream");
+        });
+        // No Content-Length: the client only learns the size while the body arrives.
+        r.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const size_t total = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [total, sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+                                                 if (sent >= total) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string piece(std::min<size_t>(256, total - sent), 'y');
+                                                 sent += piece.size();
+                                                 return sink.write(piece.data(), piece.size());
+                                             });
+        });
+        server.Routes().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            ++anyRequests;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        ASSERT_TRUE(server.Start());
+    }
+
+    HttpRequest Get(const std::string& path) {
+        HttpRequest q;
+        q.url = server.Url(path);
+        return q;
+    }
+
+    TestHttpServer server;
+    std::atomic<int> requests{0};
+    std::atomic<int> anyRequests{0};
+    std::atomic<bool> cancel{false};
+};
+
+TEST_F(HttpClientTest, AnswersArriveWithTheirStatusBodyAndHeaders) {
+    struct Case {
+        const char* path;
+        int status;
+        const char* body;
+    };
+    for (const Case& c : {Case{"/hello", 200, "hi there"}, Case{"/missing", 404, "no such page"},
+                          Case{"/broken", 500, ""}, Case{"/nowhere", 404, ""}}) {
+        SCOPED_TRACE(c.path);
+        const HttpResponse r = PerformHttpRequest(Get(c.path));
+        EXPECT_EQ(r.failure, HttpFailure::None) << r.error;
+        EXPECT_TRUE(r.Answered());
+        EXPECT_TRUE(r.error.empty());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.Succeeded(), c.status == 200);
+        if (c.status != 404 || std::string(c.body) != "") {
+            EXPECT_EQ(r.body, c.body);
+        }
+    }
+    const HttpResponse r = PerformHttpRequest(Get("/hello"));
+    ASSERT_TRUE(r.Header("x-field").has_value());
+    EXPECT_EQ(*r.Header("X-FIELD"), "forty");
+    EXPECT_EQ(r.Header("Content-Type").value_or(""), "text/plain");
+    EXPECT_FALSE(r.Header("x-absent").has_value());
+}
+
+TEST_F(HttpClientTest, PostCarriesBodyHeadersBasicAuthAndTheGamesUserAgent) {
+    HttpRequest q;
+    q.method = HttpMethod::Post;
+    q.url = server.Url("/echo");
+    q.headers = {{"Content-Type", "application/json"}};
+    q.body = R"({"batch":[]})";
+    q.basicAuth = HttpBasicAuth{"writekey", ""};
+    const HttpResponse r = PerformHttpRequest(q);
+    ASSERT_EQ(r.failure, HttpFailure::None) << r.error;
+    EXPECT_EQ(r.status, 200);
+    // base64("writekey:") = d3JpdGVrZXk6
+    EXPECT_EQ(r.body, "Basic d3JpdGVrZXk6|application/json|" + HttpUserAgent() + R"(|{"batch":[]})");
+    EXPECT_EQ(HttpUserAgent().rfind("Mowfield/", 0), 0u) << HttpUserAgent();
+
+    // A body of several hundred kilobytes goes out whole, without waiting for "100 Continue".
+    q.body = std::string(300 * 1024, 'a');
+    q.basicAuth.reset();
+    q.headers.push_back({"User-Agent", "own-agent"});
+    const HttpResponse big = PerformHttpRequest(q);
+    ASSERT_EQ(big.failure, HttpFailure::None) << big.error;
+    EXPECT_EQ(big.body, "|application/json|own-agent|" + q.body);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
+    struct Case {
+        int hops;
+        int limit;
+        HttpFailure failure;
+        int status;
+    };
+    for (const Case& c : {Case{0, 5, HttpFailure::None, 200}, Case{5, 5, HttpFailure::None, 200},
+                          Case{6, 5, HttpFailure::TooManyRedirects, 302}, Case{2, 1, HttpFailure::TooManyRedirects, 302},
+                          Case{1, 0, HttpFailure::None, 302}}) {
+        SCOPED_TRACE(::testing::Message() << c.hops << " hops, limit " << c.limit);
+        HttpRequest q = Get("/hop/" + std::to_string(c.hops));
+        q.maxRedirects = c.limit;
+        const HttpResponse r = PerformHttpRequest(q);
+        EXPECT_EQ(r.failure, c.failure) << r.error;
+        EXPECT_EQ(r.status, c.status);
+        if (c.failure == HttpFailure::None && c.status == 200) {
+            EXPECT_EQ(r.body, "landed");
+            EXPECT_EQ(r.redirects, c.hops);
+            EXPECT_EQ(r.finalUrl, server.Url("/hop/0"));
+        }
+        if (c.failure != HttpFailure::None) {
+            EXPECT_FALSE(r.error.empty());
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AStallingServerEndsInATimeout) {
+    HttpRequest q = Get("/stall");
+    q.totalTimeout = 200ms;
+    const HttpResponse r = PerformHttpRequest(q);
+    EXPECT_EQ(r.failure, HttpFailure::Timeout) << r.error;
+    EXPECT_FALSE(r.Answered());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
+}
+
+TEST_F(HttpClientTest, RaisingTheCancelFlagEndsAWaitingRequest) {
+    HttpRequest q = Get("/cancel-me");
+    q.totalTimeout = 20s;  // far longer than the server's stall: only the flag can end this in time
+    q.cancel = &cancel;
+    const HttpResponse r = PerformHttpRequest(q);
+    EXPECT_EQ(r.failure, HttpFailure::Cancelled) << r.error;
+
+    // A flag already up sends nothing at all.
+    const int before = anyRequests;
+    const HttpResponse again = PerformHttpRequest(q);
+    EXPECT_EQ(again.failure, HttpFailure::Cancelled);
+    EXPECT_EQ(anyRequests, before);
+}
+
+TEST_F(HttpClientTest, BodiesOverTheCapAreRefusedWhetherOrNotTheirSizeIsAnnounced) {
+    struct Case {
+        const char* kind;
+        size_t size;
+        size_t cap;
+        bool fits;
+    };
+    for (const Case& c : {Case{"bytes", 1000, 1000, true}, Case{"bytes", 1001, 1000, false},
+                          Case{"bytes", 4 << 20, 1 << 20, false}, Case{"chunked", 1000, 1000, true},
+                          Case{"chunked", 1001, 1000, false}, Case{"chunked", 4 << 20, 1 << 20, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.size << " over a cap of " << c.cap);
+        HttpRequest q = Get(std::string("/") + c.kind + "/" + std::to_string(c.size));
+        q.maxBodyBytes = c.cap;
+        const HttpResponse r = PerformHttpRequest(q);
+        if (c.fits) {
+            EXPECT_EQ(r.failure, HttpFailure::None) << r.error;
+            EXPECT_EQ(r.body.size(), c.size);
+        } else {
+            EXPECT_EQ(r.failure, HttpFailure::BodyTooLarge) << r.error;
+            EXPECT_TRUE(r.body.empty());
+            EXPECT_NE(r.error.find(std::to_string(c.cap)), std::string::npos) << r.error;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreTriedAndBadHeadersNeverLeave) {
+    const std::string port = std::to_string(server.Port());
+    for (const std::string& url : std::vector<std::string>{"file:///etc/passwd", "ftp://127.0.0.1:" + port + "/", "gopher://127.0.0.1:" + port,
+                                  "dict://127.0.0.1:" + port, "not a url", "", "http://", "127.0.0.1:" + port + "/hello",
+                                  "javascript:alert(1)"}) {
+        SCOPED_TRACE(url);
+        HttpRequest q;
+        q.url = url;
+        const HttpResponse r = PerformHttpRequest(q);
+        EXPECT_EQ(r.failure, HttpFailure::BadUrl) << r.error;
+        EXPECT_FALSE(r.error.empty());
+    }
+    HttpRequest q = Get("/hello");
+    q.headers = {{"X-Note", "one\r\nX-Injected: two"}};
+    EXPECT_EQ(PerformHttpRequest(q).failure, HttpFailure::BadHeader);
+    q.headers = {{"X-Bad:Name", "v"}};
+    EXPECT_EQ(PerformHttpRequest(q).failure, HttpFailure::BadHeader);
+    EXPECT_EQ(anyRequests, 0) << "a refused request reached the server";
+
+    // The scheme check is not fooled by case.
+    q = Get("/hello");
+    q.url.replace(0, 4, "HTTP");
+    EXPECT_EQ(PerformHttpRequest(q).status, 200);
+}
+
+TEST_F(HttpClientTest, AClosedPortFailsToConnect) {
+    HttpRequest q;
+    q.url = "http://127.0.0.1:" + std::to_string(TestHttpServer::FreePort()) + "/v1/batch";
+    const HttpResponse r = PerformHttpRequest(q);
+    EXPECT_EQ(r.failure, HttpFailure::CouldNotConnect) << r.error;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.error.empty());
+
+    // After a stop the same server comes back on its port with its routes.
+    const int port = server.Port();
+    server.Stop();
+    EXPECT_EQ(PerformHttpRequest(Get("/hello")).failure, HttpFailure::CouldNotConnect);
+    ASSERT_TRUE(server.Start(port));
+    EXPECT_EQ(PerformHttpRequest(Get("/hello")).body, "hi there");
+}
+
+TEST(HttpClientThreads, EachThreadKeepsItsOwnHandle) {
+    TestHttpServer server;
+    server.Routes().Get("/n", [](const httplib::Request&, httplib::Response& res) { res.set_content("n", "text/plain"); });
+    ASSERT_TRUE(server.Start());
+    StartNetworking();
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            HttpRequest q;
+            q.url = server.Url("/n");
+            for (int i = 0; i < 10; ++i) ok += PerformHttpRequest(q).body == "n";
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok, 40);
+}
+
+}  // namespace
+}  // namespace mf::test

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include "engine/sdk/vast/VastMacros.h"
+#include "engine/sdk/vast/VastParser.h"
+#include "engine/sdk/vast/VastPlayback.h"
+
+namespace mf {
+namespace {
+
+constexpr const char* INLINE_30 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<VAST version="3.0">
+  <Ad id="a1">
+    <InLine>
+      <AdSystem>Test</AdSystem><AdTitle>Carrots</AdTitle>
+      <Impression><![CDATA[ http://127.0.0.1/imp?cb=[CACHEBUSTING] ]]></Impression>
+      <Impression>http://127.0.0.1/imp2</Impression>
+      <Error><![CDATA[http://127.0.0.1/err?code=[ERRORCODE]]]></Error>
+      <Pricing model="CPM" currency="eur"> 2.50 </Pricing>
+      <Creatives>
+        <Creative>
+          <Linear skipoffset="00:00:05">
+            <Duration>00:00:15.500</Duration>
+            <TrackingEvents>
+              <Tracking event="start"><![CDATA[http://127.0.0.1/t/start]]></Tracking>
+              <Tracking event="firstQuartile">http://127.0.0.1/t/q1</Tracking>
+              <Tracking event="midpoint">http://127.0.0.1/t/mid</Tracking>
+              <Tracking event="thirdQuartile">http://127.0.0.1/t/q3</Tracking>
+              <Tracking event="complete">http://127.0.0.1/t/complete</Tracking>
+              <Tracking event="close">http://127.0.0.1/t/close</Tracking>
+              <Tracking event="creativeView">http://127.0.0.1/t/view</Tracking>
+              <Tracking event="mute">http://127.0.0.1/t/mute</Tracking>
+            </TrackingEvents>
+            <VideoClicks>
+              <ClickThrough><![CDATA[https://example.com/game]]></ClickThrough>
+              <ClickTracking>http://127.0.0.1/click</ClickTracking>
+            </VideoClicks>
+            <MediaFiles>
+              <MediaFile delivery="progressive" type="video/mp4" width="1280" height="720" bitrate="800">
+                <![CDATA[http://127.0.0.1/m/720.mp4]]>
+              </MediaFile>
+              <MediaFile delivery="streaming" type="VIDEO/WEBM" width="640" height="360">http://127.0.0.1/m/s.webm</MediaFile>
+            </MediaFiles>
+          </Linear>
+        </Creative>
+        <Creative>
+          <CompanionAds>
+            <Companion width="300" height="250">
+              <StaticResource creativeType="image/jpg"><![CDATA[http://127.0.0.1/c.jpg]]></StaticResource>
+              <CompanionClickThrough>https://example.com/c</CompanionClickThrough>
+              <CompanionClickTracking>http://127.0.0.1/cclick</CompanionClickTracking>
+            </Companion>
+            <Companion width="728" height="90">
+              <HTMLResource><![CDATA[<b>not an image</b>]]></HTMLResource>
+            </Companion>
+          </CompanionAds>
+        </Creative>
+      </Creatives>
+    </InLine>
+  </Ad>
+</VAST>)";
+
+TEST(VastParser, ReadsAnInLineAdWithEverythingTheGameUses) {
+    VastParseResult r = ParseVastDocument(INLINE_30);
+    ASSERT_EQ(r.error, VastError::None) << r.message;
+    EXPECT_EQ(r.document.version, "3.0");
+    ASSERT_EQ(r.document.ads.size(), 1u);
+    const VastAd& ad = r.document.ads[0];
+    EXPECT_EQ(ad.id, "a1");
+    EXPECT_FALSE(ad.isWrapper);
+    EXPECT_EQ(ad.impressions, (std::vector<std::string>{"http://127.0.0.1/imp?cb=[CACHEBUSTING]", "http://127.0.0.1/imp2"}));
+    EXPECT_EQ(ad.errors, (std::vector<std::string>{"http://127.0.0.1/err?code=[ERRORCODE]"}));
+    EXPECT_DOUBLE_EQ(ad.pricing.value, 2.5);
+    EXPECT_EQ(ad.pricing.currency, "EUR");
+    EXPECT_EQ(ad.pricing.model, "CPM");
+    ASSERT_TRUE(ad.hasLinear);
+    EXPECT_FLOAT_EQ(ad.duration, 15.5f);
+    EXPECT_FLOAT_EQ(ad.skipOffset, 5.0f);
+    EXPECT_EQ(ad.tracking[int(VastEvent::Start)], (std::vector<std::string>{"http://127.0.0.1/t/start"}));
+    EXPECT_EQ(ad.tracking[int(VastEvent::ThirdQuartile)], (std::vector<std::string>{"http://127.0.0.1/t/q3"}));
+    // VAST 2's "close" is the later "closeLinear"; events the game does not fire are dropped.
+    EXPECT_EQ(ad.tracking[int(VastEvent::CloseLinear)], (std::vector<std::string>{"http://127.0.0.1/t/close"}));
+    EXPECT_EQ(ad.tracking[int(VastEvent::Mute)].size(), 1u);
+    EXPECT_TRUE(ad.tracking[int(VastEvent::Skip)].empty());
+    EXPECT_EQ(ad.clickThrough, "https://example.com/game");
+    EXPECT_EQ(ad.clickTracking, (std::vector<std::string>{"http://127.0.0.1/click"}));
+    ASSERT_EQ(ad.mediaFiles.size(), 2u);
+    EXPECT_EQ(ad.mediaFiles[0].url, "http://127.0.0.1/m/720.mp4");
+    EXPECT_EQ(ad.mediaFiles[0].width, 1280);
+    EXPECT_EQ(ad.mediaFiles[0].bitrate, 800);
+    EXPECT_FALSE(ad.mediaFiles[0].streaming);
+    EXPECT_EQ(ad.mediaFiles[1].type, "video/webm");
+    EXPECT_TRUE(ad.mediaFiles[1].streaming);
+    ASSERT_EQ(ad.images.size(), 1u);
+    EXPECT_EQ(ad.images[0].type, "image/jpeg");
+    EXPECT_EQ(ad.images[0].url, "http://127.0.0.1/c.jpg");
+    EXPECT_EQ(ad.images[0].width, 300);
+    EXPECT_EQ(ad.images[0].clickThrough, "https://example.com/c");
+    EXPECT_EQ(ad.images[0].clickTracking, (std::vector<std::string>{"http://127.0.0.1/cclick"}));
+}
+
+TEST(VastParser, ReadsWrappersPodsNonLinearImagesAndEmptyDocuments) {
+    VastParseResult r = ParseVastDocument(R"(<VAST version="4.2">
+      <Ad id="w" sequence="2"><Wrapper>
+        <Impression>http://127.0.0.1/wimp</Impression>
+        <VASTAdTagURI><![CDATA[http://127.0.0.1/next.xml]]></VASTAdTagURI>
+        <Creatives><Creative><Linear><TrackingEvents>
+          <Tracking event="complete">http://127.0.0.1/wdone</Tracking>
+        </TrackingEvents></Linear></Creative></Creatives>
+      </Wrapper></Ad>
+      <Ad id="n" sequence="1"><InLine><Creatives><Creative><NonLinearAds>
+        <NonLinear width="480" height="320" minSuggestedDuration="00:00:10">
+          <StaticResource creativeType="image/png">http://127.0.0.1/n.png</StaticResource>
+          <NonLinearClickThrough>https://example.com/n</NonLinearClickThrough>
+        </NonLinear>
+      </NonLinearAds></Creative></Creatives></InLine></Ad>
+      <Ad id="junk"><Unknown/></Ad>
+    </VAST>)");
+    ASSERT_EQ(r.error, VastError::None) << r.message;
+    ASSERT_EQ(r.document.ads.size(), 2u);
+    EXPECT_TRUE(r.document.ads[0].isWrapper);
+    EXPECT_EQ(r.document.ads[0].sequence, 2);
+    EXPECT_EQ(r.document.ads[0].adTagUri, "http://127.0.0.1/next.xml");
+    EXPECT_EQ(r.document.ads[0].tracking[int(VastEvent::Complete)].size(), 1u);
+    EXPECT_FALSE(r.document.ads[1].hasLinear);
+    ASSERT_EQ(r.document.ads[1].images.size(), 1u);
+    EXPECT_EQ(r.document.ads[1].images[0].url, "http://127.0.0.1/n.png");
+    EXPECT_EQ(r.document.ads[1].images[0].clickThrough, "https://example.com/n");
+
+    VastParseResult empty = ParseVastDocument(R"(<VAST version="2.0"><Error>http://127.0.0.1/nofill</Error></VAST>)");
+    ASSERT_EQ(empty.error, VastError::None);
+    EXPECT_TRUE(empty.document.ads.empty());
+    EXPECT_EQ(empty.document.errors, (std::vector<std::string>{"http://127.0.0.1/nofill"}));
+}
+
+TEST(VastParser, RefusesBadDocumentsWithTheirVastCodes) {
+    struct Case {
+        std::string name;
+        std::string xml;
+        VastError error;
+    };
+    std::string big = "<VAST version=\"3.0\">" + std::string(VAST_MAX_DOCUMENT_BYTES, ' ') + "</VAST>";
+    const Case cases[] = {
+        {"malformed", "<VAST version=\"3.0\"><Ad>", VastError::XmlParse},
+        {"not xml", "{\"ads\": []}", VastError::XmlParse},
+        {"empty body", "", VastError::XmlParse},
+        {"not vast", "<html><body>hello</body></html>", VastError::Schema},
+        {"no version", "<VAST><Ad/></VAST>", VastError::Version},
+        {"version 1", "<VAST version=\"1.0\"/>", VastError::Version},
+        {"version 5", "<VAST version=\"5.0\"/>", VastError::Version},
+        {"over 1 MB", big, VastError::XmlParse},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseVastDocument(c.xml).error, c.error) << c.name;
+    }
+}
+
+TEST(VastParser, NeverExpandsEntitiesOrReadsADtd) {
+    // The classic entity bomb and an external entity: neither is expanded, so the URL keeps the
+    // reference as text and no file is read.
+    VastParseResult r = ParseVastDocument(R"(<?xml version="1.0"?>
+      <!DOCTYPE VAST [
+        <!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
+        <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
+        <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
+        <!ENTITY x SYSTEM "file:///etc/passwd">
+      ]>
+      <VAST version="3.0"><Ad><InLine>
+        <Impression>http://127.0.0.1/i?&c;</Impression>
+        <Error>http://127.0.0.1/e?&x;</Error>
+      </InLine></Ad></VAST>)");
+    ASSERT_EQ(r.error, VastError::None) << r.message;
+    ASSERT_EQ(r.document.ads.size(), 1u);
+    EXPECT_EQ(r.document.ads[0].impressions[0], "http://127.0.0.1/i?&c;");
+    EXPECT_EQ(r.document.ads[0].errors[0], "http://127.0.0.1/e?&x;");
+}
+
+TEST(VastParser, TimesAndOffsets) {
+    struct Case {
+        const char* text;
+        float duration;
+        float expected;
+    };
+    const Case cases[] = {
+        {"00:00:15", 0, 15},        {"00:01:02.5", 0, 62.5f}, {" 01:00:00.250 ", 0, 3600.25f},
+        {"00:00:60", 0, -1},        {"15", 0, -1},            {"00:00:1x", 0, -1},
+        {"00:00:10.", 0, -1},       {"", 0, -1},              {"-00:00:01", 0, -1},
+        {"25%", 20, 5},             {"100%", 8, 8},           {"150%", 20, -1},
+        {"10%", 0, -1},             {"x%", 20, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(ParseVastOffset(c.text, c.duration), c.expected) << c.text;
+    }
+}
+
+TEST(VastMacros, ReplacesTheKnownMacrosAndEncodesTheirValues) {
+    VastMacroValues v;
+    v.errorCode = VastError::WrapperLimit;
+    v.adPlayhead = 62.25f;
+    v.unixMillis = 1798061400123;  // 2026-12-23T21:30:00.123Z
+    v.cacheBuster = 4711;
+    v.gdprConsent = "CO a&b";
+    v.limitAdTracking = true;
+    struct Case {
+        const char* url;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://h/e?c=[ERRORCODE]", "http://h/e?c=302"},
+        {"http://h/p?t=[ADPLAYHEAD]&c=[CONTENTPLAYHEAD]", "http://h/p?t=00%3A01%3A02.250&c=00%3A01%3A02.250"},
+        {"http://h/t?ts=[TIMESTAMP]", "http://h/t?ts=2026-12-23T21%3A30%3A00.123Z"},
+        {"http://h/c?cb=[CACHEBUSTING]", "http://h/c?cb=00004711"},
+        {"http://h/g?gdpr=[GDPRCONSENT]&lat=[LIMITADTRACKING]", "http://h/g?gdpr=CO%20a%26b&lat=1"},
+        {"http://h/u?x=[UNKNOWN]&[ERRORCODE]", "http://h/u?x=[UNKNOWN]&302"},
+        {"http://h/s?[a[ERRORCODE]]", "http://h/s?[a302]"},
+        {"http://h/plain", "http://h/plain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReplaceVastMacros(c.url, v), c.expected) << c.url;
+
+    VastMacroValues none;
+    none.limitAdTracking = false;
+    EXPECT_EQ(ReplaceVastMacros("e=[ERRORCODE]&t=[ADPLAYHEAD]&lat=[LIMITADTRACKING]", none), "e=&t=&lat=0");
+}
+
+TEST(VastPlayback, QuartilesInOrderEachOnceWhateverTheStep) {
+    for (float step : {0.0166667f, 0.5f, 3.0f, 100.0f}) {
+        VastPlayback playback(10);
+        std::vector<VastEvent> seen;
+        auto take = [&](const VastEventList& list) {
+            for (int i = 0; i < list.count; ++i) seen.push_back(list.events[i]);
+        };
+        take(playback.Advance(0));
+        while (!playback.Completed()) take(playback.Advance(step));
+        take(playback.Advance(step));
+        take(playback.SetMuted(true));
+        take(playback.SetMuted(false));
+        take(playback.SetMuted(true));
+        take(playback.Close());
+        take(playback.Close());
+        std::vector<VastEvent> expected = {VastEvent::Start,    VastEvent::FirstQuartile, VastEvent::Midpoint,
+                                           VastEvent::ThirdQuartile, VastEvent::Complete,  VastEvent::Mute,
+                                           VastEvent::Unmute,   VastEvent::CloseLinear};
+        EXPECT_EQ(seen, expected) << "step " << step;
+        EXPECT_FLOAT_EQ(playback.Playhead(), 10);
+    }
+}
+
+TEST(VastPlayback, ClosingEarlySkipsAndStopsTheQuartiles) {
+    VastPlayback playback(8);
+    EXPECT_EQ(playback.Advance(0).count, 1);                  // start
+    VastEventList q = playback.Advance(4);                    // first quartile and midpoint
+    ASSERT_EQ(q.count, 2);
+    EXPECT_EQ(q.events[1], VastEvent::Midpoint);
+    VastEventList closed = playback.Close();
+    ASSERT_EQ(closed.count, 1);
+    EXPECT_EQ(closed.events[0], VastEvent::Skip);
+    EXPECT_EQ(playback.Advance(10).count, 0);
+    EXPECT_FALSE(playback.Fired(VastEvent::ThirdQuartile));
+    EXPECT_FALSE(playback.Completed());
+}
+
+}  // namespace
+}  // namespace mf
