@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/AnalyticsSetup.h"
 #include "app/AutoplayBot.h"
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/audio/AudioSystem.h"
@@ -64,6 +65,7 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
         Log().error("cannot open the save file: {}", e.what());
         return 1;
     }
+    InstallAnalytics(o, scene, savePath);
     scene.AddSystem<GameSession>().startNewGame = o.newGame;
     try {
         PhysicsWorld::Install(scene, LoadPhysicsSettings(host.assets / "physics.json"));

@@ -1,5 +1,6 @@
-// The grass field's costs: the level manager's per-frame count of standing blades (compared with a
-// plain scan over as many floats, the least such a count can cost), and building one field.
+// The grass field's costs: the level manager's per-frame read of the standing-blade count (kept where
+// blades change, compared with a plain scan over as many floats, the least a scan can cost), and
+// building one field.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -29,6 +30,7 @@ std::vector<Rgba> MowedColors() {
 void BM_CountStandingBlades(benchmark::State& state) {
     FieldParams params;
     params.grassColors = MowedColors();
+    params.BladesChanged();
     for (auto _ : state) {
         int standing = params.StandingCount();
         benchmark::DoNotOptimize(standing);

@@ -1,5 +1,7 @@
 // The mower's pass: a 3 x 3-unit cutter over a fully grown field (every candidate is ray-cast and
-// cut), and the same cutter over grass it has already cut (candidates only, no ray casts).
+// cut), and the same cutter over grass it has already cut (candidates only, no ray casts). And the
+// shadow pass's refresh after a frame: with no blade changed, with one cutter's worth changed, and the
+// whole field (what every frame cost before the pass learned which rows changed).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/mowing/GrassMower.h"
+#include "game/mowing/ShadowBlit.h"
 
 namespace mf {
 namespace {
@@ -74,6 +77,30 @@ void BM_MowerPassOverCutGrass(benchmark::State& state) {
     state.counters["blades_per_pass"] = static_cast<double>(s.underCutter.size());
 }
 BENCHMARK(BM_MowerPassOverCutGrass);
+
+enum ShadowChange { NO_CHANGE, ONE_CUTTER, WHOLE_FIELD };
+
+void BM_ShadowRefresh(benchmark::State& state) {
+    MowingScene s;
+    auto* blit = s.mower->GetScene().CreateObject("Shadow")->AddComponent<ShadowBlit>();
+    blit->Setup(s.field);
+    blit->SetEnabled(true);
+    FieldParams& p = s.field->Params;
+    const auto change = static_cast<ShadowChange>(state.range(0));
+    for (auto _ : state) {
+        switch (change) {
+            case NO_CHANGE: blit->OnLateUpdate(); break;
+            case ONE_CUTTER:
+                s.Regrow();
+                for (int i : s.underCutter) p.CutBlade(i);
+                blit->OnLateUpdate();
+                break;
+            case WHOLE_FIELD: blit->Reset(); break;
+        }
+    }
+    state.SetLabel(change == NO_CHANGE ? "no change" : change == ONE_CUTTER ? "one cutter" : "whole field");
+}
+BENCHMARK(BM_ShadowRefresh)->Arg(NO_CHANGE)->Arg(ONE_CUTTER)->Arg(WHOLE_FIELD);
 
 }  // namespace
 }  // namespace mf

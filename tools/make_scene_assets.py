@@ -17,6 +17,9 @@ import json
 import math
 import os
 
+import sound_assets
+import analytics_assets
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 LAYER_DEFAULT = 0
@@ -430,7 +433,7 @@ def player(listener):
                 "_saws": ["Player/Cutter/Saw"],
                 "_movmentParams": {"NormalRotationSpeed": 6, "MowingRotationSpeed": 4,
                                    "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
-                "_stopAcceleration": 3, "_sawScaleSpeed": 1}},
+                "_stopAcceleration": 3, "_sawScaleSpeed": 1, "AudioSource": "player"}},
             {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
             {"type": "Animator"},
             {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
@@ -438,12 +441,14 @@ def player(listener):
             # Until the booster panel hands out rides: key B, or --debug-mount.
             {"type": "DebugMount", "fields": {"_boosterEvent": "channels/Booster.json"}},
             listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),
-            listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")],
+            listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")] +
+            sound_assets.character_voice(),
         children=[
             character_rig(),
             obj("PushSphere", (0, 0.3, 1.0), components=[{"type": "GrassPush"}]),
             foot_cutter(),
             vehicle(),
+            sound_assets.mowing_loop(),
         ])
 
 
@@ -466,6 +471,8 @@ def write_main_scene():
         player(listener),
         camera_rig(),
         hud(),
+        sound_assets.level_sounds(listener),
+        analytics_assets.analytics_events(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
             components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
                                                       "ambientColor": [0.55, 0.6, 0.7, 1]}}]),
@@ -475,6 +482,7 @@ def write_main_scene():
 
 if __name__ == "__main__":
     write_shared()
+    sound_assets.write_sound_sets(write)
     write_player_assets()
     write_sectors()
     write_main_scene()

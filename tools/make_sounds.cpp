@@ -127,13 +127,14 @@ Samples Blank(double seconds) { return Samples(static_cast<size_t>(ToFrame(secon
 // ---- the sounds ----
 
 // A fence board snapping: a sharp crack, the board's hollow knock, and a few splinters after it.
-Samples FenceCut() {
+// Variations differ in their seed and in the board's pitch (`pitch` scales every mode).
+Samples FenceCut(uint32_t seed, double pitch) {
     Samples s = Blank(0.45);
-    Noise noise(11);
-    Burst(s, noise, 0.0, 2600, 0.9, 1.0, 0.006);
-    Burst(s, noise, 0.0, 900, 1.2, 0.6, 0.012);
+    Noise noise(seed);
+    Burst(s, noise, 0.0, 2600 * pitch, 0.9, 1.0, 0.006);
+    Burst(s, noise, 0.0, 900 * pitch, 1.2, 0.6, 0.012);
     const double modes[][3] = {{185, 0.8, 0.07}, {410, 0.6, 0.05}, {730, 0.45, 0.035}, {1150, 0.3, 0.02}};
-    for (const auto& m : modes) Ping(s, 0.001, m[0], m[1], m[2], 0.0008);
+    for (const auto& m : modes) Ping(s, 0.001, m[0] * pitch, m[1], m[2], 0.0008);
     Burst(s, noise, 0.055, 1900, 1.5, 0.45, 0.008);
     for (int i = 0; i < 6; ++i) Burst(s, noise, noise.Uniform(0.08, 0.25), noise.Uniform(1500, 4000), 2, 0.15, 0.004);
     Finish(s, 0.8f);
@@ -141,11 +142,11 @@ Samples FenceCut() {
 }
 
 // A chunk of wood chopped through: a short, bright knock with a swish of the blade.
-Samples WoodCut() {
+Samples WoodCut(uint32_t seed, double pitch) {
     Samples s = Blank(0.3);
-    Noise noise(23);
+    Noise noise(seed);
     const double modes[][3] = {{320, 0.9, 0.04}, {760, 0.55, 0.03}, {1400, 0.35, 0.018}, {2300, 0.2, 0.01}};
-    for (const auto& m : modes) Ping(s, 0.0, m[0], m[1], m[2], 0.0008);
+    for (const auto& m : modes) Ping(s, 0.0, m[0] * pitch, m[1], m[2], 0.0008);
     Burst(s, noise, 0.0, 3200, 0.8, 0.7, 0.012);
     Burst(s, noise, 0.03, 2200, 1.5, 0.2, 0.01);
     Finish(s, 0.8f);
@@ -153,24 +154,25 @@ Samples WoodCut() {
 }
 
 // A pot breaking: a glassy clink of high, inharmonic partials and a smaller shard a moment later.
-Samples CeramicCut() {
+Samples CeramicCut(uint32_t seed, double pitch) {
     Samples s = Blank(0.8);
-    Noise noise(37);
+    Noise noise(seed);
     Burst(s, noise, 0.0, 6000, 0.7, 0.5, 0.002);
     const double partials[][3] = {{2093, 0.8, 0.2}, {3320, 0.55, 0.15}, {4870, 0.4, 0.1}, {6510, 0.25, 0.08}, {8300, 0.15, 0.05}};
-    for (const auto& p : partials) Ping(s, 0.0, p[0], p[1], p[2], 0.0005);
-    for (const auto& p : partials) Ping(s, 0.09, p[0] * 1.13, p[1] * 0.35, p[2] * 0.7, 0.0005);
+    for (const auto& p : partials) Ping(s, 0.0, p[0] * pitch, p[1], p[2], 0.0005);
+    const double shard = noise.Uniform(0.07, 0.12);
+    for (const auto& p : partials) Ping(s, shard, p[0] * pitch * 1.13, p[1] * 0.35, p[2] * 0.7, 0.0005);
     Finish(s, 0.8f, 0.0015, 0.04);
     return s;
 }
 
 // A crate giving way: a low thump under a crunch of many small cracks.
-Samples CrateCrush() {
+Samples CrateCrush(uint32_t seed, double pitch) {
     Samples s = Blank(0.6);
-    Noise noise(41);
-    Glide(s, 0.0, 0.25, 95, 50, 0.9, [](double u) { return std::min(1.0, u * 60) * std::exp(-u * 5); });
-    Ping(s, 0.0, 240, 0.5, 0.05, 0.001);
-    Ping(s, 0.0, 520, 0.35, 0.035, 0.001);
+    Noise noise(seed);
+    Glide(s, 0.0, 0.25, 95 * pitch, 50 * pitch, 0.9, [](double u) { return std::min(1.0, u * 60) * std::exp(-u * 5); });
+    Ping(s, 0.0, 240 * pitch, 0.5, 0.05, 0.001);
+    Ping(s, 0.0, 520 * pitch, 0.35, 0.035, 0.001);
     Burst(s, noise, 0.0, 1500, 0.7, 0.8, 0.01);
     for (int i = 0; i < 16; ++i)
         Burst(s, noise, noise.Uniform(0.01, 0.35), noise.Uniform(900, 3200), 1.5, noise.Uniform(0.2, 0.5), noise.Uniform(0.003, 0.008));
@@ -179,18 +181,18 @@ Samples CrateCrush() {
 }
 
 // A blade through a carrot: a quick swish that rises in pitch, with a faint ring at its end.
-Samples Slice() {
+Samples Slice(uint32_t seed, double pitch) {
     Samples s = Blank(0.3);
-    Noise noise(53);
-    BandPass filter(1500, 2.5);
+    Noise noise(seed);
+    BandPass filter(1500 * pitch, 2.5);
     const int length = ToFrame(0.22);
     for (int i = 0; i < length; ++i) {
         const double u = static_cast<double>(i) / length;
-        filter.Tune(1500 * std::pow(4.0, u), 2.5);
+        filter.Tune(1500 * pitch * std::pow(4.0, u), 2.5);
         const double env = std::sin(std::min(1.0, u * 1.3) * TAU * 0.5);
         s[i] += static_cast<float>(env) * filter.Step(noise.White());
     }
-    Ping(s, 0.15, 3520, 0.12, 0.05);
+    Ping(s, 0.15, 3520 * pitch, 0.12, 0.05);
     Finish(s, 0.75f);
     return s;
 }
@@ -302,6 +304,19 @@ Samples StepGround(uint32_t seed) {
     return s;
 }
 
+// A coin: two bright, slightly detuned square-ish notes a fourth apart ("ding-ding"), the second
+// held longer. `pitch` shifts the pair so repeated coins do not sound identical.
+Samples Coin(double pitch) {
+    Samples s = Blank(0.5);
+    const double first = 987.77 * pitch, second = 1318.5 * pitch;
+    for (int k = 1; k <= 7; k += 2) {
+        Ping(s, 0.0, first * k, 0.5 / k, 0.05 / (0.5 + 0.5 * k), 0.001);
+        Ping(s, 0.07, second * k, 0.5 / k, 0.16 / (0.5 + 0.5 * k), 0.001);
+    }
+    Finish(s, 0.75f);
+    return s;
+}
+
 // A star picked up: a quick climb of bell notes and a few tiny high pings that glitter after it.
 Samples StarCollect() {
     Samples s = Blank(0.75);
@@ -343,10 +358,19 @@ int main(int argc, char** argv) {
         Samples samples;
     };
     std::vector<Entry> sounds = {
-        {"fence_cut", FenceCut()},       {"wood_cut", WoodCut()},         {"ceramic_cut", CeramicCut()},
-        {"crate_crush", CrateCrush()},   {"slice", Slice()},              {"assembly", Assembly()},
-        {"plate_on", Plate(true)},       {"plate_off", Plate(false)},     {"level_clear", LevelClear()},
-        {"saw_shrink", SawShrink()},     {"mowing_loop", MowingLoop()},   {"star_collect", StarCollect()},
+        {"fence_cut_1", FenceCut(11, 1.0)},     {"fence_cut_2", FenceCut(12, 0.89)},
+        {"fence_cut_3", FenceCut(13, 1.12)},    {"wood_cut_1", WoodCut(23, 1.0)},
+        {"wood_cut_2", WoodCut(24, 0.86)},      {"wood_cut_3", WoodCut(25, 1.15)},
+        {"ceramic_cut_1", CeramicCut(37, 1.0)}, {"ceramic_cut_2", CeramicCut(38, 0.9)},
+        {"ceramic_cut_3", CeramicCut(39, 1.1)}, {"crate_crush_1", CrateCrush(41, 1.0)},
+        {"crate_crush_2", CrateCrush(42, 0.85)}, {"crate_crush_3", CrateCrush(43, 1.18)},
+        {"slice_1", Slice(53, 1.0)},            {"slice_2", Slice(54, 0.84)},
+        {"slice_3", Slice(55, 1.19)},           {"coin_1", Coin(1.0)},
+        {"coin_2", Coin(1.06)},                 {"coin_3", Coin(0.94)},
+        {"assembly", Assembly()},               {"plate_on", Plate(true)},
+        {"plate_off", Plate(false)},            {"level_clear", LevelClear()},
+        {"saw_shrink", SawShrink()},            {"mowing_loop", MowingLoop()},
+        {"star_collect", StarCollect()},
         {"step_grass_1", StepGrass(101)}, {"step_grass_2", StepGrass(102)}, {"step_grass_3", StepGrass(103)},
         {"step_ground_1", StepGround(201)}, {"step_ground_2", StepGround(202)}, {"step_ground_3", StepGround(203)},
     };

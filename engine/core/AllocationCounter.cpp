@@ -7,4 +7,11 @@ namespace mf {
 
 uint64_t AllocationCount() { return AllocationCountFromHook(); }
 
+namespace {
+thread_local bool t_excluded = false;
+}
+
+void ExcludeThisThreadFromAllocationCount() { t_excluded = true; }
+bool AllocationCountExcludesThisThread() { return t_excluded; }
+
 }  // namespace mf

@@ -11,7 +11,7 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 
 void* Allocate(std::size_t size, std::size_t alignment) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!mf::AllocationCountExcludesThisThread()) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (size == 0) size = 1;
     void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
                                                     : std::malloc(size);

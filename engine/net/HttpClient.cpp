@@ -155,6 +155,13 @@ std::optional<std::string_view> HttpResponse::Header(std::string_view name) cons
     return std::nullopt;
 }
 
+bool IsHttpUrl(const std::string& url, std::string* why) {
+    std::string error;
+    const bool ok = CheckUrl(url, error);
+    if (why) *why = error;
+    return ok;
+}
+
 void StartNetworking() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

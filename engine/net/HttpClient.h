@@ -93,6 +93,10 @@ void StartNetworking();
 // Runs the request on the calling thread and waits for its end (bounded by the request's timeouts).
 HttpResponse PerformHttpRequest(const HttpRequest& request);
 
+// True when `url` is one PerformHttpRequest() would try (http or https with a host); otherwise false, with
+// the reason in `why` when given. Does no I/O: for checking settings up front.
+bool IsHttpUrl(const std::string& url, std::string* why = nullptr);
+
 // "Mowfield/<version> libcurl/<version>": what every request says it is.
 const std::string& HttpUserAgent();
 

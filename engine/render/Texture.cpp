@@ -56,6 +56,32 @@ std::vector<Rgba> Texture2D::GetPixels() const {
     return out;
 }
 
+uint64_t Texture::NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
+void Texture2D::SetPixelRect(const Rgba* pixels, int x0, int x1, int y0, int y1) {
+    const size_t w = static_cast<size_t>(Width());
+    x0 = ClampInt(x0, 0, Width() - 1);
+    x1 = ClampInt(x1, 0, Width() - 1);
+    y0 = ClampInt(y0, 0, Height() - 1);
+    y1 = ClampInt(y1, 0, Height() - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (size_t p = y * w + x0; p <= y * w + x1; ++p) {
+            _bytes[p * 4] = ToByte(pixels[p].r);
+            _bytes[p * 4 + 1] = ToByte(pixels[p].g);
+            _bytes[p * 4 + 2] = ToByte(pixels[p].b);
+            _bytes[p * 4 + 3] = ToByte(pixels[p].a);
+        }
+}
+
+void Texture2D::ApplyRows(int rowMin, int rowMax) {
+    _changedRowMin = ClampInt(rowMin, 0, Height() - 1);
+    _changedRowMax = ClampInt(rowMax, _changedRowMin, Height() - 1);
+    Touch();
+}
+
 void Texture2D::SetPixels(const Rgba* pixels, size_t count) {
     count = std::min(count, _bytes.size() / 4);
     for (size_t p = 0; p < count; ++p) {
@@ -100,7 +126,17 @@ void RenderTexture::Fill(Rgba c) {
 void RenderTexture::CopyLater(const Texture& source, Vec2 scale, Vec2 offset) {
     _drawnOnGpu = false;
     if (const auto* t = dynamic_cast<const Texture2D*>(&source)) {
-        _snapshotBytes.assign(t->Bytes().begin(), t->Bytes().end());
+        const std::vector<uint8_t>& bytes = t->Bytes();
+        if (_snapshotSerial == t->Serial() && _snapshotVersion + 1 == t->Version() &&
+            _snapshotBytes.size() == bytes.size()) {
+            const size_t rowBytes = static_cast<size_t>(t->Width()) * 4;
+            std::copy(bytes.begin() + t->ChangedRowMin() * rowBytes, bytes.begin() + (t->ChangedRowMax() + 1) * rowBytes,
+                      _snapshotBytes.begin() + t->ChangedRowMin() * rowBytes);
+        } else {
+            _snapshotBytes.assign(bytes.begin(), bytes.end());
+        }
+        _snapshotSerial = t->Serial();
+        _snapshotVersion = t->Version();
         _pending.fromBytes = true;
     } else {
         // a render texture, possibly this one: take what it shows now

@@ -1,6 +1,7 @@
 // Textures with their pixels kept on the CPU side. Pixels are addressed row-major from the bottom-left
 // pixel, so a per-blade array of a 128 x 128 field copies into a texture unchanged. The GPU backend
-// uploads a texture when its Version() has moved since the last upload.
+// uploads a texture when its Version() has moved since the last upload; a Texture2D also says which rows
+// its newest version changed, so a copy that is exactly one version behind takes just those rows.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ public:
     // Nearest-pixel sample at texture coordinate uv (0..1 across the texture).
     Rgba Sample(Vec2 uv) const;
     uint32_t Version() const { return _version; }
+    // Unique for the life of the process: tells two textures apart even at the same address.
+    uint64_t Serial() const { return _serial; }
 
 protected:
     void Resize(int width, int height);
@@ -52,6 +55,8 @@ private:
     int _width = 0;
     int _height = 0;
     uint32_t _version = 1;
+    uint64_t _serial = NextSerial();
+    static uint64_t NextSerial();
 };
 
 class Texture2D : public Texture {
@@ -70,8 +75,16 @@ public:
     // Writes `count` pixels from the bottom-left (count must not exceed width x height). No allocation.
     void SetPixels(const Rgba* pixels, size_t count);
     void SetPixels(const std::vector<Rgba>& pixels) { SetPixels(pixels.data(), pixels.size()); }
+    // Writes the pixels x0..x1 of rows y0..y1 (bounds included) from `pixels`, a whole width x height
+    // array. No allocation.
+    void SetPixelRect(const Rgba* pixels, int x0, int x1, int y0, int y1);
     // Hands the changed pixels to the renderer.
-    void Apply() { Touch(); }
+    void Apply() { ApplyRows(0, Height() - 1); }
+    // The same when only rows rowMin..rowMax changed since the previous Apply.
+    void ApplyRows(int rowMin, int rowMax);
+    // The rows the newest version changed (every row after a plain Apply).
+    int ChangedRowMin() const { return _changedRowMin; }
+    int ChangedRowMax() const { return _changedRowMax; }
     // Raw 8-bit RGBA bytes, bottom row first.
     const std::vector<uint8_t>& Bytes() const { return _bytes; }
     std::vector<uint8_t>& MutableBytes() { return _bytes; }
@@ -80,6 +93,8 @@ private:
     TextureFormat _format;
     bool _mipChain;
     std::vector<uint8_t> _bytes;
+    int _changedRowMin = 0;
+    int _changedRowMax = 0;
 };
 
 class RenderTexture : public Texture {
@@ -132,6 +147,10 @@ private:
     mutable std::vector<Rgba> _pixels;
     mutable PendingCopy _pending;
     mutable std::vector<uint8_t> _snapshotBytes;
+    // Which Texture2D version the byte snapshot holds, so the next copy of that texture takes only
+    // the rows it changed since.
+    uint64_t _snapshotSerial = 0;
+    uint32_t _snapshotVersion = 0;
     mutable std::vector<Rgba> _snapshotPixels;
     mutable bool _drawnOnGpu = false;
     static inline RenderTextureReadBack* _readBack = nullptr;

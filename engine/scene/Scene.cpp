@@ -239,6 +239,7 @@ void Scene::ObjectDeactivated(SceneObject& o) {
 
 void Scene::RunFrame(float realSeconds) {
     _time.BeginFrame(realSeconds);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->BeginFrame();
     RunStartPhase();
     _fixedAccumulator += _time.deltaTime;
     const double step = _time.fixedDeltaTime;

@@ -1,6 +1,6 @@
 // The scene: its objects, the frame loop phases, timed routines, delayed calls and the systems
 // (physics, rendering, ...) that plug into the loop. One frame, in order:
-//   start phase -> fixed steps (component hooks, then systems) -> updates -> routines and delayed
+//   systems' frame start -> start phase -> fixed steps (component hooks, then systems) -> updates -> routines and delayed
 //   calls -> animation systems -> late updates -> render systems -> end of frame (destruction).
 #pragma once
 
@@ -25,6 +25,7 @@ std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
+    virtual void BeginFrame() {}              // after time advances, before the start phase
     virtual void FixedStep(float /*dt*/) {}  // after the components' fixed-step hooks
     virtual void Animate() {}                 // after routines, before late updates
     virtual void Render() {}                  // after late updates

@@ -6,12 +6,16 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/LevelManager.h"
+#include "game/services/AnaliticEventsHandler.h"
 #include "game/field/FieldTypes.h"
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/services/AdServiceTypes.h"
+#include "game/ui/BoosterPanelTypes.h"
 
 namespace mf {
 
@@ -35,6 +39,10 @@ void RegisterGameTypes() {
     RegisterMowingTypes();
     RegisterObjectTypes();
     RegisterPlayerTypes();
+    RegisterSoundTypes();
+    RegisterAdServiceTypes();
+    r.Register<AnaliticEventsHandler>();
+    RegisterBoosterPanelTypes();
 }
 
 }  // namespace mf

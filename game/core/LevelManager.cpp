@@ -98,8 +98,10 @@ void LevelManager::SetVegetableCount(int value) {
 void LevelManager::OnSawBonus(int value) { SetStarsCount(value + _starsCount); }
 
 void LevelManager::ForceClearLevel() {
-    if (FieldData* field = CurrentField())
+    if (FieldData* field = CurrentField()) {
         for (Rgba& c : field->Params.grassColors) c.a = 0;
+        field->Params.BladesChanged();
+    }
 }
 
 int LevelManager::GetTextureIndex() const {

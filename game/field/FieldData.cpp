@@ -73,6 +73,7 @@ void FieldParams::ResetFieldFrom(int levelTextureIndex, int& textureIndex) {
     // With the shape texture alone (a field built from one texture), that one texture colours it too.
     textureIndex = n == 1 ? 0 : (levelTextureIndex % (n - 1) + (n - 1)) % (n - 1) + 1;
     std::copy(_textureColorsList[textureIndex].begin(), _textureColorsList[textureIndex].end(), grassColors.begin());
+    BladesChanged();
 }
 
 void FieldParams::ResetField(const std::vector<Rgba>& colors) {
@@ -81,9 +82,18 @@ void FieldParams::ResetField(const std::vector<Rgba>& colors) {
         grassColors[i] = colors[i];
         grassColors[i].a = shape[i].a;
     }
+    BladesChanged();
 }
 
-int FieldParams::StandingCount() const {
+void FieldParams::CutBlade(int index) {
+    Rgba& blade = grassColors[static_cast<size_t>(index)];
+    if (!(blade.a > 0.0f)) return;
+    blade.a = 0;
+    --_standing;
+    MarkCellChanged(index);
+}
+
+void FieldParams::BladesChanged() {
     // Four running sums keep the loop free of a carried dependency, so it runs at memory speed.
     int sums[4] = {0, 0, 0, 0};
     const size_t n = grassColors.size();
@@ -91,7 +101,23 @@ int FieldParams::StandingCount() const {
     for (; i + 4 <= n; i += 4)
         for (int k = 0; k < 4; ++k) sums[k] += grassColors[i + k].a > 0.0f ? 1 : 0;
     for (; i < n; ++i) sums[0] += grassColors[i].a > 0.0f ? 1 : 0;
-    return sums[0] + sums[1] + sums[2] + sums[3];
+    _standing = sums[0] + sums[1] + sums[2] + sums[3];
+    _changed = {0, N - 1, 0, N - 1};
+}
+
+void FieldParams::MarkCellChanged(int index) {
+    const int row = index / N, col = index % N;
+    _changed.rowMin = std::min(_changed.rowMin, row);
+    _changed.rowMax = std::max(_changed.rowMax, row);
+    _changed.colMin = std::min(_changed.colMin, col);
+    _changed.colMax = std::max(_changed.colMax, col);
+}
+
+bool FieldParams::TakeChangedCells(CellRect& changed) {
+    if (_changed.rowMin > _changed.rowMax) return false;
+    changed = _changed;
+    _changed = {N, -1, N, -1};
+    return true;
 }
 
 void FieldParams::ReserveQueryLists() {

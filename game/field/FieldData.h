@@ -19,6 +19,11 @@ namespace mf {
 
 class SceneObject;
 
+// A rectangle of grid cells, bounds included.
+struct CellRect {
+    int rowMin, rowMax, colMin, colMax;
+};
+
 struct FieldParams {
     static constexpr int TEXTURE_SIZE = 128;
     static constexpr float MAX_FIELD_LENGTH = 40.0f;
@@ -36,8 +41,16 @@ struct FieldParams {
     std::vector<int> potentialScrapsList;
 
     Vec3 GetPosition(int index) const;
-    // Blades still standing (alpha above 0), counted every frame for the current field.
-    int StandingCount() const;
+    // Blades still standing (alpha above 0). Kept current by CutBlade and BladesChanged, so reading it
+    // every frame costs nothing.
+    int StandingCount() const { return _standing; }
+    // Cuts one blade if it stands: alpha 0, one fewer standing, its row marked as changed.
+    void CutBlade(int index);
+    // Whoever writes grassColors other than through CutBlade calls this afterwards: the count is taken
+    // again and every row is marked as changed.
+    void BladesChanged();
+    // The grid cells changed since the last call (false when none), for the pass that shows them.
+    bool TakeChangedCells(CellRect& changed);
     void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
     // Recolours from the colour texture of the current level (asks the level manager for its texture
     // index) and reports the texture used.
@@ -61,7 +74,11 @@ private:
     void CountingGrassBlades(int index, std::vector<int>& removeList, int& count);
     Vec3 Origin() const;
 
+    void MarkCellChanged(int index);
+
     Ref<SceneObject> _grassTransform;
+    int _standing = 0;
+    CellRect _changed{TEXTURE_SIZE, -1, TEXTURE_SIZE, -1};  // empty while min > max
     float _grassDensity = 0;
     std::vector<std::vector<Rgba>> _textureColorsList;
     std::vector<int> _removeList;

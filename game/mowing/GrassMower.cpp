@@ -29,7 +29,7 @@ void GrassMower::Mow(FieldData& field, const Box3& bounds, PhysicsWorld& physics
         if (!(blade.a > 0)) continue;
         const Vec3 base = params.GetPosition(index);
         if (!physics.Raycast(base - Vec3::Up() * REACH, Vec3::Up(), 2 * REACH, CUTTING_LAYER_MASK, hit)) continue;
-        blade.a = 0;
+        params.CutBlade(index);
         params.MarkAsPotentialScraps(index);
     }
 }

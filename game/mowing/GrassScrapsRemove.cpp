@@ -67,12 +67,12 @@ void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
 }
 
 void GrassScrapsRemove::CutHiddenQueuedBlades(const Camera& camera) {
-    std::vector<Rgba>& colors = _fieldData->Params.grassColors;
+    FieldParams& params = _fieldData->Params;
     for (int i = static_cast<int>(_indicesList.size()) - 1; i >= 0; --i) {
         const int index = _indicesList[static_cast<size_t>(i)];
         if (IsOnScreen(camera, index)) continue;
         _indicesList.erase(std::find(_indicesList.begin(), _indicesList.end(), index));
-        colors[static_cast<size_t>(index)].a = 0;
+        params.CutBlade(index);
     }
 }
 

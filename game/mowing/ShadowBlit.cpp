@@ -1,5 +1,7 @@
 #include "game/mowing/ShadowBlit.h"
 
+#include <algorithm>
+
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneObject.h"
 #include "game/field/FieldData.h"
@@ -36,21 +38,34 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
         params.grassMaterial->SetTextureOffset("_ShadowMap", SHADOW_MAP_OFFSET);
     }
 
-    Refresh();
+    RefreshAll();
     SetEnabled(false);
 }
 
 void ShadowBlit::Reset() {
-    Refresh();
+    RefreshAll();
     SetEnabled(false);
 }
 
-void ShadowBlit::OnLateUpdate() { Refresh(); }
+void ShadowBlit::OnLateUpdate() {
+    CellRect changed{};
+    if (_fieldData && _fieldData->Params.TakeChangedCells(changed)) Refresh(changed);
+}
 
-void ShadowBlit::Refresh() {
+void ShadowBlit::RefreshAll() {
     if (!_fieldData) return;
-    _grassAlpha->SetPixels(_fieldData->Params.grassColors);
-    _grassAlpha->Apply();
+    CellRect changed{};
+    _fieldData->Params.TakeChangedCells(changed);
+    constexpr int LAST = FieldParams::TEXTURE_SIZE - 1;
+    Refresh({0, LAST, 0, LAST});
+}
+
+void ShadowBlit::Refresh(CellRect changed) {
+    const std::vector<Rgba>& blades = _fieldData->Params.grassColors;
+    changed.rowMax = std::min(changed.rowMax, static_cast<int>(blades.size()) / FieldParams::TEXTURE_SIZE - 1);
+    if (changed.rowMax < changed.rowMin) return;
+    _grassAlpha->SetPixelRect(blades.data(), changed.colMin, changed.colMax, changed.rowMin, changed.rowMax);
+    _grassAlpha->ApplyRows(changed.rowMin, changed.rowMax);
 
     Graphics::Blit(*_grassAlpha, *_shadowTexture, {scale, scale}, {offset, offset});
     if (!_blur) return;

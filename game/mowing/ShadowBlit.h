@@ -1,7 +1,8 @@
 // The pass that shows a field's grass state on screen: it owns the field's 128 x 128 grass alpha
 // texture (one pixel per blade, alpha 0 where the blade is cut) and a blurred copy of it that darkens
-// the grass and the shadow surface underneath. Only the current field refreshes every frame; the level
-// manager switches the pass on and off as fields come and go.
+// the grass and the shadow surface underneath. Only the current field refreshes, and only in frames in
+// which some of its blades changed (just the changed rows go up); the level manager switches the pass
+// on and off as fields come and go.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 namespace mf {
 
 class FieldData;
+struct CellRect;
 
 class ShadowBlit : public Component {
     MF_TYPE(ShadowBlit)
@@ -34,7 +36,9 @@ public:
     const std::shared_ptr<RenderTexture>& ShadowTexture() const { return _shadowTexture; }
 
 private:
-    void Refresh();
+    // Uploads the changed blades, then copies and blurs the shadow.
+    void Refresh(CellRect changed);
+    void RefreshAll();
 
     // Scene data: the two-pass blur, the shadow surface under the grass, and where the alpha texture
     // is sampled when it is copied into the shadow texture.

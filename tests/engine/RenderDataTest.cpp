@@ -8,6 +8,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
+#include "tests/engine/TextureRowUpdates.h"
 
 namespace mf {
 namespace {
@@ -30,6 +31,14 @@ TEST(TextureCopies, ACopyHoldsTheSourceAsItWasWhenCopied) {
     source->SetPixel(1, 2, {1, 1, 1, 1});  // changed after the copies were made
     EXPECT_EQ(copy->GetPixel(1, 2), before);
     EXPECT_EQ(second->GetPixel(1, 2), before);
+}
+
+TEST(TextureCopies, CopiesAfterRowChangesShowTheWholeTexture) {
+    test::RunRowUpdates([](const test::RowUpdate& step, const Texture2D& source, RenderTexture& copy) {
+        for (int y = 0; y < source.Height(); ++y)
+            for (int x = 0; x < source.Width(); ++x)
+                ASSERT_EQ(copy.GetPixel(x, y), source.GetPixel(x, y)) << step.name << " at " << x << ", " << y;
+    });
 }
 
 TEST(TextureCopies, ScaleAndOffsetPickTheSampledPart) {

@@ -158,9 +158,15 @@ void GpuResources::Upload(const Texture& texture, GpuTexture& e) {
     const int w = texture.Width(), h = texture.Height();
     const void* data = nullptr;
     bool mips = false;
+    int rowMin = 0, rows = h;
     if (const auto* t2d = dynamic_cast<const Texture2D*>(&texture)) {
         data = t2d->Bytes().data();
         mips = t2d->MipChain();
+        // One version behind: only the rows the newest version changed go up.
+        if (e.version != 0 && e.version + 1 == texture.Version()) {
+            rowMin = t2d->ChangedRowMin();
+            rows = t2d->ChangedRowMax() - rowMin + 1;
+        }
     } else if (const auto* rt = dynamic_cast<const RenderTexture*>(&texture)) {
         const std::vector<Rgba>& pixels = rt->Pixels();
         _byteStaging.resize(pixels.size() * 4);
@@ -179,7 +185,8 @@ void GpuResources::Upload(const Texture& texture, GpuTexture& e) {
         e.width = w;
         e.height = h;
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        const auto* bytes = static_cast<const uint8_t*>(data) + static_cast<size_t>(rowMin) * w * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowMin, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     }
     if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     if (mips != e.mips) e.filter = -1;

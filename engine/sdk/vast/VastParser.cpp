@@ -116,7 +116,9 @@ void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
         }
     }
     for (pugi::xml_node creative : body.child("Creatives").children("Creative")) {
-        if (pugi::xml_node linear = creative.child("Linear")) ReadLinear(linear, ad);
+        // An ad has one linear creative; a second one would only contradict the first.
+        pugi::xml_node linear = creative.child("Linear");
+        if (linear && !ad.hasLinear) ReadLinear(linear, ad);
         for (pugi::xml_node n : creative.child("NonLinearAds").children("NonLinear")) {
             ReadImage(n, "NonLinearClickThrough", "NonLinearClickTracking", ad.images);
         }

@@ -19,9 +19,16 @@ struct Sound {
 
 // Footsteps are meant to sit under the effects; nothing reaches full scale.
 const Sound SOUNDS[] = {
-    {"fence_cut", 0.15f, 0.8f, 0.5f, 0.9f},     {"wood_cut", 0.1f, 0.6f, 0.5f, 0.9f},
-    {"ceramic_cut", 0.2f, 1.0f, 0.5f, 0.9f},    {"crate_crush", 0.2f, 1.0f, 0.5f, 0.9f},
-    {"slice", 0.1f, 0.6f, 0.4f, 0.9f},          {"assembly", 0.4f, 1.5f, 0.4f, 0.9f},
+    {"fence_cut_1", 0.15f, 0.8f, 0.5f, 0.9f},   {"fence_cut_2", 0.15f, 0.8f, 0.5f, 0.9f},
+    {"fence_cut_3", 0.15f, 0.8f, 0.5f, 0.9f},   {"wood_cut_1", 0.1f, 0.6f, 0.5f, 0.9f},
+    {"wood_cut_2", 0.1f, 0.6f, 0.5f, 0.9f},     {"wood_cut_3", 0.1f, 0.6f, 0.5f, 0.9f},
+    {"ceramic_cut_1", 0.2f, 1.0f, 0.5f, 0.9f},  {"ceramic_cut_2", 0.2f, 1.0f, 0.5f, 0.9f},
+    {"ceramic_cut_3", 0.2f, 1.0f, 0.5f, 0.9f},  {"crate_crush_1", 0.2f, 1.0f, 0.5f, 0.9f},
+    {"crate_crush_2", 0.2f, 1.0f, 0.5f, 0.9f},  {"crate_crush_3", 0.2f, 1.0f, 0.5f, 0.9f},
+    {"slice_1", 0.1f, 0.6f, 0.4f, 0.9f},        {"slice_2", 0.1f, 0.6f, 0.4f, 0.9f},
+    {"slice_3", 0.1f, 0.6f, 0.4f, 0.9f},        {"coin_1", 0.2f, 0.8f, 0.4f, 0.9f},
+    {"coin_2", 0.2f, 0.8f, 0.4f, 0.9f},         {"coin_3", 0.2f, 0.8f, 0.4f, 0.9f},
+    {"assembly", 0.4f, 1.5f, 0.4f, 0.9f},
     {"plate_on", 0.08f, 0.5f, 0.4f, 0.9f},      {"plate_off", 0.08f, 0.5f, 0.4f, 0.9f},
     {"level_clear", 0.8f, 2.5f, 0.5f, 0.9f},    {"saw_shrink", 0.2f, 1.0f, 0.4f, 0.9f},
     {"mowing_loop", 0.9f, 1.1f, 0.3f, 0.7f},    {"star_collect", 0.3f, 1.2f, 0.4f, 0.9f},
@@ -87,8 +94,9 @@ TEST(SoundAssets, MowingLoopJoinsUpWithItself) {
     EXPECT_NEAR(rms(samples.first(2205)), rms(samples.last(2205)), 0.15 * rms(samples));
 }
 
-TEST(SoundAssets, VariantsOfAStepSoundDiffer) {
-    for (const char* kind : {"step_grass_", "step_ground_"}) {
+TEST(SoundAssets, VariantsOfARandomlyPickedSoundDiffer) {
+    for (const char* kind : {"step_grass_", "step_ground_", "fence_cut_", "wood_cut_", "ceramic_cut_", "crate_crush_",
+                             "slice_", "coin_"}) {
         std::shared_ptr<AudioClip> clips[3];
         for (int i = 0; i < 3; ++i) clips[i] = LoadSound(kind + std::to_string(i + 1));
         for (int a = 0; a < 3; ++a)

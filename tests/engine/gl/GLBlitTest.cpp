@@ -4,6 +4,7 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
+#include "tests/engine/TextureRowUpdates.h"
 #include "tests/engine/gl/GLFixture.h"
 
 namespace mf {
@@ -55,6 +56,14 @@ TEST_F(GLBlitTest, APlainCopyReproducesTheSourceAndHonoursScaleAndOffset) {
     Graphics::Blit(*source, *right, {0.5f, 1}, {0.5f, 0});
     EXPECT_TRUE(Near(right->GetPixel(0, 3), GREEN));
     EXPECT_TRUE(Near(right->GetPixel(7, 3), GREEN));
+}
+
+TEST_F(GLBlitTest, UploadsOfChangedRowsLeaveTheWholeTextureAsOnTheCpu) {
+    test::RunRowUpdates([](const test::RowUpdate& step, const Texture2D& source, RenderTexture& copy) {
+        for (int y = 0; y < source.Height(); ++y)
+            for (int x = 0; x < source.Width(); ++x)
+                ASSERT_TRUE(Near(copy.GetPixel(x, y), source.GetPixel(x, y))) << step.name << " at " << x << ", " << y;
+    });
 }
 
 TEST_F(GLBlitTest, ACopyOntoItselfReadsTheOldContents) {

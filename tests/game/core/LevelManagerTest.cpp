@@ -116,6 +116,7 @@ protected:
     void LeaveStanding(int count) {
         auto& colors = level->CurrentField()->Params.grassColors;
         for (size_t i = 0; i < colors.size(); ++i) colors[i].a = static_cast<int>(i) < count ? 1.0f : 0.0f;
+        level->CurrentField()->Params.BladesChanged();
     }
     // Mows the current field completely and lets the level manager notice.
     void MowCurrentField() {

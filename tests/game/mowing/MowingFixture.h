@@ -28,6 +28,8 @@ struct TestField {
     FieldParams& Params() const { return data->Params; }
     Rgba& Blade(int index) const { return data->Params.grassColors[static_cast<size_t>(index)]; }
     bool Stands(int index) const { return Blade(index).a > 0; }
+    // Cuts a blade the way the mower does, so the count and the shadow pass see it.
+    void Cut(int index) const { data->Params.CutBlade(index); }
     // A fresh model for the same field, as a regrowth does: every blade of the shape stands again.
     void Regrow(Rgba color) const;
 };

@@ -59,8 +59,11 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
 
     EXPECT_FALSE(field.Stands(island));
     EXPECT_EQ(shadow->GrassAlpha()->GetPixel(40, 40).a, 0);
-    EXPECT_EQ(field.Params().grassColors.size() - 5, static_cast<size_t>(std::count_if(
-        field.Params().grassColors.begin(), field.Params().grassColors.end(), [](const Rgba& b) { return b.a > 0; })));
+    const auto standing = std::count_if(field.Params().grassColors.begin(), field.Params().grassColors.end(),
+                                        [](const Rgba& b) { return b.a > 0; });
+    EXPECT_EQ(field.Params().grassColors.size() - 5, static_cast<size_t>(standing));
+    // The count the level manager reads, kept by the mower and the scraps remover, agrees with a scan.
+    EXPECT_EQ(field.Params().StandingCount(), standing);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(ShadowPass, OnlyAnEnabledPassShowsNewCuts) {
         auto* pass = f.object->AddComponent<ShadowBlit>();
         pass->Setup(f.data);
         pass->SetEnabled(c.enabled);
-        f.Blade(Blade(10, 20)).a = 0;
+        f.Cut(Blade(10, 20));
         caseScene.RunFrame(DT);
         EXPECT_EQ(pass->GrassAlpha()->GetPixel(10, 20).a, c.alphaAfterFrame);
         EXPECT_EQ(pass->Enabled(), c.enabled);
@@ -119,7 +119,7 @@ TEST_F(ShadowPass, OnlyAnEnabledPassShowsNewCuts) {
 TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    for (int c = 0; c < 128; ++c) field.Blade(Blade(c, 5)).a = 0;
+    for (int c = 0; c < 128; ++c) field.Cut(Blade(c, 5));
     scene.RunFrame(DT);
     ASSERT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 0);
 
@@ -132,6 +132,30 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 1);
     scene.RunFrame(DT);
     EXPECT_FALSE(blit->Enabled());
+}
+
+TEST_F(ShadowPass, FramesWithoutCutsRefreshNothingAndCutsMatchAFullRefresh) {
+    blit->Setup(field.data);
+    blit->SetEnabled(true);
+    scene.RunFrame(DT);
+    const uint32_t alphaVersion = blit->GrassAlpha()->Version();
+    const uint32_t shadowVersion = blit->ShadowTexture()->Version();
+    scene.RunFrame(DT);
+    EXPECT_EQ(blit->GrassAlpha()->Version(), alphaVersion);
+    EXPECT_EQ(blit->ShadowTexture()->Version(), shadowVersion);
+
+    // Lanes across the field, a few blades a frame, as a mower leaves them.
+    for (int frame = 0; frame < 40; ++frame) {
+        for (int k = 0; k < 6; ++k) field.Cut(Blade((frame * 3 + k) % 128, (frame * 7) % 128));
+        scene.RunFrame(DT);
+    }
+    EXPECT_EQ(MismatchedPixels(), 0);
+
+    Scene fullScene;
+    auto* full = fullScene.CreateObject("Full")->AddComponent<ShadowBlit>();
+    Designer<std::shared_ptr<Material>>(*full, "_blur") = std::make_shared<Material>();
+    full->Setup(field.data);
+    EXPECT_EQ(blit->ShadowTexture()->Pixels(), full->ShadowTexture()->Pixels());
 }
 
 TEST_F(ShadowPass, TheShadowTextureSamplesTheAlphaTextureWithScaleAndOffset) {
@@ -169,7 +193,7 @@ TEST_F(ShadowPass, RefreshingEveryFrameAllocatesNothing) {
     scene.RunFrame(DT);
     test::AllocationCounter counter;
     for (int frame = 0; frame < 10; ++frame) {
-        field.Blade(frame).a = 0;
+        field.Cut(frame);
         scene.RunFrame(DT);
     }
     EXPECT_EQ(counter.Count(), 0u);

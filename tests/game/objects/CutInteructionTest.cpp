@@ -197,7 +197,9 @@ TEST(CutInteruction, RestoreReArmsAndMakesAStarOnlyWhenTheOldOneIsGone) {
             EXPECT_FALSE(o.cut->Star()->ActiveSelf()) << c.name;
         } else {
             EXPECT_EQ(o.cut->Star(), before.Get()) << c.name;
-            if (o.cut->Star()) EXPECT_EQ(o.cut->Star()->ActiveSelf(), c.cut) << c.name;
+            if (o.cut->Star()) {
+                EXPECT_EQ(o.cut->Star()->ActiveSelf(), c.cut) << c.name;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClipLoader.h"
 #include "engine/data/AssetStore.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -39,6 +40,7 @@ protected:
         PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
         AssetStore store(assets);
         RegisterImageLoaders(store);
+        RegisterAudioLoaders(store);
         store.LoadScene(scene, assets / "scenes/main.json");
         player = scene.Find("Player");
         ASSERT_NE(player, nullptr);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/audio/AudioClipLoader.h"
 #include "engine/data/AssetStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngLoader.h"
@@ -30,6 +31,7 @@ protected:
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         AssetStore store(assets);
         RegisterImageLoaders(store);
+        RegisterAudioLoaders(store);
         store.LoadScene(scene, assets / "scenes/main.json");
         rig = scene.Find("CameraRig");
         hud = scene.Find("HUD");

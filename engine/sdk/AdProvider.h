@@ -1,0 +1,118 @@
+// The interface an ad network plugs into the advertising client with. The client owns the threads,
+// the event delivery and the overlay; a provider only finds and prepares creatives.
+//
+// Who calls what, and on which thread:
+// - Initialise and Load run on the client's loading worker, one call at a time (never two at once,
+//   never on the main thread). They may block: read files, talk HTTP, decode video. Whatever they
+//   return is put on the client's thread-safe result queue; the client drains that queue on the main
+//   thread at one fixed point of the frame, AdClient::BeginFrame (after time advances, before the
+//   start phase and the updates), and only there raises the game's events. A provider never raises
+//   an event itself and never touches the scene.
+// - Showing is driven by the client: when the game asks to show a ready unit, the client takes the
+//   creative the provider loaded and presents its image frames in its own full-screen overlay (the
+//   same for every provider), runs the close button and the reward countdown, and raises displayed,
+//   clicked, reward received and hidden. The provider is told about each step through
+//   OnShowProgress on the main thread (for impression and click tracking); it must not block there,
+//   and hands slow work (a tracking request) to the worker with AdWorker::Post.
+// - The player's consent travels in every request (AdLoadRequest::personalised); a provider that
+//   can personalise must not do so unless it is true.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/sdk/AdTypes.h"
+
+namespace mf {
+
+// One picture of a creative: 8-bit RGBA, bottom row first (the order Texture2D uses).
+struct AdImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    // How long this frame stays up before the next one, in seconds; ignored for a single frame.
+    float seconds = 0;
+};
+
+// A loaded ad, ready to be shown. Made on the worker by a provider's Load; owned by the client
+// from then on, and handed back to the provider (const) in OnShowProgress.
+struct AdCreative {
+    std::string id;
+    // Where a click would lead. The client never opens it; it only reports the click.
+    std::string clickUrl;
+    // The picture: one frame for a still card, several for an animation or a decoded video. The
+    // overlay fits it into the screen keeping its proportions; pictures in two orientations may be
+    // given, and the overlay takes the one whose shape is closer to the screen's.
+    std::vector<AdImage> frames;
+    std::vector<AdImage> portraitFrames;  // optional
+    bool loop = true;                     // after the last frame, start again (else hold the last)
+    double revenue = 0;                   // for the revenue-paid event
+    AdReward reward{FixedText<23>("booster"), 1};     // rewarded ads only
+    // Overrides of the overlay's timing; below zero keeps the client's defaults (interstitial close
+    // button after 5 s, rewarded reward after 15 s).
+    float closeAfterSeconds = -1;
+    float rewardAfterSeconds = -1;
+    // Provider-private data kept with the creative (tracking addresses and the like).
+    std::shared_ptr<void> providerData;
+};
+
+struct AdLoadRequest {
+    AdFormat format = AdFormat::Interstitial;
+    AdUnitText adUnitId;
+    // The player agreed to personalised ads ("AdsConsent" answered yes).
+    bool personalised = false;
+    // Counts every load the client has handed out, from 1.
+    uint64_t requestNumber = 0;
+};
+
+// What a provider is given once, before its first load.
+struct AdProviderSetup {
+    // The account key, in full. A provider may send it to its own server; it must never log it
+    // (MaskSdkKey gives the shape logs may show).
+    std::string sdkKey;
+    // The game's assets folder, for providers that ship creatives with the game.
+    std::filesystem::path assetsFolder;
+    bool personalised = false;
+};
+
+// Steps of a showing, in the order they happen.
+enum class AdShowStep { Displayed, Clicked, RewardGranted, Closed };
+
+// Runs a task on the client's worker, after the loads queued before it.
+class AdWorker {
+public:
+    virtual ~AdWorker() = default;
+    virtual void Post(std::function<void()> task) = 0;
+};
+
+class AdProvider {
+public:
+    virtual ~AdProvider() = default;
+
+    // A short name for logs and the configuration record ("house", "vast").
+    virtual std::string_view Name() const = 0;
+
+    // Worker thread, once, before any Load. False (with `error` filled) when the provider cannot
+    // work at all; the client then reports every later load as failed with that error.
+    virtual bool Initialise(const AdProviderSetup& setup, AdWorker& worker, AdError& error) = 0;
+
+    // Worker thread. Finds and prepares one creative for the request: true with `creative` filled,
+    // or false with `error` filled. Must return (time out) on its own; the client waits for it.
+    virtual bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) = 0;
+
+    // Main thread, while the client shows one of this provider's creatives. Must not block.
+    virtual void OnShowProgress(const AdCreative& /*creative*/, AdFormat /*format*/, AdShowStep /*step*/) {}
+};
+
+// Makes a provider by the name the settings give ("house" or another registered one); nullptr when
+// no provider of that name is known.
+using AdProviderFactory = std::function<std::unique_ptr<AdProvider>()>;
+void RegisterAdProvider(std::string name, AdProviderFactory factory);
+std::unique_ptr<AdProvider> MakeAdProvider(std::string_view name);
+
+}  // namespace mf

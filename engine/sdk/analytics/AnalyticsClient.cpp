@@ -1,0 +1,332 @@
+#include "engine/sdk/analytics/AnalyticsClient.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+
+#include "engine/core/AllocationCounter.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+
+#ifndef MOWFIELD_VERSION
+#define MOWFIELD_VERSION "0.0.0"
+#endif
+
+namespace mf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::ordered_json;
+
+// The batch around the events: {"batch":[ ... ],"sentAt":"2026-12-23T12:00:00.000Z"}.
+constexpr size_t ENVELOPE_BYTES = 64;
+// A collector's answer is a few bytes of JSON; anything longer is not worth keeping.
+constexpr size_t MAX_ANSWER_BYTES = 64 * 1024;
+
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The event's name and message id, for a warning about it.
+std::string Describe(const std::string& payload) {
+    const Json j = Json::parse(payload, nullptr, false);
+    if (!j.is_object()) return "an unreadable event";
+    return "'" + j.value("event", std::string("?")) + "' (message id " + j.value("messageId", std::string("?")) + ")";
+}
+
+std::chrono::milliseconds Jittered(std::chrono::milliseconds delay) {
+    // Half the delay is fixed, half random: clients knocked off by the same outage do not return in step.
+    thread_local std::mt19937 random{std::random_device{}()};
+    const auto half = delay.count() / 2;
+    std::uniform_int_distribution<long long> extra(0, std::max<long long>(half, 0));
+    return std::chrono::milliseconds(delay.count() - half + extra(random));
+}
+
+}  // namespace
+
+std::string IsoUtc(std::chrono::system_clock::time_point t) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    const int millis = static_cast<int>(((ms % 1000) + 1000) % 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", millis);
+    return text;
+}
+
+std::string MaskedKey(std::string_view key) {
+    if (key.empty()) return "(none)";
+    const size_t shown = key.size() >= 16 ? 4 : 0;
+    return std::string(key.substr(0, shown)) + "…(" + std::to_string(key.size()) + " chars)";
+}
+
+std::string UrlForLog(std::string_view url) {
+    std::string out(url);
+    const size_t scheme = out.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t hostEnd = out.find_first_of("/?#", hostStart);
+    const size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
+    if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
+    const size_t query = out.find_first_of("?#");
+    if (query != std::string::npos) out.erase(query);
+    return out;
+}
+
+AnalyticsClient::AnalyticsClient(AnalyticsConfig config)
+    : _config(std::move(config)), _queue(_config.queuePath, _config.maxQueuedEvents), _consent(_config.consent) {
+    if (_config.appVersion.empty()) _config.appVersion = MOWFIELD_VERSION;
+    if (_config.libraryVersion.empty()) _config.libraryVersion = MOWFIELD_VERSION;
+    _config.maxBatchEvents = std::max<size_t>(_config.maxBatchEvents, 1);
+    if (_consent == AnalyticsConsent::Refused) _queue.Clear();
+
+    if (!_config.endpoint.empty()) {
+        std::string why;
+        std::string base = _config.endpoint;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        if (!IsHttpUrl(base, &why)) {
+            Log().warn("Analytics endpoint {} is not usable ({}); events are kept but not sent",
+                       UrlForLog(_config.endpoint), why);
+        } else {
+            _batchUrl = base + "/v1/batch";
+        }
+    }
+    if (_batchUrl.empty() || !_queue.Available()) return;
+    StartNetworking();
+    _nextRound = Clock::now() + _config.sendInterval;
+    _thread = std::thread([this] { Run(); });
+}
+
+AnalyticsClient::~AnalyticsClient() { Shutdown(); }
+
+void AnalyticsClient::SetConsent(AnalyticsConsent consent) {
+    if (_consentLocked) return;
+    if (consent == AnalyticsConsent::Refused) _queue.Clear();
+    {
+        std::lock_guard lock(_mutex);  // so a waiting sender cannot miss the change
+        _consent = consent;
+    }
+    _wake.notify_all();
+}
+
+void AnalyticsClient::LockConsent(AnalyticsConsent consent) {
+    _consentLocked = false;
+    SetConsent(consent);
+    _consentLocked = true;
+}
+
+AnalyticsStats AnalyticsClient::Stats() const {
+    std::lock_guard lock(_mutex);
+    AnalyticsStats s = _stats;
+    s.droppedByCap = _queue.DroppedByCap();
+    return s;
+}
+
+void AnalyticsClient::Report(std::string_view event, const AnalyticsParameters& parameters) {
+    auto refuse = [this] {
+        std::lock_guard lock(_mutex);
+        ++_stats.refused;
+    };
+    if (_consent != AnalyticsConsent::Given) return refuse();
+    if (event.empty()) {
+        Log().warn("Analytics: an event without a name was not reported");
+        return refuse();
+    }
+    Json properties = Json::object();
+    for (const auto& [key, value] : parameters) {
+        std::visit([&](const auto& v) { properties[key] = v; }, value);
+    }
+    Json j;
+    j["type"] = "track";
+    j["event"] = event;
+    j["properties"] = std::move(properties);
+    j["anonymousId"] = _queue.InstallId();
+    j["messageId"] = NewUuid();
+    j["timestamp"] = IsoUtc(std::chrono::system_clock::now());
+    j["context"] = {{"app", {{"name", _config.appName}, {"version", _config.appVersion}}},
+                    {"library", {{"name", _config.libraryName}, {"version", _config.libraryVersion}}}};
+    const std::string payload = Dump(j);
+    if (payload.size() > _config.maxEventBytes) {
+        Log().warn("Analytics: event '{}' is {} bytes, over the limit of {}; it was not reported", event,
+                   payload.size(), _config.maxEventBytes);
+        return refuse();
+    }
+    const uint64_t droppedBefore = _queue.DroppedByCap();
+    std::string error;
+    if (!_queue.Append(payload, error)) {
+        Log().warn("Analytics: event '{}' could not be queued: {}", event, error);
+        return refuse();
+    }
+    {
+        std::lock_guard lock(_mutex);
+        ++_stats.reported;
+        if (_queue.DroppedByCap() != droppedBefore && !_warnedCap) {
+            _warnedCap = true;
+            Log().warn("Analytics: the queue holds its limit of {} events; the oldest are being dropped",
+                       _config.maxQueuedEvents);
+        }
+    }
+    _wake.notify_all();  // the periodic send starts counting once something waits
+}
+
+void AnalyticsClient::SendNow() {
+    {
+        std::lock_guard lock(_mutex);
+        _sendAsked = true;
+    }
+    _wake.notify_all();
+}
+
+void AnalyticsClient::Shutdown() {
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping) return;
+        _stopping = true;
+        _quitDeadline = Clock::now() + _config.quitBudget;
+    }
+    _wake.notify_all();
+    if (!_thread.joinable()) return;
+    {
+        std::unique_lock lock(_mutex);
+        _wake.wait_until(lock, _quitDeadline, [this] { return _stopped; });
+    }
+    _cancel = true;  // a request still under way is abandoned; its events stay queued
+    _thread.join();
+    const size_t left = _queue.Count();
+    if (left > 0 && _consent == AnalyticsConsent::Given)
+        Log().info("Analytics: {} events stay queued for the next start", left);
+}
+
+void AnalyticsClient::Run() {
+    ExcludeThisThreadFromAllocationCount();  // sending is not the frame's business
+    std::unique_lock lock(_mutex);
+    while (!_stopping) {
+        const auto now = Clock::now();
+        const bool waiting = _consent == AnalyticsConsent::Given && _queue.Count() > 0;
+        if (!waiting) {
+            _sendAsked = false;
+            _wake.wait(lock, [this] {
+                return _stopping || _sendAsked || (_consent == AnalyticsConsent::Given && _queue.Count() > 0);
+            });
+            // Events arrived: the periodic send counts from now unless a request was made.
+            if (!_sendAsked) _nextRound = std::max(_nextRound, Clock::now() + _config.sendInterval);
+            continue;
+        }
+        const auto due = _sendAsked ? _retryAt : std::max(_nextRound, _retryAt);
+        if (due > now) {
+            _wake.wait_until(lock, due);
+            continue;
+        }
+        _sendAsked = false;
+        lock.unlock();
+        const Pass pass = SendWaiting(Clock::time_point::max(), false);
+        lock.lock();
+        _nextRound = Clock::now() + _config.sendInterval;
+        if (pass == Pass::Failed) {
+            _retryDelay = _retryDelay.count() == 0 ? _config.firstRetryDelay
+                                                   : std::min(_retryDelay * 2, _config.maxRetryDelay);
+            _retryAt = Clock::now() + Jittered(_retryDelay);
+            _nextRound = _retryAt;  // the retry comes when the back-off ends, not a round later
+        } else if (pass == Pass::Sent) {
+            _retryDelay = std::chrono::milliseconds(0);
+            _retryAt = {};
+        }
+    }
+    // Quitting: one more pass within the budget, whatever the back-off says; the rest stays queued.
+    const auto deadline = _quitDeadline;
+    lock.unlock();
+    if (!_cancel && _consent == AnalyticsConsent::Given && _queue.Count() > 0) SendWaiting(deadline, true);
+    lock.lock();
+    _stopped = true;
+    lock.unlock();
+    _wake.notify_all();
+}
+
+std::string AnalyticsClient::BatchBody(const std::vector<QueuedEvent>& events) const {
+    size_t size = ENVELOPE_BYTES;
+    for (const QueuedEvent& e : events) size += e.payload.size() + 1;
+    std::string body;
+    body.reserve(size);
+    body += "{\"batch\":[";
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i) body += ',';
+        body += events[i].payload;  // stored as the JSON text it will be sent as
+    }
+    body += "],\"sentAt\":\"" + IsoUtc(std::chrono::system_clock::now()) + "\"}";
+    return body;
+}
+
+AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, bool quitting) {
+    size_t limit = _config.maxBatchEvents;
+    for (;;) {
+        if (_cancel) return Pass::Stopped;
+        if (_consent != AnalyticsConsent::Given) return Pass::Sent;
+        const std::vector<QueuedEvent> events = _queue.Oldest(limit, _config.maxBatchBytes - ENVELOPE_BYTES);
+        if (events.empty()) return Pass::Sent;
+
+        HttpRequest q;
+        q.method = HttpMethod::Post;
+        q.url = _batchUrl;
+        q.headers = {{"Content-Type", "application/json"}};
+        q.body = BatchBody(events);
+        if (!_config.writeKey.empty()) q.basicAuth = HttpBasicAuth{_config.writeKey, ""};
+        q.connectTimeout = _config.connectTimeout;
+        q.totalTimeout = _config.requestTimeout;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return Pass::Stopped;
+            q.totalTimeout = std::min(q.totalTimeout, left);
+            q.connectTimeout = std::min(q.connectTimeout, left);
+        }
+        // A collector that moved is a setting to fix, not something to follow with the events.
+        q.maxRedirects = 0;
+        q.maxBodyBytes = MAX_ANSWER_BYTES;
+        q.cancel = &_cancel;
+
+        const HttpResponse r = PerformHttpRequest(q);
+        if (r.failure == HttpFailure::Cancelled) return Pass::Stopped;
+        const int64_t first = events.front().seq;
+        const int64_t last = events.back().seq;
+        bool hadFailures = false;
+        {
+            std::lock_guard lock(_mutex);
+            ++_stats.requests;
+            hadFailures = _retryDelay.count() != 0;
+        }
+        if (r.Succeeded()) {
+            _queue.Remove(first, last);
+            std::lock_guard lock(_mutex);
+            _stats.delivered += events.size();
+            if (hadFailures && !quitting) {
+                Log().info("Analytics: the collector at {} accepts events again", UrlForLog(_batchUrl));
+                _retryDelay = std::chrono::milliseconds(0);
+            }
+            continue;
+        }
+        if (r.Answered() && (r.status == 400 || r.status == 413)) {
+            if (events.size() == 1) {
+                Log().warn("Analytics: the collector refused event {} (HTTP {}); that event was dropped",
+                           Describe(events.front().payload), r.status);
+                _queue.Remove(first, last);
+                std::lock_guard lock(_mutex);
+                ++_stats.droppedRejected;
+                limit = _config.maxBatchEvents;
+            } else {
+                limit = (events.size() + 1) / 2;  // halve until the refused event stands alone
+            }
+            continue;
+        }
+        std::lock_guard lock(_mutex);
+        ++_stats.failedRequests;
+        if (!hadFailures && !quitting) {
+            const std::string why = r.Answered() ? "HTTP " + std::to_string(r.status)
+                                                 : std::string(HttpFailureName(r.failure)) + ": " + r.error;
+            Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried",
+                       UrlForLog(_batchUrl), why, _queue.Count());
+        }
+        return Pass::Failed;
+    }
+}
+
+}  // namespace mf

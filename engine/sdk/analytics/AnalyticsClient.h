@@ -1,0 +1,150 @@
+// The analytics client: the game reports named events with a few parameters; they wait in a durable queue
+// (AnalyticsQueue, a file beside the save) and a sending thread of the client's own delivers them in
+// batches to a collector that speaks the common track/batch JSON format:
+//
+//     POST {endpoint}/v1/batch     Content-Type: application/json     Basic auth: write key, empty password
+//     {"batch":[{"type":"track","event":"level_start","properties":{"level_number":1},
+//                "anonymousId":"<install id>","messageId":"<uuid>","timestamp":"2026-12-23T12:00:00.000Z",
+//                "context":{"app":{"name":"Mowfield","version":"0.1.0"},
+//                           "library":{"name":"mowfield","version":"0.1.0"}}}],
+//      "sentAt":"2026-12-23T12:00:01.250Z"}
+//
+// Delivery: oldest first, at most 100 events or 500 KB a request. Rows leave the queue only after a 2xx
+// answer, so an event is never lost to a crash or a lost answer; a batch sent again after a lost answer
+// carries the same message ids, which the collector de-duplicates. 429, 5xx, timeouts and network errors
+// are retried after an exponential back-off with jitter (1 s doubling to 5 min). A 400 or 413 answer splits
+// the batch until the one event the collector refuses is found; that event alone is dropped, with a warning.
+//
+// When: on SendNow(), every 30 s while events wait, and once more at Shutdown(), which is bounded (2 s)
+// and leaves whatever did not go in the queue for the next start. A request under way when the game quits
+// is abandoned, never waited out.
+//
+// Consent: until the player has answered, nothing is queued and nothing is sent; after a "no", nothing is
+// queued and the queue is emptied; after a "yes", events are queued and, with an endpoint, sent.
+// Without an endpoint events are queued (up to the cap) and nothing is sent.
+//
+// The frame never pays for any of this: there is no per-frame work, and Report() runs only when the game
+// reports something. The write key never reaches the log in full.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "engine/sdk/analytics/AnalyticsQueue.h"
+
+namespace mf {
+
+using AnalyticsValue = std::variant<int, float, bool, std::string>;
+using AnalyticsParameters = std::map<std::string, AnalyticsValue, std::less<>>;
+
+enum class AnalyticsConsent { NotAnswered, Refused, Given };
+
+struct AnalyticsConfig {
+    std::filesystem::path queuePath;  // e.g. analytics.db beside the save
+    std::string endpoint;             // the collector's base URL; empty: queue only, never send
+    std::string writeKey;             // sent as the Basic user name; empty: no Authorization header
+    AnalyticsConsent consent = AnalyticsConsent::NotAnswered;
+
+    std::string appName = "Mowfield";
+    std::string appVersion;      // empty: the game's build version
+    std::string libraryName = "mowfield";
+    std::string libraryVersion;  // empty: the game's build version
+
+    size_t maxQueuedEvents = 10000;
+    size_t maxBatchEvents = 100;
+    size_t maxBatchBytes = 500 * 1024;
+    size_t maxEventBytes = 32 * 1024;
+    std::chrono::milliseconds sendInterval{30000};  // while events wait
+    std::chrono::milliseconds firstRetryDelay{1000};
+    std::chrono::milliseconds maxRetryDelay{300000};
+    std::chrono::milliseconds quitBudget{2000};
+    std::chrono::milliseconds connectTimeout{3000};
+    std::chrono::milliseconds requestTimeout{8000};
+};
+
+// What happened so far in this run (for reports, logs and tests).
+struct AnalyticsStats {
+    uint64_t reported = 0;         // queued by Report()
+    uint64_t refused = 0;          // not queued: too large, unwritable queue, or no consent
+    uint64_t delivered = 0;        // accepted by the collector
+    uint64_t droppedRejected = 0;  // refused alone by the collector (400/413) and dropped
+    uint64_t droppedByCap = 0;     // oldest events dropped to keep the queue under its cap
+    uint64_t requests = 0;         // batches posted
+    uint64_t failedRequests = 0;   // answered with a retryable status or not answered
+};
+
+class AnalyticsClient {
+public:
+    // Opens the queue and, with an endpoint, starts the sending thread. Never throws: a client that cannot
+    // keep a queue refuses events with a warning and the game plays on.
+    explicit AnalyticsClient(AnalyticsConfig config);
+    ~AnalyticsClient();  // Shutdown()
+    AnalyticsClient(const AnalyticsClient&) = delete;
+    AnalyticsClient& operator=(const AnalyticsClient&) = delete;
+
+    // Queues one event (committed to the queue file before this returns). Main thread.
+    void Report(std::string_view event, const AnalyticsParameters& parameters);
+    // Sends the waiting events now (on the sending thread; returns at once), unless a back-off is running.
+    void SendNow();
+
+    // The player's statistics choice. Refused also empties the queue.
+    void SetConsent(AnalyticsConsent consent);
+    // Fixes the consent for the rest of the run, whatever SetConsent() says later (a bot's run).
+    void LockConsent(AnalyticsConsent consent);
+    AnalyticsConsent Consent() const { return _consent.load(); }
+
+    // Gives the sending thread up to the quit budget to deliver what waits, then stops it. Idempotent.
+    void Shutdown();
+
+    bool Sending() const { return _thread.joinable(); }
+    size_t Queued() const { return _queue.Count(); }
+    AnalyticsStats Stats() const;
+    const std::string& InstallId() const { return _queue.InstallId(); }
+    const AnalyticsQueue& Queue() const { return _queue; }
+    const AnalyticsConfig& Config() const { return _config; }
+
+private:
+    enum class Pass { Sent, Failed, Stopped };
+    void Run();
+    Pass SendWaiting(std::chrono::steady_clock::time_point deadline, bool quitting);
+    std::string BatchBody(const std::vector<QueuedEvent>& events) const;
+
+    AnalyticsConfig _config;
+    AnalyticsQueue _queue;
+    std::string _batchUrl;
+    std::atomic<AnalyticsConsent> _consent;
+    std::atomic<bool> _consentLocked{false};
+
+    mutable std::mutex _mutex;  // guards the flags below and the stats
+    std::condition_variable _wake;
+    bool _sendAsked = false;
+    bool _stopping = false;
+    bool _stopped = false;
+    std::chrono::steady_clock::time_point _nextRound;   // the periodic send
+    std::chrono::steady_clock::time_point _retryAt;     // not before this after a failure
+    std::chrono::milliseconds _retryDelay{0};           // 0: no failure streak
+    std::chrono::steady_clock::time_point _quitDeadline;
+    AnalyticsStats _stats;
+    bool _warnedCap = false;
+    std::atomic<bool> _cancel{false};
+    std::thread _thread;
+};
+
+// ISO-8601 UTC with milliseconds: "2026-12-23T12:00:00.000Z".
+std::string IsoUtc(std::chrono::system_clock::time_point t);
+// "abcd…(32 chars)": enough to tell keys apart in a log, never the key itself.
+std::string MaskedKey(std::string_view key);
+// The URL with any user name, password and query left out, for logs.
+std::string UrlForLog(std::string_view url);
+
+}  // namespace mf

@@ -1,0 +1,88 @@
+#include "engine/sdk/analytics/AnalyticsSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/net/HttpClient.h"
+#include "engine/sdk/analytics/AnalyticsClient.h"
+
+namespace mf {
+namespace {
+
+constexpr size_t MAX_KEY_CHARS = 256;
+
+bool UsableKey(const std::string& key) {
+    if (key.size() > MAX_KEY_CHARS) return false;
+    for (unsigned char c : key) {
+        if (c < 0x21 || c > 0x7e) return false;  // printable ASCII, no spaces: it travels in a header
+    }
+    return true;
+}
+
+}  // namespace
+
+AnalyticsSettingsSources AnalyticsSettingsFromEnvironment(const std::filesystem::path& file) {
+    AnalyticsSettingsSources s;
+    s.file = file;
+    if (const char* v = std::getenv("MOWFIELD_ANALYTICS_URL")) s.envUrl = v;
+    if (const char* v = std::getenv("MOWFIELD_ANALYTICS_KEY")) s.envKey = v;
+    return s;
+}
+
+AnalyticsSettings ResolveAnalyticsSettings(const AnalyticsSettingsSources& sources) {
+    AnalyticsSettings out;
+    auto takeUrl = [&](const std::string& value, const std::string& where, bool commandLine) {
+        std::string why;
+        if (!IsHttpUrl(value, &why)) {
+            out.problems.push_back(where + ": '" + UrlForLog(value) + "' is not usable (" + why + ")");
+            out.url.clear();
+            out.urlFromCommandLine = false;
+            return;
+        }
+        out.url = value;
+        out.urlFromCommandLine = commandLine;
+    };
+    auto takeKey = [&](const std::string& value, const std::string& where) {
+        if (!UsableKey(value)) {
+            out.problems.push_back(where + ": the write key " + MaskedKey(value) +
+                                   " is not usable (printable characters without spaces, at most 256)");
+            out.key.clear();
+            return;
+        }
+        out.key = value;
+    };
+
+    std::error_code ec;
+    if (!sources.file.empty() && std::filesystem::exists(sources.file, ec)) {
+        std::ifstream in(sources.file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+        const std::string where = sources.file.string();
+        if (!in || !j.is_object()) {
+            out.problems.push_back(where + ": not a JSON object; analytics settings in it are ignored");
+        } else {
+            for (const auto& [name, value] : j.items()) {
+                if (name != "url" && name != "key") {
+                    out.problems.push_back(where + ": unknown setting '" + name + "' (expected \"url\", \"key\")");
+                } else if (!value.is_string()) {
+                    out.problems.push_back(where + ": \"" + name + "\" must be a string");
+                } else if (name == "url") {
+                    takeUrl(value.get<std::string>(), where + " \"url\"", false);
+                } else {
+                    takeKey(value.get<std::string>(), where + " \"key\"");
+                }
+            }
+        }
+    }
+    if (sources.envUrl && !sources.envUrl->empty()) takeUrl(*sources.envUrl, "MOWFIELD_ANALYTICS_URL", false);
+    if (sources.envKey && !sources.envKey->empty()) takeKey(*sources.envKey, "MOWFIELD_ANALYTICS_KEY");
+    if (sources.argUrl) takeUrl(*sources.argUrl, "--analytics-url", true);
+    if (sources.argKey) takeKey(*sources.argKey, "--analytics-key");
+    return out;
+}
+
+}  // namespace mf

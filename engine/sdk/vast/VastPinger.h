@@ -1,0 +1,63 @@
+// Tracking pings (impressions, tracking events, clicks, error pixels) sent from a thread of their
+// own, so a slow or dead tracking server never holds up a load, a frame or the ad. A ping that gets
+// no answer, or a 5xx, is tried again a few times with growing waits; then it is dropped. Nothing
+// about a ping ever fails the ad.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace mf {
+
+struct VastPingSettings {
+    int attempts = 3;                              // tries per ping, the first included
+    std::chrono::milliseconds retryDelay{500};     // before the second try; doubled for each further one
+    std::chrono::milliseconds connectTimeout{3000};
+    std::chrono::milliseconds totalTimeout{8000};
+    std::string caFile;                            // extra CA bundle for HTTPS (local test servers)
+};
+
+class VastPinger {
+public:
+    explicit VastPinger(VastPingSettings settings = {});
+    // Stops at once: a ping in flight is cancelled, queued ones are dropped.
+    ~VastPinger();
+    VastPinger(const VastPinger&) = delete;
+    VastPinger& operator=(const VastPinger&) = delete;
+
+    // Any thread. `url` has its macros replaced already.
+    void Fire(std::string url);
+
+    // Pings answered with a 2xx/3xx/4xx (a 4xx is the server's last word), and pings given up.
+    int Delivered() const { return _delivered.load(); }
+    int GivenUp() const { return _givenUp.load(); }
+    // Bounded wait until nothing is queued or in flight (tests and the end of a run).
+    bool WaitUntilIdle(std::chrono::milliseconds max);
+
+private:
+    struct Ping {
+        std::string url;
+        int attempt = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+    void Run();
+
+    VastPingSettings _settings;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<Ping> _queue;
+    bool _busy = false;
+    bool _stop = false;
+    std::atomic<bool> _cancel{false};
+    std::atomic<int> _delivered{0};
+    std::atomic<int> _givenUp{0};
+    std::thread _thread;
+};
+
+}  // namespace mf

@@ -1,0 +1,152 @@
+#include "game/ui/UIBoosterHandler.h"
+
+#include <cstdlib>
+
+#include "engine/scene/SceneObject.h"
+#include "engine/sdk/AdClient.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
+#include "game/core/GameEvent.h"
+#include "game/core/LevelManager.h"
+#include "game/services/Rewarded.h"
+
+namespace mf {
+
+namespace {
+
+float SmoothStep(float u) {
+    u = u < 0 ? 0 : (u > 1 ? 1 : u);
+    return u * u * (3 - 2 * u);
+}
+
+}  // namespace
+
+int UIBoosterHandler::CountdownLabel(float remaining) {
+    // Whole seconds left, counting the one under way: 30 while 29 < r < 30, 1 in the last second
+    // and in the step that runs out. A step in which no game time passes (the booster granted while
+    // the rewarded ad is still up) leaves r on a whole number, which reads as that number, not one more.
+    const int whole = static_cast<int>(remaining);
+    if (remaining > 0 && static_cast<float>(whole) == remaining) return whole;
+    return whole + 1;
+}
+
+void UIBoosterHandler::OnStart() {
+    _rect = GetObject().GetComponent<UIRect>();
+    if (GetObject().ChildCount() > 0) _outline = GetObject().Child(0)->GetComponent<UIImage>();
+    // Off-screen until there is a booster to offer.
+    if (UIRect* rect = _rect.Get()) rect->anchoredPosition.x += HIDDEN_X;
+    SetActive(true);
+    if (AdClient* ads = AdClient::Of(GetScene())) {
+        auto self = WeakSelf();
+        ads->RewardedEvents.Loaded.Subscribe([this](std::string_view u, const AdInfo& i) { OnRewardReady(u, i); }, self);
+        ads->RewardedEvents.RewardReceived.Subscribe(
+            [this](std::string_view u, const AdReward& r, const AdInfo& i) { OnRewardReceived(u, r, i); }, self);
+    }
+}
+
+UIButton* UIBoosterHandler::Button(int index) const {
+    return index < static_cast<int>(_buttons.size()) ? _buttons[index].Get() : nullptr;
+}
+
+void UIBoosterHandler::SetActive(bool value) {
+    if (UIImage* outline = _outline.Get()) outline->color = value ? Rgba{1, 1, 1, 1} : _transparentWhite;
+    if (UIButton* face = Button(0)) face->GetObject().SetActive(!value);
+    if (UIButton* activate = Button(1)) activate->GetObject().SetActive(value);
+}
+
+void UIBoosterHandler::OnBoosterActivate() {
+    LevelManager* level = LevelManager::Instance();
+    if (!level) return;
+    if (!level->IsFirstBooster) {
+        // The booster starts when the reward arrives.
+        if (AdClient* ads = AdClient::Of(GetScene())) ads->ShowRewardedAd(Rewarded::adUnitId);
+        return;
+    }
+    level->IsFirstBooster = false;
+    if (_boosterEvent) _boosterEvent->Raise(true);
+    StartRoutine(BoostTimer());
+    StartRoutine(Unhide());
+    SetActive(false);
+    level->LevelTimer = 0;
+}
+
+void UIBoosterHandler::OnRewardReady(std::string_view, const AdInfo&) {
+    LevelManager* level = LevelManager::Instance();
+    if (level && !level->IsFirstBooster) StartRoutine(Unhide());
+}
+
+void UIBoosterHandler::OnRewardReceived(std::string_view, const AdReward&, const AdInfo&) {
+    if (LevelManager* level = LevelManager::Instance()) level->LevelTimer = 0;
+    SetActive(false);
+    if (_boosterEvent) _boosterEvent->Raise(true);
+    StartRoutine(BoostTimer());
+}
+
+void UIBoosterHandler::OnFieldCompleted(int) {
+    LevelManager* level = LevelManager::Instance();
+    if (!level || !level->IsFirstBooster || level->CurrentFieldIndex < 2) return;
+    // Exactly what a press of the activate button does.
+    if (UIButton* activate = Button(1)) activate->Click();
+}
+
+Routine UIBoosterHandler::BoostTimer() {
+    _boosting = true;
+    float r = _boostTime;
+    while (r > 0) {
+        r -= GetTime().deltaTime;
+        if (UIText* text = _text.Get()) text->SetText("", CountdownLabel(r));
+        co_await NextFrame();
+    }
+    _boosting = false;
+    if (_boosterEvent) _boosterEvent->Raise(false);
+    AdClient* ads = AdClient::Of(GetScene());
+    if (!ads || !ads->IsRewardedAdReady(Rewarded::adUnitId)) StartRoutine(Hide());
+    co_await WaitSeconds(_duration);
+    SetActive(true);
+}
+
+Routine UIBoosterHandler::Unhide() {
+    UIRect* rect = _rect.Get();
+    if (!rect) co_return;
+    const Vec2 start = rect->anchoredPosition;
+    const Vec2 end = _zeroPosition;
+    for (float r = _duration; r > 0; r -= GetTime().deltaTime) {
+        if (UIRect* live = _rect.Get()) live->anchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+        co_await NextFrame();
+    }
+    if (UIRect* live = _rect.Get()) live->anchoredPosition = end;
+}
+
+Routine UIBoosterHandler::Hide() {
+    const Vec2 start = _zeroPosition;
+    const Vec2 end{HIDDEN_X, 0};
+    for (float r = _duration; r > 0; r -= GetTime().deltaTime) {
+        if (UIRect* live = _rect.Get()) live->anchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+        co_await NextFrame();
+    }
+    if (UIRect* live = _rect.Get()) live->anchoredPosition = end;
+}
+
+MF_REFLECT(UIBoosterHandler) {
+    MF_FIELD(_duration);
+    MF_FIELD(_boosterEvent);
+    MF_FIELD(_boostTime);
+    MF_FIELD(_buttons);
+    MF_FIELD(_text);
+    MF_METHOD(OnBoosterActivate);
+    MF_METHOD(OnFieldCompleted);
+}
+
+void UIBonusAvailable::OnStarCollect(int value) {
+    if (!_button) _button = GetObject().GetComponent<UIButton>();
+    if (UIButton* button = _button.Get()) button->interactable = std::abs(value) >= BONUS_STARS;
+}
+
+MF_REFLECT(UIBonusAvailable) {
+    MF_FIELD(_button);
+    MF_METHOD(OnStarCollect);
+}
+
+}  // namespace mf

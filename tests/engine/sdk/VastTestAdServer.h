@@ -1,0 +1,66 @@
+// A test ad server on 127.0.0.1: documents, media files and answers by path from a table the test
+// fills, and a log of every hit on its tracking paths (/t/...), in arrival order. Documents may say
+// {base} for the server's own "http://127.0.0.1:PORT".
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestHttpServer.h"
+
+namespace mf::test {
+
+class VastTestAdServer {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/xml";
+        int stallMs = 0;       // hang this long before answering (released when the server stops)
+        int failFirst = 0;     // answer 500 to this many requests first
+    };
+
+    VastTestAdServer();
+    bool Start(int port = 0);
+    void Stop() { _http.Stop(); }
+    int Port() const { return _http.Port(); }
+    std::string Url(const std::string& path) const { return _http.Url(path); }
+
+    // Before Start or while serving.
+    void Set(const std::string& path, Answer answer);
+    void Xml(const std::string& path, const std::string& body) { Set(path, {200, body}); }
+
+    // Tracking hits as "path" or "path?c=CODE" (the error code), in the order they arrived.
+    std::vector<std::string> Hits() const;
+    // Every request to a non-tracking path, with its query string.
+    std::vector<std::string> Requests() const;
+    int Count(const std::string& hit) const;
+    void ClearLog();
+
+private:
+    TestHttpServer _http;
+    mutable std::mutex _mutex;
+    std::map<std::string, Answer> _answers;
+    std::map<std::string, int> _served;
+    std::vector<std::string> _hits;
+    std::vector<std::string> _requests;
+};
+
+// A PNG of w x h: the left half `left`, the right half `right` (RGB), with a 2-pixel white frame.
+std::string MakeTestPng(int w, int h, const uint8_t left[3], const uint8_t right[3]);
+
+// InLine documents for the usual cases; every tracking URL points at {base}/t/NAME/...
+// `mediaFilesXml` goes inside the Linear creative, `companionXml` after it.
+std::string InLineDocument(const std::string& name, const std::string& mediaFilesXml, const std::string& companionXml,
+                           const std::string& duration, const std::string& skipoffset = "");
+// <MediaFiles> with one file.
+std::string VideoCreative(const std::string& mediaPath, const std::string& type, int w, int h);
+// A companion <Creative> with a PNG.
+std::string ImageCreative(const std::string& imagePath, int w, int h);
+// MediaFiles the game cannot play (Flash), for ads whose picture is a companion.
+extern const char* const UNPLAYABLE_MEDIA;
+std::string WrapperDocument(const std::string& name, const std::string& nextUrl);
+
+}  // namespace mf::test

@@ -1,0 +1,447 @@
+// The analytics client against a real collector on 127.0.0.1: no reported event is lost or delivered
+// twice, whatever the collector or the process does, and the queue stays bounded and rescuable.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <spdlog/sinks/base_sink.h>
+
+#include "engine/core/Log.h"
+#include "engine/sdk/analytics/AnalyticsClient.h"
+#include "engine/sdk/analytics/AnalyticsSettings.h"
+#include "tests/support/TestCollector.h"
+
+namespace mf::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string KEY = "test-write-key-0123456789";
+
+// Collects what the engine logs, safe to read while the sending thread writes.
+class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::string Text() {
+        std::lock_guard lock(mutex_);
+        return _text;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        _text.append(msg.payload.data(), msg.payload.size());
+        _text += '\n';
+    }
+    void flush_() override {}
+
+private:
+    std::string _text;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AnalyticsClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string folder = (fs::temp_directory_path() / "mowfield-analytics-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        dir = folder;
+        sink = std::make_shared<CaptureSink>();
+        Log().sinks().push_back(sink);
+    }
+    void TearDown() override {
+        auto& sinks = Log().sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+        EXPECT_EQ(sink->Text().find(KEY), std::string::npos) << "the write key reached the log:\n" << sink->Text();
+        for (const std::string& p : collector.Problems()) ADD_FAILURE() << "collector: " << p;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Fast retries so a test sees several of them; everything else as shipped.
+    AnalyticsConfig Config(const std::string& endpoint) const {
+        AnalyticsConfig c;
+        c.queuePath = dir / "analytics.db";
+        c.endpoint = endpoint;
+        c.writeKey = KEY;
+        c.consent = AnalyticsConsent::Given;
+        c.firstRetryDelay = 10ms;
+        c.maxRetryDelay = 80ms;
+        return c;
+    }
+
+    static void ReportNumbered(AnalyticsClient& client, int from, int to, const std::string& name = "numbered") {
+        for (int i = from; i < to; ++i) client.Report(name, {{"i", i}});
+    }
+
+    // Waits (bounded) until the collector holds `count` events and the client's queue is empty.
+    bool Delivered(AnalyticsClient& client, size_t count) {
+        return WaitUntil([&] { return collector.Events().size() >= count && client.Queued() == 0; });
+    }
+
+    // The numbers the collector received, in arrival order, and whether every message id came once.
+    std::vector<int> Numbers(bool* uniqueIds = nullptr) const {
+        std::vector<int> out;
+        std::set<std::string> ids;
+        bool unique = true;
+        for (const CollectedEvent& e : collector.Events()) {
+            out.push_back(e.properties.value("i", -1));
+            unique = ids.insert(e.messageId).second && unique;
+        }
+        if (uniqueIds) *uniqueIds = unique;
+        return out;
+    }
+
+    static std::vector<int> Range(int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i < to; ++i) v.push_back(i);
+        return v;
+    }
+
+    fs::path dir;
+    std::shared_ptr<CaptureSink> sink;
+    TestCollector collector{KEY};
+};
+
+TEST_F(AnalyticsClientTest, AThousandEventsReportedWhileTheCollectorIsDownArriveOnceInOrder) {
+    const int port = TestHttpServer::FreePort();
+    AnalyticsClient client(Config("http://127.0.0.1:" + std::to_string(port)));
+    for (int i = 0; i < 1000; ++i) {
+        client.Report("numbered", {{"i", i}});
+        if (i % 100 == 99) client.SendNow();  // as the game does after each level
+    }
+    ASSERT_TRUE(WaitUntil([&] { return client.Stats().failedRequests >= 3; }));
+    EXPECT_EQ(client.Queued(), 1000u);
+
+    ASSERT_TRUE(collector.Up(port));
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 1000)) << collector.Events().size() << " arrived";
+    bool unique = false;
+    EXPECT_EQ(Numbers(&unique), Range(0, 1000));
+    EXPECT_TRUE(unique);
+    EXPECT_LE(collector.LargestBatch(), 100u);
+    const AnalyticsStats s = client.Stats();
+    EXPECT_EQ(s.delivered, 1000u);
+    std::cout << "[ figures  ] 1000 events while down: " << collector.Events().size() << " arrived, "
+              << collector.AcceptedBatches() << " batches accepted, " << s.failedRequests
+              << " failed attempts while down, " << s.requests << " requests\n";
+}
+
+TEST_F(AnalyticsClientTest, EventsReportedJustBeforeAKillArriveAfterTheNextStart) {
+    const int port = TestHttpServer::FreePort();
+    const AnalyticsConfig config = Config("http://127.0.0.1:" + std::to_string(port));
+    // The child is killed right after reporting, while its sender is still trying a collector that is down.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        AnalyticsClient client(config);
+        ReportNumbered(client, 0, 25, "before_kill");
+        client.SendNow();
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
+
+    ASSERT_TRUE(collector.Up(port));
+    AnalyticsClient client(config);
+    EXPECT_EQ(client.Queued(), 25u);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 25));
+    bool unique = false;
+    EXPECT_EQ(Numbers(&unique), Range(0, 25));
+    EXPECT_TRUE(unique);
+    for (const CollectedEvent& e : collector.Events()) {
+        EXPECT_EQ(e.event, "before_kill");
+        EXPECT_EQ(e.anonymousId, client.InstallId());
+    }
+    std::cout << "[ figures  ] killed after reporting 25: " << collector.Events().size()
+              << " arrived after the next start, " << client.Stats().requests << " requests\n";
+}
+
+TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
+    struct Case {
+        const char* what;
+        int status;  // 0: the collector stalls past the request timeout
+    };
+    for (const Case& c : {Case{"500", 500}, Case{"503", 503}, Case{"429", 429}, Case{"stall", 0}}) {
+        SCOPED_TRACE(c.what);
+        TestCollector local{KEY};
+        ASSERT_TRUE(local.Up());
+        AnalyticsConfig config = Config(local.Endpoint());
+        config.queuePath = dir / (std::string(c.what) + ".db");
+        config.requestTimeout = 150ms;
+        if (c.status) {
+            local.FailNext(4, c.status);
+        } else {
+            local.SetStalling(true);
+        }
+        AnalyticsClient client(config);
+        for (int i = 0; i < 30; ++i) client.Report("numbered", {{"i", i}});
+        client.SendNow();
+        ASSERT_TRUE(WaitUntil([&] { return client.Stats().failedRequests >= (c.status ? 4u : 2u); }));
+        local.SetStalling(false);
+        ASSERT_TRUE(WaitUntil([&] { return local.Events().size() >= 30 && client.Queued() == 0; }));
+        std::vector<int> got;
+        for (const auto& e : local.Events()) got.push_back(e.properties.value("i", -1));
+        EXPECT_EQ(got, Range(0, 30));
+        EXPECT_EQ(client.Stats().delivered, 30u);
+        for (const std::string& p : local.Problems()) ADD_FAILURE() << p;
+    }
+}
+
+TEST_F(AnalyticsClientTest, AnEventTheCollectorRefusesIsDroppedAloneAndTheRestDelivered) {
+    ASSERT_TRUE(collector.Up());
+    collector.RefuseEvent("poison");
+    AnalyticsClient client(Config(collector.Endpoint()));
+    for (int i = 0; i < 150; ++i) client.Report(i == 37 ? "poison" : "numbered", {{"i", i}});
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 149));
+    std::vector<int> want = Range(0, 150);
+    want.erase(want.begin() + 37);
+    bool unique = false;
+    EXPECT_EQ(Numbers(&unique), want);
+    EXPECT_TRUE(unique);
+    EXPECT_EQ(client.Stats().droppedRejected, 1u);
+    EXPECT_NE(sink->Text().find("'poison'"), std::string::npos) << sink->Text();
+}
+
+TEST_F(AnalyticsClientTest, OfflineTheQueueKeepsTheNewestTenThousand) {
+    {
+        AnalyticsClient client(Config(""));  // no endpoint: kept, never sent
+        EXPECT_FALSE(client.Sending());
+        ReportNumbered(client, 0, 10050);
+        EXPECT_EQ(client.Queued(), 10000u);
+        EXPECT_EQ(client.Stats().droppedByCap, 50u);
+    }
+    const std::string log = sink->Text();
+    const size_t first = log.find("oldest are being dropped");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("oldest are being dropped", first + 1), std::string::npos) << "warned more than once";
+
+    ASSERT_TRUE(collector.Up());
+    AnalyticsClient client(Config(collector.Endpoint()));
+    EXPECT_EQ(client.Queued(), 10000u);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 10000));
+    EXPECT_EQ(Numbers(), Range(50, 10050));
+}
+
+TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEventsAreRefused) {
+    ASSERT_TRUE(collector.Up());
+    AnalyticsClient client(Config(collector.Endpoint()));
+    // 40 events of about 30 KB: a batch of them all would be well over 500 KB.
+    const std::string filler(30 * 1024 - 600, 'f');
+    for (int i = 0; i < 40; ++i) client.Report("numbered", {{"i", i}, {"filler", filler}});
+    client.Report("too_big", {{"filler", std::string(33 * 1024, 'g')}});
+    EXPECT_EQ(client.Stats().refused, 1u);
+    EXPECT_NE(sink->Text().find("'too_big'"), std::string::npos);
+    ReportNumbered(client, 40, 290);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 290));
+    EXPECT_EQ(Numbers(), Range(0, 290));
+    EXPECT_LE(collector.LargestBatch(), 100u);
+    EXPECT_GE(collector.AcceptedBatches(), 2 + 3);  // the big ones need at least two, 250 small ones three
+}
+
+TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) {
+    ASSERT_TRUE(collector.Up());
+    AnalyticsClient client(Config(collector.Endpoint()));
+    client.Report("level_start", {{"level_number", 3}, {"ratio", 0.5f}, {"first", true}, {"name", std::string("x")}});
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 1));
+    const CollectedEvent e = collector.Events().at(0);
+    EXPECT_EQ(e.event, "level_start");
+    EXPECT_TRUE(e.properties["level_number"].is_number_integer());
+    EXPECT_EQ(e.properties["level_number"], 3);
+    EXPECT_TRUE(e.properties["ratio"].is_number_float());
+    EXPECT_TRUE(e.properties["first"].is_boolean());
+    EXPECT_EQ(e.properties["name"], "x");
+    EXPECT_EQ(e.context["app"]["name"], "Mowfield");
+    EXPECT_EQ(e.context["library"]["name"], "mowfield");
+    EXPECT_FALSE(e.context["app"]["version"].get<std::string>().empty());
+    EXPECT_EQ(e.anonymousId, client.InstallId());
+
+    // The install id is made once and kept with the queue.
+    const std::string id = client.InstallId();
+    client.Shutdown();
+    AnalyticsClient again(Config(""));
+    EXPECT_EQ(again.InstallId(), id);
+}
+
+TEST_F(AnalyticsClientTest, WithoutAConsentNothingIsKeptAndARefusalEmptiesTheQueue) {
+    ASSERT_TRUE(collector.Up());
+    AnalyticsConfig config = Config(collector.Endpoint());
+    config.consent = AnalyticsConsent::NotAnswered;
+    config.sendInterval = 20ms;  // a sender that would go on its own if it were allowed to
+    AnalyticsClient client(config);
+    ReportNumbered(client, 0, 5);
+    client.SendNow();
+    EXPECT_EQ(client.Queued(), 0u);
+    EXPECT_EQ(client.Stats().refused, 5u);
+
+    client.SetConsent(AnalyticsConsent::Given);
+    ReportNumbered(client, 5, 8);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 3));
+    EXPECT_EQ(Numbers(), Range(5, 8));
+
+    collector.Down();  // so the next events wait in the queue
+    ReportNumbered(client, 8, 12);
+    EXPECT_EQ(client.Queued(), 4u);
+    client.SetConsent(AnalyticsConsent::Refused);
+    EXPECT_EQ(client.Queued(), 0u);
+    ReportNumbered(client, 12, 14);
+    EXPECT_EQ(client.Queued(), 0u);
+
+    // A locked choice (a bot's run) ignores what the stored setting says.
+    client.LockConsent(AnalyticsConsent::Given);
+    client.SetConsent(AnalyticsConsent::Refused);
+    EXPECT_EQ(client.Consent(), AnalyticsConsent::Given);
+}
+
+TEST_F(AnalyticsClientTest, WaitingEventsGoOutOnTheirOwnWithoutBeingAsked) {
+    ASSERT_TRUE(collector.Up());
+    AnalyticsConfig config = Config(collector.Endpoint());
+    config.sendInterval = 30ms;
+    AnalyticsClient client(config);
+    ReportNumbered(client, 0, 3);
+    ASSERT_TRUE(Delivered(client, 3));
+    EXPECT_EQ(Numbers(), Range(0, 3));
+}
+
+TEST_F(AnalyticsClientTest, QuittingGivesUpOnAStalledCollectorAndKeepsTheEvents) {
+    ASSERT_TRUE(collector.Up());
+    collector.SetStalling(true);
+    AnalyticsConfig config = Config(collector.Endpoint());
+    config.quitBudget = 300ms;
+    {
+        AnalyticsClient client(config);
+        ReportNumbered(client, 0, 10);
+        client.SendNow();
+        ASSERT_TRUE(WaitUntil([&] { return collector.Requests() >= 1; }));
+        client.Shutdown();  // returns although the request never ends on its own
+        EXPECT_EQ(client.Queued(), 10u);
+    }
+    collector.SetStalling(false);
+    AnalyticsClient client(config);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 10));
+    EXPECT_EQ(Numbers(), Range(0, 10));
+}
+
+TEST_F(AnalyticsClientTest, QuittingDeliversWhatWaitsWhenTheCollectorAnswers) {
+    ASSERT_TRUE(collector.Up());
+    {
+        AnalyticsClient client(Config(collector.Endpoint()));
+        ReportNumbered(client, 0, 7);  // nobody asks: only the quit sends them
+    }
+    EXPECT_EQ(Numbers(), Range(0, 7));
+}
+
+TEST_F(AnalyticsClientTest, ADamagedQueueIsMovedAsideAndAFreshOneUsed) {
+    const fs::path db = dir / "analytics.db";
+    const std::string garbage = "this is not a database, it is a shopping list: seeds, twine, oil\n";
+    { std::ofstream(db, std::ios::binary) << garbage; }
+    AnalyticsClient client(Config(""));
+    ASSERT_TRUE(client.Queue().Available()) << client.Queue().OpenNote();
+    client.Report("numbered", {{"i", 1}});
+    EXPECT_EQ(client.Queued(), 1u);
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("analytics.db.corrupt-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadBytes(aside[0]), garbage);
+    EXPECT_NE(sink->Text().find(aside[0].string()), std::string::npos);
+
+    // With nowhere to keep a queue the client refuses events and nothing else happens.
+    { std::ofstream(dir / "a-file") << "x"; }
+    AnalyticsConfig config = Config("");
+    config.queuePath = dir / "a-file" / "analytics.db";
+    AnalyticsClient homeless(config);
+    EXPECT_FALSE(homeless.Queue().Available());
+    homeless.Report("numbered", {{"i", 1}});
+    homeless.SendNow();
+    EXPECT_EQ(homeless.Queued(), 0u);
+    EXPECT_EQ(homeless.Stats().refused, 1u);
+}
+
+TEST(AnalyticsSettingsTest, LaterSourcesWinAndUnusableValuesAreLeftOutWithAReason) {
+    std::string folder = (fs::temp_directory_path() / "mowfield-analytics-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const fs::path file = fs::path(folder) / "analytics.json";
+    { std::ofstream(file) << R"({"url": "https://file.example", "key": "file-key-aaaaaaaaaaaa"})"; }
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> envUrl, envKey, argUrl, argKey;
+        std::string url, key;
+        size_t problems;
+    };
+    const std::vector<Case> cases = {
+        {"file only", {}, {}, {}, {}, "https://file.example", "file-key-aaaaaaaaaaaa", 0},
+        {"env over file", "http://127.0.0.1:9/env", "env-key", {}, {}, "http://127.0.0.1:9/env", "env-key", 0},
+        {"command line over env", "http://127.0.0.1:9/env", {}, "http://127.0.0.1:9/arg", "arg-key",
+         "http://127.0.0.1:9/arg", "arg-key", 0},
+        {"a bad URL is left out", {}, {}, "file:///etc/passwd", {}, "", "file-key-aaaaaaaaaaaa", 1},
+        {"a key with a line break is left out", {}, "bad\r\nkey", {}, {}, "https://file.example", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalyticsSettingsSources s;
+        s.file = file;
+        s.envUrl = c.envUrl;
+        s.envKey = c.envKey;
+        s.argUrl = c.argUrl;
+        s.argKey = c.argKey;
+        const AnalyticsSettings got = ResolveAnalyticsSettings(s);
+        EXPECT_EQ(got.url, c.url);
+        EXPECT_EQ(got.key, c.key);
+        EXPECT_EQ(got.urlFromCommandLine, c.argUrl.has_value() && !c.url.empty());
+        EXPECT_EQ(got.problems.size(), c.problems);
+        for (const std::string& p : got.problems) EXPECT_EQ(p.find("bad\r\nkey"), std::string::npos) << p;
+    }
+
+    { std::ofstream(file) << R"({"url": 5, "colour": "red")"; }
+    AnalyticsSettingsSources s;
+    s.file = file;
+    const AnalyticsSettings broken = ResolveAnalyticsSettings(s);
+    EXPECT_TRUE(broken.url.empty());
+    ASSERT_EQ(broken.problems.size(), 1u);
+    EXPECT_NE(broken.problems[0].find(file.string()), std::string::npos);
+
+    // What reaches a log about a key or a URL.
+    EXPECT_EQ(MaskedKey("abcdefghijklmnopqrstuvwxyz012345"), "abcd…(32 chars)");
+    EXPECT_EQ(MaskedKey("short"), "…(5 chars)");
+    EXPECT_EQ(UrlForLog("https://user:secret@collector.example/v1?key=abc"), "https://collector.example/v1");
+    fs::remove_all(folder);
+}
+
+TEST(AnalyticsFormatTest, TimestampsAreIsoUtcWithMillisecondsAndIdsAreVersion4Uuids) {
+    using namespace std::chrono;
+    EXPECT_EQ(IsoUtc(system_clock::time_point(milliseconds(1798804800123))), "2027-01-01T12:00:00.123Z");
+    EXPECT_EQ(IsoUtc(system_clock::time_point(milliseconds(0))), "1970-01-01T00:00:00.000Z");
+    std::set<std::string> ids;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = NewUuid();
+        ASSERT_TRUE(IsUuid(id)) << id;
+        EXPECT_EQ(id[14], '4');
+        EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace mf::test

@@ -1,0 +1,110 @@
+// The main scene as the generator writes it: every effect channel reaches its sound, every clip set
+// has clips, and the character carries its voice, its footsteps and the mower loop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "SoundFixture.h"
+#include "engine/audio/AudioClipLoader.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/data/AssetStore.h"
+#include "engine/render/PngLoader.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/audio/LevelSoundsHandler.h"
+#include "game/audio/LoopSoundHandler.h"
+#include "game/audio/MowingSoundHandler.h"
+#include "game/audio/StepSoundsHandler.h"
+#include "game/core/GameEventListener.h"
+#include "game/core/GameTypes.h"
+#include "game/player/CharacterControll.h"
+
+namespace mf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SoundScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
+        AssetStore store(assets);
+        RegisterImageLoaders(store);
+        RegisterAudioLoaders(store);
+        store.LoadScene(scene, assets / "scenes/main.json");
+    }
+
+    template <class L>
+    void CollectBindings(SceneObject& o, std::map<std::string, std::string>& channelToMethod) {
+        std::vector<L*> listeners;
+        o.GetComponents<L>(listeners);
+        for (L* l : listeners) {
+            ASSERT_NE(l->GameEvent(), nullptr);
+            for (const Binding& b : l->EventResponse().bindings) {
+                ASSERT_NE(b.method, nullptr);
+                EXPECT_EQ(b.target.Get(), &o);
+                EXPECT_EQ(b.type, &TypeOf<LevelSoundsHandler>());
+                channelToMethod[l->GameEvent()->Path()] = b.method->name;
+            }
+        }
+    }
+
+    Scene scene;
+};
+
+TEST_F(SoundScene, EveryEffectChannelReachesItsSound) {
+    SceneObject* sounds = scene.Find("LevelSounds");
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_NE(sounds->GetComponent<LevelSoundsHandler>(), nullptr);
+    std::map<std::string, std::string> wired;
+    CollectBindings<VoidListener>(*sounds, wired);
+    CollectBindings<IntListener>(*sounds, wired);
+    const std::map<std::string, std::string> expected = {
+        {"channels/SawShrink.json", "OnSawShrink"},     {"channels/FieldCompleted.json", "OnLevelClear"},
+        {"channels/Slicing.json", "OnSlice"},           {"channels/Assembly.json", "OnAssembly"},
+        {"channels/FenceCut.json", "OnFenceCut"},       {"channels/WoodCut.json", "OnWoodCut"},
+        {"channels/CeramicCut.json", "OnCeramicCut"},   {"channels/CrateCrush.json", "OnCrateCrush"},
+        {"channels/PlateOn.json", "OnPlateOn"},         {"channels/PlateOff.json", "OnPlateOff"},
+    };
+    EXPECT_EQ(wired, expected);
+}
+
+TEST_F(SoundScene, EveryClipSetHasClips) {
+    auto* handler = scene.Find("LevelSounds")->GetComponent<LevelSoundsHandler>();
+    for (const char* field : {"_coin", "_clear", "_slicing", "_assembly", "_fenceCut", "_woodCut", "_ceramicCut",
+                              "_crateCrush", "_plateOn", "_plateOff"}) {
+        SCOPED_TRACE(field);
+        std::shared_ptr<AudioClipsData>& set = FieldOf<std::shared_ptr<AudioClipsData>>(*handler, field);
+        ASSERT_NE(set, nullptr);
+        EXPECT_GT(set->ClipCount(), 0);
+        EXPECT_GT(set->BaseVolume(), 0.0f);
+    }
+}
+
+TEST_F(SoundScene, TheCharacterCarriesItsVoiceStepsAndMowerLoop) {
+    SceneObject* player = scene.Find("Player");
+    ASSERT_NE(player, nullptr);
+    auto* character = player->GetComponent<CharacterControll>();
+    auto* voice = player->GetComponent<AudioSource>();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(character->AudioSource.Get(), voice);
+    EXPECT_FALSE(voice->playOnAwake);
+    auto* steps = player->GetComponent<StepSoundsHandler>();
+    ASSERT_NE(steps, nullptr) << "the walk clip's footstep events go to the object with the animator";
+    for (const char* field : {"_grassFootSteps", "_concreteFootSteps"})
+        EXPECT_GT(FieldOf<std::shared_ptr<AudioClipsData>>(*steps, field)->ClipCount(), 1) << field;
+
+    SceneObject* mower = scene.Find("Player/MowingSound");
+    ASSERT_NE(mower, nullptr);
+    auto* loopSource = mower->GetComponent<AudioSource>();
+    ASSERT_NE(loopSource, nullptr);
+    EXPECT_TRUE(loopSource->loop);
+    ASSERT_NE(mower->GetComponent<LoopSoundHandler>(), nullptr);
+    ASSERT_NE(mower->GetComponent<MowingSoundHandler>(), nullptr);
+}
+
+}  // namespace
+}  // namespace mf::test

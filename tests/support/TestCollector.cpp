@@ -1,0 +1,137 @@
+#include "tests/support/TestCollector.h"
+
+#include <regex>
+
+namespace mf::test {
+namespace {
+
+std::string Base64(const std::string& in) {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int val = 0, bits = -6;
+    for (unsigned char c : in) {
+        val = (val << 8) + c;
+        bits += 8;
+        while (bits >= 0) {
+            out.push_back(table[(val >> bits) & 0x3F]);
+            bits -= 6;
+        }
+    }
+    if (bits > -6) out.push_back(table[((val << 8) >> (bits + 8)) & 0x3F]);
+    while (out.size() % 4) out.push_back('=');
+    return out;
+}
+
+bool IsIsoUtc(const std::string& t) {
+    static const std::regex iso(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
+    return std::regex_match(t, iso);
+}
+
+bool IsUuid4(const std::string& t) {
+    static const std::regex uuid(R"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})");
+    return std::regex_match(t, uuid);
+}
+
+}  // namespace
+
+TestCollector::TestCollector(std::string writeKey) : _writeKey(std::move(writeKey)) {
+    _server.Routes().Post("/v1/batch", [this](const httplib::Request& req, httplib::Response& res) { OnBatch(req, res); });
+}
+
+bool TestCollector::Up(int port) {
+    if (!_server.Start(port)) return false;
+    _port = _server.Port();
+    return true;
+}
+
+void TestCollector::FailNext(int count, int status) {
+    std::lock_guard lock(_mutex);
+    _failCount = count;
+    _failStatus = status;
+}
+
+void TestCollector::RefuseEvent(std::string name) {
+    std::lock_guard lock(_mutex);
+    _refused.insert(std::move(name));
+}
+
+std::vector<CollectedEvent> TestCollector::Events() const {
+    std::lock_guard lock(_mutex);
+    return _events;
+}
+
+std::vector<std::string> TestCollector::Problems() const {
+    std::lock_guard lock(_mutex);
+    return _problems;
+}
+
+void TestCollector::Problem(std::string text) {
+    std::lock_guard lock(_mutex);
+    if (_problems.size() < 50) _problems.push_back(std::move(text));
+}
+
+void TestCollector::OnBatch(const httplib::Request& req, httplib::Response& res) {
+    ++_requests;
+    if (_stalling) {
+        _server.Stall(std::chrono::seconds(10));
+        res.status = 503;
+        return;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        if (_failCount > 0) {
+            --_failCount;
+            res.status = _failStatus;
+            return;
+        }
+    }
+    if (req.get_header_value("Content-Type") != "application/json") Problem("Content-Type is not application/json");
+    if (!_writeKey.empty() && req.get_header_value("Authorization") != "Basic " + Base64(_writeKey + ":"))
+        Problem("the Authorization header does not carry the write key");
+    if (req.body.size() > 500 * 1024) Problem("a body over 500 KB: " + std::to_string(req.body.size()));
+    const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("batch") || !body["batch"].is_array()) {
+        Problem("not a batch: " + req.body.substr(0, 200));
+        res.status = 400;
+        return;
+    }
+    if (!body.contains("sentAt") || !body["sentAt"].is_string() || !IsIsoUtc(body["sentAt"]))
+        Problem("sentAt missing or not ISO-8601 UTC");
+    const auto& batch = body["batch"];
+    if (batch.size() > 100) Problem("a batch of " + std::to_string(batch.size()) + " events");
+    std::vector<CollectedEvent> got;
+    for (const auto& e : batch) {
+        CollectedEvent c;
+        if (!e.is_object() || e.value("type", "") != "track" || !e.contains("event") || !e["event"].is_string() ||
+            !e.contains("properties") || !e["properties"].is_object() || !e.contains("messageId") ||
+            !e["messageId"].is_string() || !e.contains("anonymousId") || !e["anonymousId"].is_string() ||
+            !e.contains("timestamp") || !e["timestamp"].is_string() || !e.contains("context")) {
+            Problem("a malformed event: " + e.dump());
+            continue;
+        }
+        c.event = e["event"];
+        c.messageId = e["messageId"];
+        c.anonymousId = e["anonymousId"];
+        c.timestamp = e["timestamp"];
+        c.properties = e["properties"];
+        c.context = e["context"];
+        if (!IsUuid4(c.messageId)) Problem("message id is not a UUID v4: " + c.messageId);
+        if (!IsUuid4(c.anonymousId)) Problem("anonymous id is not a UUID v4: " + c.anonymousId);
+        if (!IsIsoUtc(c.timestamp)) Problem("timestamp is not ISO-8601 UTC: " + c.timestamp);
+        got.push_back(std::move(c));
+    }
+    std::lock_guard lock(_mutex);
+    for (const CollectedEvent& c : got) {
+        if (_refused.count(c.event)) {
+            res.status = 400;
+            res.set_content(R"({"error":"invalid event"})", "application/json");
+            return;
+        }
+    }
+    _largestBatch = std::max<size_t>(_largestBatch, got.size());
+    for (auto& c : got) _events.push_back(std::move(c));
+    ++_accepted;
+    res.set_content(R"({"success":true})", "application/json");
+}
+
+}  // namespace mf::test
