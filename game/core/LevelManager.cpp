@@ -125,7 +125,12 @@ void LevelManager::OnStart() {
     Character = GetScene().FindFirstActive<CharacterControll>();
     CreateClearTexture();
     RandomSectors();
-    if (GrassGenerator* g = CurrentGenerator()) SwitchField(*g, true);
+    if (GrassGenerator* g = CurrentGenerator()) {
+        SwitchField(*g, true);
+        // The start field is current from the first frame: its obstacles are armed like any field's
+        // when it becomes current (its hidden first and last rows stay hidden).
+        g->EnableFence();
+    }
 }
 
 void LevelManager::RestoreProgress(Prefs& prefs) {

@@ -123,6 +123,9 @@ bool FieldParams::TakeChangedCells(CellRect& changed) {
 void FieldParams::ReserveQueryLists() {
     _indicesList.reserve(BLADE_COUNT);
     _removeList.reserve(BLADE_COUNT);
+    // The scraps search's marks and stack too: its first search on a field must not allocate in play.
+    if (_visited.size() != static_cast<size_t>(COUNT)) _visited.assign(COUNT, 0);
+    _fillStack.reserve(BLADE_COUNT);
 }
 
 const std::vector<int>& FieldParams::GetIndicesBetwen(Vec3 p1, Vec3 p2) {
