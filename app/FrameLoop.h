@@ -5,6 +5,7 @@
 
 #include "app/GameHost.h"
 #include "app/LaunchOptions.h"
+#include "engine/core/FrameLimiter.h"
 
 namespace mf {
 
@@ -34,6 +35,7 @@ private:
     long long _frames = 0;
     int _levelsCompleted = 0;
     std::chrono::steady_clock::time_point _lastFrameStart;
+    FrameLimiter _limiter;
 };
 
 }  // namespace mf
