@@ -3,9 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/physics/Collider.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/field/GrassGenerator.h"
+#include "game/objects/CrateInteruction.h"
+#include "game/objects/SlicingCarrot.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf {
@@ -72,6 +76,32 @@ int AutoplayBot::NearestStandingBlade(const FieldData& field, Vec3 from) const {
     return best;
 }
 
+bool AutoplayBot::Ignored(const SceneObject* o) const {
+    for (int i = 0; i < _ignoredCount && i < MAX_IGNORED; ++i)
+        if (_ignored[i] == o) return true;
+    return false;
+}
+
+SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 position) const {
+    SceneObject* best = nullptr;
+    float bestDistance = DETOUR_RADIUS * DETOUR_RADIUS;
+    // Placed carrots and crates are children of the sector root; a spent one has its trigger off.
+    for (int i = 0; i < sector.ChildCount(); ++i) {
+        SceneObject* o = sector.Child(i);
+        if (!o->ActiveInHierarchy() || o->MarkedForDestruction() || Ignored(o)) continue;
+        if (!o->GetComponent<SlicingCarrot>() && !o->GetComponent<CrateInteruction>()) continue;
+        const Collider* trigger = o->GetComponent<Collider>();
+        if (!trigger || !trigger->Enabled()) continue;
+        Vec3 d = o->GetTransform().Position() - position;
+        const float sq = d.x * d.x + d.z * d.z;
+        if (sq < bestDistance) {
+            bestDistance = sq;
+            best = o;
+        }
+    }
+    return best;
+}
+
 void AutoplayBot::OnUpdate() {
     LevelManager* level = LevelManager::Instance();
     CharacterControll* character = level ? level->Character.Get() : nullptr;
@@ -86,8 +116,35 @@ void AutoplayBot::OnUpdate() {
         _laneDone = false;
         _target = -1;
         _skippedCount = 0;
+        _detour.Reset();
+        _ignoredCount = 0;
     }
     bool stuck = TrackProgress(position);
+
+    // A carrot or a crate close by comes first, for a while; then the lanes go on.
+    GrassGenerator* generator = level->CurrentGenerator();
+    if (const SceneObject* sector = generator ? generator->GetObject().Parent() : nullptr) {
+        SceneObject* detour = _detour.Get();
+        const Collider* trigger = detour ? detour->GetComponent<Collider>() : nullptr;
+        if (detour && (!trigger || !trigger->Enabled() || _detourTime > DETOUR_SECONDS || stuck)) {
+            if (_detourTime > DETOUR_SECONDS || stuck) _ignored[_ignoredCount++ % MAX_IGNORED] = detour;
+            detour = nullptr;
+        }
+        if (!detour) {
+            detour = NearbyFieldObject(*sector, position);
+            _detourTime = 0;
+        }
+        _detour = detour;
+        if (detour) {
+            _detourTime += GetTime().deltaTime;
+            Vec3 to = detour->GetTransform().Position() - position;
+            to.y = 0;
+            if (to.SqrLength() > 1e-8f) {
+                character->TargetDirection = to.Normalized();
+                return;
+            }
+        }
+    }
 
     Vec3 target;
     bool onLanes = NextLaneTarget(*field, position, target);

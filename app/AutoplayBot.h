@@ -2,11 +2,12 @@
 // the character's TargetDirection (a unit vector, as input does). On each field it first mows lanes
 // across the whole field, back and forth like a gardener, then hunts the blades that are left; once
 // a field is done, the next field's first lane lies beyond the open door, so it walks on by itself.
-// It never touches the blade data.
+// It never touches the blade data. On the way it detours to carrots and crates within a few units.
 #pragma once
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
 
 namespace mf {
 
@@ -26,6 +27,10 @@ public:
     // Seconds spent chasing one blade before the bot tries others first.
     static constexpr float CHASE_SECONDS = 6.0f;
     static constexpr int MAX_SKIPPED = 32;
+    // Carrots and crates closer than this draw the bot off its way, each for at most DETOUR_SECONDS.
+    static constexpr float DETOUR_RADIUS = 4.0f;
+    static constexpr float DETOUR_SECONDS = 5.0f;
+    static constexpr int MAX_IGNORED = 8;
 
     void OnUpdate() override;
 
@@ -35,6 +40,9 @@ private:
     bool Skipped(int blade) const;
     void Skip(int blade);
     bool TrackProgress(Vec3 position);
+    // The nearest carrot still to slice or crate still to crush within reach on the current field.
+    SceneObject* NearbyFieldObject(const SceneObject& sector, Vec3 position) const;
+    bool Ignored(const SceneObject* o) const;
 
     const FieldData* _field = nullptr;
     int _lane = 0;
@@ -45,6 +53,10 @@ private:
     int _skippedCount = 0;
     Vec3 _lastPosition;
     float _stuckTime = 0;
+    Ref<SceneObject> _detour;
+    float _detourTime = 0;
+    Ref<SceneObject> _ignored[MAX_IGNORED];
+    int _ignoredCount = 0;
 };
 
 }  // namespace mf

@@ -64,10 +64,13 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     _lastFrameStart = frameStart;
     const double gameTime = scene.GetTime().time;
     const int chainBefore = _level ? _level->ChainEvents() : 0;
+    const uint64_t copiesBefore = scene.InstantiatedCount();
     const uint64_t allocsBefore = AllocationCount();
     scene.RunFrame(dt);
     const uint64_t allocs = AllocationCount() - allocsBefore;
-    if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, _level && _level->ChainEvents() != chainBefore);
+    // Objects made from templates (a crate's entities, flying saws, a field's new entities) may allocate.
+    const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore;
+    if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, event);
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
     if (window) {

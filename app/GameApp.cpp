@@ -9,7 +9,9 @@
 #include "app/GameScene.h"
 #include "app/Report.h"
 #include "engine/core/Log.h"
+#include "game/core/GameEvent.h"
 #include "game/core/LevelManager.h"
+#include "game/objects/SawBonus.h"
 
 namespace mf {
 
@@ -18,6 +20,30 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Counts the raises of one channel for the report, from start-up to exit.
+class ChannelCounter : public IGameEventListener<Void> {
+public:
+    ChannelCounter(AssetStore& store, const char* path) {
+        try {
+            _channel = store.Load<VoidEvent>(path);
+        } catch (const DataError&) {
+            return;  // a scene without that channel simply reports 0
+        }
+        if (_channel) _channel->RegisterListener(this);
+    }
+    ~ChannelCounter() override {
+        if (_channel) _channel->UnregisterListener(this);
+    }
+    ChannelCounter(const ChannelCounter&) = delete;
+    ChannelCounter& operator=(const ChannelCounter&) = delete;
+    void OnEventRaised(Void) override { ++_count; }
+    int Count() const { return _count; }
+
+private:
+    std::shared_ptr<VoidEvent> _channel;
+    int _count = 0;
+};
 
 // Every figure of the report, in one place. The game state is read before the scene quits.
 void ReportGameState(RunReport& report, const FrameLoop& loop, const FrameStats& stats, const LevelManager* level) {
@@ -30,6 +56,15 @@ void ReportGameState(RunReport& report, const FrameLoop& loop, const FrameStats&
     report.Set("blades_cut", level ? level->BladesCut() : 0LL);
 }
 
+// What the field objects did: crushes and finished carrots as their channels announced them, and the
+// saw bonuses started.
+void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const ChannelCounter& carrots, const Scene& scene) {
+    report.Set("crates_crushed", crushes.Count());
+    report.Set("carrots_sliced", carrots.Count());
+    const SawBonus* bonus = scene.FindFirstActive<SawBonus>();
+    report.Set("saw_bonuses", bonus ? bonus->ActivationCount() : 0);
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& o) {
@@ -40,6 +75,9 @@ int RunGame(const LaunchOptions& o) {
 
     // Start-up includes the first start phase: the level manager lays out and grows the fields there.
     Scene& scene = *host.scene;
+    // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
+    ChannelCounter crushes(*host.store, "channels/CrateCrush.json");
+    ChannelCounter carrots(*host.store, "channels/Assembly.json");
     scene.RunStartPhase();
     const double startupMs = MsSince(start);
 
@@ -50,7 +88,10 @@ int RunGame(const LaunchOptions& o) {
     const int exitCode = loop.Run();
 
     RunReport report;
-    if (reporting) ReportGameState(report, loop, *stats, scene.FindFirstActive<LevelManager>());
+    if (reporting) {
+        ReportGameState(report, loop, *stats, scene.FindFirstActive<LevelManager>());
+        ReportFieldObjects(report, crushes, carrots, scene);
+    }
     scene.Quit();
     if (!reporting) return exitCode;
     report.Set("startup_ms", startupMs);

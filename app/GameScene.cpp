@@ -2,6 +2,7 @@
 
 #include "app/AutoplayBot.h"
 #include "engine/core/Log.h"
+#include "game/objects/DebugSawBonus.h"
 #include "game/player/DebugMount.h"
 
 namespace mf {
@@ -18,6 +19,8 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
     if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
     if (o.debugMount)
         if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
+    if (o.debugBonus)
+        if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
     return 0;
 }
 

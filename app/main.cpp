@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
     app.add_option("--debug-mount", o.debugMount,
                    "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--debug-bonus", o.debugBonus,
+                   "Start a saw bonus after S seconds of game time, free of charge (key N in a window)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--analytics-url", o.analyticsUrl,
                    "Send level events to this collector (track/batch format; over MOWFIELD_ANALYTICS_URL)");
     app.add_option("--analytics-key", o.analyticsKey, "The collector's write key (over MOWFIELD_ANALYTICS_KEY)");

@@ -17,6 +17,7 @@ import json
 import math
 import os
 
+import field_objects
 import sound_assets
 import analytics_assets
 import field_tuning
@@ -125,6 +126,7 @@ def write_shared():
     ignored.append([LAYER_DEFAULT, LAYER_CUTTING])  # the cutter never blocks the character or walls
     ignored.append([LAYER_CUTTING, LAYER_DEBRIS])
     ignored.append([LAYER_CUTTING, LAYER_CUTTING])
+    ignored.append([LAYER_DEBRIS, LAYER_DEBRIS])  # loose boards and carrot slices pass through each other
     for other in range(32):
         ignored.append(sorted([LAYER_PUSH, other]))
     unique = sorted({tuple(p) for p in ignored})
@@ -245,7 +247,9 @@ def write_sectors():
     }
     for name, rows in layouts.items():
         title = "Sector" + name[-1].upper()
-        write(f"templates/{name}.json", sector(title, rows, groups[name]))
+        write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name]), name))
+    for path, data in list(field_objects.materials().items()) + list(field_objects.templates().items()):
+        write(path, data)
 
 
 # ---- the main scene --------------------------------------------------------------------------
@@ -291,7 +295,7 @@ def hud():
     return obj("HUD", components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10}},
         {"type": "PauseMenu", "fields": {"_overlay": "paused"}}],
-        children=[joystick, paused])
+        children=[field_objects.bonus_button(), joystick, paused])
 
 
 def write_player_assets():
@@ -458,6 +462,7 @@ def player(listener):
                 components=[{"type": "GrassPush"}]),
             foot_cutter(),
             vehicle(),
+            field_objects.bonus_point(),
             sound_assets.mowing_loop(),
         ])
 

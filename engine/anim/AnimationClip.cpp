@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/data/DataError.h"
+#include "engine/core/DataError.h"
 
 namespace mf {
 

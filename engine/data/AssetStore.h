@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/data/DataError.h"
+#include "engine/core/DataError.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/ObjectTemplate.h"
 

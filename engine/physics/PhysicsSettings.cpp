@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/data/DataError.h"
+#include "engine/core/DataError.h"
 
 namespace mf {
 

@@ -338,9 +338,14 @@ void PhysicsWorld::Impl::RefreshCollider(ColliderSlot& c, bool layerChanged) {
         BodySlot& b = *c.body;
         if (b.dirty) return;
         btTransform relative = ObjectPose(b.rb->GetObject()).inverse() * ObjectPose(c.collider->GetObject()) * c.offset;
-        if (layerChanged || !Near(relative, c.relative)) {
+        if (!Near(relative, c.relative)) {
             if (b.inWorld) RemoveFromWorld(b);
             MarkDirty(b);
+        } else if (layerChanged && b.inWorld) {
+            // Same shape, new layer: only the body's filter changes, so it rejoins without a rebuild
+            // (a collectable moved to its own layer allocates nothing).
+            RemoveFromWorld(b);
+            AddToWorld(b);
         }
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -61,6 +62,16 @@ public:
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);
     // A flat saw blade on y = 0 facing up: a disc of radius 0.5 with `teeth` pointed teeth round it.
     static std::shared_ptr<Mesh> SawBlade(int teeth = 12);
+    // Field objects, unit-sized around the origin and coloured by their vertices: a planked crate
+    // with a dark frame, a wooden board, a carrot slice (a frustum, 0.4 at the bottom, 0.5 at the
+    // top, y -0.5..0.5), the carrot's pointed tip, a tuft of leaves rising from the origin to about
+    // 1 up, and a ring (outer radius 0.5, y -0.5..0.5) for the rim of a pressure plate.
+    static std::shared_ptr<Mesh> Crate();
+    static std::shared_ptr<Mesh> Plank();
+    static std::shared_ptr<Mesh> CarrotSlice(int segments = 16);
+    static std::shared_ptr<Mesh> CarrotTip(int segments = 16);
+    static std::shared_ptr<Mesh> LeafTuft(int leaves = 6);
+    static std::shared_ptr<Mesh> Ring(float innerRadius = 0.4f, int segments = 24);
 
 private:
     struct SubMesh {
@@ -81,5 +92,9 @@ private:
     Box3 _bounds;
     uint32_t _version = 1;
 };
+
+// The shared field-object shape for a scene-data name ("crate", "plank", "carrot_slice", "carrot_tip",
+// "leaf_tuft", "ring"), or nullptr.
+std::shared_ptr<Mesh> FieldObjectShape(std::string_view shape);
 
 }  // namespace mf

@@ -13,6 +13,7 @@ void MeshFilter::OnCreate() {
     else if (shape == "quad") mesh = quad;
     else if (shape == "cylinder") mesh = cylinder;
     else if (shape == "saw") mesh = saw;
+    else mesh = FieldObjectShape(shape);
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {

@@ -37,6 +37,7 @@ Scene::Scene() {
     g_activeScene = this;
     // Room for what play adds and drops all the time, so steady frames allocate nothing.
     _routines.reserve(64);
+    _destroyScratch.reserve(256);
     _delayed.reserve(32);
     _pendingStart.reserve(256);
     _startBatch.reserve(256);
@@ -132,6 +133,7 @@ std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original) {
 
 SceneObject* Scene::InstantiateImpl(const SceneObject& original, SceneObject* parent, const Vec3* position,
                                     const Quat* rotation) {
+    ++_instantiatedCount;
     return AttachTree(CloneHierarchy(original), parent, position, rotation);
 }
 
@@ -425,7 +427,12 @@ void Scene::DestroyNow(SceneObject& o) {
     std::shared_ptr<SceneObject> keep = o.shared_from_this();
     o._destroyed = true;
     o.RefreshActive(false);
-    std::vector<Component*> all;
+    // The outermost destruction reuses one list; one started from a destruction hook gets its own.
+    std::vector<Component*> nested;
+    std::vector<Component*>& all = _destroying ? nested : _destroyScratch;
+    const bool outermost = !_destroying;
+    _destroying = true;
+    all.clear();
     CollectComponents(o, all);
     for (Component* c : all) {
         c->_destroyed = true;
@@ -439,6 +446,8 @@ void Scene::DestroyNow(SceneObject& o) {
     }
     for (Component* c : all)
         if (c->_created) c->OnDestroy();
+    all.clear();
+    if (outermost) _destroying = false;
     std::shared_ptr<SceneObject> detached;
     o.DetachFromParent(detached);
 }

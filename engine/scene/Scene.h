@@ -56,6 +56,8 @@ public:
     // copied hierarchy are re-pointed to the copies, everything else (assets, outside objects) is shared.
     SceneObject* Instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
     SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    // Copies made by Instantiate so far (run reports tell the frames that made one).
+    uint64_t InstantiatedCount() const { return _instantiatedCount; }
     // Takes a hierarchy built outside any scene (the loader's) and makes it part of this one.
     SceneObject* Adopt(std::shared_ptr<SceneObject> root, SceneObject* parent = nullptr);
     int RootCount() const { return static_cast<int>(_roots.size()); }
@@ -182,6 +184,9 @@ private:
     std::vector<std::unique_ptr<SceneSystem>> _systems;
     bool _quitting = false;
     bool _quitRequested = false;
+    uint64_t _instantiatedCount = 0;
+    std::vector<Component*> _destroyScratch;
+    bool _destroying = false;
 
     friend class SceneObject;
 };

@@ -42,6 +42,8 @@ public:
     // otherwise the local one.
     void SetParent(SceneObject* parent, bool keepWorld = true);
     int ChildCount() const { return static_cast<int>(_children.size()); }
+    // Room for `count` children, so objects that gather children in play allocate nothing then.
+    void ReserveChildren(int count) { _children.reserve(static_cast<size_t>(count)); }
     SceneObject* Child(int index) const { return _children[index].get(); }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);

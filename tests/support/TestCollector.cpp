@@ -1,6 +1,6 @@
 #include "tests/support/TestCollector.h"
 
-#include <regex>
+#include <cctype>
 
 namespace mf::test {
 namespace {
@@ -22,14 +22,25 @@ std::string Base64(const std::string& in) {
     return out;
 }
 
+// "2026-12-23T12:00:00.000Z" (checked by hand: std::regex is slow under the sanitizers).
 bool IsIsoUtc(const std::string& t) {
-    static const std::regex iso(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
-    return std::regex_match(t, iso);
+    static const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (t.size() != shape.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != shape[i]) return false;
+    }
+    return true;
 }
 
+// Lower-case text form of a version 4, RFC 4122 variant UUID.
 bool IsUuid4(const std::string& t) {
-    static const std::regex uuid(R"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})");
-    return std::regex_match(t, uuid);
+    if (t.size() != 36) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? t[i] != '-' : !std::isxdigit(static_cast<unsigned char>(t[i])) || std::isupper(static_cast<unsigned char>(t[i])))
+            return false;
+    }
+    return t[14] == '4' && std::string("89ab").find(t[19]) != std::string::npos;
 }
 
 }  // namespace
@@ -58,6 +69,11 @@ void TestCollector::RefuseEvent(std::string name) {
 std::vector<CollectedEvent> TestCollector::Events() const {
     std::lock_guard lock(_mutex);
     return _events;
+}
+
+size_t TestCollector::EventCount() const {
+    std::lock_guard lock(_mutex);
+    return _events.size();
 }
 
 std::vector<std::string> TestCollector::Problems() const {

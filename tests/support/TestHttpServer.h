@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,12 +29,16 @@ namespace mf::test {
 class TestHttpServer {
 public:
     TestHttpServer();
+    // An HTTPS server with this certificate and key (PEM files), e.g. from tests/support's certificates.
+    TestHttpServer(const std::string& certificateFile, const std::string& keyFile);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     // Add routes here before Start().
-    httplib::Server& Routes() { return _server; }
+    httplib::Server& Routes() { return *_server; }
+    // False when an HTTPS server could not load its certificate or key.
+    bool Valid() const { return _server->is_valid(); }
 
     // Binds 127.0.0.1 on a free port (or on `port` when it is not 0), serves on a thread of its own and
     // waits, bounded, until the server accepts requests. False when it could not bind or did not come up.
@@ -43,7 +48,7 @@ public:
     bool Running() const { return _thread.joinable(); }
 
     int Port() const { return _port; }
-    // "http://127.0.0.1:PORT" followed by `path`.
+    // "http://127.0.0.1:PORT" (https for a TLS server) followed by `path`.
     std::string Url(std::string_view path = "") const;
 
     // For handlers: waits until `max` has passed or Stop() has begun. True when Stop() ended the wait.
@@ -53,7 +58,10 @@ public:
     static int FreePort();
 
 private:
-    httplib::Server _server;
+    void Configure();
+
+    std::unique_ptr<httplib::Server> _server;
+    bool _tls = false;
     std::thread _thread;
     int _port = 0;
     std::atomic<bool> _listenEnded{false};

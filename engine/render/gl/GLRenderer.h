@@ -26,7 +26,7 @@
 #include "engine/render/gl/GpuResources.h"
 #include "engine/render/gl/ShaderLibrary.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/UIDrawList.h"
+#include "engine/render/UIDrawList.h"
 
 namespace mf {
 

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ctime>
 #include <random>
 
@@ -25,7 +27,79 @@ constexpr size_t ENVELOPE_BYTES = 64;
 // A collector's answer is a few bytes of JSON; anything longer is not worth keeping.
 constexpr size_t MAX_ANSWER_BYTES = 64 * 1024;
 
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+// Appends `text` as a JSON string: quotes, backslashes and control characters escaped, and bytes that are
+// not UTF-8 replaced by U+FFFD, so a collector never sees a malformed body because of a parameter.
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20) {
+                out += "\\u00";
+                out += HEX[c >> 4];
+                out += HEX[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, or 0.
+        size_t n = 0;
+        unsigned lowest = 0;
+        if (c >= 0xc2 && c <= 0xdf) {
+            n = 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            n = 3;
+            lowest = 0x800;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            n = 4;
+            lowest = 0x10000;
+        }
+        unsigned code = n == 2 ? c & 0x1f : n == 3 ? c & 0x0f : c & 0x07;
+        bool ok = n != 0 && i + n <= text.size();
+        for (size_t k = 1; ok && k < n; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            ok = (d & 0xc0) == 0x80;
+            code = (code << 6) | (d & 0x3f);
+        }
+        ok = ok && code >= lowest && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
+        if (ok) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += "\xef\xbf\xbd";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+void AppendJsonValue(std::string& out, const AnalyticsValue& value) {
+    if (const int* v = std::get_if<int>(&value)) {
+        out += std::to_string(*v);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        if (!std::isfinite(*f)) {
+            out += "null";  // JSON has no NaN or infinity
+        } else {
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, *f).ptr;
+            std::string_view number(text, static_cast<size_t>(end - text));
+            out += number;
+            // Keep it a floating-point number for the collector: 2 would read as an integer.
+            if (number.find_first_of(".e") == std::string_view::npos) out += ".0";
+        }
+    } else if (const bool* b = std::get_if<bool>(&value)) {
+        out += *b ? "true" : "false";
+    } else {
+        AppendJsonString(out, std::get<std::string>(value));
+    }
+}
 
 // The event's name and message id, for a warning about it.
 std::string Describe(const std::string& payload) {
@@ -133,20 +207,32 @@ void AnalyticsClient::Report(std::string_view event, const AnalyticsParameters& 
         Log().warn("Analytics: an event without a name was not reported");
         return refuse();
     }
-    Json properties = Json::object();
+    // Written by hand in the order collectors document it; this runs on the game's thread.
+    std::string payload;
+    payload.reserve(384);
+    payload += "{\"type\":\"track\",\"event\":";
+    AppendJsonString(payload, event);
+    payload += ",\"properties\":{";
+    bool first = true;
     for (const auto& [key, value] : parameters) {
-        std::visit([&](const auto& v) { properties[key] = v; }, value);
+        if (!first) payload += ',';
+        first = false;
+        AppendJsonString(payload, key);
+        payload += ':';
+        AppendJsonValue(payload, value);
     }
-    Json j;
-    j["type"] = "track";
-    j["event"] = event;
-    j["properties"] = std::move(properties);
-    j["anonymousId"] = _queue.InstallId();
-    j["messageId"] = NewUuid();
-    j["timestamp"] = IsoUtc(std::chrono::system_clock::now());
-    j["context"] = {{"app", {{"name", _config.appName}, {"version", _config.appVersion}}},
-                    {"library", {{"name", _config.libraryName}, {"version", _config.libraryVersion}}}};
-    const std::string payload = Dump(j);
+    payload += "},\"anonymousId\":";
+    AppendJsonString(payload, _queue.InstallId());
+    payload += ",\"messageId\":\"" + NewUuid() + "\",\"timestamp\":\"" + IsoUtc(std::chrono::system_clock::now());
+    payload += "\",\"context\":{\"app\":{\"name\":";
+    AppendJsonString(payload, _config.appName);
+    payload += ",\"version\":";
+    AppendJsonString(payload, _config.appVersion);
+    payload += "},\"library\":{\"name\":";
+    AppendJsonString(payload, _config.libraryName);
+    payload += ",\"version\":";
+    AppendJsonString(payload, _config.libraryVersion);
+    payload += "}}}";
     if (payload.size() > _config.maxEventBytes) {
         Log().warn("Analytics: event '{}' is {} bytes, over the limit of {}; it was not reported", event,
                    payload.size(), _config.maxEventBytes);

@@ -42,6 +42,7 @@ protected:
                 res.set_redirect("/hop/" + std::to_string(n - 1));
             }
         });
+        r.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         r.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             server.Stall(10s);
             res.set_content("late", "text/plain");
@@ -163,6 +164,13 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
     }
 }
 
+TEST_F(HttpClientTest, ARedirectCannotLeadAwayFromHttp) {
+    const HttpResponse r = PerformHttpRequest(Get("/to-file"));
+    EXPECT_FALSE(r.Answered());
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(r.body.find("root:"), std::string::npos);
+}
+
 TEST_F(HttpClientTest, AStallingServerEndsInATimeout) {
     HttpRequest q = Get("/stall");
     q.totalTimeout = 200ms;
@@ -269,6 +277,44 @@ TEST(HttpClientThreads, EachThreadKeepsItsOwnHandle) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(ok, 40);
+}
+
+}  // namespace
+}  // namespace mf::test
+
+namespace mf::test {
+namespace {
+
+// HTTPS against local servers whose certificates the test made: verification is always on.
+TEST(HttpClientTls, CertificatesAndHostNamesAreVerified) {
+    const std::string dir = TEST_TLS_DIR;
+    TestHttpServer local(dir + "/local.pem", dir + "/local.key");
+    TestHttpServer other(dir + "/other.pem", dir + "/other.key");
+    for (TestHttpServer* s : {&local, &other}) {
+        ASSERT_TRUE(s->Valid());
+        s->Routes().Get("/secret", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("over TLS", "text/plain");
+        });
+        ASSERT_TRUE(s->Start());
+    }
+    struct Case {
+        const char* what;
+        TestHttpServer* server;
+        std::string caFile;
+        HttpFailure failure;
+    };
+    for (const Case& c : {Case{"trusted, right name", &local, dir + "/local.pem", HttpFailure::None},
+                          Case{"not trusted", &local, "", HttpFailure::Tls},
+                          Case{"trusted, another host's name", &other, dir + "/other.pem", HttpFailure::Tls}}) {
+        SCOPED_TRACE(c.what);
+        HttpRequest q;
+        q.url = c.server->Url("/secret");
+        ASSERT_EQ(q.url.rfind("https://", 0), 0u);
+        q.caFile = c.caFile;
+        const HttpResponse r = PerformHttpRequest(q);
+        EXPECT_EQ(r.failure, c.failure) << r.error;
+        EXPECT_EQ(r.body, c.failure == HttpFailure::None ? "over TLS" : "");
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/data/DataError.h"
+#include "engine/core/DataError.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 

@@ -102,7 +102,7 @@ protected:
     }
     // Waits (bounded) for `count` events to have arrived and the queue to be empty.
     bool Arrived(size_t count) {
-        return WaitUntil([&] { return collector.Events().size() >= count && client->Queued() == 0; });
+        return WaitUntil([&] { return collector.EventCount() >= count && client->Queued() == 0; });
     }
 
     static constexpr float DT = 1.0f / 60.0f;

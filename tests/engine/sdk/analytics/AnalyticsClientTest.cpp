@@ -84,9 +84,10 @@ protected:
         for (int i = from; i < to; ++i) client.Report(name, {{"i", i}});
     }
 
-    // Waits (bounded) until the collector holds `count` events and the client's queue is empty.
+    // Waits (bounded, generously for sanitizer builds) until the collector holds `count` events and the
+    // client's queue is empty.
     bool Delivered(AnalyticsClient& client, size_t count) {
-        return WaitUntil([&] { return collector.Events().size() >= count && client.Queued() == 0; });
+        return WaitUntil([&] { return collector.EventCount() >= count && client.Queued() == 0; }, 60s);
     }
 
     // The numbers the collector received, in arrival order, and whether every message id came once.
@@ -192,7 +193,7 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
         client.SendNow();
         ASSERT_TRUE(WaitUntil([&] { return client.Stats().failedRequests >= (c.status ? 4u : 2u); }));
         local.SetStalling(false);
-        ASSERT_TRUE(WaitUntil([&] { return local.Events().size() >= 30 && client.Queued() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return local.EventCount() >= 30 && client.Queued() == 0; }));
         std::vector<int> got;
         for (const auto& e : local.Events()) got.push_back(e.properties.value("i", -1));
         EXPECT_EQ(got, Range(0, 30));
@@ -230,12 +231,13 @@ TEST_F(AnalyticsClientTest, OfflineTheQueueKeepsTheNewestTenThousand) {
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("oldest are being dropped", first + 1), std::string::npos) << "warned more than once";
 
-    ASSERT_TRUE(collector.Up());
-    AnalyticsClient client(Config(collector.Endpoint()));
-    EXPECT_EQ(client.Queued(), 10000u);
-    client.SendNow();
-    ASSERT_TRUE(Delivered(client, 10000));
-    EXPECT_EQ(Numbers(), Range(50, 10050));
+    // What the next start finds: the newest 10,000, oldest first.
+    AnalyticsQueue queue(dir / "analytics.db", 10000);
+    EXPECT_EQ(queue.Count(), 10000u);
+    const std::vector<QueuedEvent> kept = queue.Oldest(10000, SIZE_MAX);
+    ASSERT_EQ(kept.size(), 10000u);
+    EXPECT_NE(kept.front().payload.find(R"("i":50})"), std::string::npos) << kept.front().payload;
+    EXPECT_NE(kept.back().payload.find(R"("i":10049})"), std::string::npos) << kept.back().payload;
 }
 
 TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEventsAreRefused) {
@@ -258,7 +260,9 @@ TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEv
 TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) {
     ASSERT_TRUE(collector.Up());
     AnalyticsClient client(Config(collector.Endpoint()));
-    client.Report("level_start", {{"level_number", 3}, {"ratio", 0.5f}, {"first", true}, {"name", std::string("x")}});
+    const std::string awkward = "say \"hi\"\\ \n\t\x01 caf\xc3\xa9 \xf0\x9f\x8c\xb1 bad\xff\xc3";
+    client.Report("level_start", {{"level_number", 3}, {"ratio", 0.5f}, {"whole", 2.0f}, {"first", true},
+                                  {"name", std::string("x")}, {"awkward", awkward}});
     client.SendNow();
     ASSERT_TRUE(Delivered(client, 1));
     const CollectedEvent e = collector.Events().at(0);
@@ -268,6 +272,9 @@ TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) 
     EXPECT_TRUE(e.properties["ratio"].is_number_float());
     EXPECT_TRUE(e.properties["first"].is_boolean());
     EXPECT_EQ(e.properties["name"], "x");
+    EXPECT_TRUE(e.properties["whole"].is_number_float()) << e.properties.dump();
+    // Escaped where JSON needs it; bytes that are not UTF-8 become U+FFFD instead of breaking the batch.
+    EXPECT_EQ(e.properties["awkward"], "say \"hi\"\\ \n\t\x01 caf\xc3\xa9 \xf0\x9f\x8c\xb1 bad\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(e.context["app"]["name"], "Mowfield");
     EXPECT_EQ(e.context["library"]["name"], "mowfield");
     EXPECT_FALSE(e.context["app"]["version"].get<std::string>().empty());

@@ -1,0 +1,235 @@
+// Built-in shapes of the field objects: the planked crate and its boards, the carrot's slices, tip
+// and leaves, and the rim of a pressure plate. Their colours are vertex colours, so one plain white
+// lit material shows them as designed and a tinted one shades them.
+#include <cmath>
+
+#include "engine/render/Mesh.h"
+
+namespace mf {
+
+namespace {
+
+struct ShapeBuilder {
+    std::vector<Vec3> v, n;
+    std::vector<Vec2> uv;
+    std::vector<Rgba> c;
+    std::vector<uint32_t> t;
+
+    uint32_t Vertex(Vec3 p, Vec3 normal, Vec2 texture, Rgba colour) {
+        v.push_back(p);
+        n.push_back(normal);
+        uv.push_back(texture);
+        c.push_back(colour);
+        return static_cast<uint32_t>(v.size() - 1);
+    }
+    void Triangle(uint32_t a, uint32_t b, uint32_t d) { t.insert(t.end(), {a, b, d}); }
+    // A flat quad a-b-c-d, wound clockwise as seen from the side its normal points to.
+    void Quad(Vec3 a, Vec3 b, Vec3 cc, Vec3 d, Vec3 normal, Rgba colour) {
+        uint32_t i0 = Vertex(a, normal, {0, 0}, colour), i1 = Vertex(b, normal, {0, 1}, colour);
+        uint32_t i2 = Vertex(cc, normal, {1, 1}, colour), i3 = Vertex(d, normal, {1, 0}, colour);
+        Triangle(i0, i1, i2);
+        Triangle(i0, i2, i3);
+    }
+    // An axis-aligned box, the same frame the unit cube uses.
+    void Box(Vec3 centre, Vec3 size, Rgba colour) {
+        const Vec3 normals[6] = {Vec3::Right(), Vec3::Left(), Vec3::Up(), Vec3::Down(), Vec3::Forward(), Vec3::Back()};
+        for (Vec3 nrm : normals) {
+            Vec3 a = std::fabs(nrm.y) > 0.5f ? Vec3::Forward() : Vec3::Up();
+            Vec3 b = Cross(nrm, a);
+            auto corner = [&](float u, float w) { return centre + Scale(nrm * 0.5f + b * (u * 0.5f) + a * (w * 0.5f), size); };
+            Quad(corner(-1, -1), corner(-1, 1), corner(1, 1), corner(1, -1), nrm, colour);
+        }
+    }
+    std::shared_ptr<Mesh> Finish(const char* name) {
+        auto m = std::make_shared<Mesh>();
+        m->name = name;
+        m->SetVertices(std::move(v));
+        m->SetTriangles(std::move(t));
+        m->SetNormals(std::move(n));
+        m->SetUVs(std::move(uv));
+        m->SetColors(std::move(c));
+        return m;
+    }
+};
+
+constexpr Rgba WOOD_DARK{0.5f, 0.3f, 0.14f, 1};
+constexpr Rgba WOOD_LIGHT{0.88f, 0.64f, 0.34f, 1};
+constexpr Rgba WOOD_MID{0.78f, 0.54f, 0.27f, 1};
+constexpr Rgba CARROT_SKIN{1.0f, 0.5f, 0.08f, 1};
+constexpr Rgba CARROT_CORE{1.0f, 0.62f, 0.18f, 1};
+constexpr Rgba CARROT_FLESH{1.0f, 0.76f, 0.42f, 1};
+constexpr Rgba LEAF_BASE{0.16f, 0.5f, 0.12f, 1};
+constexpr Rgba LEAF_TIP{0.45f, 0.85f, 0.25f, 1};
+
+// A ring of `segments` around y between heights y0 (radius r0) and y1 (radius r1), facing out.
+void Wall(ShapeBuilder& s, int segments, float y0, float r0, float y1, float r1, Rgba colour, bool inward = false) {
+    const float slope = (r0 - r1) / (y1 - y0);
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+        float a1 = 2 * PI * static_cast<float>(i + 1) / static_cast<float>(segments);
+        Vec3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
+        Vec3 n0 = (d0 + Vec3{0, slope, 0}).Normalized(), n1 = (d1 + Vec3{0, slope, 0}).Normalized();
+        if (inward) n0 = n0 * -1.0f, n1 = n1 * -1.0f;
+        uint32_t b0 = s.Vertex(d0 * r0 + Vec3{0, y0, 0}, n0, {0, 0}, colour);
+        uint32_t t0 = s.Vertex(d0 * r1 + Vec3{0, y1, 0}, n0, {0, 1}, colour);
+        uint32_t t1 = s.Vertex(d1 * r1 + Vec3{0, y1, 0}, n1, {1, 1}, colour);
+        uint32_t b1 = s.Vertex(d1 * r0 + Vec3{0, y0, 0}, n1, {1, 0}, colour);
+        if (inward) {
+            s.Triangle(b0, t1, t0);
+            s.Triangle(b0, b1, t1);
+        } else {
+            s.Triangle(b0, t0, t1);
+            s.Triangle(b0, t1, b1);
+        }
+    }
+}
+
+// A flat disc at height y, facing up or down, from a centre colour to a rim colour.
+void Cap(ShapeBuilder& s, int segments, float y, float r, bool up, Rgba centre, Rgba rim) {
+    const Vec3 nrm = up ? Vec3::Up() : Vec3::Down();
+    uint32_t c = s.Vertex({0, y, 0}, nrm, {0.5f, 0.5f}, centre);
+    uint32_t first = 0;
+    for (int i = 0; i <= segments; ++i) {
+        float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+        uint32_t k = s.Vertex({std::sin(a) * r, y, std::cos(a) * r}, nrm, {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}, rim);
+        if (i == 0) first = k;
+    }
+    for (int i = 0; i < segments; ++i) {
+        uint32_t a = first + static_cast<uint32_t>(i), b = a + 1;
+        if (up) s.Triangle(c, a, b);
+        else s.Triangle(c, b, a);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::Crate() {
+    ShapeBuilder s;
+    const float beam = 0.12f, h = 0.5f;
+    // The frame: twelve dark beams along the edges.
+    for (int axis = 0; axis < 3; ++axis)
+        for (float p : {-1.0f, 1.0f})
+            for (float q : {-1.0f, 1.0f}) {
+                Vec3 centre, size{beam, beam, beam};
+                const float off = h - beam / 2;
+                if (axis == 0) centre = {0, p * off, q * off}, size.x = 1;
+                if (axis == 1) centre = {p * off, 0, q * off}, size.y = 1;
+                if (axis == 2) centre = {p * off, q * off, 0}, size.z = 1;
+                s.Box(centre, size, WOOD_DARK);
+            }
+    // Three boards on each face inside the frame, a little sunk, in two tones.
+    const float inner = 1 - 2 * beam, board = inner / 3, gap = 0.015f, depth = h - 0.03f;
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        const float sign = face % 2 == 0 ? 1.0f : -1.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float along = -inner / 2 + board * (static_cast<float>(k) + 0.5f);
+            Vec3 centre, size;
+            // boards run horizontally on the sides, along x on the top and bottom
+            if (axis == 0) centre = {sign * depth, along, 0}, size = {0.04f, board - gap, inner};
+            if (axis == 1) centre = {0, sign * depth, along}, size = {inner, 0.04f, board - gap};
+            if (axis == 2) centre = {0, along, sign * depth}, size = {inner, board - gap, 0.04f};
+            s.Box(centre, size, k % 2 == 0 ? WOOD_LIGHT : WOOD_MID);
+        }
+    }
+    // A diagonal brace across the two sides that face along z.
+    for (float sign : {-1.0f, 1.0f}) {
+        const Vec3 nrm{0, 0, sign};
+        const float z = sign * (h + 0.005f), w = 0.07f, e = inner / 2;
+        const Vec3 a{-e, -e + w, z}, b{-e + w, -e, z}, c{e, e - w, z}, d{e - w, e, z};
+        if (sign > 0) s.Quad(b, a, d, c, nrm, WOOD_DARK);
+        else s.Quad(a, b, c, d, nrm, WOOD_DARK);
+    }
+    return s.Finish("Crate");
+}
+
+std::shared_ptr<Mesh> Mesh::Plank() {
+    ShapeBuilder s;
+    s.Box({0, 0, 0}, {1, 1, 1}, WOOD_LIGHT);
+    // a darker groove down the middle of the broad faces, so a tumbling board reads as wood
+    s.Box({0, 0, 0}, {1.002f, 0.08f, 1.02f}, WOOD_DARK);
+    return s.Finish("Plank");
+}
+
+std::shared_ptr<Mesh> Mesh::CarrotSlice(int segments) {
+    ShapeBuilder s;
+    // Tapered towards the ground: 0.4 at the bottom, 0.5 at the top, the cut faces showing the core.
+    Wall(s, segments, -0.5f, 0.4f, 0.5f, 0.5f, CARROT_SKIN);
+    Cap(s, segments, 0.5f, 0.5f, true, CARROT_CORE, CARROT_FLESH);
+    Cap(s, segments, -0.5f, 0.4f, false, CARROT_CORE, CARROT_FLESH);
+    return s.Finish("CarrotSlice");
+}
+
+std::shared_ptr<Mesh> Mesh::CarrotTip(int segments) {
+    ShapeBuilder s;
+    Wall(s, segments, -0.5f, 0.02f, 0.5f, 0.5f, CARROT_SKIN);
+    Cap(s, segments, 0.5f, 0.5f, true, CARROT_CORE, CARROT_FLESH);
+    return s.Finish("CarrotTip");
+}
+
+std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
+    ShapeBuilder s;
+    // Tapered blades fanning up and out from the centre, seen from both sides.
+    for (int i = 0; i < leaves; ++i) {
+        const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(leaves);
+        const Vec3 out{std::sin(a), 0, std::cos(a)};
+        const Vec3 side{out.z, 0, -out.x};
+        const float lean = i % 2 == 0 ? 0.35f : 0.2f;
+        const Vec3 tip = out * lean + Vec3{0, i % 2 == 0 ? 1.0f : 0.8f, 0};
+        const Vec3 mid = out * (lean * 0.5f) + Vec3{0, 0.45f, 0};
+        const Vec3 nrm = Cross(side, tip).Normalized();
+        for (float face : {1.0f, -1.0f}) {
+            const Vec3 fn = nrm * face;
+            uint32_t b0 = s.Vertex(side * -0.06f, fn, {0, 0}, LEAF_BASE);
+            uint32_t b1 = s.Vertex(side * 0.06f, fn, {1, 0}, LEAF_BASE);
+            uint32_t m0 = s.Vertex(mid + side * -0.12f, fn, {0, 0.5f}, LEAF_TIP);
+            uint32_t m1 = s.Vertex(mid + side * 0.12f, fn, {1, 0.5f}, LEAF_TIP);
+            uint32_t t = s.Vertex(tip, fn, {0.5f, 1}, LEAF_TIP);
+            if (face > 0) {
+                s.Triangle(b0, m0, m1);
+                s.Triangle(b0, m1, b1);
+                s.Triangle(m0, t, m1);
+            } else {
+                s.Triangle(b0, m1, m0);
+                s.Triangle(b0, b1, m1);
+                s.Triangle(m0, m1, t);
+            }
+        }
+    }
+    return s.Finish("LeafTuft");
+}
+
+std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, int segments) {
+    ShapeBuilder s;
+    const Rgba white = Rgba::White();
+    Wall(s, segments, -0.5f, 0.5f, 0.5f, 0.5f, white);
+    Wall(s, segments, -0.5f, innerRadius, 0.5f, innerRadius, white, true);
+    // the top: an annulus
+    uint32_t first = static_cast<uint32_t>(s.v.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+        const Vec3 d{std::sin(a), 0, std::cos(a)};
+        s.Vertex(d * innerRadius + Vec3{0, 0.5f, 0}, Vec3::Up(), {0, 0}, white);
+        s.Vertex(d * 0.5f + Vec3{0, 0.5f, 0}, Vec3::Up(), {1, 0}, white);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const uint32_t a = first + static_cast<uint32_t>(2 * i);
+        s.Triangle(a, a + 1, a + 3);
+        s.Triangle(a, a + 3, a + 2);
+    }
+    return s.Finish("Ring");
+}
+
+std::shared_ptr<Mesh> FieldObjectShape(std::string_view shape) {
+    static const std::shared_ptr<Mesh> crate = Mesh::Crate(), plank = Mesh::Plank(), slice = Mesh::CarrotSlice(),
+                                       tip = Mesh::CarrotTip(), leaves = Mesh::LeafTuft(), ring = Mesh::Ring();
+    if (shape == "crate") return crate;
+    if (shape == "plank") return plank;
+    if (shape == "carrot_slice") return slice;
+    if (shape == "carrot_tip") return tip;
+    if (shape == "leaf_tuft") return leaves;
+    if (shape == "ring") return ring;
+    return nullptr;
+}
+
+}  // namespace mf

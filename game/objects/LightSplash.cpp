@@ -1,0 +1,40 @@
+#include "game/objects/LightSplash.h"
+
+#include "engine/scene/SceneObject.h"
+
+namespace mf {
+
+void LightSplash::OnCreate() { _light = GetObject().GetComponent<Light>(); }
+
+void LightSplash::Run() {
+    if (!_light) _light = GetObject().GetComponent<Light>();
+    StartRoutine(Flash());
+}
+
+Routine LightSplash::Flash() {
+    const float d = _curve.Length();
+    float t = 0;
+    while (t < d) {
+        const float v = _curve.Evaluate(t);
+        if (Light* light = _light.Get()) {
+            light->intensity = v;
+            light->color = Lerp(Rgba::White(), _color, v - 1);
+        }
+        t += GetTime().deltaTime;
+        co_await NextFrame();
+    }
+    if (Light* light = _light.Get()) {
+        light->color = Rgba::White();
+        light->intensity = 1;
+    }
+}
+
+MF_REFLECT(LightSplash) {
+    MF_FIELD(_curve);
+    MF_FIELD(_color);
+    MF_METHOD(Run);
+}
+
+MF_REFLECT(RunAway) {}
+
+}  // namespace mf
