@@ -327,7 +327,9 @@ INSTANTIATE_TEST_SUITE_P(, SceneDataMutation,
                                            Corpus{"templates/sector_d.json", 40, 5},
                                            Corpus{"templates/grass_particles.json", 30, 6},
                                            Corpus{"templates/bush.json", 15, 7}, Corpus{"templates/rock.json", 15, 8},
-                                           Corpus{"templates/flowerpot.json", 15, 9}, Corpus{"physics.json", 20, 10}),
+                                           Corpus{"templates/flowerpot.json", 15, 9}, Corpus{"physics.json", 20, 10},
+                                           Corpus{"templates/crate.json", 20, 11}, Corpus{"templates/carrot.json", 20, 12},
+                                           Corpus{"templates/flying_saw.json", 15, 13}),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              for (char& c : name)
