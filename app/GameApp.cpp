@@ -9,6 +9,7 @@
 #include "app/GameScene.h"
 #include "app/Report.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSession.h"
 #include "game/core/GameEvent.h"
 #include "game/core/LevelManager.h"
 #include "game/objects/SawBonus.h"
@@ -67,7 +68,8 @@ void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const 
 
 }  // namespace
 
-int RunGame(const LaunchOptions& o) {
+// One run of the game; `restart` tells whether it ended to start over (a reset of the progress).
+static int RunOnce(const LaunchOptions& o, bool& restart) {
     Clock::time_point start = Clock::now();
     GameHost host;
     if (int failed = StartGameHost(o, host)) return failed;
@@ -86,6 +88,7 @@ int RunGame(const LaunchOptions& o) {
     std::unique_ptr<FrameStats> stats = reporting ? std::make_unique<FrameStats>() : nullptr;
     FrameLoop loop(o, host, stats.get());
     const int exitCode = loop.Run();
+    if (auto* session = scene.GetSystem<GameSession>()) restart = session->restartRequested && exitCode == 0;
 
     RunReport report;
     if (reporting) {
@@ -101,6 +104,18 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
     return exitCode;
+}
+
+int RunGame(const LaunchOptions& options) {
+    LaunchOptions o = options;
+    for (;;) {
+        bool restart = false;
+        const int exitCode = RunOnce(o, restart);
+        if (!restart) return exitCode;
+        // The level manager of the fresh run writes the new-game values again, whatever the old run
+        // saved on its way out.
+        o.newGame = true;
+    }
 }
 
 }  // namespace mf

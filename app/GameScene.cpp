@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
 #include "game/player/DebugMount.h"
+#include "game/player/PauseMenu.h"
+#include "game/ui/GameSettings.h"
 
 namespace mf {
 
@@ -16,7 +18,18 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         Log().error("{}", e.what());
         return 1;
     }
-    if (o.autoplay) scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+    if (o.autoplay) {
+        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+        // The bot answers the first-start privacy question itself: nothing personalised, and
+        // statistics only when a collector was named for the run.
+        if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
+            if (!settings->PrivacyAnswered()) settings->AnswerPrivacy(false, o.analyticsUrl.has_value());
+    }
+    if (!o.openMenu.empty())
+        if (PauseMenu* menu = scene.FindFirstActive<PauseMenu>())
+            menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
+                              : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
+                                                       : PauseMenu::Panel::Menu);
     if (o.debugMount)
         if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
     if (o.debugBonus)

@@ -26,6 +26,7 @@ struct LaunchOptions {
     std::string screenshot;             // empty: none; else a PNG of frame `screenshotFrame`
     long long screenshotFrame = 1;      // counted from 1
     std::optional<float> debugMount;    // ride the vehicle after this many seconds of game time, for 10 s
+    std::string openMenu;               // empty: none; "pause", "settings" or "reset": open at start
     std::optional<float> debugBonus;    // start a saw bonus after this many seconds of game time
     std::optional<std::string> analyticsUrl;  // the analytics collector, over the settings file and environment
     std::optional<std::string> analyticsKey;  // its write key

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     app.add_option("--debug-mount", o.debugMount,
                    "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
+        ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,
                    "Start a saw bonus after S seconds of game time, free of charge (key N in a window)")
         ->check(CLI::NonNegativeNumber);

@@ -1,6 +1,7 @@
 // The GL renderer on whatever GL the machine offers (Mesa's software GL when there is no GPU; SDL's
-// offscreen driver when there is no display): one frame of a full grass field seen by a 1280 x 720
-// camera, and the shadow refresh's copy with two blur passes. Each iteration waits for the GPU.
+// offscreen driver when there is no display): one frame of a grass field seen by a 1280 x 720
+// camera with all, half or none of its blades standing (the field's meshes draw only standing
+// blades), and the shadow refresh's copy with two blur passes. Each iteration waits for the GPU.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -13,6 +14,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/Scene.h"
+#include "game/field/FieldData.h"
+#include "game/field/StandingBladesMesh.h"
 
 namespace mf {
 namespace {
@@ -30,7 +33,8 @@ std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
 
 std::filesystem::path Shaders() { return std::filesystem::path(MOWFIELD_SOURCE_ASSETS) / "shaders"; }
 
-// 16,383 blades on a 128 x 128 grid 0.3125 apart, four vertices each, as the field builds them.
+// 16,383 blades on a 128 x 128 grid 0.3125 apart, four vertices each, as the field builds them;
+// blade b stands on cell b.
 std::shared_ptr<Mesh> FieldGrass() {
     std::vector<Vec3> vertices;
     std::vector<Vec2> uvs;
@@ -65,7 +69,14 @@ void BM_GrassFieldFrame(benchmark::State& state) {
 
         auto grassTexture = std::make_shared<Texture2D>(128, 128);
         grassTexture->filterMode = FilterMode::Point;
-        std::vector<Rgba> blades(128 * 128, Rgba{0.3f, 0.7f, 0.2f, 1});
+        // Every other blade of a half-mowed field is cut, as lanes and scraps leave it.
+        const int standingPercent = static_cast<int>(state.range(0));
+        auto fieldData = std::make_shared<FieldData>();
+        std::vector<Rgba>& blades = fieldData->Params.grassColors;
+        blades.assign(128 * 128, Rgba{0.3f, 0.7f, 0.2f, 1});
+        for (size_t i = 0; i < blades.size(); ++i)
+            if (standingPercent == 0 || (standingPercent == 50 && i % 2 == 1)) blades[i].a = 0;
+        fieldData->Params.BladesChanged();
         grassTexture->SetPixels(blades);
         grassTexture->Apply();
         auto grass = std::make_shared<Material>();
@@ -75,8 +86,14 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         pushMap->Fill({0.5f, 0.5f, 0.5f, 1});
         grass->SetTexture("_PushMap", pushMap);
         SceneObject* field = scene.CreateObject("Grass");
-        field->AddComponent<MeshFilter>()->mesh = FieldGrass();
+        std::shared_ptr<Mesh> mesh = FieldGrass();
+        field->AddComponent<MeshFilter>()->mesh = mesh;
         field->AddComponent<MeshRenderer>()->SetSharedMaterial(grass);
+        std::vector<int> cells(mesh->Vertices().size() / 4);
+        for (size_t b = 0; b < cells.size(); ++b) cells[b] = static_cast<int>(b);
+        field->AddComponent<StandingBladesMesh>()->Setup(
+            fieldData, {mesh, nullptr}, {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
+            {cells, {}});
 
         for (auto _ : state) {
             scene.RunFrame(1.0f / 60.0f);
@@ -86,7 +103,7 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         state.counters["draw_calls"] = renderer.LastFrame().drawCalls;
     }
 }
-BENCHMARK(BM_GrassFieldFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrassFieldFrame)->Arg(100)->Arg(50)->Arg(0)->ArgName("standing_percent")->Unit(benchmark::kMillisecond);
 
 void BM_ShadowCopyAndBlur(benchmark::State& state) {
     std::unique_ptr<Window> window = OpenBenchWindow(state);

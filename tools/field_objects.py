@@ -72,18 +72,19 @@ def crate(entity_template=None, entity_count=6):
                                       ((0, 0.46, 0), (0.92, 0.08, 0.92)), ((0, -0.46, 0), (0.92, 0.08, 0.92))]):
         boards.append(_obj(f"Board{i}", pos, scale=scale, layer=LAYER_DEBRIS,
                            components=_mesh("plank") + [_box((1, 1, 1)),
-                                                        {"type": "Rigidbody", "fields": {"mass": 0.4, "angularDrag": 0.5}}]))
+                                                        {"type": "Rigidbody", "fields": {"mass": 1.0, "angularDrag": 0.5}}]))
+    # a crate a little taller than the grass, 1.4 units a side
     fields = {"_crush": "channels/CrateCrush.json", "_sawShrink": "channels/SawShrink.json",
               "_entityCount": entity_count, "_crateExplosion": "Crate/Explosion"}
     if entity_template:
         fields["_entityPrefab"] = entity_template
     return {"template": _obj("Crate", layer=LAYER_OBSTACLE, components=[
         {"type": "CrateInteruction", "fields": fields},
-        _box((1.3, 1.4, 1.3), (0, 0.6, 0), trigger=True)],
+        _box((1.8, 1.8, 1.8), (0, 0.8, 0), trigger=True)],
         children=[
-            _obj("Box", (0, 0.5, 0), components=_mesh("crate")),
-            _obj("Explosion", (0, 0.5, 0), active=False,
-                 components=[{"type": "CrateExplosion", "fields": {"_force": 2.4, "_torqueForce": 0.6}}],
+            _obj("Box", (0, 0.7, 0), scale=(1.4, 1.4, 1.4), components=_mesh("crate")),
+            _obj("Explosion", (0, 0.7, 0), scale=(1.4, 1.4, 1.4), active=False,
+                 components=[{"type": "CrateExplosion", "fields": {"_force": 6.0, "_torqueForce": 2.0}}],
                  children=boards + [_flash("Flash", (0, 0.6, 0), "channels/CrateCrush.json", "Crate/Explosion/Flash",
                                            [1, 0.7, 0.25, 1], light_range=6)]),
         ])}
@@ -91,8 +92,9 @@ def crate(entity_template=None, entity_count=6):
 
 # The carrot: the tip in the ground and three slices above it, each thicker than the last; the
 # leaves sit on the top slice and leave with it.
-CARROT_SLICES = [("carrot_tip", 0.34), ("carrot_slice", 0.42), ("carrot_slice", 0.47), ("carrot_slice", 0.52)]
-SLICE_HEIGHT = 0.28
+# A carrot stands well above the grass (0.9 high) so it reads at play distance.
+CARROT_SLICES = [("carrot_tip", 0.56), ("carrot_slice", 0.68), ("carrot_slice", 0.76), ("carrot_slice", 0.84)]
+SLICE_HEIGHT = 0.45
 
 
 def carrot():
@@ -102,17 +104,17 @@ def carrot():
         children = []
         if i == n - 1:
             # undo the slice's own scale so the tuft keeps its size
-            children.append(_obj("Leaves", (0, 0.5, 0), scale=(0.75 / width, 0.8 / SLICE_HEIGHT, 0.75 / width),
+            children.append(_obj("Leaves", (0, 0.5, 0), scale=(1.1 / width, 1.1 / SLICE_HEIGHT, 1.1 / width),
                                  components=_mesh("leaf_tuft")))
         slices.append(_obj(f"Slice{i}", (0, SLICE_HEIGHT * (i + 0.5), 0), scale=(width, SLICE_HEIGHT, width),
                            layer=LAYER_DEBRIS,
                            components=_mesh("carrot_tip" if shape == "carrot_tip" else "carrot_slice") + [
                                _box((1, 1, 1)),
-                               {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 0.2, "drag": 2.0,
+                               {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 0.4, "drag": 2.0,
                                                                 "angularDrag": 1.5}},
                                {"type": "FlyingCarrotSlice", "fields": {
                                    "_target": f"Carrot/SlicesTarget/Place{i}", "_directionForce": 1.2,
-                                   "_torqueForce": 0.01, "_distanceToForce": [[0, 0.6], [3, 1.6]]}}],
+                                   "_torqueForce": 0.03, "_distanceToForce": [[0, 0.6], [3, 1.6]]}}],
                            children=children))
     # The assembled carrot lies along x, tip first, over the carrot's head.
     places = [_obj(f"Place{i}", ((i - (n - 1) / 2) * SLICE_HEIGHT, 0, 0), rotation=(0, 0, 90)) for i in range(n)]
@@ -120,10 +122,10 @@ def carrot():
         {"type": "SlicingCarrot", "fields": {
             "_slicing": "channels/Slicing.json", "_assembly": "channels/Assembly.json",
             "_sliceCooldown": 0.35, "_slicesTarget": "Carrot/SlicesTarget",
-            "_jumpForce": 0.7, "_torqueForce": 0.02}},
+            "_jumpForce": 1.6, "_torqueForce": 0.06}},
         {"type": "RunAway"},
-        _box((1.4, 1.6, 1.4), (0, 0.6, 0), trigger=True)],
-        children=slices + [_obj("SlicesTarget", (0, 2.0, 0), children=places)])}
+        _box((1.6, 2.0, 1.6), (0, 0.8, 0), trigger=True)],
+        children=slices + [_obj("SlicesTarget", (0, 3.0, 0), children=places)])}
 
 
 def flying_saw():

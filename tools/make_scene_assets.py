@@ -18,6 +18,7 @@ import math
 import os
 
 import field_objects
+import menu_assets
 import sound_assets
 import analytics_assets
 import field_tuning
@@ -273,8 +274,9 @@ def camera_rig():
 
 
 def hud():
-    """The screen-space HUD: the floating joystick, hidden until a press, and the pause overlay. The
-    joystick's images never catch the pointer, or a press would count as a press on the UI."""
+    """The screen-space HUD: the floating joystick, hidden until a press, and the gear that opens the
+    pause menu. The joystick's images never catch the pointer, or a press would count as a press on
+    the UI."""
     def rect(size, anchor=(0.5, 0.5), **fields):
         return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
                                              "sizeDelta": list(size), **fields}}
@@ -285,17 +287,9 @@ def hud():
     joystick = obj("JoyStick", id="joystick", components=[
         rect((220, 220), anchor=(0, 0)), ring_image("#FFFFFF40"), {"type": "UIJoyStick"}],
         children=[obj("Knob", components=[rect((90, 90)), ring_image("#FFFFFFB0")])])
-    paused = obj("Paused", id="paused", active=False, components=[
-        rect((0, 0), anchor=(0, 0), anchorMax=[1, 1]),
-        {"type": "UIImage", "fields": {"color": "#00000060"}}],
-        children=[obj("Label", components=[
-            rect((400, 80)),
-            {"type": "UIText", "fields": {"text": "Paused", "fontSize": 48, "horizontalAlignment": 1,
-                                          "verticalAlignment": 1, "wrap": False, "raycastTarget": False}}])])
     return obj("HUD", components=[
-        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10}},
-        {"type": "PauseMenu", "fields": {"_overlay": "paused"}}],
-        children=[field_objects.bonus_button(), joystick, paused])
+        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10}}],
+        children=[field_objects.bonus_button(), joystick, menu_assets.gear_button()])
 
 
 def write_player_assets():
@@ -485,6 +479,7 @@ def write_main_scene():
         player(listener),
         camera_rig(),
         hud(),
+        menu_assets.menus(),
         sound_assets.level_sounds(listener),
         analytics_assets.analytics_events(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),

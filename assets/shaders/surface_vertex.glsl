@@ -4,9 +4,19 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 
+#ifdef INSTANCED
+// Drawn many at once: each copy brings its own transforms.
+layout(location = 4) in mat4 aObjectToWorld;
+layout(location = 8) in mat3 aNormalMatrix;
+#define OBJECT_TO_WORLD aObjectToWorld
+#define NORMAL_MATRIX aNormalMatrix
+#else
 uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProjection;
 uniform mat3 _NormalMatrix;
+#define OBJECT_TO_WORLD _ObjectToWorld
+#define NORMAL_MATRIX _NormalMatrix
+#endif
+uniform mat4 _ViewProjection;
 uniform vec4 _MainTex_ST;
 
 out vec3 vWorldPosition;
@@ -15,9 +25,9 @@ out vec2 vUV;
 out vec4 vColor;
 
 void main() {
-    vec4 world = _ObjectToWorld * vec4(aPosition, 1.0);
+    vec4 world = OBJECT_TO_WORLD * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
-    vNormal = _NormalMatrix * aNormal;
+    vNormal = NORMAL_MATRIX * aNormal;
     vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
     vColor = aColor;
     gl_Position = _ViewProjection * world;

@@ -117,6 +117,19 @@ AudioSystem::AudioSystem(Scene& scene, AudioSettings settings)
     _backend = _settings.loopbackForTests ? AudioBackend::Loopback : AudioBackend::Device;
 }
 
+void AudioSystem::Preload(AudioClip& clip) {
+    if (!_device) return;
+    MakeCurrent();
+    BufferOf(clip);
+}
+
+void AudioSystem::SetMasterVolume(float volume) {
+    _masterVolume = Clamp01(volume);
+    if (!_device) return;
+    MakeCurrent();
+    alListenerf(AL_GAIN, _masterVolume);
+}
+
 AudioSystem::~AudioSystem() {
     for (int i = 0; i < VoiceCapacity(); ++i)
         if (_voices[i].kind != VoiceKind::Free) Release(i);

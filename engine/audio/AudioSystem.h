@@ -59,6 +59,13 @@ public:
     // Plays `clip` once at a world point as a fully placed sound, on a voice of its own that is given
     // back when the clip ends. Does nothing without a clip.
     void PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume = 1);
+    // Hands the clip to the sound device now, so that its first play in the game allocates nothing
+    // (the device copies every clip once). Does nothing on the silent backend.
+    void Preload(AudioClip& clip);
+
+    // The player's overall volume, 0..1, over every sound of the scene (0: nothing is heard).
+    void SetMasterVolume(float volume);
+    float MasterVolume() const { return _masterVolume; }
 
     const ListenerPose& Listener() const { return _listener; }
     int VoiceCapacity() const { return static_cast<int>(_voices.size()); }
@@ -118,6 +125,7 @@ private:
     ListenerPose _listener;
     Ref<Camera> _camera;
     bool _warnedFull = false;
+    float _masterVolume = 1;
 };
 
 }  // namespace mf

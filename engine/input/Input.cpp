@@ -23,6 +23,9 @@ struct InputState {
     bool keyUp[Input::KEY_COUNT] = {};
 
     Vec2 stick;
+
+    bool padHeld[Input::GAMEPAD_BUTTONS] = {};
+    bool padDown[Input::GAMEPAD_BUTTONS] = {};
 };
 
 InputState g;
@@ -61,6 +64,7 @@ void Input::BeginFrame() {
     std::fill(std::begin(g.mouseUp), std::end(g.mouseUp), false);
     std::fill(std::begin(g.keyDown), std::end(g.keyDown), false);
     std::fill(std::begin(g.keyUp), std::end(g.keyUp), false);
+    std::fill(std::begin(g.padDown), std::end(g.padDown), false);
 }
 
 void Input::FeedTouch(int fingerId, Vec2 pixels, TouchPhase phase) {
@@ -105,6 +109,15 @@ void Input::FeedGamepadAxis(int axis, float value) {
     if (axis == static_cast<int>(GamepadAxis::LeftX)) g.stick.x = value;
     else if (axis == static_cast<int>(GamepadAxis::LeftY)) g.stick.y = value;
 }
+
+void Input::FeedGamepadButton(int button, bool down) {
+    if (button < 0 || button >= GAMEPAD_BUTTONS || g.padHeld[button] == down) return;
+    g.padHeld[button] = down;
+    if (down) g.padDown[button] = true;
+}
+
+bool Input::GetGamepadButton(GamepadButton button) { return g.padHeld[static_cast<int>(button)]; }
+bool Input::GetGamepadButtonDown(GamepadButton button) { return g.padDown[static_cast<int>(button)]; }
 
 void Input::Reset() { g = InputState{}; }
 

@@ -23,6 +23,8 @@ struct Touch {
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
 enum class GamepadAxis { LeftX = 0, LeftY = 1 };
+// The buttons the menus use; the numbers are the game's own, the window maps SDL's buttons to them.
+enum class GamepadButton { A = 0, B = 1, Start = 2, DpadUp = 3, DpadDown = 4, DpadLeft = 5, DpadRight = 6 };
 
 class Input {
 public:
@@ -32,6 +34,7 @@ public:
     static constexpr int KEY_COUNT = 512;
     // Stick deflection below this reads as centred.
     static constexpr float STICK_DEAD_ZONE = 0.15f;
+    static constexpr int GAMEPAD_BUTTONS = 7;
 
     // Called by the platform layer before it feeds this frame's events: touches that ended or were
     // cancelled last frame are dropped, the rest become Stationary until moved; "went down/up this
@@ -47,6 +50,8 @@ public:
     static void FeedKey(int sdlScancode, bool down);
     // axis: 0 left stick x, 1 left stick y; value −1..1 with +y up.
     static void FeedGamepadAxis(int axis, float value);
+    // `button` is a GamepadButton; others are ignored.
+    static void FeedGamepadButton(int button, bool down);
 
     // Forget everything (a lost window focus, or between tests).
     static void Reset();
@@ -74,6 +79,9 @@ public:
 
     // The first gamepad's left stick, each axis −1..1 with the dead zone removed (+y up).
     static Vec2 GamepadLeftStick();
+    static bool GetGamepadButton(GamepadButton button);
+    // Went down this frame.
+    static bool GetGamepadButtonDown(GamepadButton button);
 };
 
 }  // namespace mf

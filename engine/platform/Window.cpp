@@ -33,6 +33,20 @@ int MouseButtonIndex(uint8_t sdlButton) {
 
 float StickValue(int16_t raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
 
+// SDL's controller buttons as the game's GamepadButton numbers; -1 for the ones the game ignores.
+int GamepadButtonOf(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(GamepadButton::A);
+        case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(GamepadButton::B);
+        case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(GamepadButton::Start);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return static_cast<int>(GamepadButton::DpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return static_cast<int>(GamepadButton::DpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(GamepadButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(GamepadButton::DpadRight);
+        default: return -1;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
@@ -232,6 +246,12 @@ void Window::HandleEvent(const SDL_Event& e) {
                 Input::FeedGamepadAxis(1, 0);
                 OpenFirstGamepad();
             }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (!IsOpenGamepad(e.cbutton.which)) break;
+            if (int button = GamepadButtonOf(e.cbutton.button); button >= 0)
+                Input::FeedGamepadButton(button, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (!IsOpenGamepad(e.caxis.which)) break;

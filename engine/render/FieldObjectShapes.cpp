@@ -2,6 +2,7 @@
 // and leaves, and the rim of a pressure plate. Their colours are vertex colours, so one plain white
 // lit material shows them as designed and a tinted one shades them.
 #include <cmath>
+#include <utility>
 
 #include "engine/render/Mesh.h"
 
@@ -22,7 +23,12 @@ struct ShapeBuilder {
         c.push_back(colour);
         return static_cast<uint32_t>(v.size() - 1);
     }
-    void Triangle(uint32_t a, uint32_t b, uint32_t d) { t.insert(t.end(), {a, b, d}); }
+    // Wound so that its face, by the right-hand rule, looks the way its first vertex's normal does,
+    // as the built-in cube's faces do.
+    void Triangle(uint32_t a, uint32_t b, uint32_t d) {
+        if (Dot(Cross(v[b] - v[a], v[d] - v[a]), n[a]) < 0) std::swap(b, d);
+        t.insert(t.end(), {a, b, d});
+    }
     // A flat quad a-b-c-d, wound clockwise as seen from the side its normal points to.
     void Quad(Vec3 a, Vec3 b, Vec3 cc, Vec3 d, Vec3 normal, Rgba colour) {
         uint32_t i0 = Vertex(a, normal, {0, 0}, colour), i1 = Vertex(b, normal, {0, 1}, colour);
@@ -58,8 +64,8 @@ constexpr Rgba WOOD_MID{0.78f, 0.54f, 0.27f, 1};
 constexpr Rgba CARROT_SKIN{1.0f, 0.5f, 0.08f, 1};
 constexpr Rgba CARROT_CORE{1.0f, 0.62f, 0.18f, 1};
 constexpr Rgba CARROT_FLESH{1.0f, 0.76f, 0.42f, 1};
-constexpr Rgba LEAF_BASE{0.16f, 0.5f, 0.12f, 1};
-constexpr Rgba LEAF_TIP{0.45f, 0.85f, 0.25f, 1};
+constexpr Rgba LEAF_BASE{0.08f, 0.38f, 0.08f, 1};
+constexpr Rgba LEAF_TIP{0.22f, 0.68f, 0.14f, 1};
 
 // A ring of `segments` around y between heights y0 (radius r0) and y1 (radius r1), facing out.
 void Wall(ShapeBuilder& s, int segments, float y0, float r0, float y1, float r1, Rgba colour, bool inward = false) {
@@ -74,13 +80,8 @@ void Wall(ShapeBuilder& s, int segments, float y0, float r0, float y1, float r1,
         uint32_t t0 = s.Vertex(d0 * r1 + Vec3{0, y1, 0}, n0, {0, 1}, colour);
         uint32_t t1 = s.Vertex(d1 * r1 + Vec3{0, y1, 0}, n1, {1, 1}, colour);
         uint32_t b1 = s.Vertex(d1 * r0 + Vec3{0, y0, 0}, n1, {1, 0}, colour);
-        if (inward) {
-            s.Triangle(b0, t1, t0);
-            s.Triangle(b0, b1, t1);
-        } else {
-            s.Triangle(b0, t0, t1);
-            s.Triangle(b0, t1, b1);
-        }
+        s.Triangle(b0, t0, t1);
+        s.Triangle(b0, t1, b1);
     }
 }
 
@@ -95,9 +96,8 @@ void Cap(ShapeBuilder& s, int segments, float y, float r, bool up, Rgba centre, 
         if (i == 0) first = k;
     }
     for (int i = 0; i < segments; ++i) {
-        uint32_t a = first + static_cast<uint32_t>(i), b = a + 1;
-        if (up) s.Triangle(c, a, b);
-        else s.Triangle(c, b, a);
+        const uint32_t a = first + static_cast<uint32_t>(i);
+        s.Triangle(c, a, a + 1);
     }
 }
 
@@ -137,8 +137,7 @@ std::shared_ptr<Mesh> Mesh::Crate() {
         const Vec3 nrm{0, 0, sign};
         const float z = sign * (h + 0.005f), w = 0.07f, e = inner / 2;
         const Vec3 a{-e, -e + w, z}, b{-e + w, -e, z}, c{e, e - w, z}, d{e - w, e, z};
-        if (sign > 0) s.Quad(b, a, d, c, nrm, WOOD_DARK);
-        else s.Quad(a, b, c, d, nrm, WOOD_DARK);
+        s.Quad(a, b, c, d, nrm, WOOD_DARK);
     }
     return s.Finish("Crate");
 }
@@ -174,7 +173,7 @@ std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
         const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(leaves);
         const Vec3 out{std::sin(a), 0, std::cos(a)};
         const Vec3 side{out.z, 0, -out.x};
-        const float lean = i % 2 == 0 ? 0.35f : 0.2f;
+        const float lean = i % 2 == 0 ? 0.6f : 0.4f;  // open, so the tuft reads from above
         const Vec3 tip = out * lean + Vec3{0, i % 2 == 0 ? 1.0f : 0.8f, 0};
         const Vec3 mid = out * (lean * 0.5f) + Vec3{0, 0.45f, 0};
         const Vec3 nrm = Cross(side, tip).Normalized();
@@ -182,18 +181,12 @@ std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
             const Vec3 fn = nrm * face;
             uint32_t b0 = s.Vertex(side * -0.06f, fn, {0, 0}, LEAF_BASE);
             uint32_t b1 = s.Vertex(side * 0.06f, fn, {1, 0}, LEAF_BASE);
-            uint32_t m0 = s.Vertex(mid + side * -0.12f, fn, {0, 0.5f}, LEAF_TIP);
-            uint32_t m1 = s.Vertex(mid + side * 0.12f, fn, {1, 0.5f}, LEAF_TIP);
+            uint32_t m0 = s.Vertex(mid + side * -0.18f, fn, {0, 0.5f}, LEAF_TIP);
+            uint32_t m1 = s.Vertex(mid + side * 0.18f, fn, {1, 0.5f}, LEAF_TIP);
             uint32_t t = s.Vertex(tip, fn, {0.5f, 1}, LEAF_TIP);
-            if (face > 0) {
-                s.Triangle(b0, m0, m1);
-                s.Triangle(b0, m1, b1);
-                s.Triangle(m0, t, m1);
-            } else {
-                s.Triangle(b0, m1, m0);
-                s.Triangle(b0, b1, m1);
-                s.Triangle(m0, m1, t);
-            }
+            s.Triangle(b0, m0, m1);
+            s.Triangle(b0, m1, b1);
+            s.Triangle(m0, t, m1);
         }
     }
     return s.Finish("LeafTuft");

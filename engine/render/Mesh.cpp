@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace mf {
@@ -37,6 +38,39 @@ void Mesh::SetTriangles(std::vector<uint32_t> triangles, int subMesh) {
     _subMeshes[subMesh].triangles = std::move(triangles);
     RecalculateBounds(subMesh);
     Touch();
+}
+
+void Mesh::SetDrawnIndexCount(int count) {
+    if (count == _drawnIndexCount) return;
+    _drawnIndexCount = count;
+    ++_indexVersion;
+}
+
+size_t Mesh::DrawnIndexCount() const {
+    size_t all = 0;
+    for (const SubMesh& s : _subMeshes) all += s.triangles.size();
+    return _drawnIndexCount < 0 ? all : std::min(all, static_cast<size_t>(_drawnIndexCount));
+}
+
+void Mesh::MarkIndicesChanged(size_t first, size_t count) {
+    ++_indexVersion;
+    if (_allIndicesChanged || count == 0) return;
+    IndexRange* last = _indexRangeCount > 0 ? &_indexRanges[_indexRangeCount - 1] : nullptr;
+    if (last && last->first + last->count == first) {
+        last->count += static_cast<uint32_t>(count);
+    } else if (_indexRangeCount < MAX_INDEX_RANGES) {
+        _indexRanges[_indexRangeCount++] = {static_cast<uint32_t>(first), static_cast<uint32_t>(count)};
+    } else {
+        _allIndicesChanged = true;
+    }
+}
+
+bool Mesh::TakeIndexChanges(std::vector<IndexRange>& ranges) const {
+    ranges.assign(_indexRanges.begin(), _indexRanges.begin() + _indexRangeCount);
+    const bool all = _allIndicesChanged;
+    _indexRangeCount = 0;
+    _allIndicesChanged = false;
+    return !all;
 }
 
 size_t Mesh::TriangleCount() const {

@@ -2,6 +2,7 @@
 // sub-mesh. With the default 16-bit index format a mesh holds at most 65,535 vertices.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,25 @@ public:
     // missing vertex.
     void MarkChanged();
 
+    // Meshes that keep what they show at the front of their index list (the grass keeps its standing
+    // blades there): only the first `count` indices of sub-mesh 0 are drawn; -1 draws them all.
+    void SetDrawnIndexCount(int count);
+    // The indices drawn: the drawn count, or every index when none is set.
+    size_t DrawnIndexCount() const;
+    // After indices first .. first + count - 1 of sub-mesh 0 were rewritten in place through
+    // MutableTriangles: the GPU backend updates just those. Neither the bounds nor Version move, so
+    // the indices must keep naming vertices the mesh has.
+    void MarkIndicesChanged(size_t first, size_t count);
+
+    struct IndexRange {
+        uint32_t first = 0, count = 0;
+    };
+    // What the GPU backend needs to bring its copy of the indices up to date: IndexVersion moves on
+    // every change of the indices or the drawn count. The changed ranges are kept until the backend
+    // takes them; once too many pile up, everything counts as changed.
+    uint32_t IndexVersion() const { return _indexVersion; }
+    bool TakeIndexChanges(std::vector<IndexRange>& ranges) const;
+
     const std::vector<Vec3>& Vertices() const { return _vertices; }
     const std::vector<Vec3>& Normals() const { return _normals; }
     const std::vector<Vec2>& UVs() const { return _uvs; }
@@ -78,7 +98,12 @@ private:
         std::vector<uint32_t> triangles;
         Box3 bounds;
     };
-    void Touch() { ++_version; }
+    void Touch() {
+        ++_version;
+        ++_indexVersion;
+        _indexRangeCount = 0;
+        _allIndicesChanged = false;
+    }
     void CheckVertexCount(size_t count) const;
     void CheckIndices(const std::vector<uint32_t>& triangles) const;
     // One sub-mesh, or with -1 the whole mesh and every sub-mesh.
@@ -91,6 +116,12 @@ private:
     std::vector<SubMesh> _subMeshes = std::vector<SubMesh>(1);
     Box3 _bounds;
     uint32_t _version = 1;
+    uint32_t _indexVersion = 1;
+    int _drawnIndexCount = -1;
+    static constexpr int MAX_INDEX_RANGES = 64;
+    mutable std::array<IndexRange, MAX_INDEX_RANGES> _indexRanges{};
+    mutable int _indexRangeCount = 0;
+    mutable bool _allIndicesChanged = false;
 };
 
 // The shared field-object shape for a scene-data name ("crate", "plank", "carrot_slice", "carrot_tip",

@@ -170,7 +170,7 @@ private:
                     result.error.code = AdError::BAD_CREATIVE;
                     result.error.message.Set(e.what());
                 }
-                if (ok && creative->frames.empty()) {
+                if (ok && creative->frames.empty() && !creative->video) {
                     ok = false;
                     result.error.code = AdError::BAD_CREATIVE;
                     result.error.message.Set("the creative has no picture");
@@ -183,6 +183,7 @@ private:
                 result.info.networkName.Set(_provider.Name());
                 result.info.creativeId.Set(creative->id);
                 result.info.revenue = creative->revenue;
+                result.info.currency.Set(creative->currency);
                 result.creative = std::move(creative);
             } else {
                 result.kind = AdLogEntry::LOAD_FAILED;
@@ -326,6 +327,7 @@ void AdClient::Load(AdFormat format, std::string_view adUnitId) {
         p.info.networkName.Set(_provider->Name());
         p.info.creativeId.Set(slot->ready->id);
         p.info.revenue = slot->ready->revenue;
+        p.info.currency.Set(slot->ready->currency);
         Post(std::move(p));
         return;
     }
@@ -376,9 +378,14 @@ void AdClient::Show(AdFormat format, std::string_view adUnitId) {
     s.info.networkName.Set(_provider->Name());
     s.info.creativeId.Set(creative->id);
     s.info.revenue = creative->revenue;
+    s.info.currency.Set(creative->currency);
     s.closeAfter = creative->closeAfterSeconds >= 0 ? creative->closeAfterSeconds : _settings.interstitialCloseSeconds;
     s.rewardAfter = creative->rewardAfterSeconds >= 0 ? creative->rewardAfterSeconds : _settings.rewardedSeconds;
     s.creative = std::move(creative);
+    if (s.creative->video) {
+        s.videoTexture = std::make_shared<Texture2D>(s.creative->video->Width(), s.creative->video->Height());
+        s.creative->video->Begin();
+    }
 
     Time& time = _scene.GetTime();
     _resumeTimeScale = time.timeScale;
@@ -429,6 +436,7 @@ void AdClient::CloseShowing() {
     std::unique_ptr<AdShowing> s = std::move(_showing);
     _scene.GetTime().timeScale = _resumeTimeScale;
     if (_overlay) _overlay->Close();
+    if (s->creative->video) s->creative->video->End();
     Pending p;
     p.kind = AdLogEntry::HIDDEN;
     p.format = s->format;
@@ -488,6 +496,8 @@ void AdClient::BeginFrame() {
         Post(std::move(p));
         _provider->OnShowProgress(*s.creative, s.format, AdShowStep::RewardGranted);
     }
+    if (s.videoTexture) s.creative->video->Present(s.elapsed, *s.videoTexture);
+    _provider->OnShowTime(*s.creative, s.format, s.elapsed);
     if (_overlay) _overlay->Update(s);
 }
 

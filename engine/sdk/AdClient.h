@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/AdEvent.h"
 #include "engine/sdk/AdProvider.h"
@@ -92,6 +93,9 @@ struct AdShowing {
     float rewardAfter = 15; // rewarded: the reward is granted then
     bool rewardGranted = false;
     bool askingToClose = false;  // "Close the ad and lose the reward?" is up
+    // A video creative's picture: one streaming texture the video writes its due frame into each
+    // frame (nullptr for creatives made of frames).
+    std::shared_ptr<Texture2D> videoTexture;
 
     // The close button is up: an interstitial after its wait, a rewarded ad once rewarded.
     bool CloseButtonShown() const {

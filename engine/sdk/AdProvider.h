@@ -39,6 +39,25 @@ struct AdImage {
     float seconds = 0;
 };
 
+class Texture2D;
+
+// The picture of a video creative, made while it shows: the client starts it when the ad opens,
+// has it write the frame due at each moment into one texture it keeps for the showing, and stops
+// it when the ad closes. Decoding runs on the source's own thread; these calls never block.
+class AdVideoSource {
+public:
+    virtual ~AdVideoSource() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+    // Main thread, each frame: writes the frame due at `seconds` into `texture` (Width x Height);
+    // true when the texture changed.
+    virtual bool Present(double seconds, Texture2D& texture) = 0;
+    // Bounded wait until the frame due at `seconds` is ready (screenshots and tests only).
+    virtual bool WaitForFrame(double seconds, int timeoutMs) = 0;
+};
+
 // A loaded ad, ready to be shown. Made on the worker by a provider's Load; owned by the client
 // from then on, and handed back to the provider (const) in OnShowProgress.
 struct AdCreative {
@@ -50,8 +69,11 @@ struct AdCreative {
     // given, and the overlay takes the one whose shape is closer to the screen's.
     std::vector<AdImage> frames;
     std::vector<AdImage> portraitFrames;  // optional
+    // A video instead of frames: the client shows it in AdShowing::videoTexture.
+    std::shared_ptr<AdVideoSource> video;
     bool loop = true;                     // after the last frame, start again (else hold the last)
     double revenue = 0;                   // for the revenue-paid event
+    std::string currency = "USD";         // of `revenue` (ISO 4217)
     AdReward reward{FixedText<23>("booster"), 1};     // rewarded ads only
     // Overrides of the overlay's timing; below zero keeps the client's defaults (interstitial close
     // button after 5 s, rewarded reward after 15 s).
@@ -107,6 +129,9 @@ public:
 
     // Main thread, while the client shows one of this provider's creatives. Must not block.
     virtual void OnShowProgress(const AdCreative& /*creative*/, AdFormat /*format*/, AdShowStep /*step*/) {}
+    // Main thread, every frame while one of this provider's creatives shows, after the client has
+    // advanced it: `elapsed` real seconds since it was displayed. Must not block.
+    virtual void OnShowTime(const AdCreative& /*creative*/, AdFormat /*format*/, float /*elapsed*/) {}
 };
 
 // Makes a provider by the name the settings give ("house" or another registered one); nullptr when

@@ -40,8 +40,9 @@ struct AdInfo {
     AdFormat format = AdFormat::Interstitial;
     FixedText<23> networkName;
     FixedText<47> creativeId;
-    // Revenue of one display, in US dollars; 0 for house ads.
+    // Revenue of one display, in US dollars unless `currency` says otherwise; 0 for house ads.
     double revenue = 0;
+    FixedText<3> currency{"USD"};
 };
 
 // Why a load or a display failed. Codes are the client's own (below); messages are for logs.

@@ -36,6 +36,12 @@ void AudioClipsData::PlayAtPoint(Vec3 position, AudioSystem* audio) {
 
 void AudioClipsData::SetVolume(AudioSource& source) const { source.volume = _volume; }
 
+void AudioClipsData::Preload(AudioSystem* audio) const {
+    if (!audio) return;
+    for (const std::shared_ptr<AudioClip>& clip : _audioClips)
+        if (clip) audio->Preload(*clip);
+}
+
 MF_REFLECT(AudioClipsData) {
     MF_FIELD(_volume);
     MF_FIELD(_randomMinRange);

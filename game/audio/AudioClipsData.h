@@ -24,6 +24,8 @@ public:
     // Picks the next clip and plays it once as a placed sound at `position`. Without an audio system
     // (a headless run) the pick still happens, so the sequence is the same whether or not it is heard.
     void PlayAtPoint(Vec3 position, AudioSystem* audio);
+    // Uploads every clip of the set to the sound device ahead of its first play.
+    void Preload(AudioSystem* audio) const;
     // The base volume, without the random offset.
     void SetVolume(AudioSource& source) const;
 

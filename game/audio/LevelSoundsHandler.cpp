@@ -9,7 +9,13 @@
 
 namespace mf {
 
-void LevelSoundsHandler::OnCreate() { FindCharacter(); }
+void LevelSoundsHandler::OnCreate() {
+    FindCharacter();
+    AudioSystem* audio = AudioSystem::Of(GetScene());
+    for (AudioClipsData* set : {_coin.get(), _clear.get(), _slicing.get(), _assembly.get(), _fenceCut.get(),
+                                _woodCut.get(), _ceramicCut.get(), _crateCrush.get(), _plateOn.get(), _plateOff.get()})
+        if (set) set->Preload(audio);
+}
 
 void LevelSoundsHandler::FindCharacter() {
     if (!_character)

@@ -1,12 +1,18 @@
 #include "game/audio/StepSoundsHandler.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/SceneObject.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf {
 
-void StepSoundsHandler::OnCreate() { _character = GetObject().GetComponent<CharacterControll>(); }
+void StepSoundsHandler::OnCreate() {
+    _character = GetObject().GetComponent<CharacterControll>();
+    AudioSystem* audio = AudioSystem::Of(GetScene());
+    if (_grassFootSteps) _grassFootSteps->Preload(audio);
+    if (_concreteFootSteps) _concreteFootSteps->Preload(audio);
+}
 
 void StepSoundsHandler::FootStepEvent() {
     CharacterControll* character = _character.Get();

@@ -9,6 +9,8 @@ class GameSession : public SceneSystem {
 public:
     // Start a new game even when saved progress exists.
     bool startNewGame = false;
+    // The run asked to end and start over (the player reset the progress).
+    bool restartRequested = false;
 };
 
 }  // namespace mf

@@ -14,6 +14,7 @@
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/ui/SettingsTypes.h"
 #include "game/services/AdServiceTypes.h"
 #include "game/ui/BoosterPanelTypes.h"
 
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     RegisterObjectTypes();
     RegisterPlayerTypes();
     RegisterSoundTypes();
+    RegisterSettingsTypes();
     RegisterAdServiceTypes();
     r.Register<AnaliticEventsHandler>();
     RegisterBoosterPanelTypes();

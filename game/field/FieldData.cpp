@@ -102,21 +102,24 @@ void FieldParams::BladesChanged() {
         for (int k = 0; k < 4; ++k) sums[k] += grassColors[i + k].a > 0.0f ? 1 : 0;
     for (; i < n; ++i) sums[0] += grassColors[i].a > 0.0f ? 1 : 0;
     _standing = sums[0] + sums[1] + sums[2] + sums[3];
-    _changed = {0, N - 1, 0, N - 1};
+    _changed.fill({0, N - 1, 0, N - 1});
 }
 
 void FieldParams::MarkCellChanged(int index) {
     const int row = index / N, col = index % N;
-    _changed.rowMin = std::min(_changed.rowMin, row);
-    _changed.rowMax = std::max(_changed.rowMax, row);
-    _changed.colMin = std::min(_changed.colMin, col);
-    _changed.colMax = std::max(_changed.colMax, col);
+    for (CellRect& c : _changed) {
+        c.rowMin = std::min(c.rowMin, row);
+        c.rowMax = std::max(c.rowMax, row);
+        c.colMin = std::min(c.colMin, col);
+        c.colMax = std::max(c.colMax, col);
+    }
 }
 
-bool FieldParams::TakeChangedCells(CellRect& changed) {
-    if (_changed.rowMin > _changed.rowMax) return false;
-    changed = _changed;
-    _changed = {N, -1, N, -1};
+bool FieldParams::TakeChangedCells(CellWatcher watcher, CellRect& changed) {
+    CellRect& c = _changed[static_cast<size_t>(watcher)];
+    if (c.rowMin > c.rowMax) return false;
+    changed = c;
+    c = NO_CELLS;
     return true;
 }
 

@@ -24,6 +24,9 @@ struct CellRect {
     int rowMin, rowMax, colMin, colMax;
 };
 
+// Who follows the blade changes of a field; each takes its own view of them.
+enum class CellWatcher { ShadowPass, GrassMesh, COUNT };
+
 struct FieldParams {
     static constexpr int TEXTURE_SIZE = 128;
     static constexpr float MAX_FIELD_LENGTH = 40.0f;
@@ -49,8 +52,8 @@ struct FieldParams {
     // Whoever writes grassColors other than through CutBlade calls this afterwards: the count is taken
     // again and every row is marked as changed.
     void BladesChanged();
-    // The grid cells changed since the last call (false when none), for the pass that shows them.
-    bool TakeChangedCells(CellRect& changed);
+    // The grid cells changed since this watcher's last call (false when none).
+    bool TakeChangedCells(CellWatcher watcher, CellRect& changed);
     void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
     // Recolours from the colour texture of the current level (asks the level manager for its texture
     // index) and reports the texture used.
@@ -78,7 +81,8 @@ private:
 
     Ref<SceneObject> _grassTransform;
     int _standing = 0;
-    CellRect _changed{TEXTURE_SIZE, -1, TEXTURE_SIZE, -1};  // empty while min > max
+    static constexpr CellRect NO_CELLS{TEXTURE_SIZE, -1, TEXTURE_SIZE, -1};  // empty while min > max
+    std::array<CellRect, static_cast<size_t>(CellWatcher::COUNT)> _changed{NO_CELLS, NO_CELLS};
     float _grassDensity = 0;
     std::vector<std::vector<Rgba>> _textureColorsList;
     std::vector<int> _removeList;

@@ -7,6 +7,7 @@
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"
 #include "game/field/LODHandler.h"
+#include "game/field/StandingBladesMesh.h"
 
 namespace mf {
 
@@ -16,6 +17,7 @@ void RegisterFieldTypes() {
     r.Register<GrassGenerator>();
     r.Register<GrassGround>();
     r.Register<LODHandler>();
+    r.Register<StandingBladesMesh>();
     r.Register<EntitiesPlacer>();
     r.Register<DisableBorder>();
 }

@@ -8,6 +8,8 @@
 #include "game/core/LevelManager.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
+#include "game/field/LODHandler.h"
+#include "game/field/StandingBladesMesh.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/objects/CutInteruction.h"
 
@@ -152,6 +154,7 @@ void GrassGenerator::BuildMeshes() {
         }
     };
     Lists lod[2];
+    std::array<std::vector<int>, 2> bladeCells;  // the cell whose texel each blade shows, as the shader picks it
     // Room for every blade in both meshes up front: four vertices a blade in the full mesh, three in
     // the reduced one.
     for (int level = 0; level < 2; ++level) {
@@ -160,6 +163,7 @@ void GrassGenerator::BuildMeshes() {
         lod[level].uvs.reserve(vertices);
         lod[level].colors.reserve(vertices);
         lod[level].normals.reserve(vertices);
+        bladeCells[static_cast<size_t>(level)].reserve(FieldParams::BLADE_COUNT);
     }
 
     for (int r = 0; r < N; ++r) {
@@ -196,12 +200,16 @@ void GrassGenerator::BuildMeshes() {
             const Vec3 right = b + Vec3{w, 0, 0};
             const Vec3 back = b + Vec3{-w, 0, 2 * w};
             const Vec2 uv{b.x / L, b.z / L};
+            const int cell = ClampInt(static_cast<int>(std::floor(uv.y * N + 0.5f)), 0, N - 1) * N +
+                             ClampInt(static_cast<int>(std::floor(uv.x * N + 0.5f)), 0, N - 1);
 
             lod[0].Add(left, uv, color);
             lod[0].Add(tip, uv, color);
             lod[0].Add(right, uv, color);
             lod[0].Add(back, uv, color);
+            bladeCells[0].push_back(cell);
             if (inReduced) {
+                bladeCells[1].push_back(cell);
                 lod[1].Add(tip, uv, color);
                 lod[1].Add(right, uv, color);
                 lod[1].Add(back, uv, color);
@@ -225,6 +233,9 @@ void GrassGenerator::BuildMeshes() {
         mesh->SetNormals(std::move(lod[k].normals));
         meshes[static_cast<size_t>(k)] = std::move(mesh);
     }
+    GetObject().AddComponent<StandingBladesMesh>()->Setup(
+        Field, meshes, {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
+        bladeCells);
     LOD = GetObject().AddComponent<LODHandler>();
     LOD->Setup(std::move(meshes));
 }

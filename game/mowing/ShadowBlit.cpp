@@ -49,13 +49,13 @@ void ShadowBlit::Reset() {
 
 void ShadowBlit::OnLateUpdate() {
     CellRect changed{};
-    if (_fieldData && _fieldData->Params.TakeChangedCells(changed)) Refresh(changed);
+    if (_fieldData && _fieldData->Params.TakeChangedCells(CellWatcher::ShadowPass, changed)) Refresh(changed);
 }
 
 void ShadowBlit::RefreshAll() {
     if (!_fieldData) return;
     CellRect changed{};
-    _fieldData->Params.TakeChangedCells(changed);
+    _fieldData->Params.TakeChangedCells(CellWatcher::ShadowPass, changed);
     constexpr int LAST = FieldParams::TEXTURE_SIZE - 1;
     Refresh({0, LAST, 0, LAST});
 }

@@ -104,6 +104,7 @@ void TestCollector::OnBatch(const httplib::Request& req, httplib::Response& res)
     if (req.get_header_value("Content-Type") != "application/json") Problem("Content-Type is not application/json");
     if (!_writeKey.empty() && req.get_header_value("Authorization") != "Basic " + Base64(_writeKey + ":"))
         Problem("the Authorization header does not carry the write key");
+    _largestBody = std::max<size_t>(_largestBody, req.body.size());
     if (req.body.size() > 500 * 1024) Problem("a body over 500 KB: " + std::to_string(req.body.size()));
     const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("batch") || !body["batch"].is_array()) {

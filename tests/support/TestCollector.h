@@ -49,6 +49,7 @@ public:
     int Requests() const { return _requests; }        // every request to the batch path
     int AcceptedBatches() const { return _accepted; }
     size_t LargestBatch() const { return _largestBatch; }
+    size_t LargestBody() const { return _largestBody; }  // bytes, of any batch request
     // What broke the format or the credentials; empty when every request was well formed.
     std::vector<std::string> Problems() const;
 
@@ -69,6 +70,7 @@ private:
     std::atomic<int> _requests{0};
     std::atomic<int> _accepted{0};
     std::atomic<size_t> _largestBatch{0};
+    std::atomic<size_t> _largestBody{0};
 };
 
 }  // namespace mf::test

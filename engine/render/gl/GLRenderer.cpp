@@ -124,6 +124,7 @@ GLRenderer::GLRenderer(Scene& scene, const std::filesystem::path& shaderFolder)
     glGenVertexArrays(1, &_uiVertexArray);
     glGenBuffers(1, &_uiVertexBuffer);
     SetUpVertexArray(_uiVertexArray, _uiVertexBuffer);
+    glGenBuffers(1, &_instanceBuffer);
 
     Graphics::SetDevice(this);
     RenderTexture::SetReadBack(this);
@@ -137,6 +138,7 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(1, &_blitVertexBuffer);
     glDeleteVertexArrays(1, &_uiVertexArray);
     glDeleteBuffers(1, &_uiVertexBuffer);
+    glDeleteBuffers(1, &_instanceBuffer);
 }
 
 RenderTexture& GLRenderer::ScreenTarget() {
@@ -190,6 +192,12 @@ void GLRenderer::Render() {
         for (size_t j = i; j > 0 && _cameras[j - 1]->depth > _cameras[j]->depth; --j) std::swap(_cameras[j - 1], _cameras[j]);
 
     ScreenTarget();
+    // A fresh store for this frame's instance transforms, so the GPU may still read last frame's.
+    _instanceOffset = 0;
+    if (_instanceCapacity > 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, Screen::width, Screen::height);
     glDepthMask(GL_TRUE);
@@ -349,6 +357,9 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
         if (a.entry->material->renderOrder != b.entry->material->renderOrder)
             return a.entry->material->renderOrder < b.entry->material->renderOrder;
         if (a.entry->program->id != b.entry->program->id) return a.entry->program->id < b.entry->program->id;
+        // Copies of one mesh in one material side by side: they go in one instanced call.
+        if (a.entry->material != b.entry->material) return a.entry->material < b.entry->material;
+        if (a.entry->mesh != b.entry->mesh) return a.entry->mesh < b.entry->mesh;
         return a.distance < b.distance;  // near first: hidden fragments fail the depth test early
     });
     std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -356,30 +367,95 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
             return a.entry->material->renderOrder < b.entry->material->renderOrder;
         return a.distance > b.distance;
     });
-    DrawItems(_opaque, view);
+    DrawItems(_opaque, view, true);
     if (!_transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawItems(_transparent, view);
+        DrawItems(_transparent, view, false);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 }
 
-void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& view) {
-    for (const DrawItem& item : items) {
-        const RendererEntry& e = *item.entry;
-        const GpuMesh& mesh = _resources.MeshFor(*e.mesh);
-        if (mesh.indexCount == 0) continue;
-        UseProgram(*e.program);
-        SetBuiltins(*e.program, *e.model, view, 0);
-        ApplyMaterial(*e.program, e.material, nullptr, {1, 1}, {0, 0});
-        glBindVertexArray(mesh.vertexArray);
-        glDrawElements(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr);
-        CountDraw(mesh.indexCount / 3);
+void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& view, bool instancing) {
+    for (size_t i = 0; i < items.size();) {
+        const RendererEntry& e = *items[i].entry;
+        size_t run = i + 1;
+        if (instancing)
+            while (run < items.size() && items[run].entry->mesh == e.mesh && items[run].entry->material == e.material) ++run;
+        const ShaderProgram* instanced = run - i > 1 ? _shaders.GetInstanced(*e.program) : nullptr;
+        if (instanced) {
+            DrawInstanced(items, i, run, *instanced, view);
+            i = run;
+            continue;
+        }
+        for (; i < run; ++i) {
+            const RendererEntry& one = *items[i].entry;
+            const GpuMesh& mesh = _resources.MeshFor(*one.mesh);
+            if (mesh.indexCount == 0) continue;
+            UseProgram(*one.program);
+            SetBuiltins(*one.program, *one.model, view, 0);
+            ApplyMaterial(*one.program, one.material, nullptr, {1, 1}, {0, 0});
+            glBindVertexArray(mesh.vertexArray);
+            glDrawElements(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr);
+            CountDraw(mesh.indexCount / 3);
+        }
     }
     glBindVertexArray(0);
+}
+
+void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first, size_t last,
+                               const ShaderProgram& program, const ViewState& view) {
+    const RendererEntry& e = *items[first].entry;
+    const GpuMesh& mesh = _resources.MeshFor(*e.mesh);
+    if (mesh.indexCount == 0) return;
+    // Per copy: the object-to-world matrix (16 floats) and the normal matrix (9), column by column.
+    constexpr size_t FLOATS = 25;
+    constexpr GLsizei STRIDE = FLOATS * sizeof(float);
+    const size_t copies = last - first;
+    _instanceStaging.resize(copies * FLOATS);
+    for (size_t k = 0; k < copies; ++k) {
+        const Mat4& model = *items[first + k].entry->model;
+        float* out = _instanceStaging.data() + k * FLOATS;
+        std::copy(model.m, model.m + 16, out);
+        NormalMatrix(model, out + 16);
+    }
+    const size_t bytes = _instanceStaging.size() * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+    if (_instanceOffset + bytes > _instanceCapacity) {
+        // Grows (rarely) to hold a whole frame's copies. Draws already issued keep the old store.
+        _instanceCapacity = std::max<size_t>(2 * (_instanceOffset + bytes), 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+        _instanceOffset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_instanceOffset), static_cast<GLsizeiptr>(bytes),
+                    _instanceStaging.data());
+
+    UseProgram(program);
+    SetBuiltins(program, *e.model, view, 0);
+    ApplyMaterial(program, e.material, nullptr, {1, 1}, {0, 0});
+    glBindVertexArray(mesh.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+    for (int column = 0; column < 4; ++column) {
+        const GLuint location = 4 + static_cast<GLuint>(column);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, STRIDE,
+                              reinterpret_cast<const void*>(_instanceOffset + column * 4 * sizeof(float)));
+        glVertexAttribDivisor(location, 1);
+    }
+    for (int column = 0; column < 3; ++column) {
+        const GLuint location = 8 + static_cast<GLuint>(column);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, STRIDE,
+                              reinterpret_cast<const void*>(_instanceOffset + (16 + column * 3) * sizeof(float)));
+        glVertexAttribDivisor(location, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, static_cast<GLsizei>(copies));
+    CountDraw(static_cast<long long>(mesh.indexCount / 3) * static_cast<long long>(copies));
+    // The mesh's single draws leave these inputs alone.
+    for (GLuint location = 4; location <= 10; ++location) glDisableVertexAttribArray(location);
+    _instanceOffset += bytes;
 }
 
 void GLRenderer::SetBuiltins(const ShaderProgram& program, const Mat4& model, const ViewState& view, int pass) {

@@ -6,7 +6,8 @@
 // One frame: every active, enabled camera in ascending `depth` (ties in hierarchy order) draws the
 // renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
 // view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
-// front. A camera clears its target as its clear mode says, so one that never clears accumulates. A
+// front. Opaque renderers that share a mesh and a material are drawn in one instanced call when their
+// shader has an instanced variant. A camera clears its target as its clear mode says, so one that never clears accumulates. A
 // camera whose object carries post-process components draws into a temporary source first (holding
 // the target's old image when the camera does not clear), then each component's OnPostProcess passes
 // it on, the last into the camera's target or the screen. After the cameras the UI quads are drawn.
@@ -105,7 +106,11 @@ private:
     void PrepareLighting();
     void RenderCamera(Camera& camera);
     void DrawCamera(const Camera& camera, int width, int height, bool depth);
-    void DrawItems(const std::vector<DrawItem>& items, const ViewState& view);
+    // Opaque lists draw runs of one mesh and material instanced; transparent ones draw each in order.
+    void DrawItems(const std::vector<DrawItem>& items, const ViewState& view, bool instancing);
+    // Items first .. last - 1 (one mesh, one material) in one instanced call.
+    void DrawInstanced(const std::vector<DrawItem>& items, size_t first, size_t last, const ShaderProgram& program,
+                       const ViewState& view);
     void RunPostProcesses(RenderTexture& source, RenderTexture& destination);
     RenderTexture& CameraSource(int width, int height);
     void DrawUI();
@@ -138,6 +143,12 @@ private:
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
     std::vector<RendererEntry> _renderers;
+    // Per-copy transforms of instanced draws: written at a growing offset during a frame, orphaned at
+    // its start.
+    unsigned _instanceBuffer = 0;
+    size_t _instanceCapacity = 0;
+    size_t _instanceOffset = 0;
+    std::vector<float> _instanceStaging;
     std::vector<DrawItem> _opaque;
     std::vector<DrawItem> _transparent;
     std::vector<Component*> _postProcess;

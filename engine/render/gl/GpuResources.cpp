@@ -86,10 +86,39 @@ const GpuMesh& GpuResources::MeshFor(const Mesh& mesh) {
         glBindVertexArray(0);
     }
     if (e.version != mesh.Version()) UploadMesh(mesh, e);
+    else if (e.indexVersion != mesh.IndexVersion()) UpdateIndices(mesh, e);
     return e;
 }
 
+void GpuResources::UploadIndexRange(const Mesh& mesh, size_t first, size_t count) {
+    const bool narrow = mesh.indexFormat == IndexFormat::UInt16;
+    const size_t indexSize = narrow ? sizeof(uint16_t) : sizeof(uint32_t);
+    _byteStaging.resize(count * indexSize);
+    const std::vector<uint32_t>& indices = mesh.Triangles(0);
+    for (size_t k = 0; k < count; ++k) {
+        if (narrow) reinterpret_cast<uint16_t*>(_byteStaging.data())[k] = static_cast<uint16_t>(indices[first + k]);
+        else reinterpret_cast<uint32_t*>(_byteStaging.data())[k] = indices[first + k];
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(first * indexSize),
+                    static_cast<GLsizeiptr>(_byteStaging.size()), _byteStaging.data());
+}
+
+void GpuResources::UpdateIndices(const Mesh& mesh, GpuMesh& e) {
+    const size_t all = mesh.Triangles(0).size();
+    glBindVertexArray(e.vertexArray);
+    if (mesh.TakeIndexChanges(_indexRanges)) {
+        for (const Mesh::IndexRange& r : _indexRanges)
+            if (r.first + r.count <= all) UploadIndexRange(mesh, r.first, r.count);
+    } else {
+        UploadIndexRange(mesh, 0, all);
+    }
+    glBindVertexArray(0);
+    e.indexCount = static_cast<int>(mesh.DrawnIndexCount());
+    e.indexVersion = mesh.IndexVersion();
+}
+
 void GpuResources::UploadMesh(const Mesh& mesh, GpuMesh& e) {
+    _indexRanges.reserve(64);  // once, at the first upload: index updates in play allocate nothing
     const auto& positions = mesh.Vertices();
     const auto& normals = mesh.Normals();
     const auto& uvs = mesh.UVs();
@@ -135,9 +164,11 @@ void GpuResources::UploadMesh(const Mesh& mesh, GpuMesh& e) {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_byteStaging.size()), _byteStaging.data());
     }
     glBindVertexArray(0);
-    e.indexCount = static_cast<int>(indexCount);
+    e.indexCount = static_cast<int>(mesh.DrawnIndexCount());
     e.indexType = narrow ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     e.version = mesh.Version();
+    e.indexVersion = mesh.IndexVersion();
+    mesh.TakeIndexChanges(_indexRanges);  // all of it went up
     ++_meshUploads;
 }
 

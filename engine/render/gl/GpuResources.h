@@ -32,11 +32,12 @@ struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
-    int indexCount = 0;
+    int indexCount = 0;  // the indices drawn
     unsigned indexType = 0;
     size_t vertexBytes = 0;
     size_t indexBytes = 0;
     uint32_t version = 0;
+    uint32_t indexVersion = 0;
     std::weak_ptr<const void> owner;
     bool shared = false;
 };
@@ -87,6 +88,10 @@ private:
     void Upload(const Texture& texture, GpuTexture& entry);
     void ApplySampling(const Texture& texture, GpuTexture& entry);
     void UploadMesh(const Mesh& mesh, GpuMesh& entry);
+    // Indices first .. first + count - 1 of the whole index list into the mesh's bound index buffer.
+    void UploadIndexRange(const Mesh& mesh, size_t first, size_t count);
+    // Brings the indices up to date after in-place index changes.
+    void UpdateIndices(const Mesh& mesh, GpuMesh& entry);
     static void Release(GpuMesh& entry);
     static void Release(GpuTexture& entry);
     // Drops the entries of assets that have been destroyed; the GL objects go with them.
@@ -97,6 +102,7 @@ private:
     std::unordered_map<const Texture*, GpuTexture> _textures;
     std::vector<GpuVertex> _vertexStaging;
     std::vector<uint8_t> _byteStaging;
+    std::vector<Mesh::IndexRange> _indexRanges;
     uint64_t _meshUploads = 0;
     uint64_t _textureUploads = 0;
 };

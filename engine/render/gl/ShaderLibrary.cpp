@@ -158,6 +158,8 @@ ShaderLibrary::ShaderLibrary(std::filesystem::path folder, GLSLDialect dialect)
 ShaderLibrary::~ShaderLibrary() {
     for (auto& [name, program] : _programs)
         if (program.id) glDeleteProgram(program.id);
+    for (auto& [base, program] : _instanced)
+        if (program.id) glDeleteProgram(program.id);
 }
 
 std::string_view ShaderLibrary::Preamble(GLSLDialect dialect) {
@@ -214,16 +216,37 @@ const ShaderProgram& ShaderLibrary::GetBuiltin(std::string_view name, std::strin
     return _programs.emplace(std::string(name), std::move(program)).first->second;
 }
 
+bool ShaderLibrary::ReadStages(std::string_view name, std::string& vertex, std::string& fragment) const {
+    std::string error;
+    const std::filesystem::path base = _folder / std::string(name);
+    if (!ReadText(base.string() + ".vert", vertex) || !ReadText(base.string() + ".frag", fragment)) {
+        Log().error("shader {} not found: expected {}.vert and {}.frag", name, base.string(), base.string());
+        return false;
+    }
+    if (!ExpandIncludes(_folder, vertex, error) || !ExpandIncludes(_folder, fragment, error)) {
+        Log().error("shader {}: {}", name, error);
+        return false;
+    }
+    return true;
+}
+
+const ShaderProgram* ShaderLibrary::GetInstanced(const ShaderProgram& base) {
+    if (auto it = _instanced.find(base.id); it != _instanced.end()) return it->second.id ? &it->second : nullptr;
+    std::string vertex, fragment, error;
+    ShaderProgram program;
+    if (base.id && ReadStages(base.name, vertex, fragment) && vertex.find("INSTANCED") != std::string::npos &&
+        !Build(base.name, "#define INSTANCED\n" + vertex, fragment, program, error))
+        Log().error("shader {} does not compile instanced: {}", base.name, error);
+    // A shader without the variant keeps an empty entry, so it is looked up only once.
+    const ShaderProgram& stored = _instanced.emplace(base.id, std::move(program)).first->second;
+    return stored.id ? &stored : nullptr;
+}
+
 const ShaderProgram& ShaderLibrary::Get(std::string_view name) {
     if (auto it = _programs.find(name); it != _programs.end()) return it->second.id ? it->second : Fallback();
     std::string vertex, fragment, error;
     ShaderProgram program;
-    const std::filesystem::path base = _folder / std::string(name);
-    if (!ReadText(base.string() + ".vert", vertex) || !ReadText(base.string() + ".frag", fragment))
-        Log().error("shader {} not found: expected {}.vert and {}.frag", name, base.string(), base.string());
-    else if (!ExpandIncludes(_folder, vertex, error) || !ExpandIncludes(_folder, fragment, error))
-        Log().error("shader {}: {}", name, error);
-    else if (!Build(name, vertex, fragment, program, error))
+    if (ReadStages(name, vertex, fragment) && !Build(name, vertex, fragment, program, error))
         Log().error("shader {} does not compile: {}", name, error);
     // A failed shader keeps an empty entry, so it is reported once and not rebuilt every frame.
     const ShaderProgram& stored = _programs.emplace(std::string(name), std::move(program)).first->second;

@@ -6,6 +6,10 @@
 //
 // Vertex inputs: 0 position (vec3), 1 normal (vec3), 2 uv (vec2), 3 colour (vec4).
 //
+// A vertex stage that mentions INSTANCED also gets a variant built with `#define INSTANCED`, in which
+// the renderer draws many copies of one mesh and material at once: 4..7 mat4 aObjectToWorld and
+// 8..10 mat3 aNormalMatrix come per copy instead of the two uniforms.
+//
 // Uniforms the renderer sets itself (declare only those you use):
 //   mat4 _ObjectToWorld, mat4 _ViewProjection, mat3 _NormalMatrix (object to world, for normals),
 //   vec3 _CameraPosition, vec3 _LightDirection (towards the sun), vec3 _LightColor,
@@ -65,6 +69,8 @@ public:
     // The program of a shader, built on first use. A shader that is missing or does not compile is
     // reported once and drawn with a loud magenta stand-in.
     const ShaderProgram& Get(std::string_view name);
+    // The instanced variant of a program Get returned, or nullptr when its vertex stage has none.
+    const ShaderProgram* GetInstanced(const ShaderProgram& base);
     // Builds a program from source text without a #version line; false with `error` on failure.
     bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
                ShaderProgram& out, std::string& error) const;
@@ -80,10 +86,13 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     const ShaderProgram& Fallback();
+    // Reads a shader's two stages with their includes expanded; false (reported) when it cannot.
+    bool ReadStages(std::string_view name, std::string& vertex, std::string& fragment) const;
 
     std::filesystem::path _folder;
     GLSLDialect _dialect;
     std::unordered_map<std::string, ShaderProgram, NameHash, std::equal_to<>> _programs;
+    std::unordered_map<unsigned, ShaderProgram> _instanced;  // by the id of the program it varies
 };
 
 }  // namespace mf

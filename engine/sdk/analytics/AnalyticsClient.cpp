@@ -348,7 +348,8 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
     for (;;) {
         if (_cancel) return Pass::Stopped;
         if (_consent != AnalyticsConsent::Given) return Pass::Sent;
-        const std::vector<QueuedEvent> events = _queue.Oldest(limit, _config.maxBatchBytes - ENVELOPE_BYTES);
+        // The body adds the envelope and a comma between events to the events themselves.
+        const std::vector<QueuedEvent> events = _queue.Oldest(limit, _config.maxBatchBytes - ENVELOPE_BYTES - limit);
         if (events.empty()) return Pass::Sent;
 
         HttpRequest q;

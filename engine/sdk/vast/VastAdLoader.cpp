@@ -148,16 +148,16 @@ VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& se
     media.body.clear();
     media.body.shrink_to_fit();
     if (video) {
-        VideoDecoder probe;
+        auto decoder = std::make_shared<VideoDecoder>();
         std::string error;
-        if (!probe.Open(bytes, error)) {
+        if (!decoder->Open(bytes, error)) {
             FireErrors(ad.errors, VastError::ProblemDisplaying, macros, pinger);
             return Failed(VastError::ProblemDisplaying, "video " + creative.url + ": " + error);
         }
-        out.ad.width = probe.Width();
-        out.ad.height = probe.Height();
-        out.ad.seconds = ad.duration > 0 ? ad.duration : static_cast<float>(probe.Duration());
-        out.ad.videoFile = std::move(bytes);
+        out.ad.width = decoder->Width();
+        out.ad.height = decoder->Height();
+        out.ad.seconds = ad.duration > 0 ? ad.duration : static_cast<float>(decoder->Duration());
+        out.ad.video = std::move(decoder);
     } else {
         std::string error;
         if (!DecodeAdImage(*bytes, out.ad.width, out.ad.height, out.ad.rgba, error)) {

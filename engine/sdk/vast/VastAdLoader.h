@@ -15,6 +15,7 @@
 namespace mf {
 
 class VastPinger;
+class VideoDecoder;
 
 struct VastLoadSettings {
     std::chrono::milliseconds connectTimeout{3000};
@@ -37,8 +38,8 @@ struct VastLoadedAd {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    // Video creatives: the whole downloaded file, for the decoder.
-    std::shared_ptr<const std::vector<uint8_t>> videoFile;
+    // Video creatives: the decoder, opened on the downloaded file and ready to start.
+    std::shared_ptr<VideoDecoder> video;
 };
 
 struct VastLoadOutcome {

@@ -284,8 +284,17 @@ bool VideoDecoder::Ended() {
 
 bool VideoDecoder::WaitForFrame(double playhead, int timeoutMs) {
     std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return _decodedAll || ReadyIndex(playhead) >= 0; });
+    // Frames decode in order, so once one past the playhead is waiting (or no slot is free), every
+    // frame due by then has been decoded.
+    return _changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        if (_decodedAll) return true;
+        bool allFull = true;
+        for (const Slot& s : _slots) {
+            if (s.full && s.time > playhead + 1e-6) return true;
+            allFull = allFull && s.full;
+        }
+        return allFull;
+    });
 }
 
 }  // namespace mf

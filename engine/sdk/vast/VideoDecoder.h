@@ -45,8 +45,8 @@ public:
     bool Ended();
     // Frames decoded and handed to a texture so far.
     int FramesPresented() const { return _framesPresented; }
-    // Waits (at most `timeoutMs`) until a frame at or before `playhead` is ready. For tests and
-    // screenshots, which must not race the worker.
+    // Waits (at most `timeoutMs`) until every frame due by `playhead` has been decoded. For tests
+    // and screenshots, which must not race the worker.
     bool WaitForFrame(double playhead, int timeoutMs);
 
 private:

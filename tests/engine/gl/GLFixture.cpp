@@ -87,6 +87,11 @@ MeshRenderer* GLTest::AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Materia
     return AddShape(*scene, Mesh::Cube(), position, Quat::Identity(), scale, std::move(material), layer);
 }
 
+MeshRenderer* GLTest::AddMesh(std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
+                              std::shared_ptr<Material> material) {
+    return AddShape(*scene, std::move(mesh), position, rotation, scale, std::move(material), 0);
+}
+
 MeshRenderer* GLTest::AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
     return AddShape(*scene, Mesh::Quad(), position, Quat::Euler(-90, 0, 0), scale, std::move(material), layer);
 }

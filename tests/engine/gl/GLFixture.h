@@ -45,6 +45,9 @@ protected:
                       Quat rotation = Quat::Identity());
     // A unit cube with its own material.
     MeshRenderer* AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
+    // An object showing a given mesh, turned.
+    MeshRenderer* AddMesh(std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
+                          std::shared_ptr<Material> material);
     // A flat quad standing upright at `position`, facing the -z side (where the cameras stand).
     MeshRenderer* AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
     static std::shared_ptr<Material> MakeMaterial(const std::string& shader, Rgba color);

@@ -167,6 +167,35 @@ TEST_F(GLRendererTest, OneDrawCallPerVisibleRenderer) {
     EXPECT_EQ(renderer->LastFrame().triangles, 36);
 }
 
+TEST_F(GLRendererTest, CopiesOfOneMeshAndMaterialAreDrawnInOneCallAndLookAsDrawnOneByOne) {
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    auto shared = MakeMaterial("lit", {0.8f, 0.6f, 0.4f, 1});
+    std::shared_ptr<Mesh> cube = Mesh::Cube();
+    std::vector<MeshRenderer*> cubes;
+    // Turned and lit from the side, so each copy's own normals show.
+    for (int i = 0; i < 4; ++i) {
+        const float x = -1.2f + 0.8f * i;
+        cubes.push_back(AddMesh(cube, {x, x * 0.3f, 0}, Quat::Euler(20.0f * i, 35.0f * i, 0),
+                                {0.35f, 0.5f + x * 0.1f, 0.35f}, shared));
+    }
+    SceneObject* sunObject = scene->CreateObject("Sun");
+    sunObject->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    sunObject->GetTransform().SetRotation(Quat::Euler(30, 40, 0));
+    Frame();
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 1);
+    EXPECT_EQ(renderer->LastFrame().triangles, 48);
+    const std::vector<Rgba> together = target->Pixels();
+
+    for (MeshRenderer* cube : cubes) cube->SetSharedMaterial(MakeMaterial("lit", {0.8f, 0.6f, 0.4f, 1}));
+    Frame();
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 4);
+    const std::vector<Rgba>& oneByOne = target->Pixels();
+    int differing = 0;
+    for (size_t p = 0; p < together.size(); ++p) differing += Near(together[p], oneByOne[p]) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(GLRendererTest, UnchangedMeshesAndTexturesAreUploadedOnce) {
     auto target = Target();
     AddCamera({0, 0, -3}, target);

@@ -7,6 +7,7 @@
 #include "engine/sdk/vast/VastAdLoader.h"
 #include "engine/sdk/vast/VastAdSession.h"
 #include "engine/sdk/vast/VastPinger.h"
+#include "engine/sdk/vast/VideoDecoder.h"
 
 namespace mf {
 namespace {
@@ -149,8 +150,8 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
                 EXPECT_EQ(outcome.ad.rgba.size(), 64u * 36 * 4);
             } else {
                 EXPECT_EQ(outcome.ad.width, 160);
-                ASSERT_TRUE(outcome.ad.videoFile);
-                EXPECT_EQ(outcome.ad.videoFile->size(), Video().size());
+                ASSERT_TRUE(outcome.ad.video);
+                EXPECT_EQ(outcome.ad.video->Width(), 160);
             }
             WatchAndClose(outcome.ad, pinger);
         }

@@ -22,6 +22,7 @@ VastTestAdServer::VastTestAdServer() {
         Answer answer;
         bool known = false;
         bool failNow = false;
+        int nth = 0;
         {
             std::lock_guard lock(_mutex);
             if (req.path.rfind("/t/", 0) == 0) {
@@ -42,7 +43,8 @@ VastTestAdServer::VastTestAdServer() {
             if (it != _answers.end()) {
                 answer = it->second;
                 known = true;
-                failNow = _served[req.path]++ < answer.failFirst;
+                nth = ++_served[req.path];
+                failNow = nth <= answer.failFirst;
             }
         }
         if (answer.stallMs > 0) _http.Stall(std::chrono::milliseconds(answer.stallMs));
@@ -56,6 +58,7 @@ VastTestAdServer::VastTestAdServer() {
             return;
         }
         res.status = answer.status;
+        if (answer.bodyFor) answer.body = answer.bodyFor(nth);
         if (!answer.body.empty()) res.set_content(ReplaceAll(answer.body, "{base}", _http.Url()), answer.contentType);
     });
 }

@@ -3,6 +3,7 @@
 // {base} for the server's own "http://127.0.0.1:PORT".
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,11 +16,18 @@ namespace mf::test {
 class VastTestAdServer {
 public:
     struct Answer {
+        Answer() = default;
+        Answer(int status_, std::string body_, std::string contentType_ = "application/xml", int stallMs_ = 0,
+               int failFirst_ = 0)
+            : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), stallMs(stallMs_),
+              failFirst(failFirst_) {}
         int status = 200;
         std::string body;
         std::string contentType = "application/xml";
         int stallMs = 0;       // hang this long before answering (released when the server stops)
         int failFirst = 0;     // answer 500 to this many requests first
+        // When set, makes the body of the n-th request (from 1) to this path instead of `body`.
+        std::function<std::string(int n)> bodyFor;
     };
 
     VastTestAdServer();

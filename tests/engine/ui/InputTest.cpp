@@ -203,3 +203,26 @@ TEST_F(InputState, TouchAndMouseStayApart) {
 
 }  // namespace
 }  // namespace mf::test
+
+namespace mf::test {
+namespace {
+
+TEST_F(InputState, GamepadButtonsPressForOneFrameAndHoldUntilReleased) {
+    Input::FeedGamepadButton(static_cast<int>(GamepadButton::A), true);
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::A));
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::A));
+    EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::B));
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::A)) << "a press lasts one frame";
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::A));
+    Input::FeedGamepadButton(static_cast<int>(GamepadButton::A), true);
+    EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::A)) << "a repeat of a held button is no new press";
+    Input::FeedGamepadButton(static_cast<int>(GamepadButton::A), false);
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::A));
+    // Buttons the game does not know are ignored.
+    Input::FeedGamepadButton(-1, true);
+    Input::FeedGamepadButton(Input::GAMEPAD_BUTTONS, true);
+}
+
+}  // namespace
+}  // namespace mf::test

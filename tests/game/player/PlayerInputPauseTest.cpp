@@ -7,7 +7,8 @@
 namespace mf::test {
 namespace {
 
-// The HUD of the steering rig with the pause overlay: a dimmed full-screen panel with its label.
+// The HUD of the steering rig with the pause overlay: a dimmed full-screen panel with its label
+// (the menu's panels and buttons are left out here; the main scene's menus are tested on their own).
 class PauseTest : public PlayerInputRig {
 protected:
     void SetUp() override {
@@ -50,7 +51,7 @@ TEST_F(PauseTest, EscapeStopsGameTimeAndShowsTheOverlayUntilPressedAgain) {
     EXPECT_FLOAT_EQ(scene.GetTime().deltaTime, DT);
 }
 
-TEST_F(PauseTest, AClickOrATapResumesWithoutSteering) {
+TEST_F(PauseTest, AClickOrATapOnTheOverlayNeverSteers) {
     struct Case {
         const char* what;
         bool tap;
@@ -63,7 +64,7 @@ TEST_F(PauseTest, AClickOrATapResumesWithoutSteering) {
             TouchFrame(0, {400, 300}, TouchPhase::Began);
         else
             MouseFrame({400, 300}, true);
-        EXPECT_FALSE(pause->IsPaused()) << c.what;
+        EXPECT_TRUE(pause->IsPaused()) << c.what << ": only the menu's buttons carry on";
         EXPECT_TRUE(JoyStickHidden()) << c.what << ": the press landed on the overlay";
         ExpectNear(character->TargetDirection, UNSET_DIRECTION, 0, c.what);
         if (c.tap)
@@ -71,6 +72,7 @@ TEST_F(PauseTest, AClickOrATapResumesWithoutSteering) {
         else
             MouseFrame({400, 300}, false);
         Frame();
+        pause->Resume();
     }
 }
 

@@ -95,8 +95,10 @@ TEST_F(PlayerInputSceneTest, TheJoyStickIsHiddenNeverCatchesThePointerAndTheKnob
 }
 
 TEST_F(PlayerInputSceneTest, ThePauseOverlayWaitsHidden) {
-    ASSERT_NE(hud->GetComponent<PauseMenu>(), nullptr);
-    SceneObject* overlay = hud->Find("Paused");
+    SceneObject* menus = scene.Find("Menus");
+    ASSERT_NE(menus, nullptr);
+    ASSERT_NE(menus->GetComponent<PauseMenu>(), nullptr);
+    SceneObject* overlay = menus->Find("Paused");
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->ActiveSelf());
 }

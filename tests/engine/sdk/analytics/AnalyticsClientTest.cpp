@@ -257,6 +257,19 @@ TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEv
     EXPECT_GE(collector.AcceptedBatches(), 2 + 3);  // the big ones need at least two, 250 small ones three
 }
 
+TEST_F(AnalyticsClientTest, ABatchBodyNeverPassesTheByteLimitEnvelopeIncluded) {
+    ASSERT_TRUE(collector.Up());
+    AnalyticsConfig config = Config(collector.Endpoint());
+    config.maxBatchBytes = 6000;  // a handful of events a request, so the envelope and commas matter
+    AnalyticsClient client(config);
+    for (int i = 0; i < 60; ++i) client.Report("numbered", {{"i", i}, {"pad", std::string(i % 7 * 40, 'p')}});
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 60));
+    EXPECT_EQ(Numbers(), Range(0, 60));
+    EXPECT_LE(collector.LargestBody(), 6000u);
+    EXPECT_GT(collector.LargestBody(), 5000u) << "batches should fill up to the limit";
+}
+
 TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) {
     ASSERT_TRUE(collector.Up());
     AnalyticsClient client(Config(collector.Endpoint()));

@@ -1,0 +1,53 @@
+// The ad-server provider of the advertising client: ads come from an ad server speaking VAST over
+// HTTP(S). The ad tag URL is a setting; "{unit}" in it is replaced by the ad unit id, so one server
+// can serve both formats. Loads run on the client's worker (documents, wrappers, the media file,
+// decoding); pings run on the provider's own thread; showing is the client's overlay, told where it
+// stands each frame so the quartiles follow the playback clock.
+//
+// Consent: without the player's agreement to personalised ads, [LIMITADTRACKING] is 1 and nothing
+// that identifies the player goes out; the request is still made (the server can pick a contextual
+// ad). The game never sends an identifier of the player or the device in either case.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/sdk/AdProvider.h"
+#include "engine/sdk/vast/VastAdLoader.h"
+#include "engine/sdk/vast/VastPinger.h"
+
+namespace mf {
+
+struct VastProviderSettings {
+    std::string adServer;  // the ad tag URL; "{unit}" stands for the ad unit id
+    VastLoadSettings load;
+    VastPingSettings ping;
+    std::string gdprConsent;  // the consent string for [GDPRCONSENT], when the game has one
+    // Opens a click-through page; empty: the system browser. Only ever given http(s) URLs.
+    std::function<void(const std::string&)> openUrl;
+};
+
+class VastAdProvider : public AdProvider {
+public:
+    explicit VastAdProvider(VastProviderSettings settings);
+    ~VastAdProvider() override;
+
+    std::string_view Name() const override { return "vast"; }
+    bool Initialise(const AdProviderSetup& setup, AdWorker& worker, AdError& error) override;
+    bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) override;
+    void OnShowProgress(const AdCreative& creative, AdFormat format, AdShowStep step) override;
+    void OnShowTime(const AdCreative& creative, AdFormat format, float elapsed) override;
+
+    // Tests wait on it for the pings to reach the server.
+    VastPinger& Pinger() { return *_pinger; }
+
+    // The tag for one ad unit: "{unit}" replaced (percent-encoded).
+    static std::string TagUrl(const std::string& adServer, std::string_view adUnitId);
+
+private:
+    VastProviderSettings _settings;
+    std::unique_ptr<VastPinger> _pinger;
+};
+
+}  // namespace mf

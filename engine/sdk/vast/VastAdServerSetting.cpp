@@ -1,0 +1,57 @@
+#include "engine/sdk/vast/VastAdServerSetting.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/sdk/vast/VastAdSession.h"
+
+namespace mf {
+
+namespace {
+
+VastAdServerSetting Checked(std::string url, std::string source) {
+    VastAdServerSetting out;
+    out.source = std::move(source);
+    if (!IsWebUrl(url)) {
+        out.problem = "the ad server in " + out.source + " must be an http:// or https:// URL, not \"" + url + "\"";
+        return out;
+    }
+    out.url = std::move(url);
+    return out;
+}
+
+}  // namespace
+
+VastAdServerSetting ResolveAdServerSetting(const std::optional<std::string>& commandLine,
+                                           const std::filesystem::path& settingsFile) {
+    if (commandLine) return Checked(*commandLine, "the command line (--ad-server)");
+    std::error_code ec;
+    if (!std::filesystem::exists(settingsFile, ec)) return {};
+    const std::string where = settingsFile.string();
+    std::ifstream in(settingsFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        VastAdServerSetting out;
+        out.source = where;
+        out.problem = where + " cannot be read";
+        return out;
+    }
+    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    VastAdServerSetting out;
+    out.source = where;
+    if (json.is_discarded() || !json.is_object()) {
+        out.problem = where + " is not a JSON object";
+        return out;
+    }
+    auto it = json.find("ad_server");
+    if (it == json.end() || it->is_null()) return {};
+    if (!it->is_string()) {
+        out.problem = where + ": \"ad_server\" must be a string";
+        return out;
+    }
+    return Checked(it->get<std::string>(), where);
+}
+
+}  // namespace mf

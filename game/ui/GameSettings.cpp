@@ -1,0 +1,107 @@
+#include "game/ui/GameSettings.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/prefs/PrefsSystem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/core/GameSession.h"
+
+namespace mf {
+
+namespace {
+
+// The level manager's progress keys and the values a new game writes to them.
+constexpr const char* KEY_LEVEL = "Level";
+constexpr const char* KEY_STARS = "Stars";
+constexpr const char* KEY_VEGETABLES = "Vegetables";
+constexpr const char* KEY_FIRST_BOOSTER = "IsFirstBooster";
+
+// 1 yes, 0 no; absent or any other value: not answered (as the ad and statistics code read it).
+int ReadChoice(const Prefs& prefs, const char* key) {
+    if (!prefs.HasKey(key)) return -1;
+    const int value = prefs.GetInt(key, -1);
+    return value == 0 || value == 1 ? value : -1;
+}
+
+}  // namespace
+
+void GameSettings::OnCreate() { Load(); }
+
+Prefs* GameSettings::Store() const {
+    auto* system = GetScene().GetSystem<PrefsSystem>();
+    return system ? &system->Store() : nullptr;
+}
+
+void GameSettings::Write(const char* key, int value) {
+    if (Prefs* prefs = Store()) prefs->SetInt(key, value);
+}
+
+void GameSettings::Load() {
+    if (const Prefs* prefs = Store()) {
+        _soundOn = prefs->GetInt(KEY_SOUND_ON, 1) != 0;
+        _volume = std::clamp(prefs->GetInt(KEY_VOLUME, DEFAULT_VOLUME), 0, 100);
+        _showFps = prefs->GetInt(KEY_SHOW_FPS, 0) != 0;
+        _adsConsent = ReadChoice(*prefs, KEY_ADS_CONSENT);
+        _statsConsent = ReadChoice(*prefs, KEY_STATS_CONSENT);
+    }
+    Apply();
+}
+
+void GameSettings::Apply() {
+    if (AudioSystem* audio = AudioSystem::Of(GetScene()))
+        audio->SetMasterVolume(_soundOn ? static_cast<float>(_volume) / 100.0f : 0.0f);
+    if (SceneObject* label = _frameRateLabel.Get()) label->SetActive(_showFps);
+}
+
+void GameSettings::SetSoundOn(bool on) {
+    _soundOn = on;
+    Write(KEY_SOUND_ON, on ? 1 : 0);
+    Apply();
+}
+
+void GameSettings::SetVolume(int volume) {
+    _volume = std::clamp(volume, 0, 100);
+    Write(KEY_VOLUME, _volume);
+    Apply();
+}
+
+void GameSettings::SetShowFps(bool show) {
+    _showFps = show;
+    Write(KEY_SHOW_FPS, show ? 1 : 0);
+    Apply();
+}
+
+void GameSettings::SetAdsConsent(bool personalised) {
+    _adsConsent = personalised ? 1 : 0;
+    Write(KEY_ADS_CONSENT, _adsConsent);
+}
+
+void GameSettings::SetStatsConsent(bool share) {
+    _statsConsent = share ? 1 : 0;
+    Write(KEY_STATS_CONSENT, _statsConsent);
+}
+
+void GameSettings::AnswerPrivacy(bool personalisedAds, bool shareStatistics) {
+    SetAdsConsent(personalisedAds);
+    SetStatsConsent(shareStatistics);
+}
+
+void GameSettings::ResetProgress() {
+    Write(KEY_LEVEL, 0);
+    Write(KEY_STARS, 0);
+    Write(KEY_VEGETABLES, 0);
+    Write(KEY_FIRST_BOOSTER, 1);
+    // The running level holds its own counters and would save them over the reset; a fresh run
+    // reads the new values instead.
+    if (auto* session = GetScene().GetSystem<GameSession>()) session->restartRequested = true;
+    GetScene().RequestQuit();
+}
+
+MF_REFLECT(GameSettings) {
+    MF_FIELD(_frameRateLabel);
+    MF_METHOD(ResetProgress);
+}
+
+}  // namespace mf

@@ -1,0 +1,73 @@
+// The field objects' built-in shapes: found by their scene-data names, shared, coloured per vertex,
+// lit from outside and within their unit size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+
+namespace mf {
+namespace {
+
+// Triangles whose face normal (by the right-hand rule) points along their vertex normal, or with
+// `opposite` against it.
+int WindingAgainstNormals(const Mesh& mesh, bool opposite) {
+    const auto& v = mesh.Vertices();
+    const auto& t = mesh.Triangles();
+    int count = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const Vec3 face = Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+        if (face.SqrLength() < 1e-12f) continue;
+        const float along = Dot(face, mesh.Normals()[t[i]]);
+        if (opposite ? along < 0 : along > 0) ++count;
+    }
+    return count;
+}
+
+TEST(FieldObjectShapes, EveryNameGivesOneSharedColouredMeshWithinItsUnitSize) {
+    const std::shared_ptr<Mesh> cube = Mesh::Cube();
+    const bool cubeFacesAgree = WindingAgainstNormals(*cube, false) == static_cast<int>(cube->TriangleCount());
+    ASSERT_TRUE(cubeFacesAgree || WindingAgainstNormals(*cube, true) == static_cast<int>(cube->TriangleCount()));
+    struct Case {
+        const char* name;
+        Vec3 min, max;
+    };
+    const Case cases[] = {{"crate", {-0.51f, -0.51f, -0.51f}, {0.51f, 0.51f, 0.51f}},
+                          {"plank", {-0.51f, -0.51f, -0.51f}, {0.51f, 0.51f, 0.51f}},
+                          {"carrot_slice", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                          {"carrot_tip", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                          {"leaf_tuft", {-0.8f, 0, -0.8f}, {0.8f, 1.01f, 0.8f}},
+                          {"ring", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Mesh> mesh = FieldObjectShape(c.name);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(FieldObjectShape(c.name), mesh);  // made once
+        ASSERT_EQ(mesh->Colors().size(), mesh->Vertices().size());
+        ASSERT_EQ(mesh->Normals().size(), mesh->Vertices().size());
+        EXPECT_GT(mesh->TriangleCount(), 8u);
+        const Box3& b = mesh->Bounds();
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lo[3] = {b.Min().x, b.Min().y, b.Min().z}, hi[3] = {b.Max().x, b.Max().y, b.Max().z};
+            const float cmin[3] = {c.min.x, c.min.y, c.min.z}, cmax[3] = {c.max.x, c.max.y, c.max.z};
+            EXPECT_GE(lo[axis], cmin[axis] - 1e-4f) << axis;
+            EXPECT_LE(hi[axis], cmax[axis] + 1e-4f) << axis;
+        }
+        for (const Vec3& n : mesh->Normals()) EXPECT_NEAR(n.Length(), 1, 1e-3f);
+        // Every triangle winds the way the built-in cube's do, seen from the side its normals face.
+        EXPECT_EQ(WindingAgainstNormals(*mesh, cubeFacesAgree), 0);
+    }
+    EXPECT_EQ(FieldObjectShape("teapot"), nullptr);
+}
+
+TEST(FieldObjectShapes, AFilterNamingAShapeGetsIt) {
+    Scene scene;
+    auto* filter = scene.CreateObject("Carrot")->AddComponent<MeshFilter>();
+    filter->shape = "carrot_slice";
+    filter->OnCreate();
+    EXPECT_EQ(filter->mesh, FieldObjectShape("carrot_slice"));
+}
+
+}  // namespace
+}  // namespace mf

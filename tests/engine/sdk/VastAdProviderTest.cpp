@@ -1,0 +1,316 @@
+// The ad-server provider behind the advertising client, against a test ad server on 127.0.0.1:
+// what the game sees (loaded, load failed, displayed, revenue, reward, hidden) and which tracking
+// hits reach the server, in order, for each case of the table.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "TestVideo.h"
+#include "VastTestAdServer.h"
+#include "engine/scene/Scene.h"
+#include "engine/sdk/AdClient.h"
+#include "engine/sdk/vast/VastAdProvider.h"
+#include "engine/sdk/vast/VastAdServerSetting.h"
+
+namespace mf {
+namespace {
+
+using test::VastTestAdServer;
+
+constexpr float DT = 1.0f / 60.0f;
+constexpr const char* UNIT = "0123456789abcdef";
+const std::string KEY(86, 'k');
+const uint8_t ORANGE[3] = {240, 140, 20};
+const uint8_t BLUE[3] = {30, 90, 220};
+
+std::vector<uint8_t>& Video() {
+    static std::vector<uint8_t> video = [] {
+        std::string error;
+        test::TestVideoSpec spec;
+        spec.frames = 20;
+        return test::MakeTestVideo(spec, error);
+    }();
+    return video;
+}
+
+class VastAdProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(Video().empty());
+        server.Set("/m/card.png", {200, test::MakeTestPng(64, 36, ORANGE, BLUE), "image/png"});
+        server.Set("/m/clip.webm", {200, std::string(Video().begin(), Video().end()), "video/webm"});
+        ASSERT_TRUE(server.Start());
+    }
+
+    void Install(bool personalised = false) {
+        VastProviderSettings settings;
+        settings.adServer = server.Url("/tag/{unit}?lat=[LIMITADTRACKING]");
+        settings.load.totalTimeout = std::chrono::milliseconds(400);
+        settings.ping.retryDelay = std::chrono::milliseconds(10);
+        settings.openUrl = [this](const std::string& url) { opened.push_back(url); };
+        auto provider = std::make_unique<VastAdProvider>(settings);
+        vast = provider.get();
+        AdSettings ads;
+        ads.personalised = personalised;
+        client = &AdClient::Install(scene, ads, std::move(provider));
+        for (auto [name, events] : {std::pair{"interstitial", &client->InterstitialEvents},
+                                    std::pair{"rewarded", &client->RewardedEvents}}) {
+            std::string f = std::string(name) + " ";
+            events->Loaded.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "loaded"); });
+            events->LoadFailed.Subscribe([=, this](std::string_view, const AdError& e) {
+                seen.push_back(f + "load_failed");
+                lastError = std::string(e.message.View());
+            });
+            events->Displayed.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "displayed"); });
+            events->Clicked.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "clicked"); });
+            events->RevenuePaid.Subscribe([=, this](std::string_view, const AdInfo& info) {
+                seen.push_back(f + "revenue");
+                revenue = info.revenue;
+                currency = std::string(info.currency.View());
+            });
+            events->RewardReceived.Subscribe(
+                [=, this](std::string_view, const AdReward&, const AdInfo&) { seen.push_back(f + "reward"); });
+            events->Hidden.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "hidden"); });
+        }
+        client->SetSdkKey(KEY);
+        client->Initialise();
+        Settle();
+        ASSERT_TRUE(client->IsInitialised());
+    }
+    void Settle() {
+        ASSERT_TRUE(client->WaitUntilIdle(10));
+        scene.RunFrame(DT);
+    }
+    // Plays the ad on screen with a fixed step for `seconds`, letting the video's worker keep up.
+    void Play(float seconds) {
+        for (float t = 0; t < seconds && client->Showing(); t += DT) {
+            const AdShowing* s = client->Showing();
+            if (s->creative->video) s->creative->video->WaitForFrame(s->elapsed + DT, 5000);
+            scene.RunFrame(DT);
+        }
+    }
+    void Load(AdFormat format) {
+        client->Load(format, UNIT);
+        Settle();
+    }
+
+    Scene scene;
+    VastTestAdServer server;
+    AdClient* client = nullptr;
+    VastAdProvider* vast = nullptr;
+    std::vector<std::string> seen;
+    std::vector<std::string> opened;
+    std::string lastError;
+    double revenue = 0;
+    std::string currency;
+};
+
+std::vector<std::string> Watched(const std::string& name) {
+    std::vector<std::string> out = {"/t/" + name + "/imp"};
+    for (const char* e : {"start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "closeLinear"}) {
+        out.push_back("/t/" + name + "/" + e);
+    }
+    return out;
+}
+
+TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
+    struct Case {
+        std::string name;
+        AdFormat format;
+        std::function<void(VastTestAdServer&)> serve;
+        std::vector<std::string> events;
+        std::vector<std::string> hits;
+    };
+    const std::string tag = std::string("/tag/") + UNIT;
+    const Case cases[] = {
+        {"interstitial image", AdFormat::Interstitial,
+         [&](VastTestAdServer& s) {
+             s.Xml(tag, test::InLineDocument("img", test::UNPLAYABLE_MEDIA, test::ImageCreative("/m/card.png", 640, 360),
+                                             "00:00:02"));
+         },
+         {"interstitial loaded", "interstitial displayed", "interstitial revenue", "interstitial hidden"},
+         Watched("img")},
+        {"rewarded video", AdFormat::Rewarded,
+         [&](VastTestAdServer& s) {
+             s.Xml(tag, test::InLineDocument("vid", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
+                                             "00:00:02"));
+         },
+         {"rewarded loaded", "rewarded displayed", "rewarded revenue", "rewarded reward", "rewarded hidden"},
+         Watched("vid")},
+        {"rewarded through a wrapper chain of 2", AdFormat::Rewarded,
+         [&](VastTestAdServer& s) {
+             s.Xml(tag, test::WrapperDocument("w1", "{base}/w2"));
+             s.Xml("/w2", test::WrapperDocument("w2", "{base}/inline"));
+             s.Xml("/inline", test::InLineDocument("in", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
+                                                   "00:00:02"));
+         },
+         {"rewarded loaded", "rewarded displayed", "rewarded revenue", "rewarded reward", "rewarded hidden"},
+         {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/w1/start", "/t/w2/start", "/t/in/start", "/t/in/firstQuartile",
+          "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete", "/t/in/complete",
+          "/t/in/closeLinear"}},
+        {"wrapper loop", AdFormat::Interstitial,
+         [&](VastTestAdServer& s) { s.Xml(tag, test::WrapperDocument("loop", "{base}" + tag)); },
+         {"interstitial load_failed"}, {"/t/loop/err?c=302"}},
+        {"malformed xml", AdFormat::Interstitial, [&](VastTestAdServer& s) { s.Xml(tag, "<VAST version='3.0'><Ad>"); },
+         {"interstitial load_failed"}, {}},
+        {"http 204", AdFormat::Rewarded, [&](VastTestAdServer& s) { s.Set(tag, {204, ""}); }, {"rewarded load_failed"},
+         {}},
+        {"http 500", AdFormat::Rewarded, [&](VastTestAdServer& s) { s.Set(tag, {500, "down", "text/plain"}); },
+         {"rewarded load_failed"}, {}},
+        {"slow server", AdFormat::Interstitial,
+         [&](VastTestAdServer& s) { s.Set(tag, {200, "<VAST version='3.0'/>", "application/xml", 10000}); },
+         {"interstitial load_failed"}, {}},
+        {"media 404", AdFormat::Interstitial,
+         [&](VastTestAdServer& s) {
+             s.Xml(tag, test::InLineDocument("gone", test::VideoCreative("/m/gone.mp4", "video/mp4", 160, 90), "",
+                                             "00:00:02"));
+         },
+         {"interstitial load_failed"}, {"/t/gone/err?c=401"}},
+    };
+    Install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        server.ClearLog();
+        c.serve(server);
+        Load(c.format);
+        if (client->IsReady(c.format, UNIT)) {
+            client->Show(c.format, UNIT);
+            Play(3);
+            ASSERT_TRUE(client->Showing());
+            EXPECT_TRUE(client->Showing()->CloseButtonShown());
+            client->PressClose();
+            scene.RunFrame(DT);
+            EXPECT_FALSE(client->Showing());
+            EXPECT_NEAR(revenue, 0.0035, 1e-9);  // 3.5 EUR per thousand
+            EXPECT_EQ(currency, "EUR");
+        }
+        ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
+        EXPECT_EQ(seen, c.events) << lastError;
+        EXPECT_EQ(server.Hits(), c.hits);
+        ASSERT_FALSE(server.Requests().empty());
+        EXPECT_EQ(server.Requests()[0], tag + "?lat=1");  // no consent: contextual only, still requested
+        server.Stop();
+        ASSERT_TRUE(server.Start(server.Port()));
+    }
+}
+
+TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock) {
+    server.Xml(std::string("/tag/") + UNIT,
+               test::InLineDocument("vid", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02"));
+    Install(true);
+    Load(AdFormat::Interstitial);
+    ASSERT_TRUE(client->IsInterstitialReady(UNIT));
+    EXPECT_EQ(server.Requests()[0], std::string("/tag/") + UNIT + "?lat=0");
+    client->ShowInterstitial(UNIT);
+    const AdShowing* s = client->Showing();
+    ASSERT_TRUE(s && s->videoTexture);
+    EXPECT_EQ(s->videoTexture->Width(), 160);
+    // The test video changes colour every 0.1 s; at 1.05 s the texture shows frame 10.
+    Play(1.05f);
+    ASSERT_TRUE(client->Showing());
+    const Texture2D& texture = *client->Showing()->videoTexture;
+    uint8_t want[3];
+    test::TestVideoColour(10, 20, want);
+    const uint8_t* got = texture.Bytes().data() + (static_cast<size_t>(60) * 160 + 40) * 4;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 24) << k;
+    // Halfway: the quartiles so far, not the rest. A click pings and opens the page.
+    ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/vid/imp", "/t/vid/start", "/t/vid/firstQuartile",
+                                                       "/t/vid/midpoint"}));
+    client->PressCreative();
+    scene.RunFrame(DT);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://games.example/vid"}));
+    // A 2 s ad can be closed once it has run: complete, then closeLinear.
+    Play(1.5f);
+    client->PressClose();
+    scene.RunFrame(DT);
+    ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Count("/t/vid/click"), 1);
+    EXPECT_EQ(server.Count("/t/vid/complete"), 1);
+    EXPECT_EQ(server.Count("/t/vid/closeLinear"), 1);
+    EXPECT_EQ(server.Count("/t/vid/imp"), 1);
+}
+
+TEST_F(VastAdProviderTest, SkipOffsetOpensTheCloseButtonEarlyAndClosingSkips) {
+    server.Xml(std::string("/tag/") + UNIT, test::InLineDocument("skip", test::UNPLAYABLE_MEDIA,
+                                                                 test::ImageCreative("/m/card.png", 64, 36), "00:00:20",
+                                                                 "00:00:02"));
+    Install();
+    Load(AdFormat::Interstitial);
+    client->ShowInterstitial(UNIT);
+    Play(1.9f);
+    EXPECT_FALSE(client->Showing()->CloseButtonShown());
+    Play(0.2f);
+    EXPECT_TRUE(client->Showing()->CloseButtonShown());
+    client->PressClose();
+    scene.RunFrame(DT);
+    ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/skip/imp", "/t/skip/start", "/t/skip/skip"}));
+}
+
+TEST(VastAdProvider, TagUrlsAndTheAdServerSetting) {
+    EXPECT_EQ(VastAdProvider::TagUrl("http://127.0.0.1:9/tag/{unit}.xml?u={unit}", "0123456789abcdef"),
+              "http://127.0.0.1:9/tag/0123456789abcdef.xml?u=0123456789abcdef");
+    EXPECT_EQ(VastAdProvider::TagUrl("http://h/t?u={unit}", "a b&c"), "http://h/t?u=a%20b%26c");
+    for (const char* bad : {"file:///etc/passwd", "ftp://h/tag", "", "127.0.0.1/tag"}) {
+        VastProviderSettings settings;
+        settings.adServer = bad;
+        VastAdProvider provider(settings);
+        AdError error;
+        struct NoWorker : AdWorker {
+            void Post(std::function<void()>) override {}
+        } worker;
+        EXPECT_FALSE(provider.Initialise({}, worker, error)) << bad;
+        EXPECT_NE(error.code, AdError::NONE) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace mf
+
+namespace mf {
+namespace {
+
+TEST(VastAdServerSetting, CommandLineOverTheSettingsFileAndBadValuesNamed) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mowfield_ads_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "ads.json";
+    struct Case {
+        const char* name;
+        std::optional<std::string> arg;
+        const char* fileText;  // nullptr: no file
+        std::string url;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"nothing: house network", std::nullopt, nullptr, "", false},
+        {"file entry", std::nullopt, R"({"ad_server": "https://ads.example/vast?u={unit}"})",
+         "https://ads.example/vast?u={unit}", false},
+        {"command line wins", std::string("http://127.0.0.1:9/t/{unit}"), R"({"ad_server": "https://ads.example/"})",
+         "http://127.0.0.1:9/t/{unit}", false},
+        {"file without the entry", std::nullopt, R"({"other": 1})", "", false},
+        {"broken file", std::nullopt, "{\"ad_server\": ", "", true},
+        {"not a string", std::nullopt, R"({"ad_server": 7})", "", true},
+        {"file scheme in the file", std::nullopt, R"({"ad_server": "file:///etc/passwd"})", "", true},
+        {"ftp on the command line", std::string("ftp://127.0.0.1/tag"), nullptr, "", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (c.fileText) std::ofstream(file) << c.fileText;
+        VastAdServerSetting s = ResolveAdServerSetting(c.arg, file);
+        EXPECT_EQ(s.url, c.url) << c.name;
+        EXPECT_EQ(!s.problem.empty(), c.problem) << c.name << ": " << s.problem;
+        if (c.problem && !c.arg) {
+            EXPECT_NE(s.problem.find(file.string()), std::string::npos) << c.name;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mf
