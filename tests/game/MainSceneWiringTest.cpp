@@ -28,6 +28,7 @@
 #include "game/mowing/GrassScrapsRemove.h"
 #include "game/objects/CutInteruction.h"
 #include "game/player/CharacterControll.h"
+#include "game/ui/GameSettings.h"
 
 namespace mf::test {
 namespace {
@@ -59,10 +60,15 @@ protected:
 
     // Loads the main scene with progress as a previous run left it (none: a new game).
     void Start(int savedLevel = -1) {
-        if (savedLevel >= 0) {
+        {
             Prefs p(save / "progress.db");
-            p.SetInt("Version", 1003);
-            p.SetInt("Level", savedLevel);
+            // the privacy question was answered in an earlier run: play starts at once
+            p.SetInt(GameSettings::KEY_ADS_CONSENT, 0);
+            p.SetInt(GameSettings::KEY_STATS_CONSENT, 0);
+            if (savedLevel >= 0) {
+                p.SetInt("Version", 1003);
+                p.SetInt("Level", savedLevel);
+            }
         }
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         scene = std::make_unique<Scene>();
