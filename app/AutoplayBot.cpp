@@ -1,9 +1,13 @@
 #include "app/AutoplayBot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
@@ -100,6 +104,29 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
         }
     }
     return best;
+}
+
+void AutoplayBot::OnLateUpdate() {
+    if (!dragsJoystick) return;
+    LevelManager* level = LevelManager::Instance();
+    CharacterControll* character = level ? level->Character.Get() : nullptr;
+    const Camera* camera = Camera::Main();
+    if (!character || !camera) return;
+    // The steering direction as it looks on screen, from a press low in the middle of the screen.
+    const Vec3 at = character->GetTransform().Position();
+    const Vec3 a = camera->WorldToScreenPoint(at), b = camera->WorldToScreenPoint(at + character->TargetDirection);
+    Vec2 onScreen{b.x - a.x, b.y - a.y};
+    const float length = onScreen.Length();
+    if (length < 1e-4f) return;
+    onScreen = onScreen * (1.0f / length);
+    const Vec2 press{0.5f * static_cast<float>(Screen::width), 0.28f * static_cast<float>(Screen::height)};
+    const float reach = 0.09f * static_cast<float>(std::min(Screen::width, Screen::height));
+    if (!Input::GetMouseButton(0)) {
+        Input::FeedMouseMove(press);
+        Input::FeedMouseButton(0, true);
+        return;
+    }
+    Input::FeedMouseMove(press + onScreen * reach);
 }
 
 void AutoplayBot::OnUpdate() {

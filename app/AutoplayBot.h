@@ -32,7 +32,12 @@ public:
     static constexpr float DETOUR_SECONDS = 5.0f;
     static constexpr int MAX_IGNORED = 8;
 
+    // Also holds the mouse down and drags it the way the bot steers, so that the on-screen joystick
+    // shows as it would under a player's finger (the bot's own steering still decides).
+    bool dragsJoystick = false;
+
     void OnUpdate() override;
+    void OnLateUpdate() override;
 
 private:
     bool NextLaneTarget(const FieldData& field, Vec3 position, Vec3& target);

@@ -65,11 +65,15 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const double gameTime = scene.GetTime().time;
     const int chainBefore = _level ? _level->ChainEvents() : 0;
     const uint64_t copiesBefore = scene.InstantiatedCount();
+    const uint64_t structureBefore = scene.StructureChanges();
     const uint64_t allocsBefore = AllocationCount();
     scene.RunFrame(dt);
     const uint64_t allocs = AllocationCount() - allocsBefore;
-    // Objects made from templates (a crate's entities, flying saws, a field's new entities) may allocate.
-    const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore;
+    // Objects made from templates (a crate's entities, flying saws, a field's new entities), and
+    // objects switched on or off or destroyed (a star released at a cut and gone at the counter),
+    // may allocate.
+    const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore ||
+                       scene.StructureChanges() != structureBefore;
     if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, event);
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;

@@ -17,8 +17,8 @@ public:
     static constexpr double WARM_UP_SECONDS = 0.25;
 
     // One frame: the game time at its start, its simulation time and its heap allocations, and
-    // whether the chain of fields changed in it (a field completed or a door closed) or an object
-    // was created from a template.
+    // whether the chain of fields changed in it (a field completed or a door closed), an object
+    // was created from a template, or objects were switched on or off or destroyed.
     void AddFrame(double gameTime, double simMs, uint64_t allocations, bool chainChanged);
     // Windowed runs: the whole frame (events, simulation, drawing and the swap) and what was drawn.
     void AddDrawnFrame(double frameMs, double drawCalls, double triangles);

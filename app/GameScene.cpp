@@ -5,6 +5,7 @@
 #include "game/objects/DebugSawBonus.h"
 #include "game/player/DebugMount.h"
 #include "game/player/PauseMenu.h"
+#include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
 
 namespace mf {
@@ -19,7 +20,7 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         return 1;
     }
     if (o.autoplay) {
-        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>();
+        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
         // The bot answers the first-start privacy question itself: nothing personalised, and
         // statistics only when a collector was named for the run.
         if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
@@ -30,6 +31,8 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
             menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
                               : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
                                                        : PauseMenu::Panel::Menu);
+    if (o.showFps)
+        if (FrameRateToggle* fps = scene.FindFirstActive<FrameRateToggle>()) fps->SetShown(true);
     if (o.debugMount)
         if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
     if (o.debugBonus)

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--autoplay-drag", o.autoplayDrag,
+                 "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
+    app.add_flag("--show-fps", o.showFps, "Start with the frame-rate label shown (F3 toggles it)");
     app.add_option("--debug-mount", o.debugMount,
                    "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
         ->check(CLI::NonNegativeNumber);

@@ -18,6 +18,7 @@ import math
 import os
 
 import field_objects
+import hud_scene
 import menu_assets
 import sound_assets
 import analytics_assets
@@ -153,7 +154,8 @@ def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
     return obj(name, position, layer=LAYER_OBSTACLE,
                components=[{"type": "CutInteruction", "fields": {
                    "Type": {"Fence": 0, "Other": 1}[kind], "_sawShrink": "channels/SawShrink.json",
-                   "_cut": cut, **field_tuning.FENCE_KNOCK}},
+                   "_cut": cut, **field_tuning.FENCE_KNOCK,
+                   "_starPrefab": "templates/star.json"}},
                    box_collider((1.4, 1.6, length + 0.4), (0, 0.8, 0), trigger=True)],
                children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
                              components=[{"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 2.0}},
@@ -269,7 +271,7 @@ def camera_rig():
                        "eventResponse": [{"target": "rig", "component": "PlayerInput",
                                           "method": "OnMountGrassCutter"}]}}],
                children=[obj("MainCamera", components=[
-                   {"type": "Camera", "fields": {"isMain": True, "fieldOfView": 65,
+                   {"type": "Camera", "fields": {"isMain": True, "fieldOfView": 65, "backgroundColor": HAZE,
                                                  "cullingMask": ALL_BUT_PUSH_LAYER}}])])
 
 
@@ -281,20 +283,26 @@ def hud():
         return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
                                              "sizeDelta": list(size), **fields}}
 
-    def ring_image(colour):
-        return {"type": "UIImage", "enabled": False, "fields": {"color": colour, "raycastTarget": False}}
-
     joystick = obj("JoyStick", id="joystick", components=[
-        rect((220, 220), anchor=(0, 0)), ring_image("#FFFFFF40"), {"type": "UIJoyStick"}],
-        children=[obj("Knob", components=[rect((90, 90)), ring_image("#FFFFFFB0")])])
-    return obj("HUD", components=[
-        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10}}],
-        children=[field_objects.bonus_button(), joystick, menu_assets.gear_button()])
+        rect((220, 220), anchor=(0, 0)), hud_scene.joystick_image("joystick_base", "#FFFFFFD0"), {"type": "UIJoyStick"}],
+        children=[obj("Knob", components=[rect((90, 90)), hud_scene.joystick_image("joystick_knob", "#FFFFFFF0")])])
+    return obj("HUD", id="hud", components=[
+        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10, "fitReference": True}}]
+        + hud_scene.hud_components(),
+        children=[field_objects.bonus_button(), joystick] + hud_scene.hud_widgets() + [menu_assets.gear_button()])
+
+
+HAZE = [0.72, 0.84, 0.93, 1]
+
+
+def horizon():
+    """The meadow that reaches the horizon round the chain of fields, just below their own ground."""
+    return obj("Horizon", (0, -0.06, 20), scale=(4000, 1, 4000), components=mesh("quad", "materials/horizon.json"))
 
 
 def write_player_assets():
     """The character's and the vehicle's materials and the clippings emitter that every cutter copies."""
-    write("materials/particle.json", material("particle", transparent=True))
+    write("materials/particle.json", material("particle", transparent=True, textures=[("_MainTex", "ui/particle.png")]))
     write("materials/trousers.json", material("lit", colors=[("_Color", [0.2, 0.24, 0.38, 1])]))
     write("materials/vehicle.json", material("lit", colors=[("_Color", [0.95, 0.75, 0.12, 1])]))
     write("materials/tyre.json", material("lit", colors=[("_Color", [0.12, 0.12, 0.13, 1])]))
@@ -475,9 +483,11 @@ def write_main_scene():
             "_fieldCompleted": "channels/FieldCompleted.json",
             "_starCollect": "channels/StarCollect.json",
             "_vegetableCollect": "channels/VegetableCollect.json",
-            "GrassMowingParticle": "templates/grass_particles.json"}}]),
+            "GrassMowingParticle": "templates/grass_particles.json",
+            "StarCounterUI": "starCounter", "VegasCounterUI": "vegetableCounter"}}]),
         player(listener),
         camera_rig(),
+        horizon(),
         hud(),
         menu_assets.menus(),
         sound_assets.level_sounds(listener),
@@ -491,6 +501,10 @@ def write_main_scene():
 
 if __name__ == "__main__":
     write_shared()
+    hud_scene.write_star(write, material, LAYER_DEBRIS)
+    write("materials/horizon.json", material("horizon", colors=[
+        ("_Color", [0.36, 0.62, 0.26, 1]), ("_StripeColor", [0.40, 0.67, 0.29, 1]), ("_FogColor", HAZE)],
+        floats=[("_StripeWidth", 6.0), ("_FogStart", 40.0), ("_FogEnd", 170.0)]))
     sound_assets.write_sound_sets(write)
     write_player_assets()
     write_sectors()

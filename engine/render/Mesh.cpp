@@ -167,6 +167,44 @@ std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::Star(int points) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Star";
+    std::vector<Vec3> v, n;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> t;
+    const int rim = points * 2;
+    auto corner = [&](int i) {
+        float a = 2 * PI * static_cast<float>(i) / static_cast<float>(rim);
+        float r = i % 2 == 0 ? 0.5f : 0.22f;
+        return Vec3{std::sin(a) * r, std::cos(a) * r, 0};
+    };
+    for (float side : {1.0f, -1.0f}) {
+        const Vec3 apex{0, 0, 0.12f * side};
+        for (int i = 0; i < rim; ++i) {
+            Vec3 a = corner(i), b = corner((i + 1) % rim);
+            // Counter-clockwise seen from the side the face looks out to.
+            Vec3 normal = Cross(a - apex, b - apex);
+            if (Dot(normal, apex) < 0) {
+                std::swap(a, b);
+                normal = normal * -1.0f;
+            }
+            normal = normal.Normalized();
+            for (const Vec3& p : {apex, a, b}) {
+                t.push_back(static_cast<uint32_t>(v.size()));
+                v.push_back(p);
+                n.push_back(normal);
+                uv.push_back({0.5f + p.x, 0.5f + p.y});
+            }
+        }
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
+    m->SetUVs(std::move(uv));
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     auto m = std::make_shared<Mesh>();
     m->name = "Cylinder";

@@ -82,6 +82,9 @@ public:
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);
     // A flat saw blade on y = 0 facing up: a disc of radius 0.5 with `teeth` pointed teeth round it.
     static std::shared_ptr<Mesh> SawBlade(int teeth = 12);
+    // A faceted star standing in the x-y plane (the collectable): `points` points of radius 0.5,
+    // each face rising to a centre 0.12 in front of and behind the plane, flat-shaded.
+    static std::shared_ptr<Mesh> Star(int points = 5);
     // Field objects, unit-sized around the origin and coloured by their vertices: a planked crate
     // with a dark frame, a wooden board, a carrot slice (a frustum, 0.4 at the bottom, 0.5 at the
     // top, y -0.5..0.5), the carrot's pointed tip, a tuft of leaves rising from the origin to about

@@ -9,10 +9,12 @@ void MeshFilter::OnCreate() {
     // Built-in shapes are shared by every filter that names them: made and uploaded once.
     static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),
                                        saw = Mesh::SawBlade();
+    static const std::shared_ptr<Mesh> star = Mesh::Star();
     if (shape == "cube") mesh = cube;
     else if (shape == "quad") mesh = quad;
     else if (shape == "cylinder") mesh = cylinder;
     else if (shape == "saw") mesh = saw;
+    else if (shape == "star") mesh = star;
     else mesh = FieldObjectShape(shape);
 }
 

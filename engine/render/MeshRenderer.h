@@ -13,8 +13,8 @@ class MeshFilter : public Component {
     MF_TYPE(MeshFilter)
 public:
     std::shared_ptr<Mesh> mesh;
-    // A built-in shape for scene data: "cube", "quad", "cylinder", "saw" or a field object's shape
-    // (see FieldObjectShape; empty: use `mesh`). Shared,
+    // A built-in shape for scene data: "cube", "quad", "cylinder", "saw", "star" or a field object's
+    // shape (see FieldObjectShape; empty: use `mesh`). Shared,
     // so code must not change it.
     std::string shape;
     void OnCreate() override;

@@ -133,6 +133,7 @@ std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original) {
 
 SceneObject* Scene::InstantiateImpl(const SceneObject& original, SceneObject* parent, const Vec3* position,
                                     const Quat* rotation) {
+    ++_structureChanges;
     ++_instantiatedCount;
     return AttachTree(CloneHierarchy(original), parent, position, rotation);
 }
@@ -424,6 +425,7 @@ static void CollectComponents(SceneObject& o, std::vector<Component*>& out) {
 }
 
 void Scene::DestroyNow(SceneObject& o) {
+    ++_structureChanges;
     std::shared_ptr<SceneObject> keep = o.shared_from_this();
     o._destroyed = true;
     o.RefreshActive(false);

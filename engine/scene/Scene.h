@@ -45,6 +45,11 @@ public:
     static Scene* Active();
     // Unique for every scene made in this process: tells one run from the next.
     uint64_t Id() const { return _id; }
+    // Copies made from templates, objects switched on or off, and objects destroyed, so far: a count
+    // that changes in the frames where the scene's make-up changes (a star released at a cut joins
+    // the physics world); run reports leave those frames out of their steady-play figures.
+    uint64_t StructureChanges() const { return _structureChanges; }
+    void NoteStructureChange() { ++_structureChanges; }
 
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
@@ -170,6 +175,7 @@ private:
     void CallQuit(SceneObject& o);
 
     uint64_t _id;
+    uint64_t _structureChanges = 0;
     Time _time;
     double _fixedAccumulator = 0;
     std::vector<std::shared_ptr<SceneObject>> _roots;

@@ -15,6 +15,7 @@ void SceneObject::SetLayer(int layer) { _layer = ClampInt(layer, 0, 31); }
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    if (_scene) _scene->NoteStructureChange();
     bool parentActive = _parent ? _parent->_activeInHierarchy : _scene != nullptr;
     RefreshActive(parentActive);
 }

@@ -18,20 +18,26 @@ constexpr const char* FONT_FILES[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
 };
 
-// The baked code points: printable ASCII, then printable Latin-1.
+// The baked code points: printable ASCII, printable Latin-1, then the dashes, curly quotes, bullet
+// and ellipsis of General Punctuation (U+2010..U+2027), which the game's texts use.
 constexpr int ASCII_FIRST = 32, ASCII_COUNT = 95;
 constexpr int LATIN1_FIRST = 160, LATIN1_COUNT = 96;
-constexpr int GLYPH_COUNT = ASCII_COUNT + LATIN1_COUNT;
+constexpr int PUNCTUATION_FIRST = 0x2010, PUNCTUATION_COUNT = 24;
+constexpr int GLYPH_COUNT = ASCII_COUNT + LATIN1_COUNT + PUNCTUATION_COUNT;
 constexpr int MAX_ATLAS_SIZE = 4096;
 
 int GlyphSlot(uint32_t cp) {
     if (cp >= ASCII_FIRST && cp < ASCII_FIRST + ASCII_COUNT) return static_cast<int>(cp - ASCII_FIRST);
     if (cp >= LATIN1_FIRST && cp < LATIN1_FIRST + LATIN1_COUNT) return ASCII_COUNT + static_cast<int>(cp - LATIN1_FIRST);
+    if (cp >= PUNCTUATION_FIRST && cp < PUNCTUATION_FIRST + PUNCTUATION_COUNT)
+        return ASCII_COUNT + LATIN1_COUNT + static_cast<int>(cp - PUNCTUATION_FIRST);
     return -1;
 }
 
 uint32_t SlotCodepoint(int slot) {
-    return slot < ASCII_COUNT ? ASCII_FIRST + slot : LATIN1_FIRST + (slot - ASCII_COUNT);
+    if (slot < ASCII_COUNT) return ASCII_FIRST + slot;
+    if (slot < ASCII_COUNT + LATIN1_COUNT) return LATIN1_FIRST + (slot - ASCII_COUNT);
+    return PUNCTUATION_FIRST + (slot - ASCII_COUNT - LATIN1_COUNT);
 }
 
 bool ReadFile(const char* path, std::vector<unsigned char>& data) {
@@ -107,7 +113,7 @@ void Font::Bake(FontAtlas& atlas) const {
     atlas._lineHeight = (ascent - descent + lineGap) * atlas._scale;
 
     stbtt_packedchar packed[GLYPH_COUNT];
-    stbtt_pack_range ranges[2] = {};
+    stbtt_pack_range ranges[3] = {};
     ranges[0].font_size = STBTT_POINT_SIZE(static_cast<float>(atlas._pixelSize));
     ranges[0].first_unicode_codepoint_in_range = ASCII_FIRST;
     ranges[0].num_chars = ASCII_COUNT;
@@ -116,6 +122,10 @@ void Font::Bake(FontAtlas& atlas) const {
     ranges[1].first_unicode_codepoint_in_range = LATIN1_FIRST;
     ranges[1].num_chars = LATIN1_COUNT;
     ranges[1].chardata_for_range = packed + ASCII_COUNT;
+    ranges[2] = ranges[0];
+    ranges[2].first_unicode_codepoint_in_range = PUNCTUATION_FIRST;
+    ranges[2].num_chars = PUNCTUATION_COUNT;
+    ranges[2].chardata_for_range = packed + ASCII_COUNT + LATIN1_COUNT;
 
     // Grow the atlas until every glyph fits: a few tries at start-up, then never again for this size.
     int size = 128;
@@ -124,7 +134,7 @@ void Font::Bake(FontAtlas& atlas) const {
         coverage.assign(static_cast<size_t>(size) * size, 0);
         stbtt_pack_context pack;
         if (!stbtt_PackBegin(&pack, coverage.data(), size, size, 0, 1, nullptr)) return;
-        int fitted = stbtt_PackFontRanges(&pack, _data.data(), 0, ranges, 2);
+        int fitted = stbtt_PackFontRanges(&pack, _data.data(), 0, ranges, 3);
         stbtt_PackEnd(&pack);
         if (fitted || size >= MAX_ATLAS_SIZE) break;
     }

@@ -1,6 +1,7 @@
 // The UI's typefaces: DejaVu Sans and DejaVu Sans Bold, rasterised with stb_truetype into glyph
 // atlases, one per pixel size, baked the first time a size is asked for and kept for the run.
-// Latin-1 is baked (ASCII and the accented letters); anything else shows as '?'.
+// Latin-1 (ASCII and the accented letters) and the common punctuation (dashes, curly quotes, bullet,
+// ellipsis) are baked; anything else shows as '?'.
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@ UIFrame UIFrame::Compose(const UIFrame& inner) const {
 float Canvas::ScaleFactor() const {
     float w = static_cast<float>(Screen::width) / referenceResolution.x;
     float h = static_cast<float>(Screen::height) / referenceResolution.y;
+    if (fitReference) return std::min(w, h);
     // blend in log space so that halving and doubling balance out
     return std::exp(std::log(w) * (1.0f - matchWidthOrHeight) + std::log(h) * matchWidthOrHeight);
 }
@@ -153,6 +154,7 @@ MF_REFLECT(Canvas) {
     MF_FIELD(referenceResolution);
     MF_FIELD(matchWidthOrHeight);
     MF_FIELD(sortingOrder);
+    MF_FIELD(fitReference);
 }
 
 MF_REFLECT(UIRect) {

@@ -33,6 +33,10 @@ public:
     Vec2 referenceResolution{1280, 720};
     // 0: scale with the screen's width, 1: with its height, between: blended.
     float matchWidthOrHeight = 0.5f;
+    // Instead of matching: the largest scale at which the whole reference resolution still fits on
+    // the screen, so a layout designed for it keeps every element on screen at any aspect (the
+    // canvas grows along the screen's longer side).
+    bool fitReference = false;
     // Canvases with a higher order are drawn later (on top); equal orders keep hierarchy order.
     int sortingOrder = 0;
 

@@ -88,7 +88,9 @@ UISystem& UISystem::For(Scene& scene) {
 UISystem::UISystem() {
     _canvases.reserve(16);
     _sorted.reserve(16);
-    _drawList.reserve(512);
+    // Text outlines make several quads a glyph: room for a full HUD and an open menu.
+    _drawList.reserve(MAX_QUADS_AHEAD);
+    _batcher.Reserve(MAX_QUADS_AHEAD);
 }
 
 void UISystem::AddCanvas(Canvas& canvas) {
@@ -238,6 +240,7 @@ void UISystem::Render() {
             if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i)); g && g->Enabled()) g->AppendQuads(context, _drawList);
     };
     for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(), draw);
+    _batcher.Batch(_drawList);
 }
 
 }  // namespace mf

@@ -13,6 +13,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/UIDrawList.h"
+#include "engine/ui/UIBatcher.h"
 
 namespace mf {
 
@@ -25,6 +26,8 @@ class UISystem : public SceneSystem {
 public:
     // The pointer id of the mouse; fingers use their own ids.
     static constexpr int MOUSE_POINTER = -1;
+    // Draw-list room made before play.
+    static constexpr size_t MAX_QUADS_AHEAD = 4096;
 
     // The scene's UI system, added if it has none yet.
     static UISystem& For(Scene& scene);
@@ -36,7 +39,8 @@ public:
     // Rebuilds the draw list.
     void Render() override;
 
-    // The quads of the last Render, back to front.
+    // The quads of the last Render, back to front, grouped by texture where nothing in between
+    // overlaps (see UIBatcher).
     const std::vector<UIQuad>& DrawList() const { return _drawList; }
 
     // True when the finger with this id (MOUSE_POINTER: the mouse) is on a raycast-target graphic
@@ -70,6 +74,7 @@ private:
     mutable std::vector<Canvas*> _sorted;  // the root canvases in drawing order
     Press _presses[Input::MAX_TOUCHES + 1];
     std::vector<UIQuad> _drawList;
+    UIBatcher _batcher;
 };
 
 }  // namespace mf

@@ -146,11 +146,23 @@ void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
                              Font::MAX_PIXEL_SIZE);
     Vec2 size{context.rect.width, context.rect.height};
     if (!LayoutIsCurrent(pixelSize, size)) Relayout(font->Atlas(pixelSize), fontSize / static_cast<float>(pixelSize), size);
-    Rgba c = DrawColor(context.alpha);
-    for (const LaidGlyph& g : _glyphs) {
-        Rect2 r{context.rect.x + g.rect.x, context.rect.y + g.rect.y, g.rect.width, g.rect.height};
-        AppendQuad(context.frame, r, g.uvMin, g.uvMax, c, _atlasTexture, out);
+    auto glyphs = [&](Vec2 offset, Rgba colour) {
+        for (const LaidGlyph& g : _glyphs) {
+            Rect2 r{context.rect.x + g.rect.x + offset.x, context.rect.y + g.rect.y + offset.y, g.rect.width,
+                    g.rect.height};
+            AppendQuad(context.frame, r, g.uvMin, g.uvMax, colour, _atlasTexture, out);
+        }
+    };
+    const float fade = color.a * Tint().a * context.alpha;
+    if (shadowColor.a > 0) glyphs(shadowOffset, {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * fade});
+    if (outlineColor.a > 0 && outlineWidth > 0) {
+        const Rgba o{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * fade};
+        const float w = outlineWidth, d = outlineWidth * 0.7071f;
+        for (Vec2 offset : {Vec2{w, 0}, Vec2{-w, 0}, Vec2{0, w}, Vec2{0, -w}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d},
+                            Vec2{-d, -d}})
+            glyphs(offset, o);
     }
+    glyphs({0, 0}, DrawColor(context.alpha));
 }
 
 MF_REFLECT(UIText) {
@@ -162,6 +174,10 @@ MF_REFLECT(UIText) {
     MF_FIELD(verticalAlignment);
     MF_FIELD(wrap);
     MF_FIELD(lineSpacing);
+    MF_FIELD(shadowColor);
+    MF_FIELD(shadowOffset);
+    MF_FIELD(outlineColor);
+    MF_FIELD(outlineWidth);
 }
 
 }  // namespace mf

@@ -27,6 +27,13 @@ public:
     // Breaks lines at spaces (or inside a word that is wider than the rectangle on its own).
     bool wrap = true;
     float lineSpacing = 1;  // a multiple of the font's line height
+    // Drawn under the glyphs so a label reads over grass and sky: a copy offset by `shadowOffset`
+    // (canvas units) in `shadowColor`, and copies `outlineWidth` units around in `outlineColor`.
+    // A transparent colour leaves that one out.
+    Rgba shadowColor{0, 0, 0, 0};
+    Vec2 shadowOffset{2, -2};
+    Rgba outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
 
     const std::string& Text() const { return text; }
     // Leaves the string alone when it already says this, so per-frame labels cost nothing.

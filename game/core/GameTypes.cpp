@@ -14,6 +14,7 @@
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/ui/HudTypes.h"
 #include "game/ui/SettingsTypes.h"
 #include "game/services/AdServiceTypes.h"
 #include "game/ui/BoosterPanelTypes.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     RegisterMowingTypes();
     RegisterObjectTypes();
     RegisterPlayerTypes();
+    RegisterHudTypes();
     RegisterSoundTypes();
     RegisterSettingsTypes();
     RegisterAdServiceTypes();

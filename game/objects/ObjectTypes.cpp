@@ -3,6 +3,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/objects/Spin.h"
 #include "game/objects/CutInteruction.h"
+#include "game/objects/FlyingStar.h"
 #include "game/objects/DebugSawBonus.h"
 #include "game/objects/CrateInteruction.h"
 #include "game/objects/LightSplash.h"
@@ -16,6 +17,7 @@ void RegisterObjectTypes() {
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<Spin>();
     r.Register<CutInteruction>();
+    r.Register<FlyingStar>();
     r.Register<CrateInteruction>();
     r.Register<CrateExplosion>();
     r.Register<SlicingCarrot>();

@@ -1,0 +1,8 @@
+// Registers the HUD's component types.
+#pragma once
+
+namespace mf {
+
+void RegisterHudTypes();
+
+}  // namespace mf

@@ -1,0 +1,30 @@
+#include "game/ui/UIBannerGlow.h"
+
+#include <cmath>
+
+#include "engine/core/Math.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UICanvasGroup.h"
+#include "engine/ui/UIRect.h"
+#include "game/ui/UICompleteHandler.h"
+
+namespace mf {
+
+void UIBannerGlow::OnCreate() { _group = GetObject().GetComponent<UICanvasGroup>(); }
+
+void UIBannerGlow::OnLateUpdate() {
+    UICanvasGroup* group = _group.Get();
+    UICompleteHandler* banner = _banner.Get();
+    if (!group || !banner) return;
+    const UIRect* rect = banner->GetObject().GetComponent<UIRect>();
+    if (!rect) return;
+    // Full at the resting place, gone half a screen away from it.
+    const float canvasWidth = static_cast<float>(Screen::width) / std::max(rect->WorldScale().x, 1e-6f);
+    const float away = std::fabs(rect->anchoredPosition.x - banner->TargetPosition().x);
+    group->alpha = 1 - Clamp01(away / (0.5f * canvasWidth * rect->GetTransform().LocalScale().x));
+}
+
+MF_REFLECT(UIBannerGlow) { MF_FIELD(_banner); }
+
+}  // namespace mf

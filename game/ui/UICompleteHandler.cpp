@@ -1,0 +1,56 @@
+#include "game/ui/UICompleteHandler.h"
+
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UIRect.h"
+
+namespace mf {
+
+void UICompleteHandler::OnCreate() {
+    UIRect* rect = GetObject().GetComponent<UIRect>();
+    _rect = rect;
+    if (!rect) return;
+    const Vec3 p = rect->WorldPosition();
+    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(Screen::width);
+    _targetPosition = rect->anchoredPosition;
+    rect->SetWorldPosition(p - Vec3{away, 0, 0});
+    _onePosition = rect->anchoredPosition;
+    rect->SetWorldPosition(p + Vec3{away, 0, 0});
+    _zeroPosition = rect->anchoredPosition;
+    rect->anchoredPosition = _zeroPosition;
+}
+
+void UICompleteHandler::OnFieldComplete(int /*value*/) { StartRoutine(PopUp()); }
+
+void UICompleteHandler::Place(Vec2 position, Vec3 scale) {
+    if (UIRect* rect = _rect.Get()) {
+        rect->anchoredPosition = position;
+        rect->GetTransform().SetLocalScale(scale);
+    }
+}
+
+Routine UICompleteHandler::PopUp() {
+    const Vec3 one{1, 1, 1};
+    const float d = _duration;
+    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        const float s = SmoothStep01(r / d);
+        Place(_targetPosition + (_zeroPosition - _targetPosition) * s, one + (_zeroScale - one) * s);
+        co_await NextFrame();
+    }
+    Place(_targetPosition, one);
+    co_await WaitSeconds(d);
+    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        const float s = SmoothStep01(r / d);
+        Place(_onePosition + (_targetPosition - _onePosition) * s, _zeroScale + (one - _zeroScale) * s);
+        co_await NextFrame();
+    }
+    // Parked on the right again for the next completion.
+    Place(_zeroPosition, one);
+}
+
+MF_REFLECT(UICompleteHandler) {
+    MF_FIELD(_duration);
+    MF_METHOD(OnFieldComplete);
+}
+
+}  // namespace mf

@@ -1,0 +1,86 @@
+#include "game/ui/UIDialogueHandler.h"
+
+#include "engine/core/Math.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UICanvasGroup.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
+#include "game/core/LevelManager.h"
+
+namespace mf {
+
+void UIDialogueHandler::OnCreate() {
+    _canvasGroup = GetObject().GetComponent<UICanvasGroup>();
+    if (GetObject().ChildCount() > 0) _rect = GetObject().Child(0)->GetComponent<UIRect>();
+}
+
+void UIDialogueHandler::OnEnable() {
+    LevelManager* level = LevelManager::Instance();
+    UIText* text = _text.Get();
+    if (level && !level->IsFirstBooster) {
+        for (const Ref<UIRect>& r : _firstTimeInactive)
+            if (UIRect* rect = r.Get()) rect->GetObject().SetActive(true);
+        if (text) text->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
+    } else if (text) {
+        text->SetAlignment(HorizontalAlignment::Left, VerticalAlignment::Middle);
+    }
+    StartRoutine(FadeOut());
+    StartRoutine(PopUp());
+}
+
+void UIDialogueHandler::Diasable() { StartRoutine(FadeIn()); }
+
+void UIDialogueHandler::SetAlpha(float alpha) {
+    if (UICanvasGroup* g = _canvasGroup.Get()) g->alpha = alpha;
+}
+
+void UIDialogueHandler::SetBoxScale(float scale) {
+    if (UIRect* r = _rect.Get()) r->GetTransform().SetLocalScale(Vec3{scale, scale, scale});
+}
+
+// Makes the dialogue appear.
+Routine UIDialogueHandler::FadeOut() {
+    const float d = _fadeTime;
+    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        SetAlpha(1 - SmoothStep01(r / d));
+        co_await NextFrame();
+    }
+    SetAlpha(1);
+}
+
+Routine UIDialogueHandler::PopUp() {
+    const float d = _fadeTime;
+    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        SetBoxScale(BIG_SCALE + (SMALL_SCALE - BIG_SCALE) * SmoothStep01(r / d));
+        co_await NextFrame();
+    }
+    SetBoxScale(BIG_SCALE);
+    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        SetBoxScale(1 + (BIG_SCALE - 1) * SmoothStep01(r / d));
+        co_await NextFrame();
+    }
+    SetBoxScale(1);
+    if (UICanvasGroup* g = _canvasGroup.Get()) g->interactable = true;
+}
+
+// Makes the dialogue disappear.
+Routine UIDialogueHandler::FadeIn() {
+    if (UICanvasGroup* g = _canvasGroup.Get()) g->interactable = false;
+    const float d = _fadeTime;
+    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        SetAlpha(SmoothStep01(r / d));
+        co_await NextFrame();
+    }
+    SetAlpha(0);
+    // Switching the object off ends every routine still running on it.
+    GetObject().SetActive(false);
+}
+
+MF_REFLECT(UIDialogueHandler) {
+    MF_FIELD(_fadeTime);
+    MF_FIELD(_firstTimeInactive);
+    MF_FIELD(_text);
+    MF_METHOD(Diasable);
+}
+
+}  // namespace mf

@@ -1,0 +1,56 @@
+#include "game/ui/UIFlareHandler.h"
+
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UIRect.h"
+
+namespace mf {
+
+void UIFlareHandler::OnCreate() { _rect = GetObject().GetComponent<UIRect>(); }
+
+void UIFlareHandler::OnEnable() { _sweep = StartRoutine(FlareMovement()); }
+
+void UIFlareHandler::OnDisable() {
+    // Disabling only the component would leave the routine running; the sweep belongs to the enable.
+    if (_sweep) StopRoutine(_sweep);
+    _sweep = 0;
+}
+
+Vec3 UIFlareHandler::ParentPosition() const {
+    if (SceneObject* parent = GetObject().Parent()) {
+        if (auto* r = parent->GetComponent<UIRect>()) return r->WorldPosition();
+        if (auto* c = parent->GetComponent<Canvas>()) return c->WorldPosition();
+    }
+    return _rect ? _rect->WorldPosition() : Vec3::Zero();
+}
+
+Routine UIFlareHandler::FlareMovement() {
+    UIRect* rect = _rect.Get();
+    if (!rect) co_return;
+    const Vec3 parent = ParentPosition();
+    Vec3 p{0, parent.y, parent.z};
+    Vec3 target{static_cast<float>(Screen::width), parent.y, parent.z};
+    rect->SetWorldPosition(p);
+    co_await WaitSeconds(_coolDown);
+    for (;;) {
+        rect->SetWorldPosition(p);
+        const float w = static_cast<float>(Screen::width);
+        target.x = w;
+        const float d = w / _speed;
+        for (float r = d; r > 0; r -= GetTime().deltaTime) {
+            rect->SetWorldPosition(target + (p - target) * Clamp01(r / d));
+            co_await NextFrame();
+        }
+        const Vec3 now = rect->WorldPosition();
+        p = {0, now.y, now.z};
+        co_await WaitSeconds(_coolDown);
+        co_await NextFrame();
+    }
+}
+
+MF_REFLECT(UIFlareHandler) {
+    MF_FIELD(_speed);
+    MF_FIELD(_coolDown);
+}
+
+}  // namespace mf

@@ -1,0 +1,22 @@
+#include "game/ui/UIGrassLeft.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UISlider.h"
+#include "game/core/LevelManager.h"
+#include "game/field/FieldData.h"
+
+namespace mf {
+
+void UIGrassLeft::OnCreate() { _slider = GetObject().GetComponent<UISlider>(); }
+
+void UIGrassLeft::OnUpdate() {
+    LevelManager* level = LevelManager::Instance();
+    UISlider* slider = _slider.Get();
+    if (!level || !slider) return;
+    // The current field changes at every completion, so it is fetched afresh each frame.
+    if (const FieldData* field = level->CurrentField()) slider->SetValue(field->GrassLeft);
+}
+
+MF_REFLECT(UIGrassLeft) {}
+
+}  // namespace mf

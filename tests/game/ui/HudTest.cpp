@@ -1,0 +1,242 @@
+// The HUD: the counters' pop and its restart, the mowed-grass bar's transition, the banner's parking
+// places, the frame-rate label's rounding, and the main scene's HUD layout at the screen shapes the
+// game runs on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClipLoader.h"
+#include "engine/data/AssetStore.h"
+#include "engine/render/PngLoader.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UIText.h"
+#include "game/core/GameTypes.h"
+#include "game/ui/UICollectableCounter.h"
+#include "game/ui/UICompleteHandler.h"
+#include "game/ui/UIFPSCount.h"
+#include "game/ui/UIMowedGrassSlider.h"
+
+namespace mf::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float DT = 1.0f / 60.0f;
+
+template <class T, class V>
+void SetField(Component& c, const char* name, const V& value) {
+    *static_cast<T*>(c.Type().FindField(name)->access(static_cast<void*>(&c))) = value;
+}
+
+class HudWidgets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = {Screen::width, Screen::height};
+        Screen::width = 1080;
+        Screen::height = 1920;
+        canvasObject = scene.CreateObject("Canvas");
+        auto* canvas = canvasObject->AddComponent<Canvas>();
+        canvas->referenceResolution = {1080, 1920};  // a canvas unit is a pixel
+    }
+    void TearDown() override { std::tie(Screen::width, Screen::height) = saved; }
+
+    SceneObject* Widget(const char* name, Vec2 size) {
+        SceneObject* o = scene.CreateObject(name, canvasObject);
+        o->AddComponent<UIRect>()->sizeDelta = size;
+        return o;
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
+    }
+
+    Scene scene;
+    SceneObject* canvasObject = nullptr;
+    std::pair<int, int> saved;
+};
+
+TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
+    SceneObject* o = Widget("Stars", {200, 60});
+    auto* label = o->AddComponent<UIText>();
+    label->text = "x ";
+    auto* counter = o->AddComponent<UICollectableCounter>();
+    scene.RunFrame(DT);
+
+    counter->OnCollected(0);
+    EXPECT_EQ(label->Text(), "x 0");
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 1) << "a new game's 0 does not pop";
+    counter->OnCollected(-37);
+    EXPECT_EQ(label->Text(), "x 37") << "a restored total shows its size, without a sign";
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 1);
+
+    counter->OnCollected(38);
+    EXPECT_EQ(label->Text(), "x 38");
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, UICollectableCounter::POP_SCALE);
+    Run(0.1f);
+    const float midway = o->GetTransform().LocalScale().x;
+    EXPECT_LT(midway, UICollectableCounter::POP_SCALE);
+    counter->OnCollected(39);
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, UICollectableCounter::POP_SCALE) << "the pop restarts";
+    scene.RunFrame(DT);
+    EXPECT_GT(o->GetTransform().LocalScale().x, midway) << "only the new pop animates the counter";
+    Run(0.5f);
+    const float settled = o->GetTransform().LocalScale().x;
+    EXPECT_GT(settled, 1.0f) << "the pop ends on its last eased value, just above 1";
+    EXPECT_LT(settled, 1.002f);
+}
+
+TEST_F(HudWidgets, TheMowedBarStaysFullForTwoDelaysThenDrainsToEmpty) {
+    SceneObject* o = Widget("Bar", {400, 30});
+    auto* slider = o->AddComponent<UISlider>();
+    auto* bar = o->AddComponent<UIMowedGrassSlider>();
+    slider->SetValue(0.3f);
+    bar->OnFieldCompleted(4);
+    EXPECT_TRUE(bar->IsTransition());
+    for (int i = 0; i < static_cast<int>(2 / DT) - 1; ++i) {
+        scene.RunFrame(DT);
+        ASSERT_EQ(slider->Value(), 1.0f) << "exactly full, frame " << i;
+    }
+    float last = 1;
+    while (bar->IsTransition()) {
+        scene.RunFrame(DT);
+        EXPECT_LE(slider->Value(), last);
+        last = slider->Value();
+        ASSERT_LT(scene.GetTime().time, 3.2) << "the drain takes one delay";
+    }
+    EXPECT_LT(last, 0.01f);
+    EXPECT_NEAR(scene.GetTime().time, 3.0, 0.05);
+}
+
+TEST_F(HudWidgets, TheBannerParksOneAndAHalfScreensRightAndLeavesAsFarLeft) {
+    SceneObject* o = Widget("Banner", {600, 200});
+    o->GetComponent<UIRect>()->anchoredPosition = {0, 300};
+    auto* banner = o->AddComponent<UICompleteHandler>();
+    auto* rect = o->GetComponent<UIRect>();
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 1620) << "parked 1.5 x 1080 pixels right";
+    EXPECT_FLOAT_EQ(banner->OnePosition().x, -1620);
+    EXPECT_FLOAT_EQ(banner->TargetPosition().y, 300);
+
+    banner->OnFieldComplete(3);
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 3) << "enters stretched";
+    Run(0.75f);
+    EXPECT_NEAR(rect->anchoredPosition.x, 0, 1e-3);
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().y, 1);
+    Run(1.0f);
+    EXPECT_LT(rect->anchoredPosition.x, -100) << "flying out to the left";
+    Run(0.6f);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 1620) << "parked again for the next field";
+    EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 1);
+}
+
+TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
+    EXPECT_EQ(UIFPSCount::Rounded(59.5f), 60);
+    EXPECT_EQ(UIFPSCount::Rounded(58.5f), 58);
+    EXPECT_EQ(UIFPSCount::Rounded(60.49f), 60);
+
+    SceneObject* o = Widget("Fps", {100, 40});
+    auto* label = o->AddComponent<UIText>();
+    label->text = "--";
+    o->AddComponent<UIFPSCount>();
+    // Eight frames at 50 per second and eight at 70: the mean of the rates is 60 (16 frames over
+    // their total time would say 58.33).
+    for (int i = 0; i < 15; ++i) {
+        scene.RunFrame(i % 2 ? 1.0f / 50 : 1.0f / 70);
+        if (i < 14) {
+            EXPECT_EQ(label->Text(), "--");
+        }
+    }
+    scene.RunFrame(1.0f / 50);
+    EXPECT_EQ(label->Text(), "60");
+}
+
+// The main scene as the generator writes it, at the screen shapes the game must read well at.
+struct ScreenShape {
+    int width, height;
+};
+
+class HudLayout : public ::testing::TestWithParam<ScreenShape> {
+protected:
+    void SetUp() override {
+        saved = {Screen::width, Screen::height};
+        Screen::width = GetParam().width;
+        Screen::height = GetParam().height;
+        RegisterGameTypes();
+        const fs::path assets = fs::path(__FILE__).parent_path() / "../../../assets";
+        AssetStore store(assets);
+        RegisterImageLoaders(store);
+        RegisterAudioLoaders(store);
+        store.LoadScene(scene, assets / "scenes/main.json");
+    }
+    void TearDown() override { std::tie(Screen::width, Screen::height) = saved; }
+
+    Rect2 ScreenRectOf(const char* path) {
+        SceneObject* o = scene.Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<UIRect>()->ScreenRect() : Rect2{};
+    }
+
+    Scene scene;
+    std::pair<int, int> saved;
+};
+
+bool Overlap(const Rect2& a, const Rect2& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
+    SceneObject* bannerObject = scene.Find("HUD/Banner");
+    ASSERT_NE(bannerObject, nullptr);
+    auto* banner = bannerObject->GetComponent<UICompleteHandler>();
+    bannerObject->GetComponent<UIRect>()->anchoredPosition = banner->TargetPosition();  // at rest
+
+    const float s = scene.Find("HUD")->GetComponent<Canvas>()->ScaleFactor();
+    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    // Kept free for the rest of the HUD, in canvas units from the corners: the pause gear, the
+    // booster panel in the middle of the right edge and the saw-bonus button.
+    struct Named {
+        std::string name;
+        Rect2 rect;
+    };
+    std::vector<Named> rects = {
+        {"reserved pause gear", {0, h - 110 * s, 104 * s, 110 * s}},
+        {"reserved booster panel", {w - 280 * s, h * 0.5f - 170 * s, 280 * s, 340 * s}},
+        {"reserved saw bonus", {0, 0, 220 * s, 220 * s}},
+    };
+    for (const char* path : {"HUD/LevelCounter", "HUD/GrassBar", "HUD/StarCounter", "HUD/VegetableCounter",
+                             "HUD/HelpButton", "HUD/FrameRate", "HUD/Banner/Ribbon", "HUD/Dialogue/Box"})
+        rects.push_back({path, ScreenRectOf(path)});
+
+    for (const Named& r : rects) {
+        EXPECT_GE(r.rect.x, -0.5f) << r.name;
+        EXPECT_GE(r.rect.y, -0.5f) << r.name;
+        EXPECT_LE(r.rect.x + r.rect.width, w + 0.5f) << r.name;
+        EXPECT_LE(r.rect.y + r.rect.height, h + 0.5f) << r.name;
+    }
+    // The banner and the dialogue share the centre but never show together; everything else is apart.
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const bool centre = (rects[i].name.find("Banner") != std::string::npos ||
+                                 rects[i].name.find("Dialogue") != std::string::npos) &&
+                                (rects[j].name.find("Banner") != std::string::npos ||
+                                 rects[j].name.find("Dialogue") != std::string::npos);
+            if (!centre) {
+                EXPECT_FALSE(Overlap(rects[i].rect, rects[j].rect)) << rects[i].name << " / " << rects[j].name;
+            }
+        }
+    // Labels stay readable: the big labels are at least 20 pixels tall.
+    EXPECT_GE(44 * s, 20.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
+                         ::testing::Values(ScreenShape{1280, 720}, ScreenShape{1920, 1080}, ScreenShape{1024, 768},
+                                           ScreenShape{2560, 1080}, ScreenShape{720, 1280}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace mf::test

@@ -1,0 +1,208 @@
+"""The HUD's scene data: the level counter and the mowed-grass bar at the top centre, the star and
+vegetable counters at the top right, the level-complete banner with its beams and flare, the
+how-to-play dialogue with its "?" button, the frame-rate label, and the star template that cut
+obstacles release. Imported by make_scene_assets.py.
+
+Every sprite comes from the HUD atlas (assets/ui/hud.png, drawn by make_ui_art); its sprite table
+gives each sprite's rectangle. Everything is laid out on the 1280 x 720 reference canvas, which the
+canvas scales to fit the screen, so nothing leaves the screen at any aspect. Kept free for other
+parts of the HUD: the top-left corner (the pause gear), the middle of the right edge (the booster
+panel) and the bottom-left corner (the saw-bonus button).
+"""
+
+import json
+import os
+
+ATLAS = "ui/hud.png"
+_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui", "hud_atlas.json")
+
+FONT_BIG = 44      # every large label shares one glyph atlas, so they batch into one draw
+FONT_BODY = 28
+OUTLINE = {"outlineColor": "#3A2A10E0", "outlineWidth": 2.5, "shadowColor": "#00000070", "shadowOffset": [0, -4]}
+
+
+def sprites():
+    with open(_TABLE) as f:
+        return json.load(f)
+
+
+def rect(size, anchor=(0.5, 0.5), pivot=None, position=(0, 0), anchor_max=None):
+    return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+                                         "pivot": list(pivot or anchor), "anchoredPosition": list(position),
+                                         "sizeDelta": list(size)}}
+
+
+def image(sprite, colour="#FFFFFFFF", raycast=False, slice_border=0, slice_fraction=0.5, enabled=True):
+    fields = {"texture": ATLAS, "uvRect": sprites()[sprite], "color": colour, "raycastTarget": raycast}
+    if slice_border:
+        fields.update(sliceBorder=slice_border, sliceFraction=slice_fraction)
+    c = {"type": "UIImage", "fields": fields}
+    if not enabled:
+        c["enabled"] = False
+    return c
+
+
+def text(value, size=FONT_BIG, align=1, valign=1, bold=True, colour="#FFFFFFFF", outline=True, wrap=False):
+    fields = {"text": value, "fontSize": size, "fontStyle": 1 if bold else 0, "horizontalAlignment": align,
+              "verticalAlignment": valign, "wrap": wrap, "raycastTarget": False, "color": colour}
+    if outline:
+        fields.update(OUTLINE)
+    return {"type": "UIText", "fields": fields}
+
+
+def int_listener(channel, target, component, method):
+    return {"type": "IntListener", "fields": {"gameEvent": f"channels/{channel}.json",
+                                              "eventResponse": [{"target": target, "component": component,
+                                                                 "method": method}]}}
+
+
+def obj(name, components=(), children=(), **keys):
+    o = {"name": name, "position": [0, 0, 0]}
+    o.update(keys)
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+# ---- top centre ------------------------------------------------------------------------------
+
+def level_counter():
+    return obj("LevelCounter", id="levelCounter", components=[
+        rect((320, 56), anchor=(0.5, 1), position=(0, -12)),
+        text("LEVEL "), {"type": "UICollectableCounter"},
+        {"type": "UILevelCounter", "fields": {"_delayDuration": 0.5}},
+        int_listener("FieldCompleted", "levelCounter", "UILevelCounter", "OnLevelComplete")])
+
+
+def grass_bar():
+    """The mowed share of the field: a dark pill with a fill that grows from the left."""
+    return obj("GrassBar", id="grassBar", components=[
+        rect((460, 34), anchor=(0.5, 1), position=(0, -76)),
+        image("pill", "#1E2A1499", slice_border=17),
+        {"type": "UISlider", "fields": {"minValue": 0, "maxValue": 1, "fillRect": "grassBarFill"}},
+        {"type": "UIMowedGrassSlider", "fields": {"_delayDuration": 1.0}},
+        int_listener("FieldCompleted", "grassBar", "UIMowedGrassSlider", "OnFieldCompleted")],
+        children=[obj("Fill", id="grassBarFill", components=[
+            rect((-8, -8), anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5)),
+            image("pill", "#9BE33CFF", slice_border=13)])])
+
+
+# ---- top right -------------------------------------------------------------------------------
+
+def counter(name, ident, icon, channel, y):
+    return obj(name, id=ident, components=[
+        rect((190, 60), anchor=(1, 1), position=(-18, y)),
+        image("panel", "#00000055", slice_border=22, slice_fraction=22 / 64),
+        {"type": "UICollectableCounter"},
+        int_listener(channel, ident, "UICollectableCounter", "OnCollected")],
+        children=[obj("Icon", components=[rect((56, 56), anchor=(0, 0.5), position=(34, 2)), image(icon)]),
+                  obj("Label", components=[rect((120, 56), anchor=(1, 0.5), position=(-70, 0)),
+                                           text("", align=2)])])
+
+
+# ---- centre: banner and dialogue ---------------------------------------------------------------
+
+def banner():
+    return obj("Banner", id="banner", components=[
+        rect((640, 240), position=(0, 110)),
+        {"type": "UICompleteHandler", "fields": {"_duration": 0.75}},
+        int_listener("FieldCompleted", "banner", "UICompleteHandler", "OnFieldComplete")],
+        children=[
+            obj("Beams", components=[rect((560, 560), position=(0, 10)), image("beams", "#FFE27A90"),
+                                     {"type": "UIBeamsRotation", "fields": {"_speed": 25}}]),
+            obj("Ribbon", components=[rect((640, 240)), image("ribbon")]),
+            obj("Title", components=[rect((500, 110), position=(0, 22)), text("LEVEL COMPLETE!")]),
+        ])
+
+
+def banner_flare():
+    """The flare sweeps the whole screen at the banner's height; its layer shows it only while the
+    banner is in view."""
+    return obj("BannerFlare", components=[
+        rect((0, 0), position=(0, 110)), {"type": "UICanvasGroup", "fields": {"alpha": 0}},
+        {"type": "UIBannerGlow", "fields": {"_banner": "banner"}}],
+        children=[obj("Flare", components=[rect((300, 300)), image("flare", "#FFF6D0D0"),
+                                           {"type": "UIFlareHandler", "fields": {"_speed": 1600, "_coolDown": 0.6}}])])
+
+
+def dialogue():
+    box = obj("Box", components=[
+        rect((660, 360)), image("panel", "#FFF8E8F4", raycast=True, slice_border=30, slice_fraction=22 / 64)],
+        children=[
+            obj("Title", components=[rect((600, 60), position=(0, 130)),
+                                     text("How to play", colour="#FFD54AFF")]),
+            obj("Text", id="dialogueText", components=[
+                rect((580, 150), position=(0, 30)),
+                text("Drag anywhere to steer \u2014 mow every blade!\nCut fences to earn stars.",
+                     size=FONT_BODY, align=0, bold=False, colour="#3B2A14FF", outline=False, wrap=True)]),
+            obj("BoosterLine", id="dialogueBooster", active=False, components=[
+                rect((580, 40), position=(0, -52)),
+                text("More boosters: watch a short ad in the panel.", size=22, bold=False,
+                     colour="#6B4A1CFF", outline=False)]),
+            obj("OkButton", components=[
+                rect((320, 72), position=(0, -120)),
+                image("panel", "#4CB83CFF", raycast=True, slice_border=22, slice_fraction=22 / 64),
+                {"type": "UIButton", "fields": {"onClick": [{"target": "dialogue", "component": "UIDialogueHandler",
+                                                             "method": "Diasable"}]}}],
+                children=[obj("Label", components=[rect((300, 64)), text("Let's mow!")])]),
+        ])
+    return obj("Dialogue", id="dialogue", active=False, components=[
+        rect((0, 0), anchor=(0, 0), anchor_max=(1, 1)), image("dot", "#00000000", raycast=True),
+        {"type": "UICanvasGroup", "fields": {"alpha": 0, "interactable": False}},
+        {"type": "UIDialogueHandler", "fields": {"_fadeTime": 0.2, "_firstTimeInactive": ["dialogueBooster"],
+                                                 "_text": "dialogueText"}}],
+        children=[box])
+
+
+def help_button():
+    """Opens the dialogue again; it sits right of the pause gear in the top-left corner."""
+    return obj("HelpButton", components=[
+        rect((64, 64), anchor=(0, 1), pivot=(0, 1), position=(112, -16)),
+        image("panel", "#00000055", raycast=True, slice_border=22, slice_fraction=22 / 64),
+        {"type": "UIButton", "fields": {"onClick": [{"target": "hud", "component": "UIDialogueOpener",
+                                                     "method": "Open"}]}}],
+        children=[obj("Label", components=[rect((64, 64)), text("?")])])
+
+
+def frame_rate():
+    """HUD/FrameRate: hidden until F3, --show-fps or the settings switch it on."""
+    return obj("FrameRate", id="frameRate", active=False, components=[
+        rect((150, 40), anchor=(0, 1), pivot=(0, 1), position=(16, -120)),
+        text("", size=FONT_BODY, align=0), {"type": "UIFPSCount"}])
+
+
+def hud_components():
+    """Components on the HUD canvas object itself."""
+    return [{"type": "UIDialogueOpener", "fields": {"_dialogue": "dialogue"}},
+            {"type": "FrameRateToggle", "fields": {"_label": "frameRate"}}]
+
+
+def hud_widgets():
+    """The HUD's widgets, drawn in this order (later on top)."""
+    return [grass_bar(), level_counter(),
+            counter("StarCounter", "starCounter", "star", "StarCollect", -14),
+            counter("VegetableCounter", "vegetableCounter", "carrot", "VegetableCollect", -82),
+            help_button(), frame_rate(), banner(), banner_flare(), dialogue()]
+
+
+def joystick_image(sprite, colour):
+    """The joystick's round base and knob; hidden until a press, never catching the pointer."""
+    return image(sprite, colour, enabled=False)
+
+
+# ---- the star ----------------------------------------------------------------------------------
+
+def write_star(write, material, layer_debris):
+    write("materials/star.json", material("lit", colors=[("_Color", [1.0, 0.78, 0.12, 1])]))
+    write("templates/star.json", {"template": {
+        "name": "Star", "position": [0, 0, 0], "layer": layer_debris,
+        "components": [
+            {"type": "Rigidbody", "fields": {"mass": 0.3}},
+            {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.2]}},
+            {"type": "FlyingStar", "fields": {"_force": 2.0, "_rotationSpeed": 240}}],
+        "children": [{"name": "Visual", "position": [0, 0.6, 0], "scale": [1.1, 1.1, 1.1],
+                      "components": [{"type": "MeshFilter", "fields": {"shape": "star"}},
+                                     {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/star.json",
+                                                                         "castShadows": False}}]}]}})

@@ -1,0 +1,66 @@
+// Procedural art for the HUD: one atlas of sprites (joystick, bars, panels, icons, banner, beams,
+// flare) and the soft particle sprite. Each sprite family is drawn by its own small function, so
+// new sprites are added as new functions next to the others. Pictures have row 0 at the bottom, the
+// way textures count rows; they are flipped only when written as PNG.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uiart {
+
+struct Rgba {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+
+class Picture {
+ public:
+  Picture(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Rgba at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  void set(int x, int y, Rgba c) { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
+  // Paints `c` over the pixel with coverage `cover` (0..1), the usual "over" blend.
+  void blend(int x, int y, Rgba c, float cover);
+  // Copies another picture in at (x, y).
+  void paste(const Picture& p, int x, int y);
+
+ private:
+  int width_, height_;
+  std::vector<Rgba> pixels_;
+};
+
+struct Sprite {
+  std::string name;
+  Picture picture;
+};
+
+// Sprite families.
+std::vector<Sprite> joystickSprites();
+std::vector<Sprite> barSprites();
+std::vector<Sprite> iconSprites();
+std::vector<Sprite> bannerSprites();
+
+// Every sprite of the HUD atlas, in packing order.
+std::vector<Sprite> hudSprites();
+
+struct Placed {
+  std::string name;
+  int x, y, width, height;  // pixels in the atlas, y from the bottom
+};
+
+// Packs sprites (tallest first) into rows of a square atlas of `side` pixels, 2 pixels apart; false when they do
+// not fit.
+bool pack(const std::vector<Sprite>& sprites, int side, Picture& atlas, std::vector<Placed>& placed);
+
+// The soft round particle sprite (white, alpha falling off towards the rim).
+Picture particleSprite();
+
+bool writePng(const Picture& picture, const std::filesystem::path& path);
+// The sprite table: name -> uv rectangle (x, y, width, height in texture coordinates).
+bool writeTable(const std::vector<Placed>& placed, int side, const std::filesystem::path& path);
+
+}  // namespace uiart
