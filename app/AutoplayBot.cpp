@@ -7,7 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
@@ -119,8 +119,8 @@ void AutoplayBot::OnLateUpdate() {
     const float length = onScreen.Length();
     if (length < 1e-4f) return;
     onScreen = onScreen * (1.0f / length);
-    const Vec2 press{0.5f * static_cast<float>(Screen::width), 0.28f * static_cast<float>(Screen::height)};
-    const float reach = 0.09f * static_cast<float>(std::min(Screen::width, Screen::height));
+    const Vec2 press{0.5f * static_cast<float>(GetScene().Screen().width), 0.28f * static_cast<float>(GetScene().Screen().height)};
+    const float reach = 0.09f * static_cast<float>(std::min(GetScene().Screen().width, GetScene().Screen().height));
     if (!Input::GetMouseButton(0)) {
         Input::FeedMouseMove(press);
         Input::FeedMouseButton(0, true);

@@ -56,6 +56,7 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     if (window) {
         window->PumpEvents();
         if (window->CloseRequested()) return false;
+        scene.SetScreen({window->DrawableWidth(), window->DrawableHeight()});
         // A game left unwatched behind another window waits for the player.
         if (window->FocusLostThisFrame())
             if (PauseMenu* pause = scene.FindFirstActive<PauseMenu>()) pause->Pause();

@@ -13,7 +13,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/PngLoader.h"
-#include "engine/render/Screen.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UISystem.h"
@@ -37,11 +36,7 @@ fs::path ExecutableFolder() {
 }
 
 int OpenWindow(const LaunchOptions& o, GameHost& host) {
-    if (o.headless) {
-        Screen::width = o.width;
-        Screen::height = o.height;
-        return 0;
-    }
+    if (o.headless) return 0;
     WindowOptions w;
     w.width = o.width;
     w.height = o.height;
@@ -118,6 +113,8 @@ int StartGameHost(const LaunchOptions& o, GameHost& host) {
     RegisterImageLoaders(*host.store);
     RegisterAudioLoaders(*host.store);
     host.scene = std::make_unique<Scene>();
+    host.scene->SetScreen(host.window ? ScreenSize{host.window->DrawableWidth(), host.window->DrawableHeight()}
+                                      : ScreenSize{o.width, o.height});
     return InstallSystems(o, host);
 }
 

@@ -4,13 +4,9 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/scene/ListenerPose.h"
 
 namespace mf {
-
-struct ListenerPose {
-    Vec3 position;
-    Quat rotation;
-};
 
 struct SpatialMix {
     float gain = 1;  // distance attenuation, blended towards 1 by the flat share

@@ -228,7 +228,8 @@ void AudioSystem::Start(int index) {
     }
     if (!_device) return;
     MakeCurrent();
-    FollowListener();
+    // A sound started mid-frame is placed around the listener as it stands now.
+    _scene.RefreshListener();
     const ALuint buffer = BufferOf(*v.clip);
     if (!buffer) {
         Release(index);
@@ -277,7 +278,7 @@ void AudioSystem::Apply(const Voice& v) const {
         gain = Clamp01(s.volume) * (v.kind == VoiceKind::OneShot ? v.volume : 1.0f);
     }
     if (v.clip->Channels() == 2) blend = 0;
-    const SpatialMix mix = Spatialize(_listener, position, blend, minDistance, maxDistance);
+    const SpatialMix mix = Spatialize(_scene.Listener(), position, blend, minDistance, maxDistance);
     alSourcef(v.source, AL_GAIN, Clamp01(gain * mix.gain));
     // OpenAL looks down -z; the game's listener frame looks down +z.
     alSource3f(v.source, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
@@ -303,18 +304,6 @@ unsigned AudioSystem::BufferOf(AudioClip& clip) {
     return buffer;
 }
 
-void AudioSystem::FollowListener() {
-    Camera* camera = _camera.Get();
-    // Camera::Main() searches the scene; a camera that is still the main one is kept without asking.
-    if (!camera || !camera->isMain || !camera->IsActiveAndEnabled()) {
-        camera = Camera::Main();
-        _camera = camera;
-    }
-    if (!camera) return;
-    _listener.position = camera->GetTransform().Position();
-    _listener.rotation = camera->GetTransform().Rotation();
-}
-
 void AudioSystem::RenderSamples(std::span<float> out) {
     if (_backend != AudioBackend::Loopback) {
         std::fill(out.begin(), out.end(), 0.0f);
@@ -324,7 +313,6 @@ void AudioSystem::RenderSamples(std::span<float> out) {
 }
 
 void AudioSystem::Render() {
-    FollowListener();
     MakeCurrent();
     const Time& time = _scene.GetTime();
     for (int i = 0; i < VoiceCapacity(); ++i) {

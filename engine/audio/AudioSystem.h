@@ -4,8 +4,8 @@
 // - Without a sound card, or when muted, the system runs on its silent backend: sources behave the
 //   same (clips start, play for their length and end, voices are taken and given back), only nothing
 //   is heard. Silent voices count the unscaled frame time.
-// - The listener is the main camera (Camera::Main()), followed after the late updates of each frame;
-//   with no main camera it stays where it last was.
+// - The listener is the scene's (Scene::Listener(): the main camera's pose after the late updates of
+//   each frame); with no main camera it stays where it last was.
 // - Voices are made once; playing never allocates. When every voice is busy, a new sound takes the
 //   voice of the oldest one-shot or point sound; the clips that sources Play() are never cut.
 // - Gains are clamped to 0..1. Sounds fade with inverse distance past their minimum distance.
@@ -19,7 +19,6 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSpatial.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 
@@ -67,7 +66,7 @@ public:
     void SetMasterVolume(float volume);
     float MasterVolume() const { return _masterVolume; }
 
-    const ListenerPose& Listener() const { return _listener; }
+    const ListenerPose& Listener() const { return _scene.Listener(); }
     int VoiceCapacity() const { return static_cast<int>(_voices.size()); }
     int VoicesInUse() const;
 
@@ -111,7 +110,6 @@ private:
     bool Finished(const Voice& v) const;
     void Apply(const Voice& v) const;
     unsigned BufferOf(AudioClip& clip);
-    void FollowListener();
     void MakeCurrent() const;
 
     Scene& _scene;
@@ -122,8 +120,6 @@ private:
     std::vector<Voice> _voices;
     std::vector<unsigned> _buffers;  // every clip upload of this system, freed with it
     uint64_t _nextSerial = 1;
-    ListenerPose _listener;
-    Ref<Camera> _camera;
     bool _warnedFull = false;
     float _masterVolume = 1;
 };

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 
 namespace mf {
 
@@ -140,8 +139,6 @@ void Window::RefreshDrawableSize() {
     _drawableHeight = std::max(1, _drawableHeight);
     _pointWidth = std::max(1, _pointWidth);
     _pointHeight = std::max(1, _pointHeight);
-    Screen::width = _drawableWidth;
-    Screen::height = _drawableHeight;
 }
 
 void Window::OpenFirstGamepad() {

@@ -57,7 +57,7 @@ public:
     void SetFullscreen(bool fullscreen);
     void ToggleFullscreen() { SetFullscreen(!_fullscreen); }
 
-    // The GL framebuffer size in pixels (what Screen::width/height hold).
+    // The GL framebuffer size in pixels: the game's screen size, which the frame loop hands to the scene.
     int DrawableWidth() const { return _drawableWidth; }
     int DrawableHeight() const { return _drawableHeight; }
     GLFlavor Flavor() const { return _flavor; }

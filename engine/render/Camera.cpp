@@ -1,17 +1,24 @@
 #include "engine/render/Camera.h"
 
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
-
-int Screen::width = 1280;
-int Screen::height = 720;
 
 void Camera::OnCreate() {
     if (clear == "depth") clearFlags = CameraClear::DepthOnly;
     else if (clear == "nothing") clearFlags = CameraClear::Nothing;
     else clearFlags = CameraClear::SolidColor;
+}
+
+void Camera::OnEnable() {
+    if (isMain) GetScene().SetListenerObject(&GetObject());
+}
+
+// isMain may be set after the camera was enabled (code that builds a scene by hand).
+void Camera::OnStart() { OnEnable(); }
+
+void Camera::OnDisable() {
+    if (GetScene().ListenerObject() == &GetObject()) GetScene().SetListenerObject(nullptr);
 }
 
 namespace {
@@ -33,8 +40,18 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-int Camera::PixelWidth() const { return targetTexture ? targetTexture->Width() : Screen::width; }
-int Camera::PixelHeight() const { return targetTexture ? targetTexture->Height() : Screen::height; }
+// Without a target a camera draws the screen; a template's camera (outside any scene) has the default size.
+int Camera::PixelWidth() const {
+    if (targetTexture) return targetTexture->Width();
+    const Scene* scene = GetObject().GetScenePtr();
+    return scene ? scene->Screen().width : ScreenSize{}.width;
+}
+
+int Camera::PixelHeight() const {
+    if (targetTexture) return targetTexture->Height();
+    const Scene* scene = GetObject().GetScenePtr();
+    return scene ? scene->Screen().height : ScreenSize{}.height;
+}
 
 Mat4 Camera::ViewMatrix() const {
     // world to camera: undo the camera's position and rotation, ignoring its scale

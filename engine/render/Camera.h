@@ -43,6 +43,10 @@ public:
     // The clear mode as scene data: "color", "depth" or "nothing".
     std::string clear = "color";
     void OnCreate() override;
+    // The main camera is where the game is heard from: it names its object the scene's listener.
+    void OnEnable() override;
+    void OnStart() override;
+    void OnDisable() override;
 };
 
 }  // namespace mf

@@ -297,6 +297,14 @@ void Scene::RunUpdate() {
 
 void Scene::RunLateUpdate() {
     ForEachIn(LIST_LATE_UPDATE, [](Component& c) { c.OnLateUpdate(); });
+    // Everything that moves the listener has moved by now.
+    RefreshListener();
+}
+
+void Scene::SetListenerObject(SceneObject* object) { _listenerObject = object; }
+
+void Scene::RefreshListener() {
+    if (SceneObject* o = _listenerObject.Get()) _listener = {o->GetTransform().Position(), o->GetTransform().Rotation()};
 }
 
 // ---- routines and delayed calls ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/scene/ListenerPose.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
@@ -30,6 +31,13 @@ public:
     virtual void Animate() {}                 // after routines, before late updates
     virtual void Render() {}                  // after late updates
     virtual void EndFrame() {}                // after destruction
+};
+
+// The size of the game's screen in pixels: the window's drawable size, which the frame loop driver
+// hands to the scene every frame, or the size asked for when running headless.
+struct ScreenSize {
+    int width = 1280;
+    int height = 720;
 };
 
 class Scene {
@@ -53,6 +61,16 @@ public:
 
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
+    const ScreenSize& Screen() const { return _screen; }
+    void SetScreen(ScreenSize size) { _screen = size; }
+
+    // Where the game is heard from: the pose of the listener object (the main camera names its own),
+    // taken after the late updates of every frame, and whenever a sound starts (RefreshListener).
+    // With no listener object it stays where it was.
+    void SetListenerObject(SceneObject* object);
+    SceneObject* ListenerObject() const { return _listenerObject.Get(); }
+    const ListenerPose& Listener() const { return _listener; }
+    void RefreshListener();
 
     // Objects.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -177,6 +195,9 @@ private:
     uint64_t _id;
     uint64_t _structureChanges = 0;
     Time _time;
+    ScreenSize _screen;
+    Ref<SceneObject> _listenerObject;
+    ListenerPose _listener;
     double _fixedAccumulator = 0;
     std::vector<std::shared_ptr<SceneObject>> _roots;
     HookList _lists[3];  // update, late update, fixed step

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISystem.h"
 
@@ -23,20 +22,23 @@ UIFrame UIFrame::Compose(const UIFrame& inner) const {
 }
 
 float Canvas::ScaleFactor() const {
-    float w = static_cast<float>(Screen::width) / referenceResolution.x;
-    float h = static_cast<float>(Screen::height) / referenceResolution.y;
+    const ScreenSize& screen = GetScene().Screen();
+    float w = static_cast<float>(screen.width) / referenceResolution.x;
+    float h = static_cast<float>(screen.height) / referenceResolution.y;
     if (fitReference) return std::min(w, h);
     // blend in log space so that halving and doubling balance out
     return std::exp(std::log(w) * (1.0f - matchWidthOrHeight) + std::log(h) * matchWidthOrHeight);
 }
 
 Rect2 Canvas::CanvasRect() const {
+    const ScreenSize& screen = GetScene().Screen();
     float s = ScaleFactor();
-    return {0, 0, static_cast<float>(Screen::width) / s, static_cast<float>(Screen::height) / s};
+    return {0, 0, static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};
 }
 
 Vec3 Canvas::WorldPosition() const {
-    return {static_cast<float>(Screen::width) * 0.5f, static_cast<float>(Screen::height) * 0.5f, 0};
+    const ScreenSize& screen = GetScene().Screen();
+    return {static_cast<float>(screen.width) * 0.5f, static_cast<float>(screen.height) * 0.5f, 0};
 }
 
 void Canvas::OnEnable() { UISystem::For(GetScene()).AddCanvas(*this); }
@@ -57,7 +59,8 @@ void UIRect::ParentLayout(Rect2& rect, UIFrame& frame) const {
             return;
         }
     }
-    rect = {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    const ScreenSize& screen = GetScene().Screen();
+    rect = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     frame = UIFrame{};
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvasGroup.h"
@@ -23,9 +22,10 @@ struct Node {
     float canvasScale = 1;
 };
 
-Node ScreenNode() {
+Node ScreenNode(const Canvas& canvas) {
+    const ScreenSize& screen = canvas.GetScene().Screen();
     Node n;
-    n.rect = {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    n.rect = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     return n;
 }
 
@@ -132,7 +132,7 @@ UIGraphic* UISystem::RaycastTop(Vec2 screen) const {
             if (n.frame.Unapply(screen, local) && n.rect.Contains(local)) top = g;  // later draws on top
         }
     };
-    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(), hit);
+    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), hit);
     return top;
 }
 
@@ -239,7 +239,7 @@ void UISystem::Render() {
         for (int i = 0; i < o.ComponentCount(); ++i)
             if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i)); g && g->Enabled()) g->AppendQuads(context, _drawList);
     };
-    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(), draw);
+    for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), draw);
     _batcher.Batch(_drawList);
 }
 

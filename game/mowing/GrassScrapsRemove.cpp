@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -16,8 +16,9 @@ void GrassScrapsRemove::OnStart() {
     // room for every blade of the field, taken once.
     _indicesList.reserve(FieldParams::BLADE_COUNT);
     // The screen size is taken once, as the game runs at one size.
-    _screenRect = {-_screenOffset.x * 0.5f, -_screenOffset.y * 0.5f, static_cast<float>(Screen::width) + _screenOffset.x,
-                   static_cast<float>(Screen::height) + _screenOffset.y};
+    const ScreenSize& screen = GetScene().Screen();
+    _screenRect = {-_screenOffset.x * 0.5f, -_screenOffset.y * 0.5f, static_cast<float>(screen.width) + _screenOffset.x,
+                   static_cast<float>(screen.height) + _screenOffset.y};
 }
 
 void GrassScrapsRemove::OnDisable() {

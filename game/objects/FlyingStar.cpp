@@ -4,7 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/Extensions.h"
 #include "game/core/LevelManager.h"
@@ -41,7 +41,7 @@ Routine FlyingStar::FlyToCounter() {
     const float d = FLIGHT_TIME;
     LevelManager* level = LevelManager::Instance();
     Camera* camera = _mainCamera.Get();
-    const Vec3 middle{static_cast<float>(Screen::width), 0.5f * static_cast<float>(Screen::height),
+    const Vec3 middle{static_cast<float>(GetScene().Screen().width), 0.5f * static_cast<float>(GetScene().Screen().height),
                       camera ? camera->nearClip : 0.3f};
     Vec3 corner = middle;
     if (level && level->StarCounterUI) corner = Extensions::GetScreenPosition(*level->StarCounterUI);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/Extensions.h"
@@ -172,9 +172,10 @@ Routine SlicingCarrot::FollowCamera() {
     LevelManager* level = LevelManager::Instance();
     Camera* camera = _mainCamera.Get();
     const float nearClip = camera ? camera->nearClip : 0.3f;
-    const Vec3 middle{0, 0.25f * static_cast<float>(Screen::height), nearClip};
+    const ScreenSize& screen = GetScene().Screen();
+    const Vec3 middle{0, 0.25f * static_cast<float>(screen.height), nearClip};
     // Without a counter on screen the carrot heads for the top right corner.
-    Vec3 corner{static_cast<float>(Screen::width), static_cast<float>(Screen::height), 0};
+    Vec3 corner{static_cast<float>(screen.width), static_cast<float>(screen.height), 0};
     if (UIRect* counter = level ? level->VegasCounterUI.Get() : nullptr) corner = Extensions::GetScreenPosition(*counter);
     Transform& frame = _slicesTarget->GetTransform();  // checked by the assembly that started this
     while (r > 0) {

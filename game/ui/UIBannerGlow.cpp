@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Math.h"
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIRect.h"
@@ -20,7 +20,7 @@ void UIBannerGlow::OnLateUpdate() {
     const UIRect* rect = banner->GetObject().GetComponent<UIRect>();
     if (!rect) return;
     // Full at the resting place, gone half a screen away from it.
-    const float canvasWidth = static_cast<float>(Screen::width) / std::max(rect->WorldScale().x, 1e-6f);
+    const float canvasWidth = static_cast<float>(GetScene().Screen().width) / std::max(rect->WorldScale().x, 1e-6f);
     const float away = std::fabs(rect->anchoredPosition.x - banner->TargetPosition().x);
     group->alpha = 1 - Clamp01(away / (0.5f * canvasWidth * rect->GetTransform().LocalScale().x));
 }

@@ -1,6 +1,6 @@
 #include "game/ui/UICompleteHandler.h"
 
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIRect.h"
 
@@ -11,7 +11,7 @@ void UICompleteHandler::OnCreate() {
     _rect = rect;
     if (!rect) return;
     const Vec3 p = rect->WorldPosition();
-    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(Screen::width);
+    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(GetScene().Screen().width);
     _targetPosition = rect->anchoredPosition;
     rect->SetWorldPosition(p - Vec3{away, 0, 0});
     _onePosition = rect->anchoredPosition;

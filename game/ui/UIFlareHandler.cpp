@@ -1,6 +1,6 @@
 #include "game/ui/UIFlareHandler.h"
 
-#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIRect.h"
 
@@ -29,12 +29,12 @@ Routine UIFlareHandler::FlareMovement() {
     if (!rect) co_return;
     const Vec3 parent = ParentPosition();
     Vec3 p{0, parent.y, parent.z};
-    Vec3 target{static_cast<float>(Screen::width), parent.y, parent.z};
+    Vec3 target{static_cast<float>(GetScene().Screen().width), parent.y, parent.z};
     rect->SetWorldPosition(p);
     co_await WaitSeconds(_coolDown);
     for (;;) {
         rect->SetWorldPosition(p);
-        const float w = static_cast<float>(Screen::width);
+        const float w = static_cast<float>(GetScene().Screen().width);
         target.x = w;
         const float d = w / _speed;
         for (float r = d; r > 0; r -= GetTime().deltaTime) {

@@ -5,7 +5,6 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "tests/engine/TextureRowUpdates.h"
@@ -105,8 +104,8 @@ TEST(Cameras, ScreenAndWorldPointsRoundTrip) {
     EXPECT_NEAR(back.y, world.y, 1e-3f);
     EXPECT_NEAR(back.z, world.z, 1e-3f);
     Vec3 centre = cam->WorldToScreenPoint(cam->GetTransform().Position() + cam->GetTransform().Forward() * 5);
-    EXPECT_NEAR(centre.x, Screen::width / 2.0f, 1e-2f);
-    EXPECT_NEAR(centre.y, Screen::height / 2.0f, 1e-2f);
+    EXPECT_NEAR(centre.x, scene.Screen().width / 2.0f, 1e-2f);
+    EXPECT_NEAR(centre.y, scene.Screen().height / 2.0f, 1e-2f);
     Ray r = cam->ScreenPointToRay({centre.x, centre.y});
     EXPECT_NEAR(Dot(r.direction, cam->GetTransform().Forward()), 1, 1e-4f);
 }

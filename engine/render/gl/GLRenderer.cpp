@@ -9,7 +9,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {
@@ -142,8 +141,8 @@ GLRenderer::~GLRenderer() {
 }
 
 RenderTexture& GLRenderer::ScreenTarget() {
-    if (!_screen || _screen->Width() != Screen::width || _screen->Height() != Screen::height) {
-        _screen = std::make_shared<RenderTexture>(Screen::width, Screen::height, true);
+    if (!_screen || _screen->Width() != _scene.Screen().width || _screen->Height() != _scene.Screen().height) {
+        _screen = std::make_shared<RenderTexture>(_scene.Screen().width, _scene.Screen().height, true);
         _screen->name = "Screen";
     }
     return *_screen;
@@ -199,7 +198,7 @@ void GLRenderer::Render() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, Screen::width, Screen::height);
+    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -620,7 +619,7 @@ void GLRenderer::DrawUI() {
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, Screen::width, Screen::height);
+    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -628,7 +627,7 @@ void GLRenderer::DrawUI() {
     UseProgram(program);
     const Mat4 identity;
     SetBuiltins(program, identity,
-                {Mat4::Orthographic(0, static_cast<float>(Screen::width), 0, static_cast<float>(Screen::height), -1, 1), {}}, 0);
+                {Mat4::Orthographic(0, static_cast<float>(_scene.Screen().width), 0, static_cast<float>(_scene.Screen().height), -1, 1), {}}, 0);
     glBindVertexArray(_uiVertexArray);
     // Quads that share a texture go in one draw call.
     size_t first = 0;
@@ -645,10 +644,10 @@ void GLRenderer::DrawUI() {
 }
 
 std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
-    auto image = std::make_shared<Texture2D>(Screen::width, Screen::height);
+    auto image = std::make_shared<Texture2D>(_scene.Screen().width, _scene.Screen().height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Screen::width, Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, image->MutableBytes().data());
+    glReadPixels(0, 0, _scene.Screen().width, _scene.Screen().height, GL_RGBA, GL_UNSIGNED_BYTE, image->MutableBytes().data());
     // The window's own alpha says nothing about the picture.
     auto& bytes = image->MutableBytes();
     for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;

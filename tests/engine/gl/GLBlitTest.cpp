@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Graphics.h"
-#include "engine/render/Screen.h"
 #include "tests/engine/TextureRowUpdates.h"
 #include "tests/engine/gl/GLFixture.h"
 
@@ -126,8 +125,8 @@ TEST_F(GLBlitTest, PostProcessesChainAndTheLastOneDrawsTheScreen) {
     EXPECT_EQ(second->lastDestination, &renderer->ScreenTarget());
     // Mirrored twice: back where it was.
     std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
-    EXPECT_TRUE(Near(shot->GetPixel(Screen::width / 2 - 18, Screen::height / 2), RED));
-    EXPECT_FALSE(Near(shot->GetPixel(Screen::width / 2 + 18, Screen::height / 2), RED));
+    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().width / 2 - 18, scene->Screen().height / 2), RED));
+    EXPECT_FALSE(Near(shot->GetPixel(scene->Screen().width / 2 + 18, scene->Screen().height / 2), RED));
 }
 
 TEST_F(GLBlitTest, TheFadingPassWalksANeverClearedTargetBackToGrey) {

@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include "engine/render/Graphics.h"
-#include "engine/render/Screen.h"
 
 namespace mf {
 
@@ -51,6 +50,7 @@ void GLTest::SetUp() {
     window = OpenTestWindow(GLFlavor::Core33, error);
     ASSERT_TRUE(window) << error;
     scene = std::make_unique<Scene>();
+    scene->SetScreen({window->DrawableWidth(), window->DrawableHeight()});
     renderer = &scene->AddSystem<GLRenderer>(*scene, ShaderFolder());
 }
 

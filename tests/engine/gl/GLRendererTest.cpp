@@ -5,7 +5,6 @@
 #include "engine/core/AllocationCounter.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
-#include "engine/render/Screen.h"
 #include "tests/engine/gl/GLFixture.h"
 
 namespace mf {
@@ -31,14 +30,14 @@ TEST_F(GLRendererTest, AMeshShowsItsColourInTheMiddleOfTheTarget) {
 }
 
 TEST_F(GLRendererTest, ACameraWithoutTargetDrawsTheScreen) {
-    ASSERT_EQ(Screen::width, window->DrawableWidth());
-    ASSERT_EQ(Screen::height, window->DrawableHeight());
+    ASSERT_EQ(scene->Screen().width, window->DrawableWidth());
+    ASSERT_EQ(scene->Screen().height, window->DrawableHeight());
     AddCamera({0, 0, -3}, nullptr);
     AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN));
     Frame();
     std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
-    ASSERT_EQ(shot->Width(), Screen::width);
-    EXPECT_TRUE(Near(shot->GetPixel(Screen::width / 2, Screen::height / 2), GREEN));
+    ASSERT_EQ(shot->Width(), scene->Screen().width);
+    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().width / 2, scene->Screen().height / 2), GREEN));
     EXPECT_TRUE(Near(shot->GetPixel(0, 0), BACKGROUND));
 }
 
@@ -260,7 +259,7 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     checker->SetPixel(0, 0, Rgba::White());
     checker->SetPixel(1, 0, {0, 0, 0, 0});
     checker->Apply();
-    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    const float w = static_cast<float>(scene->Screen().width), h = static_cast<float>(scene->Screen().height);
     UIDrawList list;
     list.push_back({{0, 0, w / 2, h / 2}, {0, 0}, {1, 1}, RED, nullptr});                  // bottom-left quarter
     list.push_back({{w / 2, h / 2, w / 2, h / 2}, {0, 0}, {1, 1}, GREEN, checker.get()});  // top right: left half only
@@ -268,7 +267,7 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     renderer->SetUIDrawList(&list);
     Frame();
     std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
-    const int W = Screen::width, H = Screen::height;
+    const int W = scene->Screen().width, H = scene->Screen().height;
     EXPECT_TRUE(Near(shot->GetPixel(W / 4, H / 4), RED));
     EXPECT_TRUE(Near(shot->GetPixel(W * 5 / 8, H * 3 / 4), GREEN));
     EXPECT_TRUE(Near(shot->GetPixel(W * 7 / 8, H * 3 / 4), BACKGROUND));

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 #include "tests/engine/gl/GLFixture.h"
 
 namespace mf {
@@ -41,12 +40,11 @@ protected:
     std::unique_ptr<Window> window;
 };
 
-TEST_F(WindowTest, OpensAnOpenGL33CoreContextAndSetsTheScreenSize) {
+TEST_F(WindowTest, OpensAnOpenGL33CoreContextOfTheAskedSize) {
     EXPECT_TRUE(epoxy_is_desktop_gl());
     EXPECT_GE(epoxy_gl_version(), 33);
-    EXPECT_EQ(Screen::width, window->DrawableWidth());
-    EXPECT_EQ(Screen::height, window->DrawableHeight());
     EXPECT_EQ(window->DrawableWidth(), GLTest::SIZE);
+    EXPECT_EQ(window->DrawableHeight(), GLTest::SIZE);
 }
 
 TEST_F(WindowTest, MouseEventsArriveInPixelsFromTheBottomLeft) {
@@ -129,7 +127,7 @@ TEST_F(WindowTest, F11AndAltEnterToggleFullscreenButPlainEnterDoesNot) {
     EXPECT_EQ(window->Fullscreen(), start);
     window->HandleEvent(Key(SDL_SCANCODE_RETURN, true));
     EXPECT_EQ(window->Fullscreen(), start);
-    EXPECT_EQ(Screen::width, window->DrawableWidth());
+    EXPECT_GT(window->DrawableWidth(), 0);
 }
 
 TEST_F(WindowTest, ClosingTheWindowAsksTheGameToQuit) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIRect.h"
@@ -18,10 +17,7 @@ protected:
     static constexpr float DT = 1.0f / 60.0f;
 
     void SetUp() override {
-        _savedWidth = Screen::width;
-        _savedHeight = Screen::height;
-        Screen::width = 1280;
-        Screen::height = 720;
+        scene.SetScreen({1280, 720});
         Input::Reset();
         canvasObject = scene.CreateObject("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
@@ -29,8 +25,6 @@ protected:
     }
     void TearDown() override {
         Input::Reset();
-        Screen::width = _savedWidth;
-        Screen::height = _savedHeight;
     }
 
     // A rectangle anchored at its parent's bottom-left corner, pivot at its own bottom-left, so
@@ -80,8 +74,6 @@ protected:
     Canvas* canvas = nullptr;
 
 private:
-    int _savedWidth = 0;
-    int _savedHeight = 0;
 };
 
 }  // namespace mf::test

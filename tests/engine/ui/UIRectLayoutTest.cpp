@@ -110,8 +110,7 @@ TEST_F(UILayout, CanvasCentreIsTheScreenCentre) {
     Vec3 c = canvas->WorldPosition();
     EXPECT_EQ(c.x, 640);
     EXPECT_EQ(c.y, 360);
-    Screen::width = 1080;
-    Screen::height = 1920;
+    scene.SetScreen({1080, 1920});
     canvas->referenceResolution = {1080, 1920};
     EXPECT_NEAR(canvas->ScaleFactor(), 1, 1e-6f);
     ExpectRect(canvas->CanvasRect(), {0, 0, 1080, 1920}, "portrait canvas");

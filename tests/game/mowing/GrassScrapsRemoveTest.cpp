@@ -10,7 +10,6 @@
 #include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 
 namespace mf {
 namespace {
@@ -28,8 +27,7 @@ constexpr Vec2 PINHOLE{-1270, -710};
 class ScrapsWorld {
 public:
     explicit ScrapsWorld(int limit = 10, Vec2 screenOffset = {}) : field(test::MakeField(scene)) {
-        Screen::width = 1280;
-        Screen::height = 720;
+        scene.SetScreen({1280, 720});
         camera = scene.CreateObject("MainCamera")->AddComponent<Camera>();
         camera->isMain = true;
         LookAway();

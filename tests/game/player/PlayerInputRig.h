@@ -9,7 +9,6 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIImage.h"
@@ -35,10 +34,7 @@ protected:
     static constexpr Vec3 HEAD_OFFSET{0, 1.5f, 0.5f};
 
     void SetUp() override {
-        _savedWidth = Screen::width;
-        _savedHeight = Screen::height;
-        Screen::width = 1280;
-        Screen::height = 720;
+        scene.SetScreen({1280, 720});
         Input::Reset();
 
         hud = scene.CreateObject("HUD");
@@ -75,8 +71,6 @@ protected:
     }
     void TearDown() override {
         Input::Reset();
-        Screen::width = _savedWidth;
-        Screen::height = _savedHeight;
     }
 
     template <class F>
@@ -144,8 +138,6 @@ private:
         return image;
     }
 
-    int _savedWidth = 0;
-    int _savedHeight = 0;
 };
 
 inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const char* what) {

@@ -10,7 +10,6 @@
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/data/AssetStore.h"
 #include "engine/render/PngLoader.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIRect.h"
@@ -36,15 +35,11 @@ void SetField(Component& c, const char* name, const V& value) {
 class HudWidgets : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = {Screen::width, Screen::height};
-        Screen::width = 1080;
-        Screen::height = 1920;
+        scene.SetScreen({1080, 1920});
         canvasObject = scene.CreateObject("Canvas");
         auto* canvas = canvasObject->AddComponent<Canvas>();
         canvas->referenceResolution = {1080, 1920};  // a canvas unit is a pixel
     }
-    void TearDown() override { std::tie(Screen::width, Screen::height) = saved; }
-
     SceneObject* Widget(const char* name, Vec2 size) {
         SceneObject* o = scene.CreateObject(name, canvasObject);
         o->AddComponent<UIRect>()->sizeDelta = size;
@@ -56,7 +51,6 @@ protected:
 
     Scene scene;
     SceneObject* canvasObject = nullptr;
-    std::pair<int, int> saved;
 };
 
 TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
@@ -161,18 +155,14 @@ struct ScreenShape {
 class HudLayout : public ::testing::TestWithParam<ScreenShape> {
 protected:
     void SetUp() override {
-        saved = {Screen::width, Screen::height};
-        Screen::width = GetParam().width;
-        Screen::height = GetParam().height;
+        scene.SetScreen({GetParam().width, GetParam().height});
         RegisterGameTypes();
-        const fs::path assets = fs::path(__FILE__).parent_path() / "../../../assets";
+        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         AssetStore store(assets);
         RegisterImageLoaders(store);
         RegisterAudioLoaders(store);
         store.LoadScene(scene, assets / "scenes/main.json");
     }
-    void TearDown() override { std::tie(Screen::width, Screen::height) = saved; }
-
     Rect2 ScreenRectOf(const char* path) {
         SceneObject* o = scene.Find(path);
         EXPECT_NE(o, nullptr) << path;
@@ -180,7 +170,6 @@ protected:
     }
 
     Scene scene;
-    std::pair<int, int> saved;
 };
 
 bool Overlap(const Rect2& a, const Rect2& b) {
@@ -194,7 +183,7 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
     bannerObject->GetComponent<UIRect>()->anchoredPosition = banner->TargetPosition();  // at rest
 
     const float s = scene.Find("HUD")->GetComponent<Canvas>()->ScaleFactor();
-    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    const float w = static_cast<float>(scene.Screen().width), h = static_cast<float>(scene.Screen().height);
     // Kept free for the rest of the HUD, in canvas units from the corners: the pause gear, the
     // booster panel in the middle of the right edge and the saw-bonus button.
     struct Named {

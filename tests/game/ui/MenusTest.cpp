@@ -13,7 +13,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/PngLoader.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
@@ -35,8 +34,7 @@ protected:
     void SetUp() override {
         RegisterGameTypes();
         Input::Reset();
-        Screen::width = 1280;
-        Screen::height = 720;
+        scene.SetScreen({1280, 720});
         save = fs::temp_directory_path() / (std::string("menus_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(save);
         fs::create_directories(save);
