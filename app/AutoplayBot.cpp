@@ -15,6 +15,7 @@
 #include "game/objects/CrateInteruction.h"
 #include "game/objects/SlicingCarrot.h"
 #include "game/player/CharacterControll.h"
+#include "game/ui/UIDialogueHandler.h"
 
 namespace mf {
 
@@ -107,6 +108,13 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
 }
 
 void AutoplayBot::OnLateUpdate() {
+    // Like a player, the bot reads the how-to-play dialogue for a moment and closes it.
+    if (UIDialogueHandler* dialogue = GetScene().FindFirstActive<UIDialogueHandler>()) {
+        if ((_dialogueTime += GetTime().deltaTime) > DIALOGUE_READ_SECONDS) {
+            _dialogueTime = 0;
+            dialogue->Diasable();
+        }
+    }
     if (!dragsJoystick) return;
     LevelManager* level = LevelManager::Instance();
     CharacterControll* character = level ? level->Character.Get() : nullptr;

@@ -27,6 +27,7 @@ public:
     // Seconds spent chasing one blade before the bot tries others first.
     static constexpr float CHASE_SECONDS = 6.0f;
     static constexpr int MAX_SKIPPED = 32;
+    static constexpr float DIALOGUE_READ_SECONDS = 1.0f;
     // Carrots and crates closer than this draw the bot off its way, each for at most DETOUR_SECONDS.
     static constexpr float DETOUR_RADIUS = 4.0f;
     static constexpr float DETOUR_SECONDS = 5.0f;
@@ -58,6 +59,7 @@ private:
     int _skippedCount = 0;
     Vec3 _lastPosition;
     float _stuckTime = 0;
+    float _dialogueTime = 0;
     Ref<SceneObject> _detour;
     float _detourTime = 0;
     Ref<SceneObject> _ignored[MAX_IGNORED];

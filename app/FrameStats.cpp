@@ -28,6 +28,7 @@ void FrameStats::AddTo(RunReport& report) const {
     if (_frameMs.Count() > 0) {
         report.Set("frame_ms_median", _frameMs.Median());
         report.Set("draw_calls_median", _drawCalls.Median());
+        report.Set("draw_calls_max", _drawCalls.Max());
         report.Set("triangles_median", _triangles.Median());
     }
 }

@@ -27,6 +27,7 @@ struct LaunchOptions {
     long long screenshotFrame = 1;      // counted from 1
     bool autoplayDrag = false;          // the bot also drags the on-screen joystick (screenshots)
     bool showFps = false;               // start with the frame-rate label shown
+    std::optional<float> debugClear;    // mow the whole current field after this many seconds of game time
     std::optional<float> debugMount;    // ride the vehicle after this many seconds of game time, for 10 s
     std::string openMenu;               // empty: none; "pause", "settings" or "reset": open at start
     std::optional<float> debugBonus;    // start a saw bonus after this many seconds of game time

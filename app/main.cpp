@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay-drag", o.autoplayDrag,
                  "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
     app.add_flag("--show-fps", o.showFps, "Start with the frame-rate label shown (F3 toggles it)");
+    app.add_option("--debug-clear", o.debugClear,
+                   "Mow the whole current field after S seconds of game time, so it completes (for screenshots)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--debug-mount", o.debugMount,
                    "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
         ->check(CLI::NonNegativeNumber);

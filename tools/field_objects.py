@@ -190,9 +190,8 @@ MIX = {
 }
 
 
-# What a crate holds. Until the stars fly, a crate hides a carrot, which then runs from the cutter;
-# crates stand at z <= 20 like the carrots for that reason.
-CRATE_ENTITY = ("templates/carrot.json", 1)
+# What a crate holds: five stars, which fly into the star counter (the saw bonus costs 25).
+CRATE_ENTITY = ("templates/star.json", 5)
 WITH_CRATES = True
 
 

@@ -1,7 +1,8 @@
 #include "lighting.glsl"
 
+#include "material_color.glsl"
+
 uniform sampler2D _MainTex;
-uniform vec4 _Color;
 
 in vec3 vWorldPosition;
 in vec3 vNormal;
@@ -10,6 +11,6 @@ in vec4 vColor;
 out vec4 fragColor;
 
 void main() {
-    vec4 albedo = texture(_MainTex, vUV) * _Color * vColor;
+    vec4 albedo = texture(_MainTex, vUV) * MATERIAL_COLOR * vColor;
     fragColor = vec4(albedo.rgb * Lighting(vWorldPosition, normalize(vNormal)), albedo.a);
 }

@@ -8,6 +8,8 @@ layout(location = 3) in vec4 aColor;
 // Drawn many at once: each copy brings its own transforms.
 layout(location = 4) in mat4 aObjectToWorld;
 layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aInstanceColor;
+out vec4 vInstanceColor;
 #define OBJECT_TO_WORLD aObjectToWorld
 #define NORMAL_MATRIX aNormalMatrix
 #else
@@ -30,5 +32,8 @@ void main() {
     vNormal = NORMAL_MATRIX * aNormal;
     vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
     vColor = aColor;
+#ifdef INSTANCED
+    vInstanceColor = aInstanceColor;
+#endif
     gl_Position = _ViewProjection * world;
 }

@@ -1,8 +1,9 @@
+#include "material_color.glsl"
+
 uniform sampler2D _MainTex;
-uniform vec4 _Color;
 
 in vec2 vUV;
 in vec4 vColor;
 out vec4 fragColor;
 
-void main() { fragColor = texture(_MainTex, vUV) * _Color * vColor; }
+void main() { fragColor = texture(_MainTex, vUV) * MATERIAL_COLOR * vColor; }

@@ -67,6 +67,7 @@ TEST(FrameStats, TheReportHoldsDrawnFiguresOnlyForDrawnFrames) {
     stats->AddTo(windowed);
     EXPECT_EQ(std::get<double>(*windowed.Find("frame_ms_median")), 17.0);
     EXPECT_EQ(std::get<double>(*windowed.Find("draw_calls_median")), 42.0);
+    EXPECT_EQ(std::get<double>(*windowed.Find("draw_calls_max")), 44.0);
     EXPECT_NEAR(std::get<double>(*windowed.Find("triangles_median")), 90000, 1e-6);
 }
 

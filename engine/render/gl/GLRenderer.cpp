@@ -238,6 +238,11 @@ void GLRenderer::AddRenderer(MeshRenderer& renderer) {
     e.model = &renderer.GetTransform().LocalToWorld();
     e.bounds = renderer.WorldBounds();
     e.layerBit = 1u << (static_cast<unsigned>(renderer.GetObject().Layer()) & 31u);
+    const bool colorOnly = material->Textures().empty() && material->Vectors().empty() && material->Floats().empty() &&
+                           (material->Colors().empty() || (material->Colors().size() == 1 && material->Colors()[0].name == "_Color"));
+    e.batch = colorOnly ? nullptr : material;
+    e.color = material->Colors().empty() ? Rgba::White() : material->Colors()[0].value;
+    if (!colorOnly && material->HasProperty("_Color")) e.color = material->GetColor("_Color");
     _renderers.push_back(e);
 }
 
@@ -357,7 +362,7 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
             return a.entry->material->renderOrder < b.entry->material->renderOrder;
         if (a.entry->program->id != b.entry->program->id) return a.entry->program->id < b.entry->program->id;
         // Copies of one mesh in one material side by side: they go in one instanced call.
-        if (a.entry->material != b.entry->material) return a.entry->material < b.entry->material;
+        if (a.entry->batch != b.entry->batch) return a.entry->batch < b.entry->batch;
         if (a.entry->mesh != b.entry->mesh) return a.entry->mesh < b.entry->mesh;
         return a.distance < b.distance;  // near first: hidden fragments fail the depth test early
     });
@@ -382,7 +387,9 @@ void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& 
         const RendererEntry& e = *items[i].entry;
         size_t run = i + 1;
         if (instancing)
-            while (run < items.size() && items[run].entry->mesh == e.mesh && items[run].entry->material == e.material) ++run;
+            while (run < items.size() && items[run].entry->mesh == e.mesh && items[run].entry->batch == e.batch &&
+                   items[run].entry->program == e.program)
+                ++run;
         const ShaderProgram* instanced = run - i > 1 ? _shaders.GetInstanced(*e.program) : nullptr;
         if (instanced) {
             DrawInstanced(items, i, run, *instanced, view);
@@ -409,8 +416,9 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
     const RendererEntry& e = *items[first].entry;
     const GpuMesh& mesh = _resources.MeshFor(*e.mesh);
     if (mesh.indexCount == 0) return;
-    // Per copy: the object-to-world matrix (16 floats) and the normal matrix (9), column by column.
-    constexpr size_t FLOATS = 25;
+    // Per copy: the object-to-world matrix (16 floats) and the normal matrix (9), column by column, and
+    // the material's colour (4).
+    constexpr size_t FLOATS = 29;
     constexpr GLsizei STRIDE = FLOATS * sizeof(float);
     const size_t copies = last - first;
     _instanceStaging.resize(copies * FLOATS);
@@ -419,6 +427,8 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
         float* out = _instanceStaging.data() + k * FLOATS;
         std::copy(model.m, model.m + 16, out);
         NormalMatrix(model, out + 16);
+        const Rgba& c = items[first + k].entry->color;
+        out[25] = c.r, out[26] = c.g, out[27] = c.b, out[28] = c.a;
     }
     const size_t bytes = _instanceStaging.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
@@ -450,10 +460,13 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
                               reinterpret_cast<const void*>(_instanceOffset + (16 + column * 3) * sizeof(float)));
         glVertexAttribDivisor(location, 1);
     }
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, STRIDE, reinterpret_cast<const void*>(_instanceOffset + 25 * sizeof(float)));
+    glVertexAttribDivisor(11, 1);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, static_cast<GLsizei>(copies));
     CountDraw(static_cast<long long>(mesh.indexCount / 3) * static_cast<long long>(copies));
     // The mesh's single draws leave these inputs alone.
-    for (GLuint location = 4; location <= 10; ++location) glDisableVertexAttribArray(location);
+    for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
     _instanceOffset += bytes;
 }
 

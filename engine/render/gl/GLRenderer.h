@@ -6,8 +6,8 @@
 // One frame: every active, enabled camera in ascending `depth` (ties in hierarchy order) draws the
 // renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
 // view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
-// front. Opaque renderers that share a mesh and a material are drawn in one instanced call when their
-// shader has an instanced variant. A camera clears its target as its clear mode says, so one that never clears accumulates. A
+// front. Opaque renderers that share a mesh and a material (or materials that differ only in _Color)
+// are drawn in one instanced call when their shader has an instanced variant. A camera clears its target as its clear mode says, so one that never clears accumulates. A
 // camera whose object carries post-process components draws into a temporary source first (holding
 // the target's old image when the camera does not clear), then each component's OnPostProcess passes
 // it on, the last into the camera's target or the screen. After the cameras the UI quads are drawn.
@@ -82,6 +82,10 @@ private:
         const Mat4* model = nullptr;
         Box3 bounds;
         uint32_t layerBit = 0;
+        // Renderers whose materials differ in nothing but _Color draw together, one colour a copy:
+        // this is what they batch on (the material itself, or null for such colour-only materials).
+        const Material* batch = nullptr;
+        Rgba color = Rgba::White();
     };
     struct DrawItem {
         const RendererEntry* entry = nullptr;

@@ -235,7 +235,7 @@ const ShaderProgram* ShaderLibrary::GetInstanced(const ShaderProgram& base) {
     std::string vertex, fragment, error;
     ShaderProgram program;
     if (base.id && ReadStages(base.name, vertex, fragment) && vertex.find("INSTANCED") != std::string::npos &&
-        !Build(base.name, "#define INSTANCED\n" + vertex, fragment, program, error))
+        !Build(base.name, "#define INSTANCED\n" + vertex, "#define INSTANCED\n" + fragment, program, error))
         Log().error("shader {} does not compile instanced: {}", base.name, error);
     // A shader without the variant keeps an empty entry, so it is looked up only once.
     const ShaderProgram& stored = _instanced.emplace(base.id, std::move(program)).first->second;

@@ -8,7 +8,8 @@
 //
 // A vertex stage that mentions INSTANCED also gets a variant built with `#define INSTANCED`, in which
 // the renderer draws many copies of one mesh and material at once: 4..7 mat4 aObjectToWorld and
-// 8..10 mat3 aNormalMatrix come per copy instead of the two uniforms.
+// 8..10 mat3 aNormalMatrix and 11 vec4 aInstanceColor (the material's _Color) come per copy instead of
+// the uniforms; the fragment stage is built with the same define.
 //
 // Uniforms the renderer sets itself (declare only those you use):
 //   mat4 _ObjectToWorld, mat4 _ViewProjection, mat3 _NormalMatrix (object to world, for normals),

@@ -166,33 +166,52 @@ TEST_F(GLRendererTest, OneDrawCallPerVisibleRenderer) {
     EXPECT_EQ(renderer->LastFrame().triangles, 36);
 }
 
-TEST_F(GLRendererTest, CopiesOfOneMeshAndMaterialAreDrawnInOneCallAndLookAsDrawnOneByOne) {
+TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyInColour) {
     auto target = Target();
     AddCamera({0, 0, -3}, target);
-    auto shared = MakeMaterial("lit", {0.8f, 0.6f, 0.4f, 1});
+    const Rgba colours[4] = {{0.8f, 0.6f, 0.4f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.9f, 1}, {0.9f, 0.9f, 0.2f, 1}};
     std::shared_ptr<Mesh> cube = Mesh::Cube();
     std::vector<MeshRenderer*> cubes;
     // Turned and lit from the side, so each copy's own normals show.
     for (int i = 0; i < 4; ++i) {
         const float x = -1.2f + 0.8f * i;
         cubes.push_back(AddMesh(cube, {x, x * 0.3f, 0}, Quat::Euler(20.0f * i, 35.0f * i, 0),
-                                {0.35f, 0.5f + x * 0.1f, 0.35f}, shared));
+                                {0.35f, 0.5f + x * 0.1f, 0.35f}, MakeMaterial("lit", colours[i])));
     }
     SceneObject* sunObject = scene->CreateObject("Sun");
     sunObject->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
     sunObject->GetTransform().SetRotation(Quat::Euler(30, 40, 0));
-    Frame();
-    EXPECT_EQ(renderer->LastFrame().drawCalls, 1);
-    EXPECT_EQ(renderer->LastFrame().triangles, 48);
-    const std::vector<Rgba> together = target->Pixels();
 
-    for (MeshRenderer* cube : cubes) cube->SetSharedMaterial(MakeMaterial("lit", {0.8f, 0.6f, 0.4f, 1}));
-    Frame();
-    EXPECT_EQ(renderer->LastFrame().drawCalls, 4);
-    const std::vector<Rgba>& oneByOne = target->Pixels();
+    struct Case {
+        const char* name;
+        bool sharedMaterial;  // one material for all (in the first colour)
+        bool extraProperty;   // a property besides _Color: such materials cannot share a call
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"colour-only materials", false, false, 1},
+        {"materials with more than a colour", false, true, 4},
+        {"one shared material", true, false, 1},
+    };
+    std::vector<Rgba> images[3];
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(cases[c].name);
+        auto shared = MakeMaterial("lit", colours[0]);
+        for (int i = 0; i < 4; ++i) {
+            auto material = cases[c].sharedMaterial ? shared : MakeMaterial("lit", colours[i]);
+            if (cases[c].extraProperty) material->SetFloat("_Unused", 1);
+            cubes[static_cast<size_t>(i)]->SetSharedMaterial(material);
+        }
+        Frame();
+        EXPECT_EQ(renderer->LastFrame().drawCalls, cases[c].drawCalls);
+        EXPECT_EQ(renderer->LastFrame().triangles, 48);
+        images[c] = target->Pixels();
+    }
+    // Drawn together or one by one, every copy looks the same.
     int differing = 0;
-    for (size_t p = 0; p < together.size(); ++p) differing += Near(together[p], oneByOne[p]) ? 0 : 1;
+    for (size_t p = 0; p < images[0].size(); ++p) differing += Near(images[0][p], images[1][p]) ? 0 : 1;
     EXPECT_EQ(differing, 0);
+    EXPECT_NE(images[0], images[2]);  // the colours do reach the copies
 }
 
 TEST_F(GLRendererTest, UnchangedMeshesAndTexturesAreUploadedOnce) {

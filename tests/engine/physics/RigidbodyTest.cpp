@@ -262,5 +262,22 @@ TEST_F(RigidbodyTest, RemovingTheBodyLeavesItsCollidersAsScenery) {
     EXPECT_EQ(hit.Rigidbody, nullptr);
 }
 
+TEST_F(RigidbodyTest, ABodyMovedToAnotherLayerMeetsWhatThatLayerMeets) {
+    // The floor is on layer 3; the body starts on layer 2, which passes through it.
+    world.SetLayerCollision(2, 3, false);
+    BoxAt("floor", {0, -0.5f, 0}, {10, 1, 10}, false, 3);
+    SceneObject* o = Make("body", {0, 2, 0}, 2);
+    Rigidbody* rb = Body(o);
+    Box(o, {0.5f, 0.5f, 0.5f});
+    Steps(40);
+    EXPECT_LT(o->GetTransform().Position().y, 0.0f) << "layer 2 falls through the floor";
+    o->GetTransform().SetPosition({0, 2, 0});
+    rb->SetVelocity(Vec3::Zero());
+    o->SetLayer(4);  // meets the floor
+    world.SyncTransforms();
+    Steps(100);
+    EXPECT_NEAR(o->GetTransform().Position().y, 0.25f, 0.05f) << "layer 4 lands on it";
+}
+
 }  // namespace
 }  // namespace mf::test

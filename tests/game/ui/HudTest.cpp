@@ -19,6 +19,8 @@
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UICompleteHandler.h"
 #include "game/ui/UIFPSCount.h"
+#include "game/ui/UIBeamsRotation.h"
+#include "game/ui/UIFlareHandler.h"
 #include "game/ui/UIMowedGrassSlider.h"
 
 namespace mf::test {
@@ -145,6 +147,40 @@ TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
     }
     scene.RunFrame(1.0f / 50);
     EXPECT_EQ(label->Text(), "60");
+}
+
+TEST_F(HudWidgets, TheFlareSweepsTheScreenOnceASecondAndRestartsWithACoolDown) {
+    SceneObject* layer = Widget("Layer", {0, 0});
+    layer->GetComponent<UIRect>()->anchoredPosition = {0, 500};
+    SceneObject* o = scene.CreateObject("Flare", layer);
+    auto* rect = o->AddComponent<UIRect>();
+    rect->sizeDelta = {100, 100};
+    auto* flare = o->AddComponent<UIFlareHandler>();
+    SetField<float>(*flare, "_speed", 1080.0f);
+    SetField<float>(*flare, "_coolDown", 0.7f);
+    flare->SetEnabled(false);
+    flare->SetEnabled(true);
+    EXPECT_FLOAT_EQ(rect->WorldPosition().x, 0) << "waits at the left edge";
+    EXPECT_FLOAT_EQ(rect->WorldPosition().y, 1460) << "at the height of its parent";
+    Run(0.7f);
+    Run(0.5f);
+    EXPECT_NEAR(rect->WorldPosition().x, 540, 20) << "half-way after half a second";
+    flare->SetEnabled(false);
+    flare->SetEnabled(true);
+    EXPECT_FLOAT_EQ(rect->WorldPosition().x, 0) << "a fresh routine starts from the left edge";
+    Run(0.6f);
+    EXPECT_FLOAT_EQ(rect->WorldPosition().x, 0) << "and waits its cool-down; only one routine moves it";
+    Run(0.3f);
+    EXPECT_GT(rect->WorldPosition().x, 0);
+}
+
+TEST_F(HudWidgets, TheBeamsTurnAFullCircleIn36SecondsAtTenDegreesASecond) {
+    SceneObject* o = Widget("Beams", {300, 300});
+    o->AddComponent<UIBeamsRotation>();
+    Run(9.0f);
+    const Vec3 right = o->GetTransform().LocalRotation() * Vec3{1, 0, 0};
+    EXPECT_NEAR(right.x, 0, 0.01f) << "a quarter turn in 9 seconds";
+    EXPECT_NEAR(right.y, 1, 0.01f);
 }
 
 // The main scene as the generator writes it, at the screen shapes the game must read well at.
