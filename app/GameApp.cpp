@@ -9,6 +9,7 @@
 #include "app/GameScene.h"
 #include "app/Report.h"
 #include "engine/core/Log.h"
+#include "engine/render/gl/GLRenderer.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameEvent.h"
 #include "game/core/LevelManager.h"
@@ -81,6 +82,8 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
     ChannelCounter crushes(*host.store, "channels/CrateCrush.json");
     ChannelCounter carrots(*host.store, "channels/Assembly.json");
     scene.RunStartPhase();
+    // Shaders, meshes and textures go to the GPU now, not in the middle of play.
+    if (host.renderer) host.renderer->WarmUp();
     const double startupMs = MsSince(start);
 
     // The per-frame figures are kept only for a report.

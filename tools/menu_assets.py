@@ -127,7 +127,7 @@ def menus():
         "_settings": MENUS}
     return obj("Menus", [
         {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 20}},
-        {"type": "GameSettings", "fields": {"_frameRateLabel": None}},
+        {"type": "GameSettings"},
         {"type": "PauseMenu", "fields": fields}], [overlay], id=MENUS)
 
 

@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameSession.h"
+#include "game/ui/FrameRateToggle.h"
 
 namespace mf {
 
@@ -52,7 +53,7 @@ void GameSettings::Load() {
 void GameSettings::Apply() {
     if (AudioSystem* audio = AudioSystem::Of(GetScene()))
         audio->SetMasterVolume(_soundOn ? static_cast<float>(_volume) / 100.0f : 0.0f);
-    if (SceneObject* label = _frameRateLabel.Get()) label->SetActive(_showFps);
+    if (FrameRateToggle* frameRate = GetScene().FindFirstActive<FrameRateToggle>()) frameRate->SetShown(_showFps);
 }
 
 void GameSettings::SetSoundOn(bool on) {
@@ -100,7 +101,6 @@ void GameSettings::ResetProgress() {
 }
 
 MF_REFLECT(GameSettings) {
-    MF_FIELD(_frameRateLabel);
     MF_METHOD(ResetProgress);
 }
 

@@ -48,7 +48,7 @@ public:
 
     // Reads every setting from the store (the defaults where a key is absent) and applies them.
     void Load();
-    // Puts the settings into effect: the scene's sound volume and the frame-rate label.
+    // Puts the settings into effect: the scene's sound volume and the HUD's frame-rate label.
     void Apply();
 
     void OnCreate() override;
@@ -56,9 +56,6 @@ public:
 private:
     Prefs* Store() const;
     void Write(const char* key, int value);
-
-    // The frame-rate label, shown while ShowFps is on (none: nothing to show).
-    Ref<SceneObject> _frameRateLabel;
 
     bool _soundOn = true;
     int _volume = DEFAULT_VOLUME;

@@ -34,6 +34,9 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, vUV); }
 )";
 
+// Where the warm-up draws land: beyond every target's edge.
+constexpr int WARM_UP_VIEWPORT = 8192;
+
 // How often the GPU objects of destroyed meshes and textures are freed, in frames.
 constexpr long long GARBAGE_INTERVAL = 120;
 
@@ -666,6 +669,159 @@ std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
     for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
     image->Apply();
     return image;
+}
+
+}  // namespace mf
+
+namespace mf {
+
+void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<Camera*>& cameras) {
+    for (int i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) renderers.push_back(renderer);
+        else if (auto* camera = dynamic_cast<Camera*>(c)) cameras.push_back(camera);
+    }
+    for (int i = 0; i < object.ChildCount(); ++i) CollectAll(*object.Child(i), renderers, cameras);
+}
+
+void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
+    const ShaderProgram& program = _shaders.Get(material.shader);
+    const GpuMesh* gpu = mesh ? &_resources.MeshFor(*mesh) : nullptr;
+    const Mat4 identity;
+    const ViewState view{identity, {}};
+    UseProgram(program);
+    SetBuiltins(program, identity, view, 0);
+    ApplyMaterial(program, &material, nullptr, {1, 1}, {0, 0});
+    if (gpu && gpu->indexCount > 0) {
+        glBindVertexArray(gpu->vertexArray);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
+    } else {
+        // Particles and the like start empty: their shader is warmed on the copy triangle.
+        glBindVertexArray(_blitVertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindVertexArray(0);
+    const ShaderProgram* instanced = material.transparent ? nullptr : _shaders.GetInstanced(program);
+    if (!instanced || !gpu || gpu->indexCount == 0) return;
+    RendererEntry entry;
+    entry.mesh = mesh;
+    entry.material = &material;
+    entry.program = &program;
+    entry.model = &identity;
+    const std::vector<DrawItem> pair{{&entry, 0}, {&entry, 0}};
+    DrawInstanced(pair, 0, pair.size(), *instanced, view);
+    glBindVertexArray(0);
+}
+
+void GLRenderer::WarmUp() {
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Camera*> cameras;
+    for (int i = 0; i < _scene.RootCount(); ++i) CollectAll(*_scene.Root(i), renderers, cameras);
+
+    // The per-frame lists hold at most every renderer once; the map entries are made here.
+    _renderers.reserve(renderers.size());
+    _opaque.reserve(renderers.size());
+    _transparent.reserve(renderers.size());
+    _cameras.reserve(cameras.size() + 4);
+    _lights.reserve(64);
+    _postProcess.reserve(16);
+    _instanceStaging.reserve(renderers.size() * 25);
+    _uiVertices.reserve(6 * 1024);
+    _resources.Reserve(2 * renderers.size() + 256, 4 * renderers.size() + 256);
+
+    // The kinds of target a frame draws into: the screen, and camera textures with and without depth
+    // (with the temporary source of a post-processed camera). The driver's variants depend on the
+    // kind, not on the texture.
+    struct Target {
+        unsigned framebuffer;
+        bool depth;
+    };
+    std::vector<Target> targets{{0, true}};
+    auto addTarget = [&](unsigned framebuffer, bool depth) {
+        for (const Target& t : targets)
+            if (t.framebuffer != 0 && t.depth == depth) return;
+        targets.push_back({framebuffer, depth});
+    };
+    for (Camera* camera : cameras) {
+        if (RenderTexture* target = camera->targetTexture.get()) addTarget(FramebufferOf(*target), target->HasDepth());
+        const SceneObject& object = camera->GetObject();
+        for (int i = 0; i < object.ComponentCount(); ++i)
+            if (object.ComponentAt(i)->Type().hooks & HOOK_POST_PROCESS) {
+                addTarget(FramebufferOf(CameraSource(camera->PixelWidth(), camera->PixelHeight())), true);
+                break;
+            }
+    }
+
+    // Every mesh goes up; one draw stands for all that share a shader, a blend state, the way their
+    // textures are sampled and a kind of mesh (the fields' copies of one material, say).
+    std::vector<uint64_t> drawn;
+    std::vector<std::pair<const Mesh*, const Material*>> draws;
+    for (MeshRenderer* renderer : renderers) {
+        const Material* material = renderer->SharedMaterial().get();
+        const auto* filter = renderer->GetObject().GetComponent<MeshFilter>();
+        if (!material || !filter || !filter->mesh) continue;
+        const Mesh& mesh = *filter->mesh;
+        _resources.MeshFor(mesh);
+        uint64_t key = _shaders.Get(material->shader).id;
+        key = key * 31 + (material->transparent ? 1 : 0);
+        key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.indexFormat == IndexFormat::UInt16 ? 2 : 0);
+        for (const MaterialTexture& t : material->Textures()) {
+            if (!t.texture) continue;
+            const auto* t2d = dynamic_cast<const Texture2D*>(t.texture.get());
+            key = key * 31 + static_cast<uint64_t>(t.texture->filterMode) * 7 + static_cast<uint64_t>(t.texture->wrapMode) * 3 +
+                  (t2d && t2d->MipChain() ? 1 : 0);
+        }
+        if (std::find(drawn.begin(), drawn.end(), key) != drawn.end()) continue;
+        drawn.push_back(key);
+        draws.emplace_back(&mesh, material);
+    }
+
+    for (const Target& target : targets) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        // Beside the target: the driver sets up every draw, yet no pixel of any target changes.
+        glViewport(WARM_UP_VIEWPORT, WARM_UP_VIEWPORT, 1, 1);
+        if (target.depth) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        for (const auto& [mesh, material] : draws) {
+            if (material->transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            WarmDraw(mesh, *material);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    }
+    // The textures of every material, sampled or not by the draws above.
+    for (MeshRenderer* renderer : renderers)
+        if (const Material* material = renderer->SharedMaterial().get())
+            for (const MaterialTexture& t : material->Textures())
+                if (t.texture && t.texture.get() != _screen.get()) SampleTexture(*t.texture);
+
+    // The UI's program in its blended state on the screen, and the plain copy.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(WARM_UP_VIEWPORT, WARM_UP_VIEWPORT, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Material ui;
+    ui.shader = "ui";
+    WarmDraw(nullptr, ui);
+    glDisable(GL_BLEND);
+    UseProgram(*_copyProgram);
+    ApplyMaterial(*_copyProgram, nullptr, nullptr, {1, 1}, {0, 0});
+    glBindVertexArray(_blitVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+
+    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
+    glDepthMask(GL_TRUE);
+    glFinish();
 }
 
 }  // namespace mf

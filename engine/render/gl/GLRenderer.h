@@ -53,6 +53,11 @@ public:
 
     void Render() override;
     void EndFrame() override;
+    // Before the first frame: builds every shader the scene's materials use (with its instanced
+    // variant), the copy and UI programs, uploads every mesh and texture of the scene, inactive
+    // objects included, and draws each once in the states a frame draws it in, so that neither this
+    // renderer nor the GL driver compiles, uploads or allocates when an object first comes into view.
+    void WarmUp();
 
     // A copy through the material's pass (_Pass = pass, -1 meaning 0) or, without a material, a plain
     // copy sampling the source at (uv x scale + offset). The material's "_MainTex" is the source.
@@ -106,6 +111,11 @@ private:
     };
 
     void Collect(const SceneObject& object);
+    // Every mesh renderer and camera under `object`, active or not.
+    static void CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<Camera*>& cameras);
+    // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound target,
+    // alone and, when the shader has the variant, as two instanced copies.
+    void WarmDraw(const Mesh* mesh, const Material& material);
     void AddRenderer(MeshRenderer& renderer);
     void PrepareLighting();
     void RenderCamera(Camera& camera);

@@ -74,6 +74,11 @@ public:
     void DrawnInto(const RenderTexture& texture);
     // The GPU image of a render texture, bottom row first.
     void ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels);
+    // Room for this many meshes and textures, so that their first upload adds no bucket array.
+    void Reserve(size_t meshes, size_t textures) {
+        _meshes.reserve(meshes);
+        _textures.reserve(textures);
+    }
     // Frees the GPU objects of meshes and textures that have been destroyed.
     void CollectGarbage();
 

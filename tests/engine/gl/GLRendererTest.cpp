@@ -328,5 +328,40 @@ TEST_F(GLRendererTest, SteadyFramesAllocateNothing) {
     EXPECT_EQ(AllocationCount() - before, 0u);
 }
 
+TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocatesNothing) {
+    // Copies drawn instanced, a transparent panel, a post-processed camera into a texture, the UI, and
+    // a mesh of its own that stands out of view until the play moves it in (a crate rolling into the
+    // picture, say).
+    Camera* mirrored = AddCamera({0, 0, -3}, Target());
+    mirrored->GetObject().AddComponent<MirrorPass>();
+    AddCamera({0, 0, -3}, nullptr)->depth = 1;
+    auto red = MakeMaterial("lit", RED);
+    std::shared_ptr<Mesh> cube = Mesh::Cube();
+    AddMesh(cube, {-0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, red);
+    AddMesh(cube, {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, red);
+    auto glass = MakeMaterial("unlit", {0, 0, 1, 0.5f});
+    glass->transparent = true;
+    AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
+    MeshRenderer* late = AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
+    renderer->SetUIDrawList(&list);
+    scene->RunStartPhase();
+
+    renderer->WarmUp();
+    const uint64_t meshes = renderer->Resources().MeshUploads();
+    const uint64_t textures = renderer->Resources().TextureUploads();
+    EXPECT_EQ(renderer->Resources().LiveMeshes(), 3u);  // the cube, the panel and the crate
+    for (int i = 0; i < 3; ++i) Frame();
+    late->GetTransform().SetPosition({0, 0.5f, 0});
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(renderer->Resources().MeshUploads(), meshes);
+    EXPECT_EQ(renderer->Resources().TextureUploads(), textures);
+    // The warm-up left no trace in the picture: the corners show the background.
+    EXPECT_TRUE(Near(mirrored->targetTexture->GetPixel(1, 1), BACKGROUND));
+}
+
 }  // namespace
 }  // namespace mf

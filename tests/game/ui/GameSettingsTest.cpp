@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameTypes.h"
+#include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
 
 namespace mf::test {
@@ -33,13 +34,14 @@ struct SettingsRun {
         prefs = &scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save)).Store();
         session = &scene.AddSystem<GameSession>();
         this->audio = &AudioSystem::Install(scene, audio);
-        label = scene.CreateObject("FrameRate");
-        SceneObject* o = scene.CreateObject("Menus");
-        o->SetActive(false);  // fields first, as the loader sets them, then the first activation
-        settings = o->AddComponent<GameSettings>();
-        *static_cast<Ref<SceneObject>*>(TypeOf<GameSettings>().FindField("_frameRateLabel")->access(
-            static_cast<Component*>(settings))) = label;
-        o->SetActive(true);
+        // The HUD's frame-rate label and its switch, as the HUD sets them up.
+        SceneObject* hud = scene.CreateObject("HUD");
+        label = scene.CreateObject("FrameRate", hud);
+        label->SetActive(false);
+        auto* toggle = hud->AddComponent<FrameRateToggle>();
+        *static_cast<Ref<SceneObject>*>(TypeOf<FrameRateToggle>().FindField("_label")->access(
+            static_cast<Component*>(toggle))) = label;
+        settings = scene.CreateObject("Menus")->AddComponent<GameSettings>();
     }
     ~SettingsRun() { prefs->Commit(); }
 
