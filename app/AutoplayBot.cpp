@@ -9,6 +9,9 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/sdk/AdClient.h"
+#include "engine/ui/UIButton.h"
+#include "game/ui/UIBoosterHandler.h"
 #include "game/core/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -81,6 +84,27 @@ int AutoplayBot::NearestStandingBlade(const FieldData& field, Vec3 from) const {
     return best;
 }
 
+bool AutoplayBot::WatchAds(LevelManager* level) {
+    AdClient* ads = AdClient::Of(GetScene());
+    if (!ads) return false;
+    // An ad on screen is watched to its end and closed, the way a patient player would.
+    if (const AdShowing* showing = ads->Showing()) {
+        if (showing->CloseButtonShown()) ads->PressClose();
+        return true;
+    }
+    // Once the free booster is used, the bot buys one more on every other field (one each), so a run
+    // sees interstitials between its boosters.
+    if (!_booster) _booster = GetScene().FindFirstActive<UIBoosterHandler>();
+    UIBoosterHandler* booster = _booster.Get();
+    if (level && !level->IsFirstBooster && booster && booster->OfferedOnScreen() && level->CurrentFieldIndex % 2 == 1 &&
+        level->CurrentFieldIndex != _boosterField)
+        if (UIButton* button = booster->ActivateButton()) {
+            _boosterField = level->CurrentFieldIndex;
+            button->Click();
+        }
+    return false;
+}
+
 bool AutoplayBot::Ignored(const SceneObject* o) const {
     for (int i = 0; i < _ignoredCount && i < MAX_IGNORED; ++i)
         if (_ignored[i] == o) return true;
@@ -139,6 +163,7 @@ void AutoplayBot::OnLateUpdate() {
 
 void AutoplayBot::OnUpdate() {
     LevelManager* level = LevelManager::Instance();
+    if (WatchAds(level)) return;
     CharacterControll* character = level ? level->Character.Get() : nullptr;
     FieldData* field = level ? level->CurrentField() : nullptr;
     if (!character || !field) return;

@@ -3,16 +3,21 @@
 // across the whole field, back and forth like a gardener, then hunts the blades that are left; once
 // a field is done, the next field's first lane lies beyond the open door, so it walks on by itself.
 // It never touches the blade data. On the way it detours to carrots and crates within a few units.
+// Ads are watched to their end and closed; once the free booster is used, the bot buys a booster
+// (watches a rewarded ad) on every other field.
 #pragma once
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {
 
 class CharacterControll;
 class FieldData;
+class LevelManager;
+class UIBoosterHandler;
 
 class AutoplayBot : public Component {
     MF_TYPE(AutoplayBot)
@@ -41,6 +46,8 @@ public:
     void OnLateUpdate() override;
 
 private:
+    // Watches an ad on screen (true while one is up) and takes the boosters the panel offers.
+    bool WatchAds(LevelManager* level);
     bool NextLaneTarget(const FieldData& field, Vec3 position, Vec3& target);
     int NearestStandingBlade(const FieldData& field, Vec3 from) const;
     bool Skipped(int blade) const;
@@ -59,6 +66,8 @@ private:
     int _skippedCount = 0;
     Vec3 _lastPosition;
     float _stuckTime = 0;
+    Ref<UIBoosterHandler> _booster;
+    int _boosterField = -1;  // the field the last bought booster was bought on
     float _dialogueTime = 0;
     Ref<SceneObject> _detour;
     float _detourTime = 0;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/PngLoader.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/sdk/AdClient.h"
 #include "game/core/LevelManager.h"
 #include "game/player/PauseMenu.h"
 
@@ -52,19 +53,22 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const LaunchOptions& o = _options;
     Scene& scene = *_host.scene;
     Window* window = _host.window.get();
+    const AdClient* ads = AdClient::Of(scene);
     Clock::time_point frameStart = Clock::now();
     if (window) {
         window->PumpEvents();
         if (window->CloseRequested()) return false;
         scene.SetScreen({window->DrawableWidth(), window->DrawableHeight()});
-        // A game left unwatched behind another window waits for the player.
-        if (window->FocusLostThisFrame())
+        // A game left unwatched behind another window waits for the player (an ad on screen has
+        // stopped the game already).
+        if (window->FocusLostThisFrame() && !(ads && ads->Showing()))
             if (PauseMenu* pause = scene.FindFirstActive<PauseMenu>()) pause->Pause();
     }
     float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - _lastFrameStart).count();
     _lastFrameStart = frameStart;
     const double gameTime = scene.GetTime().time;
     const int chainBefore = _level ? _level->ChainEvents() : 0;
+    const bool adBefore = ads && ads->Showing();
     const uint64_t copiesBefore = scene.InstantiatedCount();
     const uint64_t structureBefore = scene.StructureChanges();
     const uint64_t allocsBefore = AllocationCount();
@@ -74,11 +78,12 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
         _level->ForceClearLevel();
     }
     const uint64_t allocs = AllocationCount() - allocsBefore;
-    // Objects made from templates (a crate's entities, flying saws, a field's new entities), and
-    // objects switched on or off or destroyed (a star released at a cut and gone at the counter),
-    // may allocate.
+    // Objects made from templates (a crate's entities, flying saws, a field's new entities), objects
+    // switched on or off or destroyed (a star released at a cut and gone at the counter), and an ad
+    // opening or closing (its overlay and creative) may allocate.
+    const bool adChanged = (ads && ads->Showing()) != adBefore;
     const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore ||
-                       scene.StructureChanges() != structureBefore;
+                       scene.StructureChanges() != structureBefore || adChanged;
     if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, event);
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;

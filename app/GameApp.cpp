@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/AdsSetup.h"
 #include "app/FrameLoop.h"
 #include "app/FrameStats.h"
 #include "app/GameHost.h"
@@ -78,6 +79,7 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
 
     // Start-up includes the first start phase: the level manager lays out and grows the fields there.
     Scene& scene = *host.scene;
+    std::unique_ptr<AdRunLog> adLog = MakeAdRunLog(scene, *host.store);
     // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
     ChannelCounter crushes(*host.store, "channels/CrateCrush.json");
     ChannelCounter carrots(*host.store, "channels/Assembly.json");
@@ -97,6 +99,11 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
     if (reporting) {
         ReportGameState(report, loop, *stats, scene.FindFirstActive<LevelManager>());
         ReportFieldObjects(report, crushes, carrots, scene);
+        if (adLog) adLog->AddTo(report);
+    }
+    if (adLog && !o.adsLog.empty() && !adLog->Write(o.adsLog)) {
+        Log().error("cannot write the ad log to {}", o.adsLog);
+        return 1;
     }
     scene.Quit();
     if (!reporting) return exitCode;

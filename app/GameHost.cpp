@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <random>
 
+#include "app/AdsSetup.h"
 #include "app/AnalyticsSetup.h"
 #include "app/AutoplayBot.h"
+#include "app/DebugAids.h"
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -61,6 +63,7 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
         return 1;
     }
     InstallAnalytics(o, scene, savePath);
+    if (!InstallAds(o, scene, host.assets)) return 2;
     scene.AddSystem<GameSession>().startNewGame = o.newGame;
     try {
         PhysicsWorld::Install(scene, LoadPhysicsSettings(host.assets / "physics.json"));
@@ -102,6 +105,7 @@ int StartGameHost(const LaunchOptions& o, GameHost& host) {
     Random::Shared().Seed(o.seed ? *o.seed : std::random_device{}());
     RegisterGameTypes();
     TypeRegistry::Global().Register<AutoplayBot>();
+    TypeRegistry::Global().Register<DebugAids>();
 
     host.assets = FindAssetsFolder();
     if (host.assets.empty()) {

@@ -1,9 +1,9 @@
 #include "app/GameScene.h"
 
 #include "app/AutoplayBot.h"
+#include "app/DebugAids.h"
 #include "engine/core/Log.h"
 #include "game/objects/DebugSawBonus.h"
-#include "game/player/DebugMount.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
@@ -19,6 +19,12 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         Log().error("{}", e.what());
         return 1;
     }
+    // Key B works in every windowed run; the timed presses only when asked for.
+    if (!o.headless || o.debugBooster || o.debugComplete) {
+        DebugAids* aids = scene.CreateObject("DebugAids")->AddComponent<DebugAids>();
+        aids->boosterAt = o.debugBooster;
+        aids->completeAt = o.debugComplete;
+    }
     if (o.autoplay) {
         scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
         // The bot answers the first-start privacy question itself: nothing personalised, and
@@ -33,8 +39,6 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
                                                        : PauseMenu::Panel::Menu);
     if (o.showFps)
         if (FrameRateToggle* fps = scene.FindFirstActive<FrameRateToggle>()) fps->SetShown(true);
-    if (o.debugMount)
-        if (DebugMount* mount = scene.FindFirstActive<DebugMount>()) mount->ScheduleMount(*o.debugMount);
     if (o.debugBonus)
         if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
     return 0;

@@ -28,11 +28,16 @@ struct LaunchOptions {
     bool autoplayDrag = false;          // the bot also drags the on-screen joystick (screenshots)
     bool showFps = false;               // start with the frame-rate label shown
     std::optional<float> debugClear;    // mow the whole current field after this many seconds of game time
-    std::optional<float> debugMount;    // ride the vehicle after this many seconds of game time, for 10 s
     std::string openMenu;               // empty: none; "pause", "settings" or "reset": open at start
     std::optional<float> debugBonus;    // start a saw bonus after this many seconds of game time
     std::optional<std::string> analyticsUrl;  // the analytics collector, over the settings file and environment
     std::optional<std::string> analyticsKey;  // its write key
+    std::string adsProvider = "house";  // the ad network
+    float adsFailRate = 0;              // share of ad loads that fail (fault injection)
+    bool adsShowFail = false;           // every ad show fails (fault injection)
+    std::string adsLog;                 // empty: none; else the run's ad log
+    std::optional<float> debugBooster;  // press the booster panel's button after this much game time
+    std::optional<float> debugComplete; // clear the current field after this much game time
 };
 
 }  // namespace mf

@@ -33,9 +33,6 @@ int main(int argc, char** argv) {
     app.add_option("--debug-clear", o.debugClear,
                    "Mow the whole current field after S seconds of game time, so it completes (for screenshots)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--debug-mount", o.debugMount,
-                   "Ride the cutting vehicle after S seconds of game time, for 10 s (key B toggles it in a window)")
-        ->check(CLI::NonNegativeNumber);
     app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
         ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,
@@ -44,6 +41,17 @@ int main(int argc, char** argv) {
     app.add_option("--analytics-url", o.analyticsUrl,
                    "Send level events to this collector (track/batch format; over MOWFIELD_ANALYTICS_URL)");
     app.add_option("--analytics-key", o.analyticsKey, "The collector's write key (over MOWFIELD_ANALYTICS_KEY)");
+    app.add_option("--ads-provider", o.adsProvider, "The ad network: house (built in, the default)");
+    app.add_option("--ads-fail-rate", o.adsFailRate, "Make this share (0..1) of ad loads fail, to try the retries")
+        ->check(CLI::Range(0.0f, 1.0f));
+    app.add_flag("--ads-show-fail", o.adsShowFail, "Make every ad show fail");
+    app.add_option("--ads-log", o.adsLog, "Write the run's ad requests, ad events, boosters and completed fields to PATH");
+    app.add_option("--debug-booster", o.debugBooster,
+                   "After S seconds of game time press the booster panel's button, and again whenever it offers "
+                   "one (key B presses it in a window)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--debug-complete", o.debugComplete, "After S seconds of game time clear the current field")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

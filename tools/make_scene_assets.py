@@ -23,6 +23,7 @@ import menu_assets
 import sound_assets
 import analytics_assets
 import field_tuning
+import ads_assets
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -453,8 +454,6 @@ def player(listener):
             {"type": "Animator"},
             {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
                                            "_rightFootGoals": right["foot"], "_leftFootGoals": left["foot"]}},
-            # Until the booster panel hands out rides: key B, or --debug-mount.
-            {"type": "DebugMount", "fields": {"_boosterEvent": "channels/Booster.json"}},
             listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),
             listener("Booster", "player", "CharacterControll", "OnMountGrassCutter")] +
             sound_assets.character_voice(),
@@ -492,6 +491,8 @@ def write_main_scene():
         menu_assets.menus(),
         sound_assets.level_sounds(listener),
         analytics_assets.analytics_events(listener),
+        ads_assets.ads_object(listener),
+        ads_assets.booster_canvas(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
             components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
                                                       "ambientColor": [0.55, 0.6, 0.7, 1]}}]),

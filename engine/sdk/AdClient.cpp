@@ -24,6 +24,7 @@ const char* AdLogKindName(AdLogEntry::Kind kind) {
         case AdLogEntry::REVENUE_PAID: return "revenue_paid";
         case AdLogEntry::REWARD_RECEIVED: return "reward_received";
         case AdLogEntry::INITIALISED: return "initialised";
+        case AdLogEntry::SHOW_REQUESTED: return "show_requested";
     }
     return "?";
 }
@@ -351,6 +352,7 @@ bool AdClient::IsReady(AdFormat format, std::string_view adUnitId) const {
 }
 
 void AdClient::Show(AdFormat format, std::string_view adUnitId) {
+    Record(AdLogEntry::SHOW_REQUESTED, format, adUnitId);
     if (!_initialised) {
         PostError(AdLogEntry::DISPLAY_FAILED, format, adUnitId, AdError::NOT_INITIALISED, "the client is not initialised");
         return;

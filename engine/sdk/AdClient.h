@@ -73,7 +73,7 @@ struct AdFormatEvents {
 struct AdLogEntry {
     enum Kind {
         LOAD_REQUESTED, LOADED, LOAD_FAILED, DISPLAYED, DISPLAY_FAILED, CLICKED, HIDDEN, REVENUE_PAID,
-        REWARD_RECEIVED, INITIALISED,
+        REWARD_RECEIVED, INITIALISED, SHOW_REQUESTED,
     };
     Kind kind = LOAD_REQUESTED;
     AdFormat format = AdFormat::Interstitial;

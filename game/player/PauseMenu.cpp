@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/sdk/AdClient.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
@@ -231,6 +232,8 @@ void PauseMenu::ReadNavigation(int& vertical, int& horizontal) {
 }
 
 void PauseMenu::OnUpdate() {
+    // While an ad is up, input belongs to the ad (and game time has stopped already).
+    if (const AdClient* ads = AdClient::Of(GetScene()); ads && ads->Showing()) return;
     const bool back = Input::EscapeDown() || Input::GetGamepadButtonDown(GamepadButton::B);
     const bool start = Input::GetGamepadButtonDown(GamepadButton::Start);
     if (_panel == Panel::None) {

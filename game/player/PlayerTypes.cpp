@@ -2,7 +2,6 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "game/player/CharacterControll.h"
-#include "game/player/DebugMount.h"
 #include "game/player/IKSetup.h"
 #include "game/player/PauseMenu.h"
 #include "game/player/PlayerInput.h"
@@ -14,7 +13,6 @@ void RegisterPlayerTypes() {
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<CharacterControll>();
     r.Register<IKSetup>();
-    r.Register<DebugMount>();
     r.Register<PlayerInput>();
     r.Register<UIJoyStick>();
     r.Register<PauseMenu>();

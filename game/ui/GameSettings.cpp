@@ -6,6 +6,7 @@
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/sdk/AdClient.h"
 #include "game/core/GameSession.h"
 #include "game/ui/FrameRateToggle.h"
 
@@ -77,6 +78,8 @@ void GameSettings::SetShowFps(bool show) {
 void GameSettings::SetAdsConsent(bool personalised) {
     _adsConsent = personalised ? 1 : 0;
     Write(KEY_ADS_CONSENT, _adsConsent);
+    // Later ad requests carry the new answer.
+    if (AdClient* ads = AdClient::Of(GetScene())) ads->SetPersonalised(personalised);
 }
 
 void GameSettings::SetStatsConsent(bool share) {

@@ -46,6 +46,12 @@ void UIBoosterHandler::OnStart() {
     }
 }
 
+bool UIBoosterHandler::OfferedOnScreen() const {
+    const UIButton* activate = Button(1);
+    const UIRect* rect = _rect.Get();
+    return activate && rect && activate->GetObject().ActiveSelf() && rect->anchoredPosition.x <= _zeroPosition.x + 0.01f;
+}
+
 UIButton* UIBoosterHandler::Button(int index) const {
     return index < static_cast<int>(_buttons.size()) ? _buttons[index].Get() : nullptr;
 }

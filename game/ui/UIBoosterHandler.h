@@ -36,8 +36,11 @@ public:
 
     // The countdown label for `remaining` seconds of booster.
     static int CountdownLabel(float remaining);
-    // Read by tests and the run log.
+    // Read by tests and the autoplay bot.
     bool Boosting() const { return _boosting; }
+    // The activate button is up and the panel has finished sliding in.
+    bool OfferedOnScreen() const;
+    UIButton* ActivateButton() const { return Button(1); }
 
 private:
     void OnRewardReady(std::string_view adUnitId, const AdInfo& adInfo);

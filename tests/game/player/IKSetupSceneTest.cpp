@@ -18,7 +18,7 @@
 #include "game/core/GameSession.h"
 #include "game/core/GameTypes.h"
 #include "game/player/CharacterControll.h"
-#include "game/player/DebugMount.h"
+#include "game/ui/UIBoosterHandler.h"
 
 namespace mf::test {
 namespace {
@@ -78,7 +78,8 @@ TEST_F(IKSetupSceneTest, OnFootTheHandsHoldTheSawGrip) {
 TEST_F(IKSetupSceneTest, MountedTheRiderSitsWithHandsOnTheWheelAndFeetOnThePedals) {
     Frames(5);
     const float standingHips = animator->GetBone(HumanBone::Hips)->GetTransform().Position().y;
-    player->GetComponent<DebugMount>()->ScheduleMount(0);
+    // A new player's first booster: the panel hands it out free.
+    scene.FindFirstActive<UIBoosterHandler>()->OnBoosterActivate();
     Frames(60);
     ASSERT_TRUE(player->GetComponent<CharacterControll>()->IsMount);
     EXPECT_TRUE(scene.Find("Player/Vehicle")->ActiveInHierarchy());

@@ -81,6 +81,8 @@ protected:
         settings.fixedLoadFrames = 1;
         script = std::make_shared<Script>();
         client = &AdClient::Install(scene, settings, std::make_unique<ScriptedProvider>(script));
+        log.reserve(1 << 14);  // recording must not allocate in the frames a test counts
+        boosts.values.reserve(256);
         client->SetLogger([this](const AdLogEntry& e) { log.push_back(e); });
         level = LevelManager::Instance();
         level->SetEnabled(false);  // the test sets the timer and the field index

@@ -1,6 +1,7 @@
 // The booster panel: the free booster on the third field of a run, rewarded boosters after a
 // watched ad, the slides, the countdown, and what it does to the interstitial's clock.
 #include "AdsRig.h"
+#include "../player/AllocationCounter.h"
 
 namespace mf::test {
 namespace {
@@ -156,6 +157,23 @@ TEST_F(BoosterPanelTest, WithTheInterstitialHeardFirstTheFreeBoosterCompletionSt
     CompleteField(2, true);
     EXPECT_EQ(client->Showing(), nullptr);
     EXPECT_EQ(boosts.values, (std::vector<bool>{true}));
+}
+
+TEST_F(BoosterPanelTest, ABoosterAllocatesNothingOnceTheGameHasWarmedUp) {
+    Build();
+    Frames(3);
+    CompleteField(2);  // the free booster warms the routines up
+    RunBooster();
+    Seconds(2.1f);
+    // A rewarded booster: the ad opens and closes (those frames may allocate), the booster runs.
+    activate->Click();
+    WatchAndClose();
+    Frames(2);
+    ASSERT_TRUE(handler->Boosting());
+    AllocationCounter counter;
+    for (int i = 0; i < 4000 && handler->Boosting(); ++i) Frame();
+    Seconds(2.1f);
+    EXPECT_EQ(counter.Count(), 0u);
 }
 
 TEST(BoosterCountdown, ShowsTheSecondUnderWayAndNeverZero) {

@@ -1,0 +1,128 @@
+#include "app/AdsSetup.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "app/Report.h"
+#include "engine/core/Log.h"
+#include "engine/data/AssetStore.h"
+#include "engine/prefs/PrefsSystem.h"
+
+namespace mf {
+
+namespace fs = std::filesystem;
+
+bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
+    AdSettings settings;
+    settings.provider = o.adsProvider;
+    settings.assetsFolder = assets;
+    settings.loadFailRate = o.adsFailRate;
+    settings.showFails = o.adsShowFail;
+    settings.faultSeed = o.seed ? *o.seed : 1;
+    if (auto* prefs = scene.GetSystem<PrefsSystem>()) settings.personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
+    if (o.fixedDt) settings.fixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
+    try {
+        AdClient::Install(scene, settings);
+    } catch (const std::exception& e) {
+        Log().error("--ads-provider: {}", e.what());
+        return false;
+    }
+    return true;
+}
+
+AdRunLog::AdRunLog(Scene& scene, AdClient* client, std::shared_ptr<BoolEvent> booster,
+                   std::shared_ptr<IntEvent> completed)
+    : _scene(scene), _booster(std::move(booster)), _completed(std::move(completed)) {
+    _lines.reserve(CAPACITY);
+    if (client)
+        client->SetLogger([this](const AdLogEntry& e) {
+            Line l;
+            l.kind = Line::AD;
+            l.ad = e;
+            Add(l);
+        });
+    if (_booster) _booster->RegisterListener(this);
+    if (_completed) _completed->RegisterListener(&_completedListener);
+}
+
+AdRunLog::~AdRunLog() {
+    if (AdClient* client = AdClient::Of(_scene)) client->SetLogger(nullptr);
+    if (_booster) _booster->UnregisterListener(this);
+    if (_completed) _completed->UnregisterListener(&_completedListener);
+}
+
+void AdRunLog::Add(const Line& line) {
+    if (_lines.size() >= CAPACITY) {
+        _full = true;
+        return;
+    }
+    _lines.push_back(line);
+    _lines.back().gameTime = _scene.GetTime().time;
+    _lines.back().frame = _scene.GetTime().frameCount;
+}
+
+void AdRunLog::OnEventRaised(bool value) {
+    Line l;
+    l.kind = Line::BOOSTER;
+    l.value = value;
+    Add(l);
+}
+
+void AdRunLog::CompletedListener::OnEventRaised(int level) {
+    Line l;
+    l.kind = Line::FIELD_COMPLETED;
+    l.level = level;
+    _log.Add(l);
+}
+
+int AdRunLog::Count(AdLogEntry::Kind kind, AdFormat format) const {
+    int n = 0;
+    for (const Line& l : _lines) n += l.kind == Line::AD && l.ad.kind == kind && l.ad.format == format;
+    return n;
+}
+
+int AdRunLog::BoostersStarted() const {
+    int n = 0;
+    for (const Line& l : _lines) n += l.kind == Line::BOOSTER && l.value;
+    return n;
+}
+
+void AdRunLog::AddTo(RunReport& report) const {
+    report.Set("interstitials_shown", Count(AdLogEntry::DISPLAYED, AdFormat::Interstitial));
+    report.Set("rewarded_shown", Count(AdLogEntry::DISPLAYED, AdFormat::Rewarded));
+    report.Set("boosters", BoostersStarted());
+}
+
+bool AdRunLog::Write(const fs::path& file) const {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return false;
+    for (const Line& l : _lines) {
+        const long long ms = static_cast<long long>(l.gameTime * 1000.0 + 0.5);
+        std::fprintf(f, "frame=%lld t_ms=%lld ", l.frame, ms);
+        switch (l.kind) {
+            case Line::AD:
+                std::fprintf(f, "event=%s format=%s\n", AdLogKindName(l.ad.kind), AdFormatName(l.ad.format));
+                break;
+            case Line::BOOSTER: std::fprintf(f, "event=booster value=%d\n", l.value ? 1 : 0); break;
+            case Line::FIELD_COMPLETED: std::fprintf(f, "event=field_completed level=%d\n", l.level); break;
+        }
+    }
+    if (_full) std::fprintf(f, "event=log_full\n");
+    return std::fclose(f) == 0;
+}
+
+std::unique_ptr<AdRunLog> MakeAdRunLog(Scene& scene, AssetStore& store) {
+    AdClient* client = AdClient::Of(scene);
+    if (!client) return nullptr;
+    std::shared_ptr<BoolEvent> booster;
+    std::shared_ptr<IntEvent> completed;
+    try {
+        booster = store.Load<BoolEvent>("channels/Booster.json");
+        completed = store.Load<IntEvent>("channels/FieldCompleted.json");
+    } catch (const std::exception& e) {
+        Log().warn("the ad log hears no booster or field channel: {}", e.what());
+    }
+    return std::make_unique<AdRunLog>(scene, client, std::move(booster), std::move(completed));
+}
+
+}  // namespace mf

@@ -1,0 +1,36 @@
+#include "app/DebugAids.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIButton.h"
+#include "game/core/LevelManager.h"
+#include "game/ui/UIBoosterHandler.h"
+
+namespace mf {
+
+void DebugAids::PressBooster() {
+    if (!_panel) _panel = GetScene().FindFirstActive<UIBoosterHandler>();
+    if (UIBoosterHandler* panel = _panel.Get())
+        if (UIButton* button = panel->ActivateButton(); button && button->GetObject().ActiveInHierarchy()) button->Click();
+}
+
+void DebugAids::OnUpdate() {
+    const double t = GetTime().time;
+    if (Input::GetKeyDown(BOOSTER_KEY)) PressBooster();
+    if (boosterAt && t >= *boosterAt) {
+        if (!_boosterPressed) {
+            _boosterPressed = true;
+            PressBooster();
+        } else if (!_panel || _panel->OfferedOnScreen()) {
+            PressBooster();
+        }
+    }
+    if (completeAt && !_completed && t >= *completeAt) {
+        _completed = true;
+        if (LevelManager* level = LevelManager::Instance()) level->ForceClearLevel();
+    }
+}
+
+MF_REFLECT(DebugAids) {}
+
+}  // namespace mf

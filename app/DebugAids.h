@@ -1,0 +1,35 @@
+// Hands-on aids for looking at the booster and the ads without playing up to them. They go through
+// the game's own paths: the booster through a press of the booster panel's activate button (the
+// free booster first, then a rewarded ad), the level through clearing what grass is left.
+//   --debug-booster S   S seconds of game time in, press the panel's button, and again each time it
+//                       offers a booster after that; in a window, key B presses it at any time
+//   --debug-complete S  S seconds of game time in, clear the current field so that it completes
+#pragma once
+
+#include <optional>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace mf {
+
+class UIBoosterHandler;
+
+class DebugAids : public Component {
+    MF_TYPE(DebugAids)
+public:
+    static constexpr int BOOSTER_KEY = 5;  // SDL_SCANCODE_B
+
+    std::optional<float> boosterAt;
+    std::optional<float> completeAt;
+
+    void OnUpdate() override;
+
+private:
+    void PressBooster();
+    Ref<UIBoosterHandler> _panel;
+    bool _boosterPressed = false;
+    bool _completed = false;
+};
+
+}  // namespace mf
