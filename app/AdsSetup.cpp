@@ -6,7 +6,10 @@
 #include "app/Report.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetStore.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsSystem.h"
+#include "engine/sdk/vast/VastAdProvider.h"
+#include "engine/sdk/vast/VastAdServerSetting.h"
 
 namespace mf {
 
@@ -21,6 +24,21 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     settings.faultSeed = o.seed ? *o.seed : 1;
     if (auto* prefs = scene.GetSystem<PrefsSystem>()) settings.personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
     if (o.fixedDt) settings.fixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
+    // An ad server named on the command line or in ads.json beside the save takes the house
+    // network's place.
+    const fs::path save = o.save.empty() ? Prefs::DefaultPath() : fs::path(o.save);
+    const VastAdServerSetting server =
+        ResolveAdServerSetting(o.adServer, (save.has_parent_path() ? save.parent_path() : fs::path(".")) / "ads.json");
+    if (!server.problem.empty()) Log().warn("Ads: {}; the house network serves instead", server.problem);
+    if (!server.url.empty()) {
+        VastProviderSettings vast;
+        vast.adServer = server.url;
+        vast.load.windowWidth = o.width;
+        vast.load.windowHeight = o.height;
+        Log().info("Ads: from the ad server {} (set in {})", server.url, server.source);
+        AdClient::Install(scene, settings, std::make_unique<VastAdProvider>(std::move(vast)));
+        return true;
+    }
     try {
         AdClient::Install(scene, settings);
     } catch (const std::exception& e) {

@@ -35,6 +35,7 @@ struct LaunchOptions {
     std::string adsProvider = "house";  // the ad network
     float adsFailRate = 0;              // share of ad loads that fail (fault injection)
     bool adsShowFail = false;           // every ad show fails (fault injection)
+    std::optional<std::string> adServer;  // a VAST ad tag URL ({unit} = the ad unit id) instead of the house network
     std::string adsLog;                 // empty: none; else the run's ad log
     std::optional<float> debugBooster;  // press the booster panel's button after this much game time
     std::optional<float> debugComplete; // clear the current field after this much game time

@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
     app.add_option("--ads-fail-rate", o.adsFailRate, "Make this share (0..1) of ad loads fail, to try the retries")
         ->check(CLI::Range(0.0f, 1.0f));
     app.add_flag("--ads-show-fail", o.adsShowFail, "Make every ad show fail");
+    app.add_option("--ad-server", o.adServer,
+                   "Take ads from this VAST ad server; {unit} in the URL becomes the ad unit id (over ads.json)")
+        ->check([](const std::string& url) {
+            const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            return web ? std::string() : std::string("must be an http:// or https:// URL");
+        });
     app.add_option("--ads-log", o.adsLog, "Write the run's ad requests, ad events, boosters and completed fields to PATH");
     app.add_option("--debug-booster", o.debugBooster,
                    "After S seconds of game time press the booster panel's button, and again whenever it offers "

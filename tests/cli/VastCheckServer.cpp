@@ -3,8 +3,8 @@
 // and writes what the server saw to OUT (JSON). Every served ad has its own number, so the check can
 // tell that each impression was counted exactly once.
 //
-//     vast_check_server OUT SECONDS INTERSTITIAL_UNIT REWARDED_UNIT -- build/mowfield \
-//         --ad-server http://127.0.0.1:{port}/tag/{unit} ...
+//     vast_check_server OUT SECONDS INTERSTITIAL_UNIT REWARDED_UNIT --
+//         build/mowfield --ad-server http://127.0.0.1:{port}/tag/{unit} ...
 //
 // The interstitial unit gets an image card, the rewarded unit a short video.
 #include <signal.h>
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     mf::test::TestVideoSpec spec;
     spec.width = 320;
     spec.height = 180;
-    spec.frames = 30;
+    spec.fps = 10;
+    spec.frames = 150;  // 15 s, as long as a house rewarded ad
     std::vector<uint8_t> video = mf::test::MakeTestVideo(spec, error);
     if (video.empty()) {
         std::fprintf(stderr, "cannot make the test video: %s\n", error.c_str());
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     server.Set("/m/clip.webm", {200, std::string(video.begin(), video.end()), "video/webm"});
     const std::string imageDoc = mf::test::InLineDocument("i", mf::test::UNPLAYABLE_MEDIA,
                                                           mf::test::ImageCreative("/m/card.png", 640, 360), "00:00:06");
+    // Rewarded: a 15 s video; interstitials: a card closable after the usual 5 s.
     const std::string videoDoc = mf::test::InLineDocument(
-        "r", mf::test::VideoCreative("/m/clip.webm", "video/webm", 320, 180), "", "00:00:03");
+        "r", mf::test::VideoCreative("/m/clip.webm", "video/webm", 320, 180), "", "00:00:15");
     VastTestAdServer::Answer interstitial;
     interstitial.bodyFor = [imageDoc](int n) { return Numbered(imageDoc, "i", n); };
     VastTestAdServer::Answer rewarded;
@@ -128,15 +130,25 @@ int main(int argc, char** argv) {
     out << "{\n  \"game_finished\": " << (finished ? "true" : "false") << ",\n";
     out << "  \"game_exit\": " << (finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ",\n";
     out << "  \"tag_requests\": " << tagRequests << ",\n";
-    int impressions = 0, repeated = 0;
+    // Per format ("i" interstitial, "r" rewarded): ads put on screen (their impression) and ads
+    // closed (skip or closeLinear); any URL hit more than once.
+    std::map<std::string, int> impressions, closed;
+    int repeated = 0;
+    auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
     for (const auto& [hit, count] : counts) {
-        if (hit.size() > 4 && hit.compare(hit.size() - 4, 4, "/imp") == 0) {
-            ++impressions;
-            if (count != 1) ++repeated;
-        }
+        if (count != 1) ++repeated;
+        const std::string format = hit.substr(3, 1);
+        if (endsWith(hit, "/imp")) ++impressions[format];
+        if (endsWith(hit, "/skip") || endsWith(hit, "/closeLinear")) ++closed[format];
     }
-    out << "  \"impressions\": " << impressions << ",\n";
-    out << "  \"impressions_repeated\": " << repeated << ",\n";
+    out << "  \"impressions\": " << impressions["i"] + impressions["r"] << ",\n";
+    out << "  \"interstitial_impressions\": " << impressions["i"] << ",\n";
+    out << "  \"rewarded_impressions\": " << impressions["r"] << ",\n";
+    out << "  \"interstitials_closed\": " << closed["i"] << ",\n";
+    out << "  \"rewarded_closed\": " << closed["r"] << ",\n";
+    out << "  \"hits_repeated\": " << repeated << ",\n";
     out << "  \"hits\": {";
     const char* sep = "\n";
     for (const auto& [hit, count] : counts) {
