@@ -37,6 +37,7 @@ public:
     // nullptr for a field that takes the colour texture of level texture index `levelTextureIndex`
     // (the level manager's GetTextureIndex). The push map is cleared to `clearTexture`.
     void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture);
+    std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of a level texture
     // index, clears its push map, re-rolls its entities and restores its fences and borders.
     void ResetGrass(const std::vector<Rgba>& colors);
