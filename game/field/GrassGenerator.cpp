@@ -145,6 +145,7 @@ void GrassGenerator::BuildMeshes() {
         lod[level].colors.reserve(vertices);
         lod[level].normals.reserve(vertices);
         bladeCells[static_cast<size_t>(level)].reserve(FieldParams::BLADE_COUNT);
+        lod[level].triangles.reserve(static_cast<size_t>(FieldParams::BLADE_COUNT) * (level == 0 ? 6 : 3));
     }
 
     for (int r = 0; r < N; ++r) {
