@@ -5,6 +5,7 @@
 
 #include "app/GameHost.h"
 #include "app/LaunchOptions.h"
+#include "engine/core/FrameLimiter.h"
 
 namespace mf {
 
@@ -35,6 +36,7 @@ private:
     int _levelsCompleted = 0;
     bool _debugCleared = false;  // --debug-clear has mown the field
     std::chrono::steady_clock::time_point _lastFrameStart;
+    FrameLimiter _limiter;
 };
 
 }  // namespace mf

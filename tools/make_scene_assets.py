@@ -22,6 +22,7 @@ import hud_scene
 import menu_assets
 import sound_assets
 import analytics_assets
+import field_tuning
 import ads_assets
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -154,7 +155,7 @@ def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
     return obj(name, position, layer=LAYER_OBSTACLE,
                components=[{"type": "CutInteruction", "fields": {
                    "Type": {"Fence": 0, "Other": 1}[kind], "_sawShrink": "channels/SawShrink.json",
-                   "_cut": cut, "_force": 6.0, "posValue": 1.0, "rotValue": 2.0,
+                   "_cut": cut, **field_tuning.FENCE_KNOCK,
                    "_starPrefab": "templates/star.json"}},
                    box_collider((1.4, 1.6, length + 0.4), (0, 0.8, 0), trigger=True)],
                children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
@@ -196,7 +197,8 @@ def sector(name, rows, groups):
         # under the blades that cast it, and the shadow surface spans the matching 50 units.
         {"type": "ShadowBlit", "fields": {"_blur": "materials/blur.json", "_shadow": f"{root}/Grass/Shadow",
                                           "scale": 1.25, "offset": -0.1125}},
-        {"type": "FrustumCulling"}],
+        field_tuning.grass_volume(),
+        field_tuning.scraps_remover()],
         children=[
             obj("FieldCamera", (20, 20, 20), rotation=(90, 0, 0), active=False,
                 components=[{"type": "Camera", "fields": {"fieldOfView": 90, "nearClip": 1, "farClip": 40,
@@ -206,6 +208,7 @@ def sector(name, rows, groups):
                 components=[{"type": "MeshFilter", "fields": {"shape": "quad"}},
                             {"type": "MeshRenderer", "enabled": False}]),
         ])
+    hedge_x, hedge_length = field_tuning.hedge_span(SECTOR_LENGTH)
     children = [
         obj("Anchor", (SECTOR_LENGTH, 0, 0)),
         grass,
@@ -215,8 +218,8 @@ def sector(name, rows, groups):
             components=mesh("quad", "materials/path.json")),
         wall("EntryBorder", (-1, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
         wall("ExitBorder", (FIELD + 2, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
-        wall("HedgeNear", (SECTOR_LENGTH / 2 - 2, 0.6, -1.2), (SECTOR_LENGTH + 4, 1.2, 1.0)),
-        wall("HedgeFar", (SECTOR_LENGTH / 2 - 2, 0.6, FIELD + 1.2), (SECTOR_LENGTH + 4, 1.2, 1.0)),
+        wall("HedgeNear", (hedge_x, 0.6, -1.2), (hedge_length, 1.2, 1.0)),
+        wall("HedgeFar", (hedge_x, 0.6, FIELD + 1.2), (hedge_length, 1.2, 1.0)),
         obj("Fences", children=rows),
         entity_placer(groups),
     ]
@@ -366,18 +369,21 @@ def clippings(half_width, z):
 
 def foot_cutter():
     """The saw carried on foot: a disc with a handle up to a grip bar where the hands hold it."""
-    return obj("Cutter", (0, 0.15, 1.3), layer=LAYER_CUTTING, components=[
-        box_collider((2.2, 0.6, 1.2)), {"type": "GrassMower"}],
-        children=[obj("Saw", (0, 0.05, 0), scale=(1.0, 0.05, 1.0),
-                                  components=mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 720}}]),
+    d = field_tuning.SAW_DIAMETER
+    # The blade is what the saw scale widens: disc, cut, clippings edge and push-map mark together.
+    blade = obj("Blade", (0, 0, 0.2), layer=LAYER_CUTTING, components=[box_collider((d, 0.6, d)), {"type": "GrassMower"}],
+                children=[obj("Saw", (0, 0.05, 0), scale=(d, 0.05, d),
+                              components=mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 720}}]),
+                          obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(d + 0.5, 0.2, d + 0.5),
+                              components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
+                          clippings(d / 2, d / 2)])
+    return obj("Cutter", (0, 0.15, 1.3), layer=LAYER_CUTTING,
+        children=[blade,
                   obj("Handle", (0, 0.55, -0.625), rotation=(-36, 0, 0), scale=(0.07, 1.11, 0.07),
                       components=mesh("cube", "materials/cutter.json")),
                   obj("Grip", (0, 1.0, -0.95), scale=(0.75, 0.07, 0.07), components=mesh("cube", "materials/cutter.json")),
                   obj("HandGoal.R", (0.3, 1.0, -0.95)),
-                  obj("HandGoal.L", (-0.3, 1.0, -0.95)),
-                  obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(2.5, 0.2, 2.5),
-                      components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
-                  clippings(1.0, 0.6)])
+                  obj("HandGoal.L", (-0.3, 1.0, -0.95))])
 
 
 def vehicle():
@@ -424,6 +430,8 @@ def vehicle():
             obj("CarCutter", (0, 0.15, 2.0), layer=LAYER_CUTTING, components=[
                 box_collider((2.6, 0.6, 1.0)), {"type": "GrassMower"}],
                 children=[obj("Deck", (0, 0.1, 0), scale=(2.4, 0.15, 0.9), components=mesh("cube", "materials/saw.json")),
+                          obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(3.2, 0.2, 2.0),
+                              components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
                           clippings(1.2, 0.5)]),
         ])
 
@@ -437,10 +445,11 @@ def player(listener):
         components=[
             {"type": "CharacterControll", "fields": {
                 "_grassCutters": ["Player/Cutter", "Player/Vehicle"],
-                "_saws": ["Player/Cutter/Saw"],
+                "_saws": ["Player/Cutter/Blade"],
                 "_movmentParams": {"NormalRotationSpeed": 6, "MowingRotationSpeed": 4,
                                    "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
-                "_stopAcceleration": 3, "_sawScaleSpeed": 1, "AudioSource": "player"}},
+                "_stopAcceleration": 3, "_sawScaleSpeed": field_tuning.SAW_SCALE_SPEED,
+                "AudioSource": "player"}},
             {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
             {"type": "Animator"},
             {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
@@ -450,7 +459,8 @@ def player(listener):
             sound_assets.character_voice(),
         children=[
             character_rig(),
-            obj("PushSphere", (0, 0.3, 1.0), components=[{"type": "GrassPush"}]),
+            obj("PushSphere", field_tuning.PUSH_SPHERE_POSITION, scale=field_tuning.PUSH_SPHERE_SCALE,
+                components=[{"type": "GrassPush"}]),
             foot_cutter(),
             vehicle(),
             field_objects.bonus_point(),
@@ -473,8 +483,7 @@ def write_main_scene():
             "_starCollect": "channels/StarCollect.json",
             "_vegetableCollect": "channels/VegetableCollect.json",
             "GrassMowingParticle": "templates/grass_particles.json",
-            "StarCounterUI": "starCounter", "VegasCounterUI": "vegetableCounter"}},
-            {"type": "GrassScrapsRemove"}]),
+            "StarCounterUI": "starCounter", "VegasCounterUI": "vegetableCounter"}}]),
         player(listener),
         camera_rig(),
         horizon(),

@@ -1,6 +1,9 @@
 #include "engine/data/AssetStore.h"
 
+#include <climits>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +20,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* JsonTypeName(const Json& j) { return j.type_name(); }
+// Objects may nest this deep in one file; deeper is refused rather than risking the stack.
+constexpr int MAX_NESTING = 256;
+// No designer places anything a million units away; beyond that, sums and products head for inf.
+constexpr double MAX_COORDINATE = 1e6;
+
+// What a value is, with the value itself when it is short enough to quote: "got 7.5", "got string \"x\"".
+std::string Describe(const Json& j) {
+    if (j.is_number() || j.is_boolean() || j.is_null()) return j.dump();
+    if (j.is_string()) {
+        std::string text = j.get<std::string>();
+        if (text.size() > 40) text = text.substr(0, 40) + "...";
+        return std::string("string ") + Json(text).dump();
+    }
+    if (j.is_array()) return "an array of " + std::to_string(j.size());
+    return j.type_name();
+}
+
+// A number of the file as a float, or why it cannot be one.
+bool FiniteFloat(const Json& j, double limit, float& out) {
+    double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > limit) return false;
+    out = static_cast<float>(v);
+    return std::isfinite(out);
+}
+
+// The file's objects, depth first, with their paths of names from the file's top objects.
+void ForEachObject(SceneObject& o, const std::string& path, const std::function<void(SceneObject&, const std::string&)>& visit) {
+    visit(o, path);
+    for (int i = 0; i < o.ChildCount(); ++i)
+        if (SceneObject* child = o.Child(i)) ForEachObject(*child, path + "/" + child->Name(), visit);
+}
 
 std::string Child(const std::string& where, std::string_view key) { return where + "/" + std::string(key); }
 std::string Child(const std::string& where, size_t index) { return where + "/" + std::to_string(index); }
@@ -31,11 +64,12 @@ public:
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const { throw DataError(_file, where, what); }
 
     void Expect(bool ok, const std::string& where, const std::string& what, const Json& got) const {
-        if (!ok) Fail(where, "expected " + what + ", got " + JsonTypeName(got));
+        if (!ok) Fail(where, "expected " + what + ", got " + Describe(got));
     }
 
-    std::shared_ptr<SceneObject> BuildObject(const Json& j, const std::string& where, SceneObject* parent) {
+    std::shared_ptr<SceneObject> BuildObject(const Json& j, const std::string& where, SceneObject* parent, int depth = 0) {
         Expect(j.is_object(), where, "an object", j);
+        if (depth >= MAX_NESTING) Fail(where, "objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
         std::shared_ptr<SceneObject> o;
         bool fromTemplate = j.contains("template");
         if (fromTemplate) {
@@ -54,25 +88,27 @@ public:
                 o->SetName(value.get<std::string>());
             } else if (key == "id") {
                 Expect(value.is_string(), at, "a string", value);
-                if (!_objectIds.emplace(value.get<std::string>(), o.get()).second) Fail(at, "duplicate id '" + value.get<std::string>() + "'");
+                const std::string& id = value.get<std::string>();
+                if (_componentIds.contains(id) || !_objectIds.emplace(id, o.get()).second) Fail(at, "duplicate id '" + id + "'");
             } else if (key == "active") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 o->SetActive(value.get<bool>());
             } else if (key == "layer") {
-                Expect(value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() <= 31, at, "a layer 0..31", value);
+                Expect(value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 31, at,
+                       "a layer 0..31", value);
                 o->SetLayer(value.get<int>());
             } else if (key == "position") {
-                o->GetTransform().SetLocalPosition(ReadVec3(value, at));
+                o->GetTransform().SetLocalPosition(ReadVec3(value, at, MAX_COORDINATE));
             } else if (key == "rotation") {
                 o->GetTransform().SetLocalRotation(ReadQuat(value, at));
             } else if (key == "scale") {
-                o->GetTransform().SetLocalScale(ReadVec3(value, at));
+                o->GetTransform().SetLocalScale(ReadVec3(value, at, MAX_COORDINATE));
             } else if (key == "components") {
                 Expect(value.is_array(), at, "an array of components", value);
                 for (size_t i = 0; i < value.size(); ++i) BuildComponent(*o, value[i], Child(at, i), fromTemplate);
             } else if (key == "children") {
                 Expect(value.is_array(), at, "an array of objects", value);
-                for (size_t i = 0; i < value.size(); ++i) BuildObject(value[i], Child(at, i), o.get());
+                for (size_t i = 0; i < value.size(); ++i) BuildObject(value[i], Child(at, i), o.get(), depth + 1);
             } else if (key != "template") {
                 Fail(at, "unknown object key '" + key + "' (expected name, id, active, layer, position, rotation, "
                          "scale, components, children or template)");
@@ -82,6 +118,20 @@ public:
     }
 
     void AddTopLevel(SceneObject* o) { _topLevel.push_back(o); }
+
+    // Last pass: every component of the file says what it cannot work without, if its data lacks it.
+    void CheckComponents() const {
+        for (SceneObject* top : _topLevel)
+            ForEachObject(*top, top->Name(), [&](SceneObject& o, const std::string& path) {
+                for (int i = 0; i < o.ComponentCount(); ++i) {
+                    Component* c = o.ComponentAt(i);
+                    if (!c) continue;
+                    std::string missing = c->MissingSceneData();
+                    if (!missing.empty())
+                        Fail("", "object '" + path + "': " + c->Type().name + " cannot work: " + missing);
+                }
+            });
+    }
 
     // Second pass: every field of every component, now that all objects exist.
     void SetFields() {
@@ -147,7 +197,8 @@ private:
             if (key == "type") continue;
             if (key == "id") {
                 Expect(value.is_string(), at, "a string", value);
-                if (!_componentIds.emplace(value.get<std::string>(), c).second) Fail(at, "duplicate id '" + value.get<std::string>() + "'");
+                const std::string& id = value.get<std::string>();
+                if (_objectIds.contains(id) || !_componentIds.emplace(id, c).second) Fail(at, "duplicate id '" + id + "'");
             } else if (key == "enabled") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 c->SetEnabled(value.get<bool>());
@@ -160,27 +211,55 @@ private:
         }
     }
 
-    float ReadFloat(const Json& j, const std::string& where) const {
+    // Every float of a file is finite: a NaN or an inf in a position, a scale or a colour spreads
+    // through physics and drawing instead of failing here.
+    float ReadFloat(const Json& j, const std::string& where, double limit = std::numeric_limits<float>::max()) const {
         Expect(j.is_number(), where, "a number", j);
-        return j.get<float>();
-    }
-
-    std::vector<float> ReadNumbers(const Json& j, const std::string& where, size_t minCount, size_t maxCount,
-                                   const char* what) const {
-        Expect(j.is_array() && j.size() >= minCount && j.size() <= maxCount, where, what, j);
-        std::vector<float> v;
-        for (size_t i = 0; i < j.size(); ++i) v.push_back(ReadFloat(j[i], Child(where, i)));
+        float v = 0;
+        if (!FiniteFloat(j, limit, v)) {
+            if (limit < std::numeric_limits<float>::max())
+                Fail(where, "expected a number within -" + Json(limit).dump() + ".." + Json(limit).dump() + ", got " +
+                                Describe(j));
+            Fail(where, "expected a finite number that fits a float, got " + Describe(j));
+        }
         return v;
     }
 
-    Vec3 ReadVec3(const Json& j, const std::string& where) const {
-        auto v = ReadNumbers(j, where, 3, 3, "[x, y, z]");
+    int ReadInt(const Json& j, const std::string& where, const std::string& what = "an integer") const {
+        Expect(j.is_number_integer(), where, what, j);
+        long long v = j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)
+                          ? LLONG_MAX
+                          : j.get<long long>();
+        if (v < INT_MIN || v > INT_MAX) Fail(where, "expected " + what + " within -2147483648..2147483647, got " + Describe(j));
+        return static_cast<int>(v);
+    }
+
+    std::vector<float> ReadNumbers(const Json& j, const std::string& where, size_t minCount, size_t maxCount,
+                                   const char* what, double limit = std::numeric_limits<float>::max()) const {
+        Expect(j.is_array(), where, what, j);
+        if (j.size() < minCount || j.size() > maxCount) {
+            std::string count = minCount == maxCount ? std::to_string(minCount)
+                                                     : std::to_string(minCount) + " to " + std::to_string(maxCount);
+            Fail(where, std::string("expected ") + what + " (" + count + " numbers), got an array of " +
+                            std::to_string(j.size()));
+        }
+        std::vector<float> v;
+        for (size_t i = 0; i < j.size(); ++i) v.push_back(ReadFloat(j[i], Child(where, i), limit));
+        return v;
+    }
+
+    Vec3 ReadVec3(const Json& j, const std::string& where, double limit = std::numeric_limits<float>::max()) const {
+        auto v = ReadNumbers(j, where, 3, 3, "[x, y, z]", limit);
         return {v[0], v[1], v[2]};
     }
 
     Quat ReadQuat(const Json& j, const std::string& where) const {
-        auto v = ReadNumbers(j, where, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
-        return v.size() == 3 ? Quat::Euler(v[0], v[1], v[2]) : Quat{v[0], v[1], v[2], v[3]}.Normalized();
+        auto v = ReadNumbers(j, where, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", MAX_COORDINATE);
+        if (v.size() == 3) return Quat::Euler(v[0], v[1], v[2]);
+        double lengthSquared = 0;
+        for (float f : v) lengthSquared += static_cast<double>(f) * f;
+        if (!(lengthSquared > 1e-12)) Fail(where, "expected a quaternion of non-zero length, got [0, 0, 0, 0]");
+        return Quat{v[0], v[1], v[2], v[3]}.Normalized();
     }
 
     Rgba ReadRgba(const Json& j, const std::string& where) const {
@@ -248,8 +327,7 @@ private:
     Argument ReadArgument(const MethodInfo& m, const Json& j, const std::string& where) const {
         switch (m.parameter) {
             case Argument::Kind::Int:
-                Expect(j.is_number_integer(), where, "an integer", j);
-                return Argument::Of(j.get<int>());
+                return Argument::Of(ReadInt(j, where));
             case Argument::Kind::Bool:
                 Expect(j.is_boolean(), where, "a boolean", j);
                 return Argument::Of(j.get<bool>());
@@ -310,8 +388,7 @@ private:
                 *static_cast<bool*>(field) = j.get<bool>();
                 break;
             case FieldKind::Int:
-                Expect(j.is_number_integer(), where, "an integer", j);
-                *static_cast<int*>(field) = j.get<int>();
+                *static_cast<int*>(field) = ReadInt(j, where);
                 break;
             case FieldKind::Float:
                 *static_cast<float*>(field) = ReadFloat(j, where);
@@ -391,7 +468,8 @@ Json ReadJsonFile(const fs::path& file, const std::string& name) {
     if (!in) throw DataError(name, "", "cannot open file " + file.string());
     try {
         return Json::parse(in);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // parse errors and numbers beyond a double alike (1e400)
         throw DataError(name, "", std::string("not valid JSON: ") + e.what());
     }
 }
@@ -440,6 +518,15 @@ std::shared_ptr<Asset> AssetStore::LoadFile(const std::string& key, const fs::pa
     }
     if (ext != ".json") throw DataError(key, "", "no loader for '" + ext + "' files");
     Json j = ReadJsonFile(file, key);
+    try {
+        return BuildFile(key, j);
+    } catch (const Json::exception& e) {
+        // every value is checked before it is read; this only keeps a slip from ending the game
+        throw DataError(key, "", std::string("unexpected JSON: ") + e.what());
+    }
+}
+
+std::shared_ptr<Asset> AssetStore::BuildFile(const std::string& key, const nlohmann::json& j) {
     if (!j.is_object()) throw DataError(key, "", "expected a JSON object at the top");
     FileBuilder builder(*this, key);
     if (j.contains("template")) {
@@ -447,6 +534,7 @@ std::shared_ptr<Asset> AssetStore::LoadFile(const std::string& key, const fs::pa
         tpl->prototype = builder.BuildObject(j["template"], "/template", nullptr);
         builder.AddTopLevel(tpl->prototype.get());
         builder.SetFields();
+        builder.CheckComponents();
         return tpl;
     }
     if (j.contains("type")) {
@@ -470,12 +558,17 @@ void AssetStore::LoadScene(Scene& scene, const fs::path& file) {
         throw DataError(name, "", "expected a scene file {\"objects\": [...]}");
     FileBuilder builder(*this, name);
     std::vector<std::shared_ptr<SceneObject>> roots;
-    const Json& objects = j["objects"];
-    for (size_t i = 0; i < objects.size(); ++i) {
-        roots.push_back(builder.BuildObject(objects[i], Child("/objects", i), nullptr));
-        builder.AddTopLevel(roots.back().get());
+    try {
+        const Json& objects = j["objects"];
+        for (size_t i = 0; i < objects.size(); ++i) {
+            roots.push_back(builder.BuildObject(objects[i], Child("/objects", i), nullptr));
+            builder.AddTopLevel(roots.back().get());
+        }
+        builder.SetFields();
+        builder.CheckComponents();
+    } catch (const Json::exception& e) {
+        throw DataError(name, "", std::string("unexpected JSON: ") + e.what());
     }
-    builder.SetFields();
     for (auto& r : roots) scene.Adopt(std::move(r));
 }
 

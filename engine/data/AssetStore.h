@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<Asset> LoadFile(const std::string& key, const std::filesystem::path& file);
+    std::shared_ptr<Asset> BuildFile(const std::string& key, const nlohmann::json& j);
 
     std::filesystem::path _root;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> _cache;

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSettings.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -44,7 +45,9 @@ public:
 
     float Number(const Json& j, const std::string& where) const {
         Expect(j.is_number(), where, "a number", j);
-        return j.get<float>();
+        double v = j.get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > 1e6) Fail(where, "expected a number within -1e6..1e6, got " + j.dump());
+        return static_cast<float>(v);
     }
 
     int Layer(const Json& j, const std::string& where) const {
@@ -97,10 +100,15 @@ PhysicsSettings ParsePhysicsSettings(std::string_view json, const std::string& f
     Json root;
     try {
         root = Json::parse(json.begin(), json.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // parse errors and numbers beyond a double alike (1e400)
         reader.Fail("", std::string("not valid JSON: ") + e.what());
     }
-    return reader.Read(root);
+    try {
+        return reader.Read(root);
+    } catch (const Json::exception& e) {
+        reader.Fail("", std::string("unexpected JSON: ") + e.what());
+    }
 }
 
 PhysicsSettings LoadPhysicsSettings(const std::filesystem::path& file) {

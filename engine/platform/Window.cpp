@@ -116,7 +116,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
                 (o.flavor == GLFlavor::ES30 ? "; OpenGL ES 3.0 is needed" : "; OpenGL 3.3 core is needed");
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    w->_vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    if (!w->_vsync) SDL_GL_SetSwapInterval(0);
     w->RefreshDrawableSize();
     w->OpenFirstGamepad();
     return w;

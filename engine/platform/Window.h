@@ -51,6 +51,8 @@ public:
     bool FocusLostThisFrame() const { return _focusLost; }
     bool FocusGainedThisFrame() const { return _focusGained; }
 
+    // Whether swaps wait for the display (asked for and granted by the driver).
+    bool Vsync() const { return _vsync; }
     bool Fullscreen() const { return _fullscreen; }
     void SetFullscreen(bool fullscreen);
     void ToggleFullscreen() { SetFullscreen(!_fullscreen); }
@@ -79,6 +81,7 @@ private:
     int _drawableHeight = 0;
     int _pointWidth = 0;
     int _pointHeight = 0;
+    bool _vsync = false;
     bool _fullscreen = false;
     bool _closeRequested = false;
     bool _hasFocus = true;

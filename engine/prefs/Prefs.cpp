@@ -5,11 +5,16 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/core/Log.h"
 
@@ -79,12 +84,14 @@ Prefs::Prefs(const fs::path& path) : _path(path) {
     if (_path.has_parent_path()) fs::create_directories(_path.parent_path(), folderError);
     auto fail = [&](const std::string& error) {
         Close();
-        std::string message = "Cannot open settings store " + _path.string() + ": " + error;
+        std::string message = "Cannot open settings store " + _path.string() + ": " + DescribeFailure(error);
         if (folderError) message += " (creating its folder failed: " + folderError.message() + ")";
         throw PrefsError(message);
     };
 
     std::string error;
+    std::error_code ec;
+    if (fs::is_directory(_path, ec)) fail("unable to open database file");
     OpenResult result = TryOpen(error);
     if (result == OpenResult::Damaged) {
         MoveAside(error);
@@ -106,6 +113,8 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
     _values.clear();
     _pending.clear();
     _clearPending = false;
+    _unreadableKeys.clear();
+    _copyBeforeWrite = false;
 
     int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto failed = [&](int code) {
@@ -174,14 +183,46 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
     }
 
     if (columns != 0) {
+        // One unusable value (a tool wrote text, a real number, a number beyond an int) must not cost the
+        // player the other keys: it reads as absent, and the file is copied aside before the first save.
         result = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* stmt) {
+            const std::string key(text(stmt, 0));
             const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-            if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
-                value < INT_MIN || value > INT_MAX) {
-                error = "a stored setting is not a whole number";
-                return false;
+            std::string problem;
+            if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) {
+                problem = "its name is not text";
+            } else {
+                switch (sqlite3_column_type(stmt, 1)) {
+                case SQLITE_INTEGER:
+                    if (value >= INT_MIN && value <= INT_MAX) {
+                        _values.emplace(key, Entry{static_cast<int>(value), false});
+                        return true;
+                    }
+                    problem = fmt::format("{} is outside the range of a stored whole number ({}..{})", value, INT_MIN,
+                                          INT_MAX);
+                    break;
+                case SQLITE_FLOAT:
+                    problem = fmt::format("{} is not a whole number", sqlite3_column_double(stmt, 1));
+                    break;
+                case SQLITE_TEXT: {
+                    std::string shown(text(stmt, 1).substr(0, 40));
+                    for (char& c : shown)
+                        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+                    problem = "the text '" + shown + "' is not a whole number";
+                    break;
+                }
+                case SQLITE_BLOB:
+                    problem = fmt::format("{} bytes of binary data are not a whole number", sqlite3_column_bytes(stmt, 1));
+                    break;
+                default:
+                    problem = "it holds no value";
+                    break;
+                }
             }
-            _values.emplace(std::string(text(stmt, 0)), Entry{static_cast<int>(value), false});
+            Log().warn("Settings store {}: the stored value of '{}' cannot be used ({}); reading it as not set",
+                       _path.string(), key, problem);
+            _unreadableKeys.push_back(key);
+            _copyBeforeWrite = true;
             return true;
         });
         if (result != OpenResult::Ok) return result;
@@ -206,6 +247,8 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
         {&_rollback, "ROLLBACK"},
         {&_clear, "DELETE FROM prefs"},
         {&_upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&_dropUnreadable, "DELETE FROM prefs WHERE typeof(key) <> 'text' OR typeof(value) <> 'integer' OR "
+                           "value NOT BETWEEN -2147483648 AND 2147483647"},
     };
     for (auto [stmt, sql] : statements) {
         rc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -223,12 +266,7 @@ void Prefs::MoveAside(const std::string& reason) {
     if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     Close();
 
-    const std::string stamp = ".corrupt-" + UtcStamp();
-    fs::path aside = WithSuffix(_path, stamp);
-    // Two damaged files within a second (e.g. a crash loop) must not overwrite each other.
-    for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
-        aside = WithSuffix(_path, stamp + "-" + std::to_string(n));
-
+    const fs::path aside = AsidePath("corrupt");
     std::error_code ec;
     fs::rename(_path, aside, ec);
     if (ec)
@@ -248,8 +286,50 @@ void Prefs::MoveAside(const std::string& reason) {
                _path.string(), reason, aside.string());
 }
 
+fs::path Prefs::AsidePath(std::string_view label) const {
+    const std::string stamp = "." + std::string(label) + "-" + UtcStamp();
+    fs::path aside = WithSuffix(_path, stamp);
+    // Two copies within a second (e.g. a crash loop) must not overwrite each other.
+    for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
+        aside = WithSuffix(_path, stamp + "-" + std::to_string(n));
+    return aside;
+}
+
+fs::path Prefs::CopyAside(std::string_view label) {
+    const fs::path aside = AsidePath(label);
+    // A consistent copy of what is committed, the write-ahead log included, made by SQLite itself.
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(_db, "VACUUM INTO ?1", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, aside.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+    }
+    const std::string error = sqlite3_errmsg(_db);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        std::error_code ec;
+        fs::remove(aside, ec);
+        throw PrefsError("Could not copy settings store " + _path.string() + " to " + aside.string() + ": " +
+                         DescribeFailure(error));
+    }
+    return aside;
+}
+
+std::string Prefs::DescribeFailure(const std::string& sqliteMessage) const {
+    std::error_code ec;
+    if (fs::is_directory(_path, ec)) return "the path is a folder, not a file (" + sqliteMessage + ")";
+    const fs::path folder = _path.has_parent_path() ? _path.parent_path() : fs::path(".");
+    // SQLite keeps its log files next to the store, so the folder must be writable, not only the file.
+    if (fs::is_directory(folder, ec) && access(folder.c_str(), W_OK) != 0)
+        return "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) +
+               "; the store keeps its log files there)";
+    if (Exists(_path) && access(_path.c_str(), W_OK) != 0)
+        return "the file cannot be written (" + std::string(std::strerror(errno)) + ")";
+    return sqliteMessage;
+}
+
 void Prefs::Close() {
-    for (sqlite3_stmt** stmt : {&_begin, &_commit, &_rollback, &_clear, &_upsert}) {
+    for (sqlite3_stmt** stmt : {&_begin, &_commit, &_rollback, &_clear, &_upsert, &_dropUnreadable}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -288,6 +368,21 @@ void Prefs::Commit() {
     if (_pending.empty() && !_clearPending) return;
 
     std::string error;
+    if (_copyBeforeWrite) {
+        // Nothing that could not be read is replaced before the file as found is kept.
+        try {
+            const fs::path copy = CopyAside("damaged");
+            Log().warn("Settings store {} held values that could not be read ({}); kept a copy as {} before saving",
+                       _path.string(), fmt::join(_unreadableKeys, ", "), copy.string());
+            _copyBeforeWrite = false;
+        } catch (const PrefsError& e) {
+            ++_failedCommits;
+            if (_failedCommits == 1 || _lastCommitError != e.what())
+                Log().error("Not saving settings yet: {} (will keep retrying)", e.what());
+            _lastCommitError = e.what();
+            return;
+        }
+    }
     auto step = [&](sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(_db);
@@ -297,6 +392,7 @@ void Prefs::Commit() {
 
     bool ok = step(_begin);
     if (ok && _clearPending) ok = step(_clear);
+    if (ok && !_unreadableKeys.empty()) ok = step(_dropUnreadable);
     for (auto it : _pending) {
         if (!ok) break;
         sqlite3_bind_text(_upsert, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
@@ -322,6 +418,7 @@ void Prefs::Commit() {
     for (auto it : _pending) it->second.pending = false;
     _pending.clear();
     _clearPending = false;
+    _unreadableKeys.clear();
     if (_failedCommits > 0) {
         Log().info("Saved settings to {} after {} failed attempts", _path.string(), _failedCommits);
         _failedCommits = 0;

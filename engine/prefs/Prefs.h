@@ -28,8 +28,11 @@ public:
     // Opens or creates the store at `path` (parent folders are created). A file that is not a readable
     // database is moved aside to "<name>.corrupt-<UTC timestamp>" (never deleted; e.g.
     // progress.db.corrupt-20261223T031500Z), a warning naming both paths goes to the log, and a fresh
-    // store is used. Throws PrefsError, naming the path and SQLite's message, only when even a fresh store
-    // cannot be created (e.g. unwritable folder).
+    // store is used. A readable file with some unusable values (text, real numbers, numbers beyond an
+    // int) keeps its good keys; each bad one reads as absent, with a warning naming it, and before the
+    // first save replaces anything the file is copied aside once to "<name>.damaged-<UTC timestamp>".
+    // Throws PrefsError, naming the path and the cause, only when even a fresh store cannot be created
+    // (e.g. the path is a folder, or the folder cannot be written).
     explicit Prefs(const std::filesystem::path& path);
     ~Prefs();  // commits pending writes
 
@@ -49,6 +52,12 @@ public:
 
     const std::filesystem::path& Path() const;
 
+    // Copies the store as it is on disk to "<name>.<label>-<UTC timestamp>" (a number is added when that
+    // name is taken) and returns the copy's path. Pending writes are not in the copy. Throws PrefsError.
+    std::filesystem::path CopyAside(std::string_view label);
+    // Keys whose stored values could not be read (they read as absent until written again).
+    const std::vector<std::string>& UnreadableKeys() const { return _unreadableKeys; }
+
     // $XDG_DATA_HOME/mowfield/progress.db, falling back to $HOME/.local/share/mowfield/progress.db
     static std::filesystem::path DefaultPath();
 
@@ -64,6 +73,9 @@ private:
 
     OpenResult TryOpen(std::string& error);
     void MoveAside(const std::string& reason);
+    std::filesystem::path AsidePath(std::string_view label) const;
+    // Why SQLite could not open or write the file, in the words a player can act on.
+    std::string DescribeFailure(const std::string& sqliteMessage) const;
     void Close();
 
     std::filesystem::path _path;
@@ -73,6 +85,7 @@ private:
     sqlite3_stmt* _rollback = nullptr;
     sqlite3_stmt* _clear = nullptr;
     sqlite3_stmt* _upsert = nullptr;
+    sqlite3_stmt* _dropUnreadable = nullptr;
 
     Values _values;
     // Map nodes never move, so the keys to write are kept as iterators; the vector's capacity is reused
@@ -81,6 +94,8 @@ private:
     bool _clearPending = false;  // DeleteAll() since the last successful commit
     int _failedCommits = 0;      // in a row, so a stuck disk does not flood the log every frame
     std::string _lastCommitError;
+    std::vector<std::string> _unreadableKeys;
+    bool _copyBeforeWrite = false;  // the file holds unreadable values: keep a copy before the first save
 };
 
 }  // namespace mf

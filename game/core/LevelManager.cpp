@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
@@ -28,6 +29,25 @@ constexpr float SPARE_HEIGHT = 100.0f;
 constexpr float DOOR_SHIFT = 7.1f;
 constexpr float DOOR_PASS_DISTANCE = 1.0f;
 constexpr int GRASS_DONE_THRESHOLD = 5;
+// Stored values are brought into these ranges: a run adds one level a field and the counters grow by
+// play and bonuses, so a billion leaves room for any run without an int overflowing.
+constexpr int MAX_STORED_LEVEL = 1'000'000'000;
+constexpr int MAX_STORED_COUNT = 1'000'000'000;
+
+// Level arithmetic wraps into 0..n-1 whatever the sign of the value.
+int WrapIndex(int value, int n) {
+    int r = value % n;
+    return r < 0 ? r + n : r;
+}
+
+int StoredInRange(Prefs& prefs, const char* key, int fallback, int lowest, int highest) {
+    int stored = prefs.GetInt(key, fallback);
+    int value = std::clamp(stored, lowest, highest);
+    if (value != stored)
+        Log().warn("Saved progress {}: '{}' holds {}, outside {}..{}; using {}", prefs.Path().string(), key, stored,
+                   lowest, highest, value);
+    return value;
+}
 
 SceneObject* SectorRoot(GrassGenerator& g) { return g.GetObject().Parent(); }
 
@@ -98,20 +118,40 @@ void LevelManager::OnStart() {
 
     int finished = CurrentFieldIndex + _savedLevel;
     int colours = std::max<int>(1, static_cast<int>(_fieldColors.size()));
-    _colorIndex = (finished - finished / 3) % colours;
-    _colorFieldsCountdown.value = 3 - finished % 3;
+    _colorIndex = WrapIndex(finished - finished / 3, colours);
+    _colorFieldsCountdown.value = 3 - WrapIndex(finished, 3);
 
     GetScene().GetTime().targetFrameRate = 60;
     Character = GetScene().FindFirstActive<CharacterControll>();
     CreateClearTexture();
     RandomSectors();
-    if (GrassGenerator* g = CurrentGenerator()) SwitchField(*g, true);
+    if (GrassGenerator* g = CurrentGenerator()) {
+        SwitchField(*g, true);
+        // The start field is current from the first frame: its obstacles are armed like any field's
+        // when it becomes current (its hidden first and last rows stay hidden).
+        g->EnableFence();
+    }
 }
 
 void LevelManager::RestoreProgress(Prefs& prefs) {
     auto* session = GetScene().GetSystem<GameSession>();
-    bool newGame = _startNewGame || (session && session->startNewGame) ||
-                   prefs.GetInt(KEY_VERSION, 0) != _saveVersion;
+    int version = prefs.GetInt(KEY_VERSION, 0);
+    bool otherFormat = version != _saveVersion;
+    bool newGame = _startNewGame || (session && session->startNewGame) || otherFormat;
+    // Progress of another format is not played on, but it is not the game's to destroy either: keep a
+    // copy before the new game's values replace it.
+    bool hasProgress = prefs.HasKey(KEY_VERSION) || prefs.HasKey(KEY_LEVEL) || prefs.HasKey(KEY_STARS) ||
+                       prefs.HasKey(KEY_VEGETABLES);
+    if (otherFormat && hasProgress) {
+        try {
+            std::filesystem::path copy = prefs.CopyAside("v" + std::to_string(version));
+            Log().warn("Saved progress {} is of format {}, not {}; kept it as {} and starting a new game",
+                       prefs.Path().string(), version, _saveVersion, copy.string());
+        } catch (const PrefsError& e) {
+            Log().error("Saved progress {} is of format {}, not {}, and could not be kept: {}; starting a new game",
+                        prefs.Path().string(), version, _saveVersion, e.what());
+        }
+    }
     if (newGame) {
         prefs.SetInt(KEY_LEVEL, 0);
         prefs.SetInt(KEY_STARS, 0);
@@ -121,9 +161,9 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
         SetVegetableCount(0);
         return;
     }
-    _savedLevel = prefs.GetInt(KEY_LEVEL, 0);
-    SetStarsCount(-prefs.GetInt(KEY_STARS, 0));
-    SetVegetableCount(-prefs.GetInt(KEY_VEGETABLES, 0));
+    _savedLevel = StoredInRange(prefs, KEY_LEVEL, 0, 0, MAX_STORED_LEVEL);
+    SetStarsCount(-StoredInRange(prefs, KEY_STARS, 0, 0, MAX_STORED_COUNT));
+    SetVegetableCount(-StoredInRange(prefs, KEY_VEGETABLES, 0, 0, MAX_STORED_COUNT));
     IsFirstBooster = prefs.GetInt(KEY_FIRST_BOOSTER, 1) == 1;
 }
 
@@ -152,7 +192,7 @@ void LevelManager::RandomSectors() {
     InitializeColorArrays();
     if (_sectorPrefabsList.empty() || _fieldColorsList.empty()) return;  // nothing to lay out
     const int templates = static_cast<int>(_sectorPrefabsList.size());
-    int k = (CurrentFieldIndex + _savedLevel) % templates;
+    int k = WrapIndex(CurrentFieldIndex + _savedLevel, templates);
     Vec3 p{0, SPARE_HEIGHT, 0};
     for (int i = 0; i < SECTOR_COUNT; ++i) {
         SceneObject* sector = GetScene().Instantiate(*_sectorPrefabsList[k]->prototype, p, Quat::Identity());

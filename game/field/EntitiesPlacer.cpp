@@ -5,6 +5,18 @@
 
 namespace mf {
 
+// Every group places one entity from one of the templates on one of its spots, so each needs both.
+std::string EntitiesPlacer::MissingSceneData() const {
+    const SceneObject& self = GetObject();
+    if (self.ChildCount() == 0) return {};
+    if (_prefabs.empty()) return "_prefabs is empty: no template to place";
+    for (size_t i = 0; i < _prefabs.size(); ++i)
+        if (!_prefabs[i] || !_prefabs[i]->prototype) return "_prefabs/" + std::to_string(i) + " is not set";
+    for (int g = 0; g < self.ChildCount(); ++g)
+        if (self.Child(g)->ChildCount() == 0) return "group '" + self.Child(g)->Name() + "' has no spots";
+    return {};
+}
+
 void EntitiesPlacer::Setup() {
     _placeHolders.clear();
     const SceneObject& self = GetObject();

@@ -19,6 +19,7 @@ public:
     // Per group: with chance _spawnRate, one random template at one random spot with a random turn
     // about the vertical; the entity becomes a child of the placer's parent.
     void Fill();
+    std::string MissingSceneData() const override;
     // Destroys what the last Fill placed (entities that are already gone are skipped).
     void Clear();
 

@@ -66,7 +66,12 @@ void FieldParams::ResetField(int& textureIndex) {
 
 void FieldParams::ResetFieldFrom(int levelTextureIndex, int& textureIndex) {
     const int n = static_cast<int>(_textureColorsList.size());
-    textureIndex = levelTextureIndex % (n - 1) + 1;
+    if (n == 0) {
+        textureIndex = 0;
+        return;
+    }
+    // With the shape texture alone (a field built from one texture), that one texture colours it too.
+    textureIndex = n == 1 ? 0 : (levelTextureIndex % (n - 1) + (n - 1)) % (n - 1) + 1;
     std::copy(_textureColorsList[textureIndex].begin(), _textureColorsList[textureIndex].end(), grassColors.begin());
     BladesChanged();
 }
@@ -121,12 +126,19 @@ bool FieldParams::TakeChangedCells(CellWatcher watcher, CellRect& changed) {
 void FieldParams::ReserveQueryLists() {
     _indicesList.reserve(BLADE_COUNT);
     _removeList.reserve(BLADE_COUNT);
+    // The scraps search's marks and stack too: its first search on a field must not allocate in play.
+    if (_visited.size() != static_cast<size_t>(COUNT)) _visited.assign(COUNT, 0);
+    _fillStack.reserve(BLADE_COUNT);
 }
 
 const std::vector<int>& FieldParams::GetIndicesBetwen(Vec3 p1, Vec3 p2) {
     const Vec3 o = Origin();
     const float d = GrassDensity();
-    auto cell = [d](float v) { return ClampInt(static_cast<int>(std::ceil(v / d)), 0, N); };
+    // Clamped while still a float: NaN and values beyond an int land on the field's edges.
+    auto cell = [d](float v) {
+        const float c = std::ceil(v / d);
+        return c >= static_cast<float>(N) ? N : c > 0 ? static_cast<int>(c) : 0;
+    };
     const int x1 = cell(p1.x - o.x), z1 = cell(p1.z - o.z);
     const int x2 = cell(p2.x - o.x), z2 = cell(p2.z - o.z);
     _indicesList.clear();
@@ -143,10 +155,12 @@ std::array<int, 4> FieldParams::GetIndicesClosestTo(Vec3 position, bool& isPosit
     float gx = (position.x - o.x) / d;
     float gz = (position.z - o.z) / d;
     constexpr float HIGH = 126.999f, LOW = 0.001f;
-    if (gx > HIGH || gz > HIGH || gx < 0 || gz < 0) {
+    // Written so that NaN counts as outside and is clamped too: every index stays in the field.
+    if (!(gx >= 0 && gx <= HIGH && gz >= 0 && gz <= HIGH)) {
         isPositionInside = false;
-        gx = Clamp(gx, LOW, HIGH);
-        gz = Clamp(gz, LOW, HIGH);
+        auto clamp = [](float v) { return v >= LOW ? (v <= HIGH ? v : HIGH) : LOW; };
+        gx = clamp(gx);
+        gz = clamp(gz);
     }
     const int x0 = static_cast<int>(std::floor(gx)), x1 = static_cast<int>(std::ceil(gx));
     const int z0 = static_cast<int>(std::floor(gz)), z1 = static_cast<int>(std::ceil(gz));

@@ -46,6 +46,25 @@ RenderTexture* GrassGenerator::PushMap() const {
     return FieldCamera ? FieldCamera->targetTexture.get() : nullptr;
 }
 
+// What a field cannot be grown without; the sector templates are checked when they load.
+std::string GrassGenerator::MissingSceneData() const {
+    const SceneObject& self = GetObject();
+    if (!self.GetComponentInChildren<Camera>(true)) return "no Camera (the field camera) on the object or below it";
+    if (!self.GetComponent<GrassGround>()) return "no GrassGround on the object";
+    if (!self.GetComponent<ShadowBlit>()) return "no ShadowBlit on the object";
+    if (!self.GetComponent<MeshRenderer>()) return "no MeshRenderer on the object";
+    if (!self.GetComponent<MeshFilter>()) return "no MeshFilter on the object";
+    if (_grassTextures.empty()) return "_grassTextures is empty (a shape texture and at least one colour texture)";
+    for (size_t i = 0; i < _grassTextures.size(); ++i) {
+        const Texture2D* t = _grassTextures[i].get();
+        if (!t) return "_grassTextures/" + std::to_string(i) + " is not set";
+        if (t->Width() < N || t->Width() % N != 0 || t->Height() < t->Width())
+            return "_grassTextures/" + std::to_string(i) + " is " + std::to_string(t->Width()) + " x " +
+                   std::to_string(t->Height()) + " pixels; a field texture is a square of a multiple of 128";
+    }
+    return {};
+}
+
 void GrassGenerator::Generate(const std::vector<Rgba>* colors) {
     SceneObject& root = SectorRoot();
     Field = std::make_shared<FieldData>();

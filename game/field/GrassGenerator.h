@@ -36,6 +36,7 @@ public:
     // Builds everything for this field, once. `colors` is a 16,384-entry flat colour array, or
     // nullptr for a field that takes the colour texture of the current level.
     void Generate(const std::vector<Rgba>* colors);
+    std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of the current level,
     // clears its push map, re-rolls its entities and restores its fences and borders.
     void ResetGrass(const std::vector<Rgba>& colors);

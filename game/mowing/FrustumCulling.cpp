@@ -17,12 +17,12 @@ void FrustumCulling::OnStart() {
     volume->GetTransform().SetPosition(GetTransform().Position() + bounds.center);
     auto* box = volume->AddComponent<BoxCollider>();
     box->SetIsTrigger(true);
-    box->SetSize(bounds.Size() - Vec3{EXIT_STRIP, 0, 0});
-    box->SetCenter(box->Center() - Vec3{EXIT_STRIP * 0.5f, 0, 0});
+    box->SetSize(bounds.Size() - Vec3{_uncoveredStrip, 0, 0});
+    box->SetCenter(box->Center() - Vec3{_uncoveredStrip * 0.5f, 0, 0});
     volume->AddComponent<InGrassTrigger>();
     _volume = volume;
 }
 
-MF_REFLECT(FrustumCulling) {}
+MF_REFLECT(FrustumCulling) { MF_FIELD(_uncoveredStrip); }
 
 }  // namespace mf

@@ -25,6 +25,9 @@ void GrassMowingParticles::OnStart() {
     if (ParticleSystem* own = GetObject().GetComponent<ParticleSystem>()) {
         _particles[0] = own;
         StartEmitter();
+    } else if (_isEmitter) {
+        // the copy made below, from a template without a particle system: it never copies itself again
+        StartEmitter();
     } else {
         SetUpEmitter();
     }
@@ -44,6 +47,7 @@ void GrassMowingParticles::SetUpEmitter() {
     emitter->_normalOffset = _normalOffset;
     emitter->_particlesPerTriangle = _particlesPerTriangle;
     emitter->_particles = _particles;
+    emitter->_isEmitter = true;
 
     // Last to first, each made the first child: the markers keep their order ahead of the
     // template's own children.

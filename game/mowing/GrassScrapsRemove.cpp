@@ -12,6 +12,9 @@ namespace mf {
 void GrassScrapsRemove::OnStart() {
     _generator = GetObject().GetComponent<GrassGenerator>();
     if (GrassGenerator* generator = _generator.Get()) _fieldData = generator->Field;
+    // A blade is queued at most once a clump and clumps are small, but play must never grow the list:
+    // room for every blade of the field, taken once.
+    _indicesList.reserve(FieldParams::BLADE_COUNT);
     // The screen size is taken once, as the game runs at one size.
     const ScreenSize& screen = GetScene().Screen();
     _screenRect = {-_screenOffset.x * 0.5f, -_screenOffset.y * 0.5f, static_cast<float>(screen.width) + _screenOffset.x,
@@ -69,12 +72,14 @@ void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
 
 void GrassScrapsRemove::CutHiddenQueuedBlades(const Camera& camera) {
     FieldParams& params = _fieldData->Params;
-    for (int i = static_cast<int>(_indicesList.size()) - 1; i >= 0; --i) {
-        const int index = _indicesList[static_cast<size_t>(i)];
-        if (IsOnScreen(camera, index)) continue;
-        _indicesList.erase(std::find(_indicesList.begin(), _indicesList.end(), index));
+    // One pass: every entry whose blade is off screen is cut and leaves the queue (a blade queued
+    // twice leaves with both entries); the others keep their order.
+    auto kept = std::remove_if(_indicesList.begin(), _indicesList.end(), [&](int index) {
+        if (IsOnScreen(camera, index)) return false;
         params.CutBlade(index);
-    }
+        return true;
+    });
+    _indicesList.erase(kept, _indicesList.end());
 }
 
 MF_REFLECT(GrassScrapsRemove) {

@@ -14,6 +14,15 @@ void CutInteruction::Setup() {
     if (_starPrefab) InstantiateStar();
 }
 
+// The trigger and the loose part are what the obstacle is made of: without them it cannot be set up.
+std::string CutInteruction::MissingSceneData() const {
+    const SceneObject& self = GetObject();
+    if (!self.GetComponent<Collider>()) return "no collider (its trigger) on the object";
+    if (!self.GetComponentInChildren<Rigidbody>(true)) return "no Rigidbody (the loose part) on the object or below it";
+    if (_starPrefab && !_starPrefab->prototype) return "its star template is empty";
+    return {};
+}
+
 void CutInteruction::InstantiateStar() {
     if (_star) return;
     const Transform& t = GetTransform();

@@ -39,6 +39,7 @@ public:
 
     // The cut. The obstacle does not look at what entered: physics layers decide what can.
     void OnTriggerEnter(Collider& other) override;
+    std::string MissingSceneData() const override;
 
     // For tests and diagnostics.
     SceneObject* Star() const { return _star.Get(); }

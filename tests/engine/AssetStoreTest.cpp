@@ -203,11 +203,54 @@ TEST_F(Files, BrokenFilesNameTheFileThePlaceAndWhatWasExpected) {
         {R"({"objects": [{"name": "a", "colour": 1}]})", {"/objects/0/colour", "unknown object key"}},
         {R"({"objects": [{"layer": 40}]})", {"/objects/0/layer", "a layer 0..31"}},
         {R"({"things": []})", {"expected a scene file"}},
+        // numbers: beyond a double, beyond a float, beyond an int, a fraction for an integer
+        {R"({"objects": [{"position": [0, 1e400, 0]}]})", {"scenes/s.json", "not valid JSON", "number overflow"}},
+        {R"({"objects": [{"position": [0, 3.5e38, 0]}]})", {"/objects/0/position/1", "got 3.5e+38"}},
+        {R"({"objects": [{"scale": [1, 1, -1e7]}]})", {"/objects/0/scale/2", "within"}},
+        {R"({"objects": [{"rotation": [0, 0, 0, 0]}]})", {"/objects/0/rotation", "non-zero length"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"speed": 1e39}}]}]})",
+         {"/fields/speed", "finite number"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"turn": [0, 1e39, 0]}}]}]})",
+         {"/fields/turn/1"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"ramp": [[0, 1], [1, 3.5e38]]}}]}]})",
+         {"/fields/ramp/1/1"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"gears": [{"tint": [1, 1e39, 1]}]}}]}]})",
+         {"/fields/gears/0/tint/1"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"count": 7.5}}]}]})",
+         {"/fields/count", "expected an integer, got 7.5"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"count": 4294967296}}]}]})",
+         {"/fields/count", "-2147483648..2147483647", "got 4294967296"}},
+        {R"({"objects": [{"layer": 4294967300}]})", {"/objects/0/layer", "a layer 0..31"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"axis": [1, 2]}}]}]})",
+         {"/fields/axis", "expected [x, y, z] (3 numbers), got an array of 2"}},
+        {R"({"objects": [{"rotation": [1, 2, 3, 4, 5]}]})", {"/objects/0/rotation", "(3 to 4 numbers), got an array of 5"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"title": 5}}]}]})",
+         {"/fields/title", "expected a string, got 5"}},
+        // ids name one thing in the whole file, object or component
+        {R"({"objects": [{"id": "twin"}, {"components": [{"type": "Spinner", "id": "twin"}]}]})",
+         {"/objects/1/components/0/id", "duplicate id 'twin'"}},
+        {R"({"objects": [{"components": [{"type": "Spinner", "id": "twin"}]}, {"id": "twin"}]})",
+         {"/objects/1/id", "duplicate id 'twin'"}},
     };
     for (const Case& c : cases) {
         std::string error = LoadError(c.scene);
         for (const std::string& part : c.mustMention)
             EXPECT_NE(error.find(part), std::string::npos) << "error: " << error << "\nmissing: " << part;
+    }
+}
+
+TEST_F(Files, NestingBeyondAFixedDepthIsRefusedNotAStackOverflow) {
+    // Far deeper than the stack would take, had the loader simply recursed.
+    auto nested = [](int depth) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text + "]}";
+    };
+    EXPECT_EQ(LoadError(nested(200)), "loaded");
+    for (int depth : {257, 9000}) {
+        std::string error = LoadError(nested(depth));
+        EXPECT_NE(error.find("nested more than 256 levels"), std::string::npos) << depth << ": " << error;
     }
 }
 

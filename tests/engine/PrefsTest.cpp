@@ -408,11 +408,112 @@ TEST_P(PrefsDamagedTest, MovesTheFileAsideUntouchedAndStartsFresh) {
 INSTANTIATE_TEST_SUITE_P(, PrefsDamagedTest, ::testing::ValuesIn(kDamagedFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Values a tool or a hand edit can leave in a readable store. Each is one bad row among good ones.
+struct UnreadableValue {
+    const char* name;
+    const char* sql;    // the value as SQL
+    const char* cause;  // what the warning must say about it
+};
+
+const UnreadableValue kUnreadableValues[] = {
+    {"Text", "'seven'", "the text 'seven' is not a whole number"},
+    {"Real", "7.5", "7.5 is not a whole number"},
+    {"Blob", "x'0102'", "2 bytes of binary data"},
+    {"BeyondAnInt", "4611686018427387904", "4611686018427387904 is outside the range"},
+    {"BelowAnInt", "-2147483649", "-2147483649 is outside the range"},
+};
+
+void PrintTo(const UnreadableValue& value, std::ostream* out) { *out << value.name; }
+
+class PrefsUnreadableValueTest : public PrefsTest, public ::testing::WithParamInterface<UnreadableValue> {};
+
+TEST_P(PrefsUnreadableValueTest, KeepsTheGoodKeysAndCopiesTheFileAsideBeforeTheFirstSave) {
+    fs::create_directories(DbPath().parent_path());
+    RawExec(DbPath(), std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                                  "INSERT INTO prefs VALUES('Level', 7), ('Stars', 12), ('Volume', ") +
+                          GetParam().sql + ");");
+    std::map<std::string, std::string> found;
+    auto folder = [&] {
+        found.clear();
+        for (const auto& entry : fs::directory_iterator(DbPath().parent_path()))
+            found[entry.path().filename().string()] = entry.path().string();
+    };
+
+    LogCapture log;
+    {
+        Prefs prefs(DbPath());
+        EXPECT_EQ(prefs.GetInt("Level"), 7);
+        EXPECT_EQ(prefs.GetInt("Stars"), 12);
+        EXPECT_FALSE(prefs.HasKey("Volume"));
+        EXPECT_EQ(prefs.GetInt("Volume", -1), -1);
+        EXPECT_EQ(prefs.UnreadableKeys(), std::vector<std::string>{"Volume"});
+        const std::string text = log.Text();
+        EXPECT_TRUE(Contains(text, "[warning]")) << text;
+        EXPECT_TRUE(Contains(text, "'Volume'")) << text;
+        EXPECT_TRUE(Contains(text, GetParam().cause)) << text;
+        EXPECT_TRUE(Contains(text, DbPath().string())) << text;
+
+        folder();
+        for (const auto& [name, path] : found) EXPECT_FALSE(Contains(name, ".damaged-")) << "copied before any save";
+
+        prefs.SetInt("Level", 8);
+        prefs.Commit();
+        prefs.SetInt("Level", 9);
+        prefs.Commit();  // only the first save copies
+    }
+    folder();
+    std::vector<fs::path> copies;
+    for (const auto& [name, path] : found)
+        if (std::regex_match(name, std::regex(R"(progress\.db\.damaged-\d{8}T\d{6}Z)"))) copies.push_back(path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(Contains(log.Text(), copies[0].string())) << log.Text();
+
+    // The copy is the file as it was found, bad value included; the store itself is clean again.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copies[0].c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM prefs ORDER BY key", -1, &stmt, nullptr), SQLITE_OK);
+    std::map<std::string, std::string> copied;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        copied[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(copied["Level"], "7");
+    EXPECT_EQ(copied["Stars"], "12");
+    EXPECT_EQ(copied.count("Volume"), 1u);
+    EXPECT_EQ(OnDisk(DbPath()), (Rows{{"Level", 9}, {"Stars", 12}}));
+
+    LogCapture reopenLog;
+    Prefs reopened(DbPath());
+    EXPECT_TRUE(reopened.UnreadableKeys().empty());
+    EXPECT_FALSE(Contains(reopenLog.Text(), "[warning]")) << reopenLog.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrefsUnreadableValueTest, ::testing::ValuesIn(kUnreadableValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, CopyAsideKeepsWhatIsCommittedUnderADistinctName) {
+    Prefs prefs(DbPath());
+    prefs.SetInt("Level", 4);
+    prefs.Commit();
+    prefs.SetInt("Level", 5);  // pending, not on disk: not in the copy
+    const fs::path first = prefs.CopyAside("v1002");
+    const fs::path second = prefs.CopyAside("v1002");  // within the same second: a new name, not overwritten
+    EXPECT_NE(first, second);
+    for (const fs::path& copy : {first, second}) {
+        EXPECT_TRUE(std::regex_match(copy.filename().string(), std::regex(R"(progress\.db\.v1002-\d{8}T\d{6}Z(-\d+)?)")))
+            << copy;
+        EXPECT_EQ(OnDisk(copy), (Rows{{"Level", 4}}));
+    }
+}
+
 // Folders where no store can be created at all; only then may opening throw.
 struct BlockedFolder {
     const char* name;
     std::function<fs::path(const fs::path& root)> make;  // returns the store path to try
     bool meaningfulForRoot;                             // permission bits do not stop root
+    const char* cause;                                  // what the message must say
 };
 
 const BlockedFolder kBlockedFolders[] = {
@@ -421,15 +522,32 @@ const BlockedFolder kBlockedFolders[] = {
          WriteBytes(root / "save", "not a folder");
          return root / "save" / "progress.db";
      },
-     true},
-    {"KernelFolder", [](const fs::path&) { return fs::path("/proc/self/mowfield-progress.db"); }, true},
+     true, "creating its folder failed"},
+    {"KernelFolder", [](const fs::path&) { return fs::path("/proc/self/mowfield-progress.db"); }, true,
+     "cannot be written"},
     {"ReadOnlyFolder",
      [](const fs::path& root) {
          fs::create_directories(root / "save");
          fs::permissions(root / "save", fs::perms::owner_read | fs::perms::owner_exec);
          return root / "save" / "progress.db";
      },
-     false},
+     false, "its folder "},
+    {"ReadOnlyFolderWithASave",
+     [](const fs::path& root) {
+         {
+             Prefs prefs(root / "save" / "progress.db");
+             prefs.SetInt("Level", 3);
+         }
+         fs::permissions(root / "save", fs::perms::owner_read | fs::perms::owner_exec);
+         return root / "save" / "progress.db";
+     },
+     false, "its folder "},
+    {"PathIsAFolder",
+     [](const fs::path& root) {
+         fs::create_directories(root / "save" / "progress.db");
+         return root / "save" / "progress.db";
+     },
+     true, "is a folder, not a file"},
 };
 
 void PrintTo(const BlockedFolder& folder, std::ostream* out) { *out << folder.name; }
@@ -445,7 +563,8 @@ TEST_P(PrefsBlockedTest, ThrowsNamingThePathAndTheReason) {
     } catch (const PrefsError& e) {
         const std::string what = e.what();
         EXPECT_TRUE(Contains(what, path.string())) << what;
-        EXPECT_TRUE(Contains(what, "unable to open database file")) << what;
+        EXPECT_TRUE(Contains(what, GetParam().cause)) << what;
+        EXPECT_FALSE(Contains(what, "readonly database")) << what;
     }
 }
 

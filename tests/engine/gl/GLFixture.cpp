@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 
 #include "engine/render/Graphics.h"
 
@@ -15,7 +16,21 @@ void MirrorPass::OnPostProcess(RenderTexture& source, RenderTexture& destination
 }
 MF_REFLECT(MirrorPass) {}
 
+namespace {
+// The GL driver stays loaded for the whole test process: SDL unloads it when a window closes, and
+// whatever it keeps allocated would then show up in leak reports as an unknown module, which no
+// suppression can name. Kept loaded, its allocations are named and the suppressions file covers them.
+bool KeepTheGLDriverLoaded() {
+    for (const char* library : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    return true;
+}
+// Before any test opens a window, in every process of this suite.
+const bool g_driverKept = KeepTheGLDriverLoaded();
+}  // namespace
+
 std::unique_ptr<Window> OpenTestWindow(GLFlavor flavor, std::string& error) {
+    (void)g_driverKept;
     // Whatever display the machine has, these tests draw off screen.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowOptions o;

@@ -54,6 +54,10 @@ TEST(PhysicsSettings, BrokenFilesNameTheFileAndThePlace) {
         {R"({"gravty": [0, -9.81, 0]})", "/gravty"},
         {R"([1, 2])", ""},
         {R"({"gravity": )", ""},
+        {R"({"gravity": [0, 1e400, 0]})", ""},  // beyond a double: refused, not an abort
+        {R"({"gravity": [0, -3.5e38, 0]})", "/gravity/1"},
+        {R"({"fixedStep": 1e-400, "gravity": [0, 1e999, 0]})", ""},
+        {R"({"ignoredLayerPairs": [[1, 18446744073709551615]]})", "/ignoredLayerPairs/0/1"},
     };
     for (const Case& c : cases) {
         try {

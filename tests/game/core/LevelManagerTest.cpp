@@ -1,10 +1,15 @@
 // The level manager: saved progress, the counters, the chain of fields and field completion.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <set>
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
 
 #include "SectorFixture.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameSession.h"
@@ -23,6 +28,26 @@ public:
     std::vector<int> values;
     void OnEventRaised(int item) override { values.push_back(item); }
 };
+
+// Everything the engine log receives while this is alive.
+class LogCapture {
+public:
+    LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_text)) {
+        _sink->set_pattern("[%l] %v");
+        Log().sinks().push_back(_sink);
+    }
+    ~LogCapture() {
+        auto& sinks = Log().sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
+    }
+    std::string Text() const { return _text.str(); }
+
+private:
+    std::ostringstream _text;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> _sink;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const std::vector<Rgba> COLOURS = {{0.1f, 0.9f, 0.1f, 1}, {0.2f, 0.8f, 0.2f, 1}, {0.3f, 0.7f, 0.3f, 1},
                                    {0.4f, 0.6f, 0.4f, 1}, {0.5f, 0.5f, 0.5f, 1}};
@@ -156,6 +181,66 @@ TEST_F(LevelFlow, StoredProgressIsRestoredOnlyFromTheCurrentFormat) {
         EXPECT_EQ(level->IsFirstBooster, !restored) << c.what;
         scene.reset();
     }
+}
+
+TEST_F(LevelFlow, StoredValuesOutOfRangeAreBroughtIntoRangeWithAWarning) {
+    struct Case {
+        const char* key;
+        int stored;
+        int expectedLevel, expectedStars;
+    };
+    const Case cases[] = {
+        {"Level", -5, 1, 12},          {"Level", -1, 1, 12},         {"Level", -12, 1, 12},
+        {"Level", INT_MAX, 1'000'000'001, 12}, {"Stars", INT_MIN, 8, 0}, {"Stars", -2, 8, 0},
+        {"Stars", INT_MAX, 8, 1'000'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        Store({{"Version", 1003}, {"Level", 7}, {"Stars", 12}});
+        Store({{c.key, c.stored}});
+        LogCapture log;
+        Start(4);
+        EXPECT_EQ(level->Level(), c.expectedLevel);
+        EXPECT_EQ(level->StarsCount(), c.expectedStars);
+        EXPECT_EQ(level->Fields().size(), 5u);
+        const std::string text = log.Text();
+        EXPECT_TRUE(Contains(text, "[warning]")) << text;
+        EXPECT_TRUE(Contains(text, "'" + std::string(c.key) + "'")) << text;
+        EXPECT_TRUE(Contains(text, std::to_string(c.stored))) << text;
+        // the saved level keeps the chain's template and colour in range, and completing still counts up
+        MowCurrentField();
+        EXPECT_EQ(level->Level(), c.expectedLevel + 1);
+        EXPECT_EQ(Stored("Level"), c.expectedLevel);
+        scene.reset();
+    }
+}
+
+TEST_F(LevelFlow, ProgressOfAnotherFormatIsCopiedAsideBeforeTheNewGame) {
+    Store({{"Version", 1002}, {"Level", 7}, {"Stars", 12}});
+    LogCapture log;
+    Start(4);
+    EXPECT_EQ(level->Level(), 1);
+    EXPECT_EQ(Stored("Level"), 0);
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (Contains(entry.path().filename().string(), "progress.db.v1002-")) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    {
+        Prefs copy(copies[0]);
+        EXPECT_EQ(copy.GetInt("Level"), 7);
+        EXPECT_EQ(copy.GetInt("Stars"), 12);
+        EXPECT_EQ(copy.GetInt("Version"), 1002);
+    }
+    EXPECT_TRUE(Contains(log.Text(), "[warning]")) << log.Text();
+    EXPECT_TRUE(Contains(log.Text(), copies[0].string())) << log.Text();
+
+    // a first launch has nothing to keep
+    scene.reset();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Start(4);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_FALSE(Contains(entry.path().filename().string(), ".v0-")) << entry.path();
 }
 
 TEST_F(LevelFlow, CountersTakeTheSignConventionOfTheirChannels) {

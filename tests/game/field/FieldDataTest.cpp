@@ -2,6 +2,8 @@
 // bookkeeping of cut-off clumps.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "engine/scene/Scene.h"
@@ -136,6 +138,40 @@ TEST(FieldData, IndicesBetweenCornersOfAWorldBox) {
     }
     f.Cut(0);  // the query does not look at the blades' state
     EXPECT_EQ(f.p.GetIndicesBetwen(o - Vec3{1, 0, 1}, o + Vec3{0.1f, 0, 0.1f}), std::vector<int>{0});
+}
+
+// Whatever the point (a NaN from a broken marker, infinities, values beyond an int), the answers stay
+// inside the field's arrays.
+TEST(FieldData, QueriesStayInsideTheFieldForAnyPoint) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec3 o{10, 0, 5};
+    Field f(o);
+    const float values[] = {nan, inf, -inf, 3.4e38f, -3.4e38f, 1e10f, -1e10f, 0, 20};
+    for (float x : values)
+        for (float z : values) {
+            SCOPED_TRACE(::testing::Message() << "x " << x << ", z " << z);
+            bool inside = true;
+            for (int index : f.p.GetIndicesClosestTo(o + Vec3{x, 0, z}, inside)) {
+                EXPECT_GE(index, 0);
+                EXPECT_LT(index, COUNT);
+            }
+            if (std::isnan(x) || std::isnan(z)) {
+                EXPECT_FALSE(inside);
+            }
+            for (int index : f.p.GetIndicesBetwen(o + Vec3{x, 0, z}, o + Vec3{20, 0, 20})) {
+                ASSERT_GE(index, 0);
+                ASSERT_LT(index, COUNT);
+            }
+            for (int index : f.p.GetIndicesBetwen(o, o + Vec3{x, 0, z})) {
+                ASSERT_GE(index, 0);
+                ASSERT_LT(index, COUNT);
+            }
+        }
+    // a box reaching far beyond the field on every side still covers all of it
+    EXPECT_EQ(f.p.GetIndicesBetwen(o - Vec3{1e10f, 0, 1e10f}, o + Vec3{3.4e38f, 0, 3.4e38f}).size(), size_t(COUNT));
+    EXPECT_EQ(f.p.GetIndicesBetwen(o - Vec3{inf, 0, inf}, o + Vec3{inf, 0, inf}).size(), size_t(COUNT));
+    EXPECT_TRUE(f.p.GetIndicesBetwen(o + Vec3{nan, 0, nan}, o + Vec3{nan, 0, nan}).empty());
 }
 
 TEST(FieldData, IndicesClosestToAPoint) {

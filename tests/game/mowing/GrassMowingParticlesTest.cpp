@@ -136,6 +136,24 @@ TEST(GrassMowingParticles, TheMarkerHolderBecomesAnEmitterWithTheMarkersFirst) {
     EXPECT_EQ(emitter->Emitter(1)->GetObject().Name(), "Second");
 }
 
+// A template without a particle system is a designer's slip: the holder still becomes one silent
+// emitter, and the copy never copies itself again (that looped at start-up, growing without end).
+TEST(GrassMowingParticles, ATemplateWithoutAParticleSystemIsCopiedOnce) {
+    ParticleRig rig(ON_FIELD, EDGE);
+    auto bare = std::make_shared<ObjectTemplate>();
+    bare->prototype = std::make_shared<SceneObject>(nullptr, "NoParticles");
+    bare->prototype->AddChildDetached(std::make_shared<SceneObject>(nullptr, "Second"));
+    LevelManager::Instance()->GrassMowingParticle = bare;
+    rig.Run(5);
+
+    std::vector<GrassMowingParticles*> all;
+    rig.cutter->GetComponentsInChildren<GrassMowingParticles>(all, true);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->GetObject().Name(), "NoParticles");
+    EXPECT_EQ(all[0]->Emitter(0), nullptr);
+    EXPECT_EQ(rig.cutter->ChildCount(), 1);
+}
+
 TEST(GrassMowingParticles, TrianglesRunInOverlappingTriplesOverTheMarkersAndTheTemplateChildren) {
     struct Case {
         const char* name;
