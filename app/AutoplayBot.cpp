@@ -33,7 +33,7 @@ constexpr float SIDE_ANGLE = 70.0f;
 }  // namespace
 
 bool AutoplayBot::TrackProgress(Vec3 position) {
-    _stuckTime = (position - _lastPosition).SqrLength() < 1e-6f ? _stuckTime + GetTime().deltaTime : 0.0f;
+    _stuckTime = (position - _lastPosition).SqrLength() < 1e-6f ? _stuckTime + GetTime().frameTime : 0.0f;
     _lastPosition = position;
     if (_stuckTime <= STUCK_SECONDS) return false;
     _stuckTime = 0;
@@ -118,8 +118,8 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
     for (int i = 0; i < sector.ChildCount(); ++i) {
         SceneObject* o = sector.Child(i);
         if (!o->ActiveInHierarchy() || o->MarkedForDestruction() || Ignored(o)) continue;
-        if (!o->GetComponent<SlicingCarrot>() && !o->GetComponent<CrateInteruction>()) continue;
-        const Collider* trigger = o->GetComponent<Collider>();
+        if (!o->FindComponent<SlicingCarrot>() && !o->FindComponent<CrateInteruction>()) continue;
+        const Collider* trigger = o->FindComponent<Collider>();
         if (!trigger || !trigger->Enabled()) continue;
         Vec3 d = o->GetTransform().Position() - position;
         const float sq = d.x * d.x + d.z * d.z;
@@ -131,10 +131,10 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
     return best;
 }
 
-void AutoplayBot::OnLateUpdate() {
+void AutoplayBot::OnAfterUpdate() {
     // Like a player, the bot reads the how-to-play dialogue for a moment and closes it.
     if (UIDialogueHandler* dialogue = GetScene().FindFirstActive<UIDialogueHandler>()) {
-        if ((_dialogueTime += GetTime().deltaTime) > DIALOGUE_READ_SECONDS) {
+        if ((_dialogueTime += GetTime().frameTime) > DIALOGUE_READ_SECONDS) {
             _dialogueTime = 0;
             dialogue->Diasable();
         }
@@ -146,7 +146,7 @@ void AutoplayBot::OnLateUpdate() {
     if (!character || !camera) return;
     // The steering direction as it looks on screen, from a press low in the middle of the screen.
     const Vec3 at = character->GetTransform().Position();
-    const Vec3 a = camera->WorldToScreenPoint(at), b = camera->WorldToScreenPoint(at + character->TargetDirection);
+    const Vec3 a = camera->WorldToScreen(at), b = camera->WorldToScreen(at + character->TargetDirection);
     Vec2 onScreen{b.x - a.x, b.y - a.y};
     const float length = onScreen.Length();
     if (length < 1e-4f) return;
@@ -185,7 +185,7 @@ void AutoplayBot::OnUpdate() {
     GrassGenerator* generator = level->CurrentGenerator();
     if (const SceneObject* sector = generator ? generator->GetObject().Parent() : nullptr) {
         SceneObject* detour = _detour.Get();
-        const Collider* trigger = detour ? detour->GetComponent<Collider>() : nullptr;
+        const Collider* trigger = detour ? detour->FindComponent<Collider>() : nullptr;
         if (detour && (!trigger || !trigger->Enabled() || _detourTime > DETOUR_SECONDS || stuck)) {
             if (_detourTime > DETOUR_SECONDS || stuck) _ignored[_ignoredCount++ % MAX_IGNORED] = detour;
             detour = nullptr;
@@ -196,7 +196,7 @@ void AutoplayBot::OnUpdate() {
         }
         _detour = detour;
         if (detour) {
-            _detourTime += GetTime().deltaTime;
+            _detourTime += GetTime().frameTime;
             Vec3 to = detour->GetTransform().Position() - position;
             to.y = 0;
             if (to.SqrLength() > 1e-8f) {
@@ -215,7 +215,7 @@ void AutoplayBot::OnUpdate() {
     }
     if (!onLanes) {
         Vec3 cutter = position + body.Forward() * CUTTER_REACH;
-        _chaseTime += GetTime().deltaTime;
+        _chaseTime += GetTime().frameTime;
         if (stuck || _chaseTime > CHASE_SECONDS) Skip(_target);
         if (stuck || _chaseTime > CHASE_SECONDS || _target < 0 || field->Params.grassColors[_target].a <= 0.0f) {
             _target = NearestStandingBlade(*field, cutter);

@@ -43,7 +43,7 @@ public:
     bool dragsJoystick = false;
 
     void OnUpdate() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
 private:
     // Watches an ad on screen (true while one is up) and takes the boosters the panel offers.

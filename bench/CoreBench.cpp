@@ -13,7 +13,7 @@ class Ticker : public Component {
 public:
     int ticks = 0;
     void OnUpdate() override { ++ticks; }
-    void OnLateUpdate() override { ticks += 2; }
+    void OnAfterUpdate() override { ticks += 2; }
     void Take(int v) { ticks += v; }
 };
 MF_REFLECT(Ticker) { MF_METHOD(Take); }

@@ -65,7 +65,7 @@ void BM_MowerPassOverStandingGrass(benchmark::State& state) {
     MowingScene s;
     for (auto _ : state) {
         s.Regrow();
-        s.mower->OnLateUpdate();
+        s.mower->OnAfterUpdate();
     }
     state.counters["blades_per_pass"] = static_cast<double>(s.underCutter.size());
 }
@@ -73,7 +73,7 @@ BENCHMARK(BM_MowerPassOverStandingGrass);
 
 void BM_MowerPassOverCutGrass(benchmark::State& state) {
     MowingScene s;
-    for (auto _ : state) s.mower->OnLateUpdate();
+    for (auto _ : state) s.mower->OnAfterUpdate();
     state.counters["blades_per_pass"] = static_cast<double>(s.underCutter.size());
 }
 BENCHMARK(BM_MowerPassOverCutGrass);
@@ -89,11 +89,11 @@ void BM_ShadowRefresh(benchmark::State& state) {
     const auto change = static_cast<ShadowChange>(state.range(0));
     for (auto _ : state) {
         switch (change) {
-            case NO_CHANGE: blit->OnLateUpdate(); break;
+            case NO_CHANGE: blit->OnAfterUpdate(); break;
             case ONE_CUTTER:
                 s.Regrow();
                 for (int i : s.underCutter) p.CutBlade(i);
-                blit->OnLateUpdate();
+                blit->OnAfterUpdate();
                 break;
             case WHOLE_FIELD: blit->Reset(); break;
         }

@@ -94,7 +94,7 @@ struct Field {
             disc.push_back({SAW_RADIUS * std::cos(a), 0.05f, SAW_RADIUS * std::sin(a)});
         }
         saw->AddComponent<MeshCollider>()->SetPoints(std::move(disc));
-        sawBounds = saw->GetComponent<MeshCollider>()->Bounds();
+        sawBounds = saw->FindComponent<MeshCollider>()->Bounds();
         for (int i = 0; i < 8; ++i) scene.RunFixedStep();
     }
 

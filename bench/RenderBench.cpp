@@ -116,7 +116,7 @@ void BM_ShadowCopyAndBlur(benchmark::State& state) {
         auto pass = std::make_shared<RenderTexture>(256, 256);
         Material blur;
         blur.shader = "blur";
-        blur.SetFloat("_Radius", 1.5f);
+        blur.SetNumber("_Radius", 1.5f);
         for (auto _ : state) {
             alpha->Apply();
             Graphics::Blit(*alpha, *shadow);

@@ -14,7 +14,7 @@ def ads_object(listener):
 
 def _rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5), position=(0, 0)):
     return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                         "pivot": list(pivot), "sizeDelta": list(size),
+                                         "pivot": list(pivot), "sizeOffset": list(size),
                                          "anchoredPosition": list(position)}}
 
 
@@ -24,7 +24,7 @@ def booster_canvas(listener):
     (button 0) shows while a booster runs, the activate button (button 1) while one is offered."""
     outline = {"name": "Outline", "components": [
         _rect((176, 176)),
-        {"type": "UIImage", "fields": {"texture": "ui/booster_outline.png", "raycastTarget": False}}]}
+        {"type": "UIImage", "fields": {"texture": "ui/booster_outline.png", "catchesPointer": False}}]}
     countdown = {"name": "Countdown", "id": "booster_face", "active": False, "components": [
         _rect((150, 150)),
         {"type": "UIImage", "fields": {"texture": "ui/booster_busy.png"}},
@@ -32,7 +32,7 @@ def booster_canvas(listener):
         "children": [{"name": "Label", "id": "booster_label", "components": [
             _rect((150, 80), position=(0, -22)),
             {"type": "UIText", "fields": {"text": "30", "fontSize": 54, "fontStyle": 1, "horizontalAlignment": 1,
-                                          "verticalAlignment": 1, "wrap": False, "raycastTarget": False,
+                                          "verticalAlignment": 1, "wrap": False, "catchesPointer": False,
                                           "color": "#FFFFFF"}}]}]}
     activate = {"name": "Activate", "id": "booster_activate", "components": [
         _rect((150, 150)),
@@ -47,5 +47,5 @@ def booster_canvas(listener):
         listener("FieldCompleted", "booster_panel", "UIBoosterHandler", "OnFieldCompleted")],
         "children": [outline, countdown, activate]}
     return {"name": "BoosterCanvas", "components": [
-        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 11}}],
+        {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 11}}],
         "children": [panel]}

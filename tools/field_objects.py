@@ -29,7 +29,7 @@ def _obj(name, position=(0, 0, 0), rotation=None, scale=None, components=(), chi
 
 
 def _mesh(shape, mat=OBJECT_MATERIAL, shadows=True):
-    renderer = {"sharedMaterial": mat}
+    renderer = {"_material": mat}
     if not shadows:
         renderer["castShadows"] = False
     return [{"type": "MeshFilter", "fields": {"shape": shape}}, {"type": "MeshRenderer", "fields": renderer}]
@@ -110,7 +110,7 @@ def carrot():
                            layer=LAYER_DEBRIS,
                            components=_mesh("carrot_tip" if shape == "carrot_tip" else "carrot_slice") + [
                                _box((1, 1, 1)),
-                               {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 0.4, "drag": 2.0,
+                               {"type": "Rigidbody", "fields": {"kinematic": True, "mass": 0.4, "drag": 2.0,
                                                                 "angularDrag": 1.5}},
                                {"type": "FlyingCarrotSlice", "fields": {
                                    "_target": f"Carrot/SlicesTarget/Place{i}", "_directionForce": 1.2,
@@ -231,12 +231,12 @@ def bonus_button():
     """The saw-bonus button, bottom left: usable from 25 stars on; a press throws the saws and costs 25."""
     def rect(size, anchor, position=(0, 0)):
         return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(anchor),
-                                             "anchoredPosition": list(position), "sizeDelta": list(size)}}
+                                             "anchoredPosition": list(position), "sizeOffset": list(size)}}
     label = lambda name, text, size, y: _obj(name, components=[
         {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, y],
-                                      "sizeDelta": [0, 0]}},
+                                      "sizeOffset": [0, 0]}},
         {"type": "UIText", "fields": {"text": text, "fontSize": size, "horizontalAlignment": 1,
-                                      "verticalAlignment": 1, "wrap": False, "raycastTarget": False}}])
+                                      "verticalAlignment": 1, "wrap": False, "catchesPointer": False}}])
     return _obj("SawBonusButton", id="sawBonusButton", components=[
         rect((150, 150), (0, 0), (24, 24)),
         {"type": "UIImage", "fields": {"color": "#E0503AE6"}},

@@ -29,11 +29,11 @@ def sprites():
 def rect(size, anchor=(0.5, 0.5), pivot=None, position=(0, 0), anchor_max=None):
     return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
                                          "pivot": list(pivot or anchor), "anchoredPosition": list(position),
-                                         "sizeDelta": list(size)}}
+                                         "sizeOffset": list(size)}}
 
 
 def image(sprite, colour="#FFFFFFFF", raycast=False, slice_border=0, slice_fraction=0.5, enabled=True):
-    fields = {"texture": ATLAS, "uvRect": sprites()[sprite], "color": colour, "raycastTarget": raycast}
+    fields = {"texture": ATLAS, "uvRect": sprites()[sprite], "color": colour, "catchesPointer": raycast}
     if slice_border:
         fields.update(sliceBorder=slice_border, sliceFraction=slice_fraction)
     c = {"type": "UIImage", "fields": fields}
@@ -44,7 +44,7 @@ def image(sprite, colour="#FFFFFFFF", raycast=False, slice_border=0, slice_fract
 
 def text(value, size=FONT_BIG, align=1, valign=1, bold=True, colour="#FFFFFFFF", outline=True, wrap=False):
     fields = {"text": value, "fontSize": size, "fontStyle": 1 if bold else 0, "horizontalAlignment": align,
-              "verticalAlignment": valign, "wrap": wrap, "raycastTarget": False, "color": colour}
+              "verticalAlignment": valign, "wrap": wrap, "catchesPointer": False, "color": colour}
     if outline:
         fields.update(OUTLINE)
     return {"type": "UIText", "fields": fields}
@@ -204,5 +204,5 @@ def write_star(write, material, layer_debris):
             {"type": "FlyingStar", "fields": {"_force": 2.0, "_rotationSpeed": 240}}],
         "children": [{"name": "Visual", "position": [0, 0.6, 0], "scale": [1.1, 1.1, 1.1],
                       "components": [{"type": "MeshFilter", "fields": {"shape": "star"}},
-                                     {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/star.json",
+                                     {"type": "MeshRenderer", "fields": {"_material": "materials/star.json",
                                                                          "castShadows": False}}]}]}})

@@ -64,7 +64,7 @@ def material(shader, textures=(), colors=(), floats=(), vectors=(), transparent=
 
 def mesh(shape, mat, **extra):
     comps = [{"type": "MeshFilter", "fields": {"shape": shape}},
-             {"type": "MeshRenderer", "fields": {"sharedMaterial": mat}}]
+             {"type": "MeshRenderer", "fields": {"_material": mat}}]
     return comps
 
 
@@ -159,7 +159,7 @@ def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
                    "_starPrefab": "templates/star.json"}},
                    box_collider((1.4, 1.6, length + 0.4), (0, 0.8, 0), trigger=True)],
                children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
-                             components=[{"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 2.0}},
+                             components=[{"type": "Rigidbody", "fields": {"kinematic": True, "mass": 2.0}},
                                          box_collider((0.15, 1.1, length))],
                              # one board a segment: every fence costs a single draw
                              children=[obj("Board", scale=(0.14, 1.0, length),
@@ -282,13 +282,13 @@ def hud():
     the UI."""
     def rect(size, anchor=(0.5, 0.5), **fields):
         return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                             "sizeDelta": list(size), **fields}}
+                                             "sizeOffset": list(size), **fields}}
 
     joystick = obj("JoyStick", id="joystick", components=[
         rect((220, 220), anchor=(0, 0)), hud_scene.joystick_image("joystick_base", "#FFFFFFD0"), {"type": "UIJoyStick"}],
         children=[obj("Knob", components=[rect((90, 90)), hud_scene.joystick_image("joystick_knob", "#FFFFFFF0")])])
     return obj("HUD", id="hud", components=[
-        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 10, "fitReference": True}}]
+        {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 10, "fitReference": True}}]
         + hud_scene.hud_components(),
         children=[field_objects.bonus_button(), joystick] + hud_scene.hud_widgets() + [menu_assets.gear_button()])
 
@@ -308,16 +308,16 @@ def write_player_assets():
     write("materials/vehicle.json", material("lit", colors=[("_Color", [0.95, 0.75, 0.12, 1])]))
     write("materials/tyre.json", material("lit", colors=[("_Color", [0.12, 0.12, 0.13, 1])]))
     particles = lambda **fields: {"type": "ParticleSystem", "fields": {
-        "simulationSpace": SIMULATION_WORLD, "rateOverTime": 0, **fields}}
+        "simulationSpace": SIMULATION_WORLD, "ratePerSecond": 0, **fields}}
     # Clippings hop up off the cutter edge and fall back; the second emitter adds finer, lighter bits.
     write("templates/grass_particles.json", {"template": obj("GrassParticles", components=[
         particles(maxParticles=400, startLifetime=0.7, startSpeed=2.5, startSize=0.14, gravityModifier=0.6,
                   colorOverLifetime={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}),
-        {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/particle.json", "castShadows": False}}],
+        {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "castShadows": False}}],
         children=[obj("Bits", components=[
             particles(maxParticles=300, startLifetime=0.5, startSpeed=1.5, startSize=0.07, gravityModifier=0.4,
                       startColor=[1.2, 1.2, 1.1, 1], colorOverLifetime={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}),
-            {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/particle.json", "castShadows": False}}])])})
+            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "castShadows": False}}])])})
 
 
 SIMULATION_WORLD = 1
@@ -397,10 +397,10 @@ def vehicle():
 
     def emitter(name, position, **fields):
         return obj(name, position, components=[
-            {"type": "ParticleSystem", "fields": {"simulationSpace": SIMULATION_WORLD, "rateOverTime": 0,
+            {"type": "ParticleSystem", "fields": {"simulationSpace": SIMULATION_WORLD, "ratePerSecond": 0,
                                                   "colorOverLifetime": {"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]},
                                                   **fields}},
-            {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/particle.json", "castShadows": False}}])
+            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "castShadows": False}}])
 
     spray = dict(maxParticles=300, startLifetime=0.8, startSpeed=3, startSize=0.16, gravityModifier=0.8)
     dust = dict(maxParticles=200, startLifetime=0.6, startSpeed=0.6, startSize=0.25, startColor=[0.7, 0.6, 0.45, 0.6])

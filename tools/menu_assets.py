@@ -13,11 +13,11 @@ STATE = "#CFE7C4"
 def rect(size, anchor=(0.5, 0.5), position=(0, 0), pivot=(0.5, 0.5), anchor_max=None):
     return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
                                          "pivot": list(pivot), "anchoredPosition": list(position),
-                                         "sizeDelta": list(size)}}
+                                         "sizeOffset": list(size)}}
 
 
 def image(sprite, colour, catches=True):
-    fields = {"color": colour, "raycastTarget": catches}
+    fields = {"color": colour, "catchesPointer": catches}
     if sprite:
         fields["texture"] = ART + sprite
     return {"type": "UIImage", "fields": fields}
@@ -25,7 +25,7 @@ def image(sprite, colour, catches=True):
 
 def text(value, size, align=1, colour=INK, bold=False):
     fields = {"text": value, "fontSize": size, "horizontalAlignment": align, "verticalAlignment": 1,
-              "wrap": True, "raycastTarget": False, "color": colour}
+              "wrap": True, "catchesPointer": False, "color": colour}
     if bold:
         fields["fontStyle"] = 1
     return {"type": "UIText", "fields": fields}
@@ -126,7 +126,7 @@ def menus():
         "_privacyAdsState": "privacyadsstate", "_privacyStatsState": "privacystatsstate",
         "_settings": MENUS}
     return obj("Menus", [
-        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "sortingOrder": 20}},
+        {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 20}},
         {"type": "GameSettings"},
         {"type": "PauseMenu", "fields": fields}], [overlay], id=MENUS)
 

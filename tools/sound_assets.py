@@ -55,7 +55,7 @@ def level_sounds(listener):
 
 def character_voice():
     """The character's own sound source (steps, the level-clear jingle) and its footstep handler."""
-    return [{"type": "AudioSource", "fields": {"playOnAwake": False}},
+    return [{"type": "AudioSource", "fields": {"playWhenEnabled": False}},
             {"type": "StepSoundsHandler", "fields": {"_grassFootSteps": f"{SETS}grass_steps.json",
                                                      "_concreteFootSteps": f"{SETS}concrete_steps.json"}}]
 
@@ -63,6 +63,6 @@ def character_voice():
 def mowing_loop():
     """The mower's hum, a child of the player so it follows it; loud only while grass is being cut."""
     return {"name": "MowingSound", "position": [0, 0, 0], "components": [
-        {"type": "AudioSource", "fields": {"loop": True, "playOnAwake": False}},
+        {"type": "AudioSource", "fields": {"loop": True, "playWhenEnabled": False}},
         {"type": "LoopSoundHandler", "fields": {"_idleSound": f"{SETS}mowing.json", "_volumeSpeedUp": 10}},
         {"type": "MowingSoundHandler"}]}

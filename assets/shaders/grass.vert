@@ -13,7 +13,7 @@ uniform mat4 _ObjectToWorld;
 uniform mat4 _ViewProjection;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
-uniform vec4 _MainTex_TexelSize;
+uniform vec4 _MainTex_PixelSize;
 uniform sampler2D _PushMap;
 uniform sampler2D _ShadowMap;
 uniform vec4 _ShadowMap_ST;
@@ -28,7 +28,7 @@ const float DROOP = 0.45;  // how far it sinks
 void main() {
     vec2 uv = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
     // The uv is the blade's randomised base; the nearest texel centre is the blade's own cell.
-    vec2 size = _MainTex_TexelSize.zw;
+    vec2 size = _MainTex_PixelSize.zw;
     vec2 cell = (floor(uv * size + 0.5) + 0.5) / size;
     vec4 blade = textureLod(_MainTex, cell, 0.0);
     if (blade.a <= 0.0) {

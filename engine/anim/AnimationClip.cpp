@@ -7,14 +7,14 @@
 namespace mf {
 
 void BlendPoses(const Pose& a, const Pose& b, float t, Pose& out) {
-    for (int i = 0; i < HUMAN_BONE_COUNT; ++i) {
+    for (int i = 0; i < BODY_BONE_COUNT; ++i) {
         out[i].rotation = Nlerp(a[i].rotation, b[i].rotation, t);
         out[i].position = Lerp(a[i].position, b[i].position, t);
     }
 }
 
-std::array<int, HUMAN_BONE_COUNT> AnimationClip::FilledWithNone() {
-    std::array<int, HUMAN_BONE_COUNT> a;
+std::array<int, BODY_BONE_COUNT> AnimationClip::FilledWithNone() {
+    std::array<int, BODY_BONE_COUNT> a;
     a.fill(-1);
     return a;
 }
@@ -23,7 +23,7 @@ void AnimationClip::OnLoaded() {
     for (size_t i = 0; i < tracks.size(); ++i) {
         const BoneTrack& track = tracks[i];
         std::string where = "/fields/tracks/" + std::to_string(i);
-        if (!HumanBoneFromName(track.bone))
+        if (!BodyBoneFromName(track.bone))
             throw DataError(Path(), where + "/bone", "unknown bone role '" + track.bone + "' (expected a name such as Hips, Spine, RightUpperLeg)");
         for (size_t k = 1; k < track.keys.size(); ++k)
             if (track.keys[k].time < track.keys[k - 1].time)
@@ -35,14 +35,14 @@ void AnimationClip::OnLoaded() {
 void AnimationClip::Link() {
     _trackOf.fill(-1);
     for (size_t i = 0; i < tracks.size(); ++i)
-        if (auto bone = HumanBoneFromName(tracks[i].bone)) _trackOf[static_cast<int>(*bone)] = static_cast<int>(i);
+        if (auto bone = BodyBoneFromName(tracks[i].bone)) _trackOf[static_cast<int>(*bone)] = static_cast<int>(i);
 }
 
-void AnimationClip::AddKey(HumanBone bone, float time, Quat rotation, Vec3 position) {
+void AnimationClip::AddKey(BodyBone bone, float time, Quat rotation, Vec3 position) {
     int& index = _trackOf[static_cast<int>(bone)];
     if (index < 0) {
         index = static_cast<int>(tracks.size());
-        tracks.push_back({HumanBoneName(bone), {}});
+        tracks.push_back({BodyBoneName(bone), {}});
     }
     tracks[index].keys.push_back({time, rotation, position});
 }
@@ -58,7 +58,7 @@ float AnimationClip::Wrap(float time) const {
 
 void AnimationClip::Sample(float time, Pose& pose) const {
     float t = Wrap(time);
-    for (int role = 0; role < HUMAN_BONE_COUNT; ++role) {
+    for (int role = 0; role < BODY_BONE_COUNT; ++role) {
         BonePose& out = pose[role];
         out = BonePose{};
         if (_trackOf[role] < 0) continue;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/HumanBone.h"
+#include "engine/anim/BodyBone.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Asset.h"
 
@@ -31,7 +31,7 @@ struct BoneKey {
 
 struct BoneTrack {
     MF_STRUCT(BoneTrack)
-    std::string bone;  // a role name (HumanBoneName)
+    std::string bone;  // a role name (BodyBoneName)
     std::vector<BoneKey> keys;  // in time order
 };
 
@@ -47,7 +47,7 @@ struct BonePose {
     Quat rotation;
     Vec3 position;
 };
-using Pose = std::array<BonePose, HUMAN_BONE_COUNT>;
+using Pose = std::array<BonePose, BODY_BONE_COUNT>;
 
 // The rest pose everywhere.
 inline Pose RestPose() { return Pose{}; }
@@ -67,7 +67,7 @@ public:
     void OnLoaded() override;
 
     // Authoring in code. Keys of one bone must be added in time order.
-    void AddKey(HumanBone bone, float time, Quat rotation, Vec3 position = {});
+    void AddKey(BodyBone bone, float time, Quat rotation, Vec3 position = {});
     void AddEvent(float time, std::string functionName, std::string stringParameter = {});
 
     // The playback time `time` stands for: wrapped into 0..length for looping clips, held at the
@@ -82,8 +82,8 @@ public:
 
 private:
     void Link();
-    std::array<int, HUMAN_BONE_COUNT> _trackOf = FilledWithNone();
-    static std::array<int, HUMAN_BONE_COUNT> FilledWithNone();
+    std::array<int, BODY_BONE_COUNT> _trackOf = FilledWithNone();
+    static std::array<int, BODY_BONE_COUNT> FilledWithNone();
 };
 
 }  // namespace mf

@@ -11,16 +11,16 @@ namespace mf {
 namespace {
 
 struct Limb {
-    HumanBone upper, lower, end;
+    BodyBone upper, lower, end;
     Vec3 straightBendAxis;  // knees fold backwards, elbows forwards
 };
 
 // In AvatarIKGoal order.
 constexpr std::array<Limb, AVATAR_IK_GOAL_COUNT> LIMBS{{
-    {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, Vec3::Right()},
-    {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot, Vec3::Right()},
-    {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, Vec3::Left()},
-    {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, Vec3::Left()},
+    {BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot, Vec3::Right()},
+    {BodyBone::RightUpperLeg, BodyBone::RightLowerLeg, BodyBone::RightFoot, Vec3::Right()},
+    {BodyBone::LeftUpperArm, BodyBone::LeftLowerArm, BodyBone::LeftHand, Vec3::Left()},
+    {BodyBone::RightUpperArm, BodyBone::RightLowerArm, BodyBone::RightHand, Vec3::Left()},
 }};
 
 // Every animator starts with the same built-in clips; scene data may point its own at files.
@@ -59,7 +59,7 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
-void Animator::SetFloat(int id, float value) {
+void Animator::SetParameter(int id, float value) {
     for (Parameter& p : _parameters)
         if (p.id == id) {
             p.value = value;
@@ -68,7 +68,7 @@ void Animator::SetFloat(int id, float value) {
     _parameters.push_back({id, value});
 }
 
-float Animator::GetFloat(int id) const {
+float Animator::GetParameter(int id) const {
     for (const Parameter& p : _parameters)
         if (p.id == id) return p.value;
     return 0.0f;
@@ -88,13 +88,13 @@ void Animator::OnDisable() {
 
 void Animator::Rebind() {
     const SceneObject& root = GetObject();
-    for (int role = 0; role < HUMAN_BONE_COUNT; ++role) {
-        const std::string& name = rig.NameOf(static_cast<HumanBone>(role));
+    for (int role = 0; role < BODY_BONE_COUNT; ++role) {
+        const std::string& name = rig.NameOf(static_cast<BodyBone>(role));
         SceneObject* bone = name.empty() ? nullptr : FindBelow(root, name);
         _bones[role] = bone;
         if (bone) _rest[role] = {bone->GetTransform().LocalRotation(), bone->GetTransform().LocalPosition()};
     }
-    SceneObject* hips = GetBone(HumanBone::Hips);
+    SceneObject* hips = GetBone(BodyBone::Hips);
     _bodyPosition = (hips ? hips : &GetObject())->GetTransform().Position();
     _bound = true;
     // a wiring mistake is reported once here, never while events fire
@@ -109,25 +109,25 @@ AnimationClip* Animator::ClipIn(int slot) const {
     }
 }
 
-void Animator::Evaluate(float deltaTime) {
+void Animator::Evaluate(float frameTime) {
     if (!_bound) Rebind();
-    Advance(deltaTime);
+    Advance(frameTime);
     ApplyPose();
     RunIKPass();
     FireEvents();
 }
 
-void Animator::Advance(float deltaTime) {
-    float s = GetFloat(_speedId);
+void Animator::Advance(float frameTime) {
+    float s = GetParameter(_speedId);
     _walkWeight = walkSpeed > 0 ? Clamp01(s / walkSpeed) : (s > 0 ? 1.0f : 0.0f);
-    _seatedWeight = Clamp01(GetFloat(_seatedId));
+    _seatedWeight = Clamp01(GetParameter(_seatedId));
     const float weights[SLOT_COUNT] = {(1 - _seatedWeight) * (1 - _walkWeight), (1 - _seatedWeight) * _walkWeight,
                                        _seatedWeight};
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         ClipPlayback& p = _playback[slot];
         const AnimationClip* clip = ClipIn(slot);
         p.from = p.time;
-        p.advance = deltaTime * speed;
+        p.advance = frameTime * speed;
         p.time = clip ? clip->Wrap(p.time + p.advance) : 0.0f;
         p.weight = weights[slot];
     }
@@ -151,14 +151,14 @@ void Animator::ApplyPose() {
         sample(SEATED, _scratch);
         BlendPoses(_pose, _scratch, _seatedWeight, _pose);
     }
-    for (int role = 0; role < HUMAN_BONE_COUNT; ++role)
+    for (int role = 0; role < BODY_BONE_COUNT; ++role)
         if (SceneObject* bone = _bones[role].Get())
             bone->GetTransform().SetLocalPositionAndRotation(_rest[role].position + _pose[role].position,
                                                              _rest[role].rotation * _pose[role].rotation);
 }
 
 void Animator::RunIKPass() {
-    SceneObject* hips = GetBone(HumanBone::Hips);
+    SceneObject* hips = GetBone(BodyBone::Hips);
     _bodyPosition = (hips ? hips : &GetObject())->GetTransform().Position();
     if (!ikPass) return;
     const Vec3 animatedBody = _bodyPosition;

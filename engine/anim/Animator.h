@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/anim/HumanBone.h"
+#include "engine/anim/BodyBone.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -60,14 +60,14 @@ public:
     // A stable hash of a parameter name, so per-frame code need not pass strings.
     static int StringToHash(std::string_view name);
 
-    void SetFloat(int id, float value);
-    void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
-    float GetFloat(int id) const;
-    float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+    void SetParameter(int id, float value);
+    void SetParameter(std::string_view name, float value) { SetParameter(StringToHash(name), value); }
+    float GetParameter(int id) const;
+    float GetParameter(std::string_view name) const { return GetParameter(StringToHash(name)); }
     // Bools live among the floats as 0 and 1, so "Seated" may be set either way.
-    void SetBool(int id, bool value) { SetFloat(id, value ? 1.0f : 0.0f); }
+    void SetBool(int id, bool value) { SetParameter(id, value ? 1.0f : 0.0f); }
     void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
-    bool GetBool(int id) const { return GetFloat(id) != 0.0f; }
+    bool GetBool(int id) const { return GetParameter(id) != 0.0f; }
     bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
 
     // IK settings, meant to be set from OnIK; they apply in the pass that follows it.
@@ -80,7 +80,7 @@ public:
     void SetBodyPosition(Vec3 position) { _bodyPosition = position; }
 
     // The scene object playing a role, or nullptr.
-    SceneObject* GetBone(HumanBone bone) const { return _bones[static_cast<int>(bone)].Get(); }
+    SceneObject* GetBone(BodyBone bone) const { return _bones[static_cast<int>(bone)].Get(); }
     // Finds the bones again and takes their current placement as the rest pose (the first frame
     // does this by itself).
     void Rebind();
@@ -88,8 +88,8 @@ public:
     float WalkWeight() const { return _walkWeight; }
     float SeatedWeight() const { return _seatedWeight; }
 
-    // One animation step of `deltaTime` seconds; the animation system calls it every frame.
-    void Evaluate(float deltaTime);
+    // One animation step of `frameTime` seconds; the animation system calls it every frame.
+    void Evaluate(float frameTime);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -112,7 +112,7 @@ private:
     enum Slot { IDLE, WALK, SEATED, SLOT_COUNT };
 
     AnimationClip* ClipIn(int slot) const;
-    void Advance(float deltaTime);
+    void Advance(float frameTime);
     void ApplyPose();
     void RunIKPass();
     void SolveLimb(AvatarIKGoal goal);
@@ -124,8 +124,8 @@ private:
     int _speedId;
     int _seatedId;
     bool _bound = false;
-    std::array<Ref<SceneObject>, HUMAN_BONE_COUNT> _bones;
-    std::array<BonePose, HUMAN_BONE_COUNT> _rest;
+    std::array<Ref<SceneObject>, BODY_BONE_COUNT> _bones;
+    std::array<BonePose, BODY_BONE_COUNT> _rest;
     std::array<ClipPlayback, SLOT_COUNT> _playback;
     Pose _pose;
     Pose _scratch;

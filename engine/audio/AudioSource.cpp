@@ -24,13 +24,13 @@ bool AudioSource::IsPlaying() const {
     return s && s->IsVoicePlaying(_voice);
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+void AudioSource::PlayOnTop(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!IsActiveAndEnabled()) return;
-    if (AudioSystem* s = System()) s->PlayOneShot(*this, oneShot, volumeScale);
+    if (AudioSystem* s = System()) s->PlayOnTop(*this, oneShot, volumeScale);
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake) Play();
+    if (playWhenEnabled) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }
@@ -39,7 +39,7 @@ MF_REFLECT(AudioSource) {
     MF_FIELD(clip);
     MF_FIELD(volume);
     MF_FIELD(loop);
-    MF_FIELD(playOnAwake);
+    MF_FIELD(playWhenEnabled);
     MF_FIELD(spatialBlend);
     MF_FIELD(minDistance);
     MF_FIELD(maxDistance);

@@ -4,7 +4,7 @@
 //
 // - A source plays only while it is enabled on an active object; disabling it or deactivating the
 //   object stops its clip and its one-shots.
-// - playOnAwake starts the clip each time the source is enabled.
+// - playWhenEnabled starts the clip each time the source is enabled.
 // - volume (0..1) applies to the clip and to every one-shot still playing, also when changed while
 //   they play; spatialBlend 0 is a flat sound, 1 a sound placed at this object and heard from the
 //   main camera, fading with distance beyond minDistance.
@@ -25,7 +25,7 @@ public:
     std::shared_ptr<AudioClip> clip;
     float volume = 1;
     bool loop = false;
-    bool playOnAwake = true;
+    bool playWhenEnabled = true;
     float spatialBlend = 0;
     float minDistance = 1;
     float maxDistance = 500;
@@ -38,7 +38,7 @@ public:
     bool IsPlaying() const;
     // Plays `oneShot` once on top of whatever this source plays, at volume x volumeScale; several
     // one-shots overlap without cutting each other or the clip.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1);
+    void PlayOnTop(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1);
 
     void OnEnable() override;
     void OnDisable() override;

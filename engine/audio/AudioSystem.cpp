@@ -153,7 +153,7 @@ int AudioSystem::VoicesInUse() const {
                                           [](const Voice& v) { return v.kind != VoiceKind::Free; }));
 }
 
-void AudioSystem::PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume) {
+void AudioSystem::PlayOneOff(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume) {
     if (!clip) return;
     int index = Acquire();
     if (index < 0) return;
@@ -180,7 +180,7 @@ void AudioSystem::PlaySource(AudioSource& source) {
     Start(index);
 }
 
-void AudioSystem::PlayOneShot(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+void AudioSystem::PlayOnTop(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale) {
     if (!clip) return;
     int index = Acquire();
     if (index < 0) return;
@@ -318,7 +318,7 @@ void AudioSystem::Render() {
     for (int i = 0; i < VoiceCapacity(); ++i) {
         Voice& v = _voices[i];
         if (v.kind == VoiceKind::Free) continue;
-        if (!_device && v.startFrame < time.frameCount) v.played += time.unscaledDeltaTime;
+        if (!_device && v.startFrame < time.frameCount) v.played += time.unscaledFrameTime;
         if (Finished(v))
             Release(i);
         else if (_device)

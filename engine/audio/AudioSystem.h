@@ -38,7 +38,7 @@ struct AudioSettings {
 
 class AudioSystem : public SceneSystem {
 public:
-    // Distances of the one-off sounds of PlayClipAtPoint.
+    // Distances of the one-off sounds of PlayOneOff.
     static constexpr float POINT_MIN_DISTANCE = 1;
     static constexpr float POINT_MAX_DISTANCE = 500;
 
@@ -57,7 +57,7 @@ public:
 
     // Plays `clip` once at a world point as a fully placed sound, on a voice of its own that is given
     // back when the clip ends. Does nothing without a clip.
-    void PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume = 1);
+    void PlayOneOff(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume = 1);
     // Hands the clip to the sound device now, so that its first play in the game allocates nothing
     // (the device copies every clip once). Does nothing on the silent backend.
     void Preload(AudioClip& clip);
@@ -99,7 +99,7 @@ private:
 
     // Called by AudioSource.
     void PlaySource(AudioSource& source);
-    void PlayOneShot(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale);
+    void PlayOnTop(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volumeScale);
     void StopSource(AudioSource& source);
     bool IsVoicePlaying(int index) const;
 

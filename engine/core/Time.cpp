@@ -5,10 +5,10 @@
 namespace mf {
 
 void Time::BeginFrame(float realSeconds) {
-    unscaledDeltaTime = std::clamp(realSeconds, 0.0f, MAX_FRAME_TIME);
-    deltaTime = unscaledDeltaTime * timeScale;
-    time += deltaTime;
-    unscaledTime += unscaledDeltaTime;
+    unscaledFrameTime = std::clamp(realSeconds, 0.0f, MAX_FRAME_TIME);
+    frameTime = unscaledFrameTime * scale;
+    time += frameTime;
+    unscaledTime += unscaledFrameTime;
     ++frameCount;
 }
 

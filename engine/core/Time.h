@@ -9,10 +9,10 @@ struct Time {
     static constexpr float MAX_FRAME_TIME = 1.0f / 3.0f;
     static constexpr float DEFAULT_FIXED_STEP = 0.02f;
 
-    float deltaTime = 0;          // scaled, capped
-    float unscaledDeltaTime = 0;  // capped, not scaled
-    float fixedDeltaTime = DEFAULT_FIXED_STEP;
-    float timeScale = 1;
+    float frameTime = 0;          // scaled, capped
+    float unscaledFrameTime = 0;  // capped, not scaled
+    float fixedFrameTime = DEFAULT_FIXED_STEP;
+    float scale = 1;
     double time = 0;              // scaled seconds since start
     double unscaledTime = 0;
     double fixedTime = 0;         // scaled seconds simulated by physics steps

@@ -190,7 +190,7 @@ private:
         if (!type || type->kind != TypeInfo::Kind::Component || !type->createComponent)
             Fail(Child(where, "type"), "unknown component type '" + typeName + "'");
         // On a template's copy, an entry for a component the template already has sets its fields.
-        Component* c = fromTemplate ? o.GetComponent(*type) : nullptr;
+        Component* c = fromTemplate ? o.FindComponent(*type) : nullptr;
         if (!c) c = o.AttachComponent(type->createComponent());
         for (auto& [key, value] : j.items()) {
             std::string at = Child(where, key);
@@ -319,7 +319,7 @@ private:
             return it->second;
         }
         SceneObject* o = ResolveObject(ref, where);
-        Component* c = o->GetComponent(type);
+        Component* c = o->FindComponent(type);
         if (!c) Fail(where, "object '" + ref + "' has no " + type.name + " component");
         return c;
     }
@@ -363,7 +363,7 @@ private:
             binding.type = TypeRegistry::Global().Find(typeName);
             if (!binding.type || binding.type->kind != TypeInfo::Kind::Component)
                 Fail(Child(at, "component"), "unknown component type '" + typeName + "'");
-            if (!binding.target->GetComponent(*binding.type))
+            if (!binding.target->FindComponent(*binding.type))
                 Fail(Child(at, "target"), "object '" + b["target"].get<std::string>() + "' has no " + typeName + " component");
             std::string methodName = b["method"].get<std::string>();
             binding.method = binding.type->FindMethod(methodName);

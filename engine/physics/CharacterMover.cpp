@@ -214,7 +214,7 @@ struct Mover {
 
 CollisionFlags CharacterMover::Move(Vec3 displacement) {
     Transform& t = GetTransform();
-    const float dt = GetTime().deltaTime;
+    const float dt = GetTime().frameTime;
     if (!_slot || !_world) {
         t.Translate(displacement);
         _flags = CollisionFlags::None;

@@ -272,7 +272,7 @@ void PhysicsWorld::Impl::Resolve(ColliderSlot& c) {
 
 void PhysicsWorld::Impl::ResolveSubtree(SceneObject& root) {
     scratchColliders.clear();
-    root.GetComponentsInChildren<Collider>(scratchColliders, true);
+    root.FindComponentsInChildren<Collider>(scratchColliders, true);
     for (Collider* c : scratchColliders)
         if (c->_slot) Resolve(*c->_slot);
     scratchColliders.clear();
@@ -710,7 +710,7 @@ PhysicsWorld& PhysicsWorld::Install(Scene& scene, const PhysicsSettings& setting
         w->ApplySettings(settings);
     else
         w = &scene.AddSystem<PhysicsWorld>(settings);
-    scene.GetTime().fixedDeltaTime = settings.FixedStep;
+    scene.GetTime().fixedFrameTime = settings.FixedStep;
     return *w;
 }
 

@@ -13,8 +13,8 @@ MF_REFLECT(Rigidbody) {
     t.Field<&Rigidbody::_mass>("mass");
     t.Field<&Rigidbody::_drag>("drag");
     t.Field<&Rigidbody::_angularDrag>("angularDrag");
-    t.Field<&Rigidbody::_useGravity>("useGravity");
-    t.Field<&Rigidbody::_isKinematic>("isKinematic");
+    t.Field<&Rigidbody::_useGravity>("gravity");
+    t.Field<&Rigidbody::_isKinematic>("kinematic");
 }
 
 Rigidbody::~Rigidbody() {
@@ -51,15 +51,15 @@ void Rigidbody::SetAngularDrag(float drag) {
     if (_slot && _slot->body) _world->_impl->ApplyDamping(*_slot);
 }
 
-void Rigidbody::SetUseGravity(bool useGravity) {
-    if (_useGravity == useGravity) return;
-    _useGravity = useGravity;
+void Rigidbody::SetUseGravity(bool gravity) {
+    if (_useGravity == gravity) return;
+    _useGravity = gravity;
     if (_slot && _slot->body) _world->_impl->BodyChanged(*_slot, true);
 }
 
-void Rigidbody::SetIsKinematic(bool isKinematic) {
-    if (_isKinematic == isKinematic) return;
-    _isKinematic = isKinematic;
+void Rigidbody::SetIsKinematic(bool kinematic) {
+    if (_isKinematic == kinematic) return;
+    _isKinematic = kinematic;
     _velocity = _angularVelocity = _pendingAngularImpulse = Vec3();
     if (_slot && _slot->body) _world->_impl->BodyChanged(*_slot, false);
 }
@@ -114,17 +114,17 @@ void Rigidbody::MoveRotation(Quat rotation) {
     _hasMoveRotation = true;
 }
 
-void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+void Rigidbody::AddForce(Vec3 force, ForceKind mode) {
     // Forces never move a kinematic body.
     if (_isKinematic) return;
     switch (mode) {
-        case ForceMode::Force:
+        case ForceKind::Force:
             _pendingForce += force;
             break;
-        case ForceMode::Acceleration:
+        case ForceKind::Acceleration:
             _pendingAcceleration += force;
             break;
-        case ForceMode::Impulse:
+        case ForceKind::Impulse:
             if (BodySlot* b = Built()) {
                 b->body->applyCentralImpulse(ToBt(force));
                 b->body->activate(true);
@@ -132,7 +132,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
                 _velocity += force / std::max(_mass, 1e-4f);
             }
             break;
-        case ForceMode::VelocityChange:
+        case ForceKind::VelocityStep:
             if (BodySlot* b = Built()) {
                 b->body->setLinearVelocity(b->body->getLinearVelocity() + ToBt(force));
                 b->body->activate(true);
@@ -143,24 +143,24 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeForce(Vec3 force, ForceMode mode) { AddForce(Rotation() * force, mode); }
+void Rigidbody::AddLocalForce(Vec3 force, ForceKind mode) { AddForce(Rotation() * force, mode); }
 
-void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
+void Rigidbody::AddForceAt(Vec3 force, Vec3 position, ForceKind mode) {
     if (_isKinematic) return;
     AddForce(force, mode);
     AddTorque(Cross(position - WorldCenterOfMass(), force), mode);
 }
 
-void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
+void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
     if (_isKinematic) return;
     switch (mode) {
-        case ForceMode::Force:
+        case ForceKind::Force:
             _pendingTorque += torque;
             break;
-        case ForceMode::Acceleration:
+        case ForceKind::Acceleration:
             _pendingAngularAcceleration += torque;
             break;
-        case ForceMode::Impulse:
+        case ForceKind::Impulse:
             if (BodySlot* b = Built()) {
                 b->body->applyTorqueImpulse(ToBt(torque));
                 b->body->activate(true);
@@ -169,7 +169,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
                 _pendingAngularImpulse += torque;
             }
             break;
-        case ForceMode::VelocityChange:
+        case ForceKind::VelocityStep:
             if (BodySlot* b = Built()) {
                 b->body->setAngularVelocity(b->body->getAngularVelocity() + ToBt(torque));
                 b->body->activate(true);
@@ -180,7 +180,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeTorque(Vec3 torque, ForceMode mode) { AddTorque(Rotation() * torque, mode); }
+void Rigidbody::AddRelativeTorque(Vec3 torque, ForceKind mode) { AddTorque(Rotation() * torque, mode); }
 
 bool Rigidbody::IsSleeping() const {
     BodySlot* b = Built();

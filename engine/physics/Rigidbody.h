@@ -20,11 +20,11 @@ namespace physics_detail {
 struct BodySlot;
 }
 
-enum class ForceMode {
+enum class ForceKind {
     Force,           // newtons, spread over the next physics step; mass matters
     Acceleration,    // units per second squared over the next physics step; mass does not matter
     Impulse,         // changes the velocity at once by impulse / mass
-    VelocityChange,  // changes the velocity at once by the given amount
+    VelocityStep,  // changes the velocity at once by the given amount
 };
 
 class Rigidbody : public Component {
@@ -40,10 +40,10 @@ public:
     float AngularDrag() const { return _angularDrag; }
     void SetAngularDrag(float drag);
     bool UseGravity() const { return _useGravity; }
-    void SetUseGravity(bool useGravity);
+    void SetUseGravity(bool gravity);
     bool IsKinematic() const { return _isKinematic; }
     // Switching resets both velocities: a part that is let go starts at rest.
-    void SetIsKinematic(bool isKinematic);
+    void SetIsKinematic(bool kinematic);
 
     // World units per second; angular velocity in radians per second about world axes.
     Vec3 Velocity() const;
@@ -65,14 +65,14 @@ public:
     void MoveRotation(Quat rotation);
 
     // Forces and impulses act at the centre of mass, in world axes unless named relative.
-    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    void AddRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode = ForceMode::Force);
-    void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+    void AddForce(Vec3 force, ForceKind mode = ForceKind::Force);
+    void AddLocalForce(Vec3 force, ForceKind mode = ForceKind::Force);
+    void AddForceAt(Vec3 force, Vec3 position, ForceKind mode = ForceKind::Force);
+    void AddTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
     // Torque about the body's own axes.
-    void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
-    void AddImpulse(Vec3 impulse) { AddForce(impulse, ForceMode::Impulse); }
-    void AddAngularImpulse(Vec3 angularImpulse) { AddTorque(angularImpulse, ForceMode::Impulse); }
+    void AddRelativeTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
+    void AddImpulse(Vec3 impulse) { AddForce(impulse, ForceKind::Impulse); }
+    void AddAngularImpulse(Vec3 angularImpulse) { AddTorque(angularImpulse, ForceKind::Impulse); }
 
     bool IsSleeping() const;
     void WakeUp();

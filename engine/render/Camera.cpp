@@ -5,9 +5,9 @@
 namespace mf {
 
 void Camera::OnCreate() {
-    if (clear == "depth") clearFlags = CameraClear::DepthOnly;
-    else if (clear == "nothing") clearFlags = CameraClear::Nothing;
-    else clearFlags = CameraClear::SolidColor;
+    if (clear == "depth") clearMode = CameraClear::DepthOnly;
+    else if (clear == "nothing") clearMode = CameraClear::Nothing;
+    else clearMode = CameraClear::SolidColor;
 }
 
 void Camera::OnEnable() {
@@ -60,14 +60,14 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix() const { return Mat4::Perspective(fieldOfView, Aspect(), nearClip, farClip); }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+Vec3 Camera::WorldToScreen(Vec3 world) const {
     Vec3 view = ViewMatrix().MultiplyPoint(world);
     Vec3 ndc = ProjectionMatrix().MultiplyPoint(view);
     return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()), (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()),
             view.z};
 }
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+Vec3 Camera::ScreenToWorld(Vec3 screen) const {
     float tanHalf = std::tan(fieldOfView * DEG2RAD * 0.5f);
     float nx = screen.x / static_cast<float>(PixelWidth()) * 2 - 1;
     float ny = screen.y / static_cast<float>(PixelHeight()) * 2 - 1;
@@ -75,8 +75,8 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     return GetTransform().Position() + GetTransform().Rotation() * view;
 }
 
-Ray Camera::ScreenPointToRay(Vec2 screen) const {
-    Vec3 nearPoint = ScreenToWorldPoint({screen.x, screen.y, nearClip});
+Ray Camera::ScreenRay(Vec2 screen) const {
+    Vec3 nearPoint = ScreenToWorld({screen.x, screen.y, nearClip});
     Vec3 origin = GetTransform().Position();
     return {nearPoint, (nearPoint - origin).Normalized()};
 }

@@ -21,7 +21,7 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     int cullingMask = -1;  // bit n set: layer n is drawn
-    CameraClear clearFlags = CameraClear::SolidColor;
+    CameraClear clearMode = CameraClear::SolidColor;
     Rgba backgroundColor{0.45f, 0.7f, 0.95f, 1};
     std::shared_ptr<RenderTexture> targetTexture;
     float depth = 0;     // cameras draw in ascending depth
@@ -36,9 +36,9 @@ public:
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix() const;
 
-    Vec3 WorldToScreenPoint(Vec3 world) const;
-    Vec3 ScreenToWorldPoint(Vec3 screen) const;
-    Ray ScreenPointToRay(Vec2 screen) const;
+    Vec3 WorldToScreen(Vec3 world) const;
+    Vec3 ScreenToWorld(Vec3 screen) const;
+    Ray ScreenRay(Vec2 screen) const;
 
     // The clear mode as scene data: "color", "depth" or "nothing".
     std::string clear = "color";

@@ -75,13 +75,13 @@ Vec4 Material::GetVector(std::string_view name) const {
     return v ? v->value : Vec4{};
 }
 
-void Material::SetFloat(std::string_view name, float value) {
+void Material::SetNumber(std::string_view name, float value) {
     if (auto* f = FindByName(floats, name)) f->value = value;
     else floats.push_back({std::string(name), value});
     ++_version;
 }
 
-float Material::GetFloat(std::string_view name) const {
+float Material::GetNumber(std::string_view name) const {
     auto* f = FindByName(floats, name);
     return f ? f->value : 0.0f;
 }

@@ -61,8 +61,8 @@ public:
     Rgba GetColor(std::string_view name) const;
     void SetVector(std::string_view name, Vec4 value);
     Vec4 GetVector(std::string_view name) const;
-    void SetFloat(std::string_view name, float value);
-    float GetFloat(std::string_view name) const;
+    void SetNumber(std::string_view name, float value);
+    float GetNumber(std::string_view name) const;
     bool HasProperty(std::string_view name) const;
 
     const std::vector<MaterialTexture>& Textures() const { return textures; }

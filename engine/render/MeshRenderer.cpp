@@ -19,20 +19,20 @@ void MeshFilter::OnCreate() {
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-    sharedMaterial = std::move(m);
+    _material = std::move(m);
     _ownsMaterial = false;
 }
 
 Material* MeshRenderer::GetMaterial() {
-    if (!_ownsMaterial && sharedMaterial) {
-        sharedMaterial = sharedMaterial->Copy();
+    if (!_ownsMaterial && _material) {
+        _material = _material->Copy();
         _ownsMaterial = true;
     }
-    return sharedMaterial.get();
+    return _material.get();
 }
 
 Box3 MeshRenderer::WorldBounds() const {
-    auto* filter = GetObject().GetComponent<MeshFilter>();
+    auto* filter = GetObject().FindComponent<MeshFilter>();
     if (!filter || !filter->mesh) return {GetTransform().Position(), {}};
     const Box3& local = filter->mesh->Bounds();
     const Mat4& m = GetTransform().LocalToWorld();
@@ -52,7 +52,7 @@ MF_REFLECT(MeshFilter) {
 }
 
 MF_REFLECT(MeshRenderer) {
-    MF_FIELD(sharedMaterial);
+    MF_FIELD(_material);
     MF_FIELD(castShadows);
 }
 

@@ -24,7 +24,7 @@ class MeshRenderer : public Component {
     MF_TYPE(MeshRenderer)
 public:
     // The material as shared with other renderers; changing it changes them all.
-    const std::shared_ptr<Material>& SharedMaterial() const { return sharedMaterial; }
+    const std::shared_ptr<Material>& SharedMaterial() const { return _material; }
     void SetSharedMaterial(std::shared_ptr<Material> m);
     // This renderer's own copy of its material, made on first use, so changes stay with it.
     Material* GetMaterial();
@@ -35,7 +35,7 @@ public:
     bool castShadows = true;
 
 private:
-    std::shared_ptr<Material> sharedMaterial;
+    std::shared_ptr<Material> _material;
     bool _ownsMaterial = false;
 };
 

@@ -32,21 +32,21 @@ Vec3 RandomDirection(Random& random) {
 
 void ParticleSystem::OnCreate() {
     _random.Seed(NextSeed());
-    auto* filter = GetObject().GetComponent<MeshFilter>();
+    auto* filter = GetObject().FindComponent<MeshFilter>();
     if (!filter) filter = GetObject().AddComponent<MeshFilter>();
     // always a mesh of its own: a copied emitter must not draw into its original's
     _mesh = std::make_shared<Mesh>();
     _mesh->name = "Particles";
     filter->mesh = _mesh;
     FitPool();
-    _playing = playOnAwake;
+    _playing = playWhenEnabled;
 }
 
 void ParticleSystem::OnEnable() { _lastPosition = GetTransform().Position(); }
 
-void ParticleSystem::OnLateUpdate() {
+void ParticleSystem::OnAfterUpdate() {
     FitPool();
-    Simulate(GetTime().deltaTime);
+    Simulate(GetTime().frameTime);
     WriteMesh();
 }
 
@@ -67,7 +67,7 @@ void ParticleSystem::FitPool() {
 
 void ParticleSystem::Simulate(float dt) {
     Vec3 gravity = Vec3::Down() * (GRAVITY * gravityModifier);
-    if (simulationSpace == ParticleSimulationSpace::Local) gravity = GetTransform().InverseTransformDirection(gravity);
+    if (simulationSpace == ParticleSimulationSpace::Local) gravity = GetTransform().DirectionToLocal(gravity);
     for (int i = 0; i < _count;) {
         Particle& p = _particles[i];
         p.age += dt;
@@ -84,7 +84,7 @@ void ParticleSystem::Simulate(float dt) {
     float moved = Distance(here, _lastPosition);
     _lastPosition = here;
     if (!_playing) return;
-    _dueParticles += std::fmax(0.0f, rateOverTime) * dt + std::fmax(0.0f, rateOverDistance) * moved;
+    _dueParticles += std::fmax(0.0f, ratePerSecond) * dt + std::fmax(0.0f, ratePerUnit) * moved;
     float whole = std::floor(_dueParticles);
     _dueParticles -= whole;
     Emit(static_cast<int>(std::fmin(whole, static_cast<float>(_particles.size()))));
@@ -112,8 +112,8 @@ bool ParticleSystem::Spawn(Particle& p) {
     }
     const Transform& t = GetTransform();
     if (simulationSpace == ParticleSimulationSpace::World) {
-        position = t.TransformPoint(position);
-        direction = t.TransformDirection(direction);
+        position = t.PointToWorld(position);
+        direction = t.DirectionToWorld(direction);
     }
     p.position = position;
     p.velocity = direction * startSpeed;
@@ -237,7 +237,7 @@ MF_REFLECT_STRUCT(ParticleGradient) {
 MF_REFLECT(ParticleSystem) {
     // after the game's late updates, so rates and colours set there apply in the same frame
     t.Order(EXECUTION_ORDER);
-    MF_FIELD(playOnAwake);
+    MF_FIELD(playWhenEnabled);
     MF_FIELD(maxParticles);
     MF_FIELD(startLifetime);
     MF_FIELD(startSpeed);
@@ -245,8 +245,8 @@ MF_REFLECT(ParticleSystem) {
     MF_FIELD(startColor);
     MF_FIELD(gravityModifier);
     MF_FIELD(simulationSpace);
-    MF_FIELD(rateOverTime);
-    MF_FIELD(rateOverDistance);
+    MF_FIELD(ratePerSecond);
+    MF_FIELD(ratePerUnit);
     MF_FIELD(colorOverLifetime);
     MF_FIELD(shape);
     MF_METHOD(Play);

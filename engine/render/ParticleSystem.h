@@ -3,7 +3,7 @@
 // Every frame, after the game's late updates (its type runs late):
 // 1. Particles age; those past their lifetime die. The others fall by gravity × gravityModifier and
 //    move by their velocity.
-// 2. While playing, new particles are due at rateOverTime per second plus rateOverDistance per unit
+// 2. While playing, new particles are due at ratePerSecond per second plus ratePerUnit per unit
 //    the emitter's world position moved since the last frame; fractions carry over. Emit(n) adds
 //    particles at once, playing or not. A full pool (maxParticles) takes no more.
 // 3. A new particle starts at the emitter's origin flying in a random direction, or, with a mesh
@@ -59,7 +59,7 @@ public:
     static constexpr int EXECUTION_ORDER = 1000;
 
     // Designer data.
-    bool playOnAwake = true;
+    bool playWhenEnabled = true;
     int maxParticles = 1000;  // clamped to 0..MAX_PARTICLES_LIMIT
     float startLifetime = 1;
     float startSpeed = 1;
@@ -67,8 +67,8 @@ public:
     Rgba startColor = Rgba::White();
     float gravityModifier = 0;
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
-    float rateOverTime = 10;
-    float rateOverDistance = 0;
+    float ratePerSecond = 10;
+    float ratePerUnit = 0;
     ParticleGradient colorOverLifetime;
     ParticleShape shape;
 
@@ -97,7 +97,7 @@ public:
 
     void OnCreate() override;
     void OnEnable() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
 private:
     struct Edge {

@@ -42,19 +42,19 @@ void Component::StopAllRoutines() {
     if (_object && _object->GetScenePtr()) GetScene().StopRoutinesOf(*this);
 }
 
-void Component::Invoke(std::string_view method, float seconds) {
+void Component::CallDelayed(std::string_view method, float seconds) {
     const MethodInfo* m = Type().FindMethod(method);
     if (!m || m->parameter != Argument::Kind::None) {
-        Log().error("Invoke: '{}' has no described method '{}' without arguments", Type().name, method);
+        Log().error("CallDelayed: '{}' has no described method '{}' without arguments", Type().name, method);
         return;
     }
-    GetScene().Invoke(*this, *m, seconds);
+    GetScene().CallDelayed(*this, *m, seconds);
 }
 
-void Component::CancelInvoke(std::string_view method) {
-    if (const MethodInfo* m = Type().FindMethod(method)) GetScene().CancelInvoke(*this, m);
+void Component::CancelDelayedCalls(std::string_view method) {
+    if (const MethodInfo* m = Type().FindMethod(method)) GetScene().CancelDelayedCalls(*this, m);
 }
 
-void Component::CancelInvoke() { GetScene().CancelInvoke(*this, nullptr); }
+void Component::CancelDelayedCalls() { GetScene().CancelDelayedCalls(*this, nullptr); }
 
 }  // namespace mf

@@ -5,7 +5,7 @@
 //   (including deactivation of an ancestor and destruction). The first OnEnable follows OnCreate.
 // - OnStart: once, in the next start phase, before the first OnUpdate, only while enabled. Types start
 //   in their execution order (see TypeBuilder::Order).
-// - OnFixedStep every physics step, OnUpdate every frame, OnLateUpdate after every update and routine.
+// - OnFixedStep every physics step, OnUpdate every frame, OnAfterUpdate after every update and routine.
 // - Trigger hooks receive the other collider; OnIK runs inside the animation IK pass; OnPostProcess is
 //   a camera's image pass.
 // - OnDestroy when the object or component is destroyed (at the end of the frame), OnQuit at quit.
@@ -52,9 +52,9 @@ public:
     void StopAllRoutines();
 
     // Calls a described method of this component (with no argument) after `seconds` of game time.
-    void Invoke(std::string_view method, float seconds);
-    void CancelInvoke(std::string_view method);
-    void CancelInvoke();
+    void CallDelayed(std::string_view method, float seconds);
+    void CancelDelayedCalls(std::string_view method);
+    void CancelDelayedCalls();
 
     std::weak_ptr<const void> WeakSelf() const { return weak_from_this(); }
 
@@ -64,7 +64,7 @@ public:
     virtual void OnStart() {}
     virtual void OnFixedStep() {}
     virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
+    virtual void OnAfterUpdate() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerLeave(Collider& /*other*/) {}
@@ -99,7 +99,7 @@ template <class T>
 uint32_t ComponentHooksOf() {
     uint32_t hooks = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) hooks |= HOOK_UPDATE;
-    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) hooks |= HOOK_LATE_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterUpdate), void (Component::*)()>) hooks |= HOOK_AFTER_UPDATE;
     if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>) hooks |= HOOK_FIXED_STEP;
     if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
                   !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||

@@ -90,7 +90,7 @@ void ResponseBase::InvokeAll(const Argument& payload) const {
         const Binding& b = bindings[i];
         SceneObject* target = b.target.Get();
         if (!target || !b.method) continue;
-        Component* c = target->GetComponent(*b.type);
+        Component* c = target->FindComponent(*b.type);
         if (!c) continue;
         const Argument& arg = b.hasArgument || b.method->parameter == Argument::Kind::None ? b.argument : payload;
         b.method->invoke(static_cast<void*>(c), arg);

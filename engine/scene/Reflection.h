@@ -106,7 +106,7 @@ struct MethodInfo {
 // Hooks a component type overrides; the scene only keeps per-frame lists for the hooks a type has.
 enum Hook : uint32_t {
     HOOK_UPDATE = 1u << 0,
-    HOOK_LATE_UPDATE = 1u << 1,
+    HOOK_AFTER_UPDATE = 1u << 1,
     HOOK_FIXED_STEP = 1u << 2,
     HOOK_TRIGGER = 1u << 3,
     HOOK_IK = 1u << 4,

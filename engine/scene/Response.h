@@ -44,7 +44,7 @@ public:
         else return detail::ArgumentKindOf<Arg>();
     }
 
-    void Invoke(const Arg& value) const {
+    void Call(const Arg& value) const {
         if constexpr (std::is_empty_v<Arg>) InvokeAll(Argument{});
         else InvokeAll(Argument::Of(value));
     }

@@ -11,8 +11,8 @@ namespace {
 
 Scene* g_activeScene = nullptr;
 
-enum ListIndex { LIST_UPDATE = 0, LIST_LATE_UPDATE = 1, LIST_FIXED_STEP = 2 };
-constexpr uint32_t LIST_HOOKS[3] = {HOOK_UPDATE, HOOK_LATE_UPDATE, HOOK_FIXED_STEP};
+enum ListIndex { LIST_UPDATE = 0, LIST_AFTER_UPDATE = 1, LIST_FIXED_STEP = 2 };
+constexpr uint32_t LIST_HOOKS[3] = {HOOK_UPDATE, HOOK_AFTER_UPDATE, HOOK_FIXED_STEP};
 
 class CloneMap : public RefMap {
 public:
@@ -151,7 +151,7 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 static Component* FindActiveByType(const SceneObject& o, const TypeInfo& type) {
     if (!o.ActiveInHierarchy()) return nullptr;
-    if (Component* c = o.GetComponent(type)) return c;
+    if (Component* c = o.FindComponent(type)) return c;
     for (int i = 0; i < o.ChildCount(); ++i)
         if (Component* c = FindActiveByType(*o.Child(i), type)) return c;
     return nullptr;
@@ -244,8 +244,8 @@ void Scene::RunFrame(float realSeconds) {
     _time.BeginFrame(realSeconds);
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->BeginFrame();
     RunStartPhase();
-    _fixedAccumulator += _time.deltaTime;
-    const double step = _time.fixedDeltaTime;
+    _fixedAccumulator += _time.frameTime;
+    const double step = _time.fixedFrameTime;
     int steps = 0;
     while (_fixedAccumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS_PER_FRAME) {
         RunFixedStep();
@@ -257,7 +257,7 @@ void Scene::RunFrame(float realSeconds) {
     RunUpdate();
     RunRoutines();
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->Animate();
-    RunLateUpdate();
+    RunAfterUpdate();
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->Render();
     RunEndOfFrame();
 }
@@ -283,20 +283,20 @@ void Scene::RunStartPhase() {
 
 void Scene::RunFixedStep() {
     // During physics steps the frame time reads as the fixed step, so step code can use either.
-    float frameDelta = _time.deltaTime;
-    _time.deltaTime = _time.fixedDeltaTime;
-    _time.fixedTime += _time.fixedDeltaTime;
+    float frameDelta = _time.frameTime;
+    _time.frameTime = _time.fixedFrameTime;
+    _time.fixedTime += _time.fixedFrameTime;
     ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedStep(_time.fixedDeltaTime);
-    _time.deltaTime = frameDelta;
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedStep(_time.fixedFrameTime);
+    _time.frameTime = frameDelta;
 }
 
 void Scene::RunUpdate() {
     ForEachIn(LIST_UPDATE, [](Component& c) { c.OnUpdate(); });
 }
 
-void Scene::RunLateUpdate() {
-    ForEachIn(LIST_LATE_UPDATE, [](Component& c) { c.OnLateUpdate(); });
+void Scene::RunAfterUpdate() {
+    ForEachIn(LIST_AFTER_UPDATE, [](Component& c) { c.OnAfterUpdate(); });
     // Everything that moves the listener has moved by now.
     RefreshListener();
 }
@@ -391,11 +391,11 @@ void Scene::RunRoutines() {
     std::erase_if(_delayed, [](const DelayedCall& d) { return d.method == nullptr; });
 }
 
-void Scene::Invoke(Component& owner, const MethodInfo& method, float seconds) {
+void Scene::CallDelayed(Component& owner, const MethodInfo& method, float seconds) {
     _delayed.push_back({Ref<Component>(&owner), &owner, &method, _time.time + std::max(0.0f, seconds)});
 }
 
-void Scene::CancelInvoke(const Component& owner, const MethodInfo* method) {
+void Scene::CancelDelayedCalls(const Component& owner, const MethodInfo* method) {
     for (DelayedCall& d : _delayed)
         if (d.owner == &owner && (!method || d.method == method)) d.method = nullptr;
 }
@@ -447,7 +447,7 @@ void Scene::DestroyNow(SceneObject& o) {
     for (Component* c : all) {
         c->_destroyed = true;
         StopRoutinesOf(*c);
-        CancelInvoke(*c, nullptr);
+        CancelDelayedCalls(*c, nullptr);
         if (c->_pendingStart) {
             std::erase(_pendingStart, c);
             c->_pendingStart = false;
@@ -467,7 +467,7 @@ void Scene::DestroyComponentNow(Component& c) {
     SceneObject& o = c.GetObject();
     o.DeactivateComponent(c);
     StopRoutinesOf(c);
-    CancelInvoke(c, nullptr);
+    CancelDelayedCalls(c, nullptr);
     if (c._pendingStart) {
         std::erase(_pendingStart, &c);
         c._pendingStart = false;

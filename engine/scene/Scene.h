@@ -104,7 +104,7 @@ public:
     void RunFixedStep();
     void RunUpdate();
     void RunRoutines();
-    void RunLateUpdate();
+    void RunAfterUpdate();
     void RunEndOfFrame();
     // Quit hooks of every component, in hierarchy order.
     void Quit();
@@ -133,8 +133,8 @@ public:
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Component& owner);
     int RunningRoutineCount() const;
-    void Invoke(Component& owner, const MethodInfo& method, float seconds);
-    void CancelInvoke(const Component& owner, const MethodInfo* method);
+    void CallDelayed(Component& owner, const MethodInfo& method, float seconds);
+    void CancelDelayedCalls(const Component& owner, const MethodInfo* method);
 
     // Bookkeeping called by objects and components.
     void ComponentEnabled(Component& c);

@@ -147,7 +147,7 @@ Component* SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     return raw;
 }
 
-Component* SceneObject::GetComponent(const TypeInfo& type) const {
+Component* SceneObject::FindComponent(const TypeInfo& type) const {
     for (const auto& c : _components)
         if (c->Type().IsA(type)) return c.get();
     return nullptr;

@@ -74,10 +74,10 @@ public:
     Component* AttachComponent(std::shared_ptr<Component> component);
     int ComponentCount() const { return static_cast<int>(_components.size()); }
     Component* ComponentAt(int index) const { return _components[index].get(); }
-    Component* GetComponent(const TypeInfo& type) const;
+    Component* FindComponent(const TypeInfo& type) const;
 
     template <class T>
-    T* GetComponent() const {
+    T* FindComponent() const {
         for (const auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
@@ -89,24 +89,24 @@ public:
     }
     // Depth first, this object included. Inactive objects are skipped unless includeInactive.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    T* FindComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !_activeInHierarchy) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
+        if (T* t = FindComponent<T>()) return t;
         for (const auto& child : _children)
-            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = child->FindComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    void FindComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !_activeInHierarchy) return;
         GetComponents<T>(out);
-        for (const auto& child : _children) child->GetComponentsInChildren<T>(out, includeInactive);
+        for (const auto& child : _children) child->FindComponentsInChildren<T>(out, includeInactive);
     }
     // This object first, then up the chain of parents.
     template <class T>
     T* GetComponentInParent() const {
         for (const SceneObject* o = this; o; o = o->_parent)
-            if (T* t = o->GetComponent<T>()) return t;
+            if (T* t = o->FindComponent<T>()) return t;
         return nullptr;
     }
 

@@ -77,7 +77,7 @@ const Mat4& Transform::LocalToWorld() const {
 
 void Transform::SetPosition(Vec3 p) {
     const Transform* parent = ParentTransform();
-    SetLocalPosition(parent ? parent->InverseTransformPoint(p) : p);
+    SetLocalPosition(parent ? parent->PointToLocal(p) : p);
 }
 
 void Transform::SetRotation(Quat r) {
@@ -88,14 +88,14 @@ void Transform::SetRotation(Quat r) {
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
     const Transform* parent = ParentTransform();
     if (parent)
-        SetLocalPositionAndRotation(parent->InverseTransformPoint(p), parent->Rotation().Inverse() * r);
+        SetLocalPositionAndRotation(parent->PointToLocal(p), parent->Rotation().Inverse() * r);
     else
         SetLocalPositionAndRotation(p, r);
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return LocalToWorld().MultiplyPoint(local); }
+Vec3 Transform::PointToWorld(Vec3 local) const { return LocalToWorld().MultiplyPoint(local); }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+Vec3 Transform::PointToLocal(Vec3 world) const {
     // rotate and scale back without a full matrix inverse when the scale is invertible
     Refresh();
     Vec3 d = _rotation.Inverse() * (world - _position);

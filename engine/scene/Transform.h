@@ -37,11 +37,11 @@ public:
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
     Vec3 Right() const { return Rotation() * Vec3::Right(); }
 
-    Vec3 TransformPoint(Vec3 local) const;
-    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 PointToWorld(Vec3 local) const;
+    Vec3 PointToLocal(Vec3 world) const;
     // Directions rotate only; vectors also scale.
-    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
-    Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
+    Vec3 DirectionToWorld(Vec3 local) const { return Rotation() * local; }
+    Vec3 DirectionToLocal(Vec3 world) const { return Rotation().Inverse() * world; }
     Vec3 TransformVector(Vec3 local) const { return Rotation() * Scale(LossyScale(), local); }
     const Mat4& LocalToWorld() const;
     Mat4 WorldToLocal() const { return LocalToWorld().Inverse(); }

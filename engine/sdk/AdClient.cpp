@@ -237,7 +237,7 @@ AdClient::AdClient(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider
 AdClient::~AdClient() {
     // The worker goes first: it may be inside the provider.
     _worker.reset();
-    if (_showing) _scene.GetTime().timeScale = _resumeTimeScale;
+    if (_showing) _scene.GetTime().scale = _resumeScale;
 }
 
 void AdClient::SetSdkKey(std::string_view key) {
@@ -390,8 +390,8 @@ void AdClient::Show(AdFormat format, std::string_view adUnitId) {
     }
 
     Time& time = _scene.GetTime();
-    _resumeTimeScale = time.timeScale;
-    time.timeScale = 0;
+    _resumeScale = time.scale;
+    time.scale = 0;
     if (!_overlay) _overlay = std::make_unique<AdOverlay>(_scene);
     _overlay->Open(s);
 
@@ -436,7 +436,7 @@ void AdClient::PressCreative() {
 
 void AdClient::CloseShowing() {
     std::unique_ptr<AdShowing> s = std::move(_showing);
-    _scene.GetTime().timeScale = _resumeTimeScale;
+    _scene.GetTime().scale = _resumeScale;
     if (_overlay) _overlay->Close();
     if (s->creative->video) s->creative->video->End();
     Pending p;
@@ -485,7 +485,7 @@ void AdClient::BeginFrame() {
     AdShowing& s = *_showing;
     if (_overlay) _overlay->HandleInput(*this);
     if (!_showing) return;  // closed by the player
-    s.elapsed += _scene.GetTime().unscaledDeltaTime;
+    s.elapsed += _scene.GetTime().unscaledFrameTime;
     if (s.format == AdFormat::Rewarded && !s.rewardGranted && s.elapsed >= s.rewardAfter) {
         s.rewardGranted = true;
         s.askingToClose = false;

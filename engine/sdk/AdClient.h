@@ -180,7 +180,7 @@ private:
     std::vector<Pending> _delivering;  // the ones this BeginFrame raises
     std::unique_ptr<AdShowing> _showing;
     std::unique_ptr<AdOverlay> _overlay;
-    float _resumeTimeScale = 1;
+    float _resumeScale = 1;
     std::function<void(const AdLogEntry&)> _logger;
 
     Slot* FindSlot(AdFormat format, std::string_view adUnitId);

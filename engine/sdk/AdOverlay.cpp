@@ -26,7 +26,7 @@ UIRect* Place(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position, Vec2 pivot 
     UIRect* r = o.AddComponent<UIRect>();
     r->anchorMin = r->anchorMax = anchor;
     r->pivot = pivot;
-    r->sizeDelta = size;
+    r->sizeOffset = size;
     r->anchoredPosition = position;
     return r;
 }
@@ -34,7 +34,7 @@ UIRect* Place(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position, Vec2 pivot 
 UIImage* Fill(SceneObject& o, Rgba colour, bool catches = true) {
     UIImage* image = o.AddComponent<UIImage>();
     image->color = colour;
-    image->raycastTarget = catches;
+    image->catchesPointer = catches;
     return image;
 }
 
@@ -47,7 +47,7 @@ UIText* Label(Scene& scene, SceneObject& parent, std::string_view text, float si
     t->fontStyle = bold ? FontStyle::Bold : FontStyle::Normal;
     t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
     t->wrap = true;
-    t->raycastTarget = false;
+    t->catchesPointer = false;
     return t;
 }
 
@@ -105,7 +105,7 @@ void AdOverlay::Open(const AdShowing& showing) {
         SceneObject* root = _scene.CreateObject("AdOverlay");
         root->KeepAcrossLoads();
         Canvas* canvas = root->AddComponent<Canvas>();
-        canvas->sortingOrder = SORTING_ORDER;
+        canvas->drawOrder = SORTING_ORDER;
         p.root = root;
         p.canvas = canvas;
 
@@ -139,7 +139,7 @@ void AdOverlay::Open(const AdShowing& showing) {
         t->fontStyle = FontStyle::Bold;
         t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
         t->wrap = false;
-        t->raycastTarget = false;
+        t->catchesPointer = false;
         p.countdownText = t;
         SceneObject* bar = _scene.CreateObject("Bar", countdown);
         Place(*bar, {0.5f, 0}, {BAR_WIDTH, 18}, {0, 16}, {0.5f, 0});
@@ -194,7 +194,7 @@ void AdOverlay::Open(const AdShowing& showing) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     const float fit = std::min(area.width * 0.94f / width, (area.height - 190) / height);
-    p.picture->sizeDelta = {width * fit, height * fit};
+    p.picture->sizeOffset = {width * fit, height * fit};
     p.picture->anchoredPosition = {0, 40};
 
     SetActive(p.countdown, showing.format == AdFormat::Rewarded);
@@ -229,7 +229,7 @@ void AdOverlay::Update(const AdShowing& showing) {
             if (showing.rewardGranted) t->SetText("Reward granted!");
             else t->SetText("Reward in ", static_cast<long long>(std::ceil(showing.SecondsLeft())));
         }
-        if (UIRect* fill = p.barFill.Get()) fill->sizeDelta.x = BAR_WIDTH * showing.Progress();
+        if (UIRect* fill = p.barFill.Get()) fill->sizeOffset.x = BAR_WIDTH * showing.Progress();
     }
     // The frame of an animated picture; a still one is copied once.
     if (p.frames && p.texture && !p.frames->empty()) {

@@ -5,18 +5,18 @@
 
 namespace mf {
 
-void UIButton::Click() { onClick.Invoke(ButtonClick{}); }
+void UIButton::Click() { onClick.Call(ButtonClick{}); }
 
 bool UIButton::IsInteractable() const {
     if (!interactable || !IsActiveAndEnabled()) return false;
     for (const SceneObject* o = &GetObject(); o; o = o->Parent())
-        if (auto* g = o->GetComponent<UICanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
+        if (auto* g = o->FindComponent<UICanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
     return true;
 }
 
 UIGraphic* UIButton::TargetGraphic() const {
     if (UIGraphic* g = targetGraphic.Get()) return g;
-    return GetObject().GetComponent<UIGraphic>();
+    return GetObject().FindComponent<UIGraphic>();
 }
 
 void UIButton::ApplyLook(bool pressed) {

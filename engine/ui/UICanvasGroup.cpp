@@ -5,7 +5,7 @@ namespace mf {
 MF_REFLECT(UICanvasGroup) {
     MF_FIELD(alpha);
     MF_FIELD(interactable);
-    MF_FIELD(blocksRaycasts);
+    MF_FIELD(blocksPointer);
 }
 
 }  // namespace mf

@@ -13,7 +13,7 @@ class UICanvasGroup : public Component {
 public:
     float alpha = 1;
     bool interactable = true;
-    bool blocksRaycasts = true;
+    bool blocksPointer = true;
 };
 
 }  // namespace mf

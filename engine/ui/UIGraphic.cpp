@@ -32,7 +32,7 @@ void UIGraphic::AppendQuad(const UIFrame& frame, const Rect2& rect, Vec2 uvMin, 
 
 MF_REFLECT(UIGraphic) {
     MF_FIELD(color);
-    MF_FIELD(raycastTarget);
+    MF_FIELD(catchesPointer);
 }
 
 }  // namespace mf

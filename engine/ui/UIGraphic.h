@@ -23,7 +23,7 @@ class UIGraphic : public Component {
 public:
     Rgba color = Rgba::White();
     // Whether the pointer stops at this graphic (pointer-over-UI and button presses).
-    bool raycastTarget = true;
+    bool catchesPointer = true;
 
     // A multiplier a button sets for its pressed and disabled looks.
     void SetTint(Rgba tint) { _tint = tint; }

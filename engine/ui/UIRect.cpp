@@ -23,11 +23,11 @@ UIFrame UIFrame::Compose(const UIFrame& inner) const {
 
 float Canvas::ScaleFactor() const {
     const ScreenSize& screen = GetScene().Screen();
-    float w = static_cast<float>(screen.width) / referenceResolution.x;
-    float h = static_cast<float>(screen.height) / referenceResolution.y;
+    float w = static_cast<float>(screen.width) / designResolution.x;
+    float h = static_cast<float>(screen.height) / designResolution.y;
     if (fitReference) return std::min(w, h);
     // blend in log space so that halving and doubling balance out
-    return std::exp(std::log(w) * (1.0f - matchWidthOrHeight) + std::log(h) * matchWidthOrHeight);
+    return std::exp(std::log(w) * (1.0f - heightWeight) + std::log(h) * heightWeight);
 }
 
 Rect2 Canvas::CanvasRect() const {
@@ -49,12 +49,12 @@ void Canvas::OnDisable() {
 
 void UIRect::ParentLayout(Rect2& rect, UIFrame& frame) const {
     for (SceneObject* o = GetObject().Parent(); o; o = o->Parent()) {
-        if (auto* c = o->GetComponent<Canvas>()) {
+        if (auto* c = o->FindComponent<Canvas>()) {
             rect = c->CanvasRect();
             frame = c->Frame();
             return;
         }
-        if (auto* r = o->GetComponent<UIRect>()) {
+        if (auto* r = o->FindComponent<UIRect>()) {
             r->Layout(rect, frame);
             return;
         }
@@ -75,7 +75,7 @@ void UIRect::Layout(Rect2& rect, UIFrame& frame) const {
 Rect2 UIRect::LayoutIn(const Rect2& p) const {
     Vec2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
     Vec2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
-    Vec2 size = (aMax - aMin) + sizeDelta;
+    Vec2 size = (aMax - aMin) + sizeOffset;
     Vec2 pivotPos{aMin.x + (aMax.x - aMin.x) * pivot.x + anchoredPosition.x,
                   aMin.y + (aMax.y - aMin.y) * pivot.y + anchoredPosition.y};
     return {pivotPos.x - pivot.x * size.x, pivotPos.y - pivot.y * size.y, size.x, size.y};
@@ -154,9 +154,9 @@ Vec2 UIRect::WorldScale() const {
 }
 
 MF_REFLECT(Canvas) {
-    MF_FIELD(referenceResolution);
-    MF_FIELD(matchWidthOrHeight);
-    MF_FIELD(sortingOrder);
+    MF_FIELD(designResolution);
+    MF_FIELD(heightWeight);
+    MF_FIELD(drawOrder);
     MF_FIELD(fitReference);
 }
 
@@ -165,7 +165,7 @@ MF_REFLECT(UIRect) {
     MF_FIELD(anchorMax);
     MF_FIELD(pivot);
     MF_FIELD(anchoredPosition);
-    MF_FIELD(sizeDelta);
+    MF_FIELD(sizeOffset);
 }
 
 }  // namespace mf

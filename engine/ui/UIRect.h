@@ -30,15 +30,15 @@ struct UIFrame {
 class Canvas : public Component {
     MF_TYPE(Canvas)
 public:
-    Vec2 referenceResolution{1280, 720};
+    Vec2 designResolution{1280, 720};
     // 0: scale with the screen's width, 1: with its height, between: blended.
-    float matchWidthOrHeight = 0.5f;
+    float heightWeight = 0.5f;
     // Instead of matching: the largest scale at which the whole reference resolution still fits on
     // the screen, so a layout designed for it keeps every element on screen at any aspect (the
     // canvas grows along the screen's longer side).
     bool fitReference = false;
     // Canvases with a higher order are drawn later (on top); equal orders keep hierarchy order.
-    int sortingOrder = 0;
+    int drawOrder = 0;
 
     // Pixels per canvas unit on the current screen.
     float ScaleFactor() const;
@@ -59,7 +59,7 @@ public:
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition;
-    Vec2 sizeDelta{100, 100};
+    Vec2 sizeOffset{100, 100};
 
     // The rectangle in canvas units, before scaling.
     Rect2 LocalRect() const;

@@ -18,7 +18,7 @@ struct Node {
     Rect2 rect;
     UIFrame frame;
     float alpha = 1;
-    bool blocksRaycasts = true;
+    bool blocksPointer = true;
     float canvasScale = 1;
 };
 
@@ -35,18 +35,18 @@ template <class Visit>
 void Walk(const SceneObject& o, const Node& parent, Visit& visit) {
     if (!o.ActiveInHierarchy()) return;
     Node n = parent;
-    if (auto* canvas = o.GetComponent<Canvas>()) {
+    if (auto* canvas = o.FindComponent<Canvas>()) {
         if (!canvas->Enabled()) return;
         n.rect = canvas->CanvasRect();
         n.frame = canvas->Frame();
         n.canvasScale = canvas->ScaleFactor();
-    } else if (auto* rect = o.GetComponent<UIRect>()) {
+    } else if (auto* rect = o.FindComponent<UIRect>()) {
         n.rect = rect->LayoutIn(parent.rect);
         n.frame = rect->FrameIn(parent.frame, n.rect);
     }
-    if (auto* group = o.GetComponent<UICanvasGroup>(); group && group->Enabled()) {
+    if (auto* group = o.FindComponent<UICanvasGroup>(); group && group->Enabled()) {
         n.alpha *= Clamp01(group->alpha);
-        n.blocksRaycasts = n.blocksRaycasts && group->blocksRaycasts;
+        n.blocksPointer = n.blocksPointer && group->blocksPointer;
     }
     visit(o, n);
     for (int i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), n, visit);
@@ -54,7 +54,7 @@ void Walk(const SceneObject& o, const Node& parent, Visit& visit) {
 
 bool HasCanvasAbove(const Canvas& canvas) {
     for (const SceneObject* o = canvas.GetObject().Parent(); o; o = o->Parent())
-        if (o->GetComponent<Canvas>()) return true;
+        if (o->FindComponent<Canvas>()) return true;
     return false;
 }
 
@@ -111,7 +111,7 @@ void UISystem::SortCanvases() const {
         size_t j = i;
         for (; j > 0; --j) {
             const Canvas* prev = _sorted[j - 1];
-            bool before = c->sortingOrder != prev->sortingOrder ? c->sortingOrder < prev->sortingOrder
+            bool before = c->drawOrder != prev->drawOrder ? c->drawOrder < prev->drawOrder
                                                                 : HierarchyBefore(c->GetObject(), prev->GetObject());
             if (!before) break;
             _sorted[j] = _sorted[j - 1];
@@ -120,14 +120,14 @@ void UISystem::SortCanvases() const {
     }
 }
 
-UIGraphic* UISystem::RaycastTop(Vec2 screen) const {
+UIGraphic* UISystem::PointerTargetAt(Vec2 screen) const {
     SortCanvases();
     UIGraphic* top = nullptr;
     auto hit = [&](const SceneObject& o, const Node& n) {
-        if (!n.blocksRaycasts) return;
+        if (!n.blocksPointer) return;
         for (int i = 0; i < o.ComponentCount(); ++i) {
             auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i));
-            if (!g || !g->Enabled() || !g->raycastTarget) continue;
+            if (!g || !g->Enabled() || !g->catchesPointer) continue;
             Vec2 local;
             if (n.frame.Unapply(screen, local) && n.rect.Contains(local)) top = g;  // later draws on top
         }
@@ -137,7 +137,7 @@ UIGraphic* UISystem::RaycastTop(Vec2 screen) const {
 }
 
 UIButton* UISystem::ButtonAt(Vec2 screen) const {
-    UIGraphic* g = RaycastTop(screen);
+    UIGraphic* g = PointerTargetAt(screen);
     if (!g) return nullptr;
     // The press goes to the nearest button at or above the graphic it landed on.
     for (const SceneObject* o = &g->GetObject(); o; o = o->Parent())
@@ -159,7 +159,7 @@ bool UISystem::PointerPosition(int pointer, Vec2& position) const {
 
 bool UISystem::IsPointerOverUI(int fingerId) const {
     Vec2 position;
-    return PointerPosition(fingerId, position) && RaycastTop(position) != nullptr;
+    return PointerPosition(fingerId, position) && PointerTargetAt(position) != nullptr;
 }
 
 UISystem::Press* UISystem::FindPress(int pointer) {

@@ -1,6 +1,6 @@
 // The UI's part of the frame loop. After the frame's updates and routines it turns pointer presses
 // and releases into button clicks; in the render phase it rebuilds the draw list from the active
-// canvases (lower sortingOrder first, then hierarchy order), each canvas's subtree depth first, so
+// canvases (lower drawOrder first, then hierarchy order), each canvas's subtree depth first, so
 // later siblings draw on top. It also answers whether a pointer is over the UI, so that a press on
 // a button or a panel does not also steer the player.
 //
@@ -47,7 +47,7 @@ public:
     // that no canvas group lets the pointer through. A finger that is not down is over nothing.
     bool IsPointerOverUI(int fingerId) const;
     // The top-most graphic that catches the pointer at a screen point, or nullptr.
-    UIGraphic* RaycastTop(Vec2 screen) const;
+    UIGraphic* PointerTargetAt(Vec2 screen) const;
     // The button a press at a screen point would go to (it may be non-interactable), or nullptr.
     UIButton* ButtonAt(Vec2 screen) const;
 

@@ -31,7 +31,7 @@ void AudioClipsData::PlayAtPoint(Vec3 position, AudioSystem* audio) {
     // Here the clip is drawn before the volume offset.
     UpdateIndex();
     const float volume = RandomVolume();
-    if (audio) audio->PlayClipAtPoint(_audioClips[_index], position, volume);
+    if (audio) audio->PlayOneOff(_audioClips[_index], position, volume);
 }
 
 void AudioClipsData::SetVolume(AudioSource& source) const { source.volume = _volume; }

@@ -51,7 +51,7 @@ void LevelSoundsHandler::OnLevelClear() {
     FindCharacter();
     AudioSource* source = _audioSource.Get();
     if (!source || !_clear) return;
-    if (std::shared_ptr<AudioClip> clip = _clear->GetClip(*source)) source->PlayOneShot(clip);
+    if (std::shared_ptr<AudioClip> clip = _clear->GetClip(*source)) source->PlayOnTop(clip);
 }
 
 MF_REFLECT(LevelSoundsHandler) {

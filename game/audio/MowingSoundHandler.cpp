@@ -6,7 +6,7 @@
 
 namespace mf {
 
-void MowingSoundHandler::OnCreate() { _loopSound = GetObject().GetComponent<LoopSoundHandler>(); }
+void MowingSoundHandler::OnCreate() { _loopSound = GetObject().FindComponent<LoopSoundHandler>(); }
 
 void MowingSoundHandler::OnUpdate() {
     LoopSoundHandler* loop = _loopSound.Get();

@@ -8,7 +8,7 @@
 namespace mf {
 
 void StepSoundsHandler::OnCreate() {
-    _character = GetObject().GetComponent<CharacterControll>();
+    _character = GetObject().FindComponent<CharacterControll>();
     AudioSystem* audio = AudioSystem::Of(GetScene());
     if (_grassFootSteps) _grassFootSteps->Preload(audio);
     if (_concreteFootSteps) _concreteFootSteps->Preload(audio);
@@ -20,7 +20,7 @@ void StepSoundsHandler::FootStepEvent() {
     AudioSource* source = character->AudioSource.Get();
     AudioClipsData* set = character->OnGrass ? _grassFootSteps.get() : _concreteFootSteps.get();
     if (!source || !set) return;
-    if (std::shared_ptr<AudioClip> clip = set->GetClip(*source)) source->PlayOneShot(clip);
+    if (std::shared_ptr<AudioClip> clip = set->GetClip(*source)) source->PlayOnTop(clip);
 }
 
 MF_REFLECT(StepSoundsHandler) {

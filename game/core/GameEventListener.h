@@ -34,7 +34,7 @@ public:
     void OnDisable() override {
         if (gameEvent) gameEvent->UnregisterListener(this);
     }
-    void OnEventRaised(T item) override { eventResponse.Invoke(item); }
+    void OnEventRaised(T item) override { eventResponse.Call(item); }
 
 protected:
     std::shared_ptr<E> gameEvent;

@@ -43,11 +43,11 @@ RenderTexture* GrassGenerator::PushMap() const {
 // What a field cannot be grown without; the sector templates are checked when they load.
 std::string GrassGenerator::MissingSceneData() const {
     const SceneObject& self = GetObject();
-    if (!self.GetComponentInChildren<Camera>(true)) return "no Camera (the field camera) on the object or below it";
-    if (!self.GetComponent<GrassGround>()) return "no GrassGround on the object";
-    if (!self.GetComponent<ShadowBlit>()) return "no ShadowBlit on the object";
-    if (!self.GetComponent<MeshRenderer>()) return "no MeshRenderer on the object";
-    if (!self.GetComponent<MeshFilter>()) return "no MeshFilter on the object";
+    if (!self.FindComponentInChildren<Camera>(true)) return "no Camera (the field camera) on the object or below it";
+    if (!self.FindComponent<GrassGround>()) return "no GrassGround on the object";
+    if (!self.FindComponent<ShadowBlit>()) return "no ShadowBlit on the object";
+    if (!self.FindComponent<MeshRenderer>()) return "no MeshRenderer on the object";
+    if (!self.FindComponent<MeshFilter>()) return "no MeshFilter on the object";
     if (_grassTextures.empty()) return "_grassTextures is empty (a shape texture and at least one colour texture)";
     for (size_t i = 0; i < _grassTextures.size(); ++i) {
         const Texture2D* t = _grassTextures[i].get();
@@ -66,7 +66,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
     Field = std::make_shared<FieldData>();
     Field->name = root.Name();
     SetFieldData(*Field);
-    _grassGround = GetObject().GetComponent<GrassGround>();
+    _grassGround = GetObject().FindComponent<GrassGround>();
 
     if (colors) {
         Field->Params.ResetField(*colors);
@@ -77,22 +77,22 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
         _grassGround->Setup(_grassTextures[static_cast<size_t>(k)]);
     }
 
-    GrassAndShadowUpdate = GetObject().GetComponent<ShadowBlit>();
+    GrassAndShadowUpdate = GetObject().FindComponent<ShadowBlit>();
     GrassAndShadowUpdate->Setup(Field);
 
     std::vector<CutInteruction*> fences;
-    root.GetComponentsInChildren<CutInteruction>(fences);
+    root.FindComponentsInChildren<CutInteruction>(fences);
     _fences.assign(fences.begin(), fences.end());
     for (CutInteruction* fence : fences) {
         fence->Setup();
         if (fence->ObstacleType == InteructionType::Fence) fence->DisableCollider();
     }
     std::vector<EntitiesPlacer*> placers;
-    root.GetComponentsInChildren<EntitiesPlacer>(placers);
+    root.FindComponentsInChildren<EntitiesPlacer>(placers);
     _entityPlacers.assign(placers.begin(), placers.end());
     for (EntitiesPlacer* placer : placers) placer->Setup();
 
-    GetObject().GetComponent<MeshRenderer>()->SetMaterial(Field->Params.grassMaterial);
+    GetObject().FindComponent<MeshRenderer>()->SetMaterial(Field->Params.grassMaterial);
     BuildMeshes();
 }
 
@@ -102,11 +102,11 @@ void GrassGenerator::SetFieldData(FieldData& filedData) {
     params.grassMaterial = _grassMaterial ? _grassMaterial->Copy() : std::make_shared<Material>();
     params.shadowMaterial = _shadowMaterial ? _shadowMaterial->Copy() : std::make_shared<Material>();
 
-    FieldCamera = GetObject().GetComponentInChildren<Camera>(true);
+    FieldCamera = GetObject().FindComponentInChildren<Camera>(true);
     FieldCamera->cullingMask = PUSH_MAP_LAYER_MASK;
     // The camera may not have been created yet: its creation hook reads the clear mode from `clear`.
     FieldCamera->clear = "nothing";
-    FieldCamera->clearFlags = CameraClear::Nothing;
+    FieldCamera->clearMode = CameraClear::Nothing;
 
     auto pushMap = std::make_shared<RenderTexture>(N, N, false);
     pushMap->name = SectorRoot().Name() + "_PushMap";

@@ -10,7 +10,7 @@ namespace mf {
 void GrassGround::FindRenderer() {
     if (_meshRenderer) return;
     SceneObject* root = GetObject().Parent() ? GetObject().Parent() : &GetObject();
-    _meshRenderer = root->GetComponentInChildren<MeshRenderer>();
+    _meshRenderer = root->FindComponentInChildren<MeshRenderer>();
 }
 
 void GrassGround::Setup(std::shared_ptr<Texture2D> texture) {
@@ -29,12 +29,12 @@ void GrassGround::Setup(Rgba color) {
 
 void GrassGround::Setup() {
     constexpr float L = FieldParams::MAX_FIELD_LENGTH;
-    auto* filter = _meshRenderer->GetObject().GetComponent<MeshFilter>();
+    auto* filter = _meshRenderer->GetObject().FindComponent<MeshFilter>();
     if (!filter || !filter->mesh) return;
     const Box3& bounds = filter->mesh->SubMeshBounds(0);
     const Transform& t = _meshRenderer->GetTransform();
-    const Vec3 a = t.TransformPoint(bounds.Min());
-    const Vec3 b = t.TransformPoint(bounds.Max());
+    const Vec3 a = t.PointToWorld(bounds.Min());
+    const Vec3 b = t.PointToWorld(bounds.Max());
     const float minX = std::fmin(a.x, b.x), maxX = std::fmax(a.x, b.x);
     const float minZ = std::fmin(a.z, b.z), maxZ = std::fmax(a.z, b.z);
     const Vec3 g = GetTransform().Position();

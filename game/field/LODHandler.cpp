@@ -6,7 +6,7 @@ namespace mf {
 
 void LODHandler::Setup(std::array<std::shared_ptr<Mesh>, 2> meshes) {
     _LODs = std::move(meshes);
-    _meshFilter = GetObject().GetComponent<MeshFilter>();
+    _meshFilter = GetObject().FindComponent<MeshFilter>();
     SetLevel(1);
 }
 

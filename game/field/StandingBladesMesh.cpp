@@ -39,7 +39,7 @@ void StandingBladesMesh::Setup(std::shared_ptr<FieldData> field, const std::arra
     _field->Params.TakeChangedCells(CellWatcher::GrassMesh, ignored);
 }
 
-void StandingBladesMesh::OnLateUpdate() {
+void StandingBladesMesh::OnAfterUpdate() {
     CellRect changed{};
     if (!_field || !_field->Params.TakeChangedCells(CellWatcher::GrassMesh, changed)) return;
     for (Lod& lod : _lods) Sync(lod, changed);

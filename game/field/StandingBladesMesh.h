@@ -32,7 +32,7 @@ public:
     void Setup(std::shared_ptr<FieldData> field, const std::array<std::shared_ptr<Mesh>, 2>& meshes,
                const std::array<BladeShape, 2>& shapes, const std::array<std::vector<int>, 2>& bladeCells);
 
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
     // The blades mesh k draws now.
     int DrawnBlades(int k) const { return _lods[static_cast<size_t>(k)].live; }

@@ -197,7 +197,7 @@ void LevelManager::RandomSectors() {
     for (int i = 0; i < SECTOR_COUNT; ++i) {
         SceneObject* sector = GetScene().Instantiate(*_sectorPrefabsList[k]->prototype, p, Quat::Identity());
         p = sector->Child(0)->GetTransform().Position();
-        _fieldsPool.emplace_back(sector->GetComponentInChildren<GrassGenerator>(true));
+        _fieldsPool.emplace_back(sector->FindComponentInChildren<GrassGenerator>(true));
         k = (k + 1) % templates;
     }
 
@@ -260,8 +260,8 @@ void LevelManager::AddNextField() {
 
 // ---- per frame --------------------------------------------------------------------------------
 
-void LevelManager::OnLateUpdate() {
-    LevelTimer += GetTime().deltaTime;
+void LevelManager::OnAfterUpdate() {
+    LevelTimer += GetTime().frameTime;
     FieldData* field = CurrentField();
     if (!field) return;
     int standing = field->Params.StandingCount();

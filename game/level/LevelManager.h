@@ -61,7 +61,7 @@ public:
     long long BladesCut() const;
 
     void OnStart() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
 private:
     void SetColorIndex(int v);

@@ -8,7 +8,7 @@
 namespace mf {
 
 void CustomInitialize::OnStart() {
-    GrassGenerator* generator = GetObject().GetComponentInChildren<GrassGenerator>();
+    GrassGenerator* generator = GetObject().FindComponentInChildren<GrassGenerator>();
     if (!generator || !_texture) return;
     // The field textures are the generator's designer data, so they are handed over the way scene
     // data sets them. The field model colours a field from the textures after the shape texture, so

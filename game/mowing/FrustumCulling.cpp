@@ -8,7 +8,7 @@
 namespace mf {
 
 void FrustumCulling::OnStart() {
-    const MeshFilter* holder = GetObject().GetComponent<MeshFilter>();
+    const MeshFilter* holder = GetObject().FindComponent<MeshFilter>();
     if (!holder || !holder->mesh) return;
     // The grass object is only ever translated, so the mesh's own bounds plus its position place it.
     const Box3& bounds = holder->mesh->Bounds();

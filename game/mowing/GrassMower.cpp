@@ -9,9 +9,9 @@
 
 namespace mf {
 
-void GrassMower::OnCreate() { _collider = GetObject().GetComponent<Collider>(); }
+void GrassMower::OnCreate() { _collider = GetObject().FindComponent<Collider>(); }
 
-void GrassMower::OnLateUpdate() {
+void GrassMower::OnAfterUpdate() {
     Collider* cutter = _collider.Get();
     LevelManager* levels = LevelManager::Instance();
     FieldData* field = levels ? levels->CurrentField() : nullptr;

@@ -26,7 +26,7 @@ public:
     static constexpr float REACH = 5;
 
     void OnCreate() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
     Collider* CutterCollider() const { return _collider.Get(); }
 

@@ -22,7 +22,7 @@ constexpr Rgba UNSAMPLED_COLOR{1, 0, 0, 1};
 GrassMowingParticles::GrassMowingParticles() = default;
 
 void GrassMowingParticles::OnStart() {
-    if (ParticleSystem* own = GetObject().GetComponent<ParticleSystem>()) {
+    if (ParticleSystem* own = GetObject().FindComponent<ParticleSystem>()) {
         _particles[0] = own;
         StartEmitter();
     } else if (_isEmitter) {
@@ -40,8 +40,8 @@ void GrassMowingParticles::SetUpEmitter() {
     if (!particleTemplate || !particleTemplate->prototype) return;
 
     SceneObject* copy = GetScene().Instantiate(*particleTemplate->prototype, self.Parent());
-    _particles[0] = copy->GetComponent<ParticleSystem>();
-    _particles[1] = copy->ChildCount() > 0 ? copy->Child(0)->GetComponent<ParticleSystem>() : nullptr;
+    _particles[0] = copy->FindComponent<ParticleSystem>();
+    _particles[1] = copy->ChildCount() > 0 ? copy->Child(0)->FindComponent<ParticleSystem>() : nullptr;
 
     GrassMowingParticles* emitter = copy->AddComponent<GrassMowingParticles>();
     emitter->_normalOffset = _normalOffset;
@@ -99,7 +99,7 @@ void GrassMowingParticles::OnEnable() {
     if (_isInitialized) SetRate(0);
 }
 
-void GrassMowingParticles::OnLateUpdate() {
+void GrassMowingParticles::OnAfterUpdate() {
     if (!_isEmitter) return;
     const int active = CollectGrassTriangles();
 
@@ -130,7 +130,7 @@ int GrassMowingParticles::CollectGrassTriangles() {
 
     for (int i = 1; i < count - 1; i += 2) {
         Rgba grass;
-        if (!CheckIsClear(transform.TransformPoint(vertices[static_cast<size_t>(i)]), grass)) continue;
+        if (!CheckIsClear(transform.PointToWorld(vertices[static_cast<size_t>(i)]), grass)) continue;
         trianglesBuffer.push_back(i);
         trianglesBuffer.push_back(i + 1);
         trianglesBuffer.push_back(i - 1);
@@ -148,7 +148,7 @@ int GrassMowingParticles::CollectGrassTriangles() {
 
 void GrassMowingParticles::SetRate(float rate) {
     for (const Ref<ParticleSystem>& emitter : _particles)
-        if (ParticleSystem* p = emitter.Get()) p->rateOverTime = rate;
+        if (ParticleSystem* p = emitter.Get()) p->ratePerSecond = rate;
 }
 
 bool GrassMowingParticles::CheckIsClear(Vec3 position, Rgba& color) {

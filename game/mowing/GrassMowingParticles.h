@@ -47,7 +47,7 @@ public:
 
     void OnStart() override;
     void OnEnable() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
 private:
     void SetUpEmitter();

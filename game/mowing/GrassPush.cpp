@@ -8,7 +8,7 @@ namespace mf {
 
 float GrassPush::PushRadius() const { return _radiusThreshold + GetTransform().LocalScale().x * 0.5f; }
 
-void GrassPush::OnLateUpdate() {
+void GrassPush::OnAfterUpdate() {
     LevelManager* levels = LevelManager::Instance();
     FieldData* field = levels ? levels->CurrentField() : nullptr;
     if (!field || !field->Params.grassMaterial) return;

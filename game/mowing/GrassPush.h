@@ -10,7 +10,7 @@ class GrassPush : public Component {
     MF_TYPE(GrassPush)
 public:
     // Runs after the character has moved, so the sphere sits where the body is drawn.
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
     // The sphere's radius: the margin plus half the object's width.
     float PushRadius() const;

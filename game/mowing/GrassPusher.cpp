@@ -7,12 +7,12 @@ namespace mf {
 
 void GrassPusher::OnCreate() {
     // Every pusher writes its own velocity, so it needs a material of its own.
-    if (MeshRenderer* renderer = GetObject().GetComponent<MeshRenderer>(); renderer && renderer->GetMaterial())
+    if (MeshRenderer* renderer = GetObject().FindComponent<MeshRenderer>(); renderer && renderer->GetMaterial())
         _material = renderer->SharedMaterial();
     _lastPosition = GetTransform().Position();
 }
 
-void GrassPusher::OnLateUpdate() {
+void GrassPusher::OnAfterUpdate() {
     Transform& transform = GetTransform();
     const Vec3 position = transform.Position();
     if (_material) _material->SetVector("_Velocity", Vec4(position - _lastPosition, 0));

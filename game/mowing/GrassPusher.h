@@ -15,7 +15,7 @@ class GrassPusher : public Component {
     MF_TYPE(GrassPusher)
 public:
     void OnCreate() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
     // This pusher's own copy of its mesh's material.
     Material* PusherMaterial() const { return _material.get(); }

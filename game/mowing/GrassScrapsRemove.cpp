@@ -10,7 +10,7 @@
 namespace mf {
 
 void GrassScrapsRemove::OnStart() {
-    _generator = GetObject().GetComponent<GrassGenerator>();
+    _generator = GetObject().FindComponent<GrassGenerator>();
     if (GrassGenerator* generator = _generator.Get()) _fieldData = generator->Field;
     // A blade is queued at most once a clump and clumps are small, but play must never grow the list:
     // room for every blade of the field, taken once.
@@ -54,7 +54,7 @@ Camera* GrassScrapsRemove::MainCamera() {
 }
 
 bool GrassScrapsRemove::IsOnScreen(const Camera& camera, int index) const {
-    const Vec3 p = camera.WorldToScreenPoint(_fieldData->Params.GetPosition(index));
+    const Vec3 p = camera.WorldToScreen(_fieldData->Params.GetPosition(index));
     return _screenRect.Contains({p.x, p.y});
 }
 

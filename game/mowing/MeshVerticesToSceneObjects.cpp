@@ -10,13 +10,13 @@ namespace mf {
 
 void MeshVerticesToSceneObjects::OnStart() {
     SceneObject& self = GetObject();
-    const MeshFilter* filter = self.GetComponent<MeshFilter>();
+    const MeshFilter* filter = self.FindComponent<MeshFilter>();
     if (!filter || !filter->mesh) return;
     Log().warn("Delete this!");
     const Transform& transform = GetTransform();
     for (const Vec3& vertex : filter->mesh->Vertices()) {
         SceneObject* marker = GetScene().CreateObject(MARKER_NAME);
-        marker->GetTransform().SetPosition(transform.TransformPoint(vertex));
+        marker->GetTransform().SetPosition(transform.PointToWorld(vertex));
         marker->SetParent(&self, true);
     }
 }

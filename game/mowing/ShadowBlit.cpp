@@ -47,7 +47,7 @@ void ShadowBlit::Reset() {
     SetEnabled(false);
 }
 
-void ShadowBlit::OnLateUpdate() {
+void ShadowBlit::OnAfterUpdate() {
     CellRect changed{};
     if (_fieldData && _fieldData->Params.TakeChangedCells(CellWatcher::ShadowPass, changed)) Refresh(changed);
 }

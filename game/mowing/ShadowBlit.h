@@ -30,7 +30,7 @@ public:
     // A pooled field came back regrown: show its new grass once, then stay off until it is current.
     void Reset();
 
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
     const std::shared_ptr<Texture2D>& GrassAlpha() const { return _grassAlpha; }
     const std::shared_ptr<RenderTexture>& ShadowTexture() const { return _shadowTexture; }

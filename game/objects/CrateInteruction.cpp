@@ -7,7 +7,7 @@
 namespace mf {
 
 void CrateInteruction::OnTriggerEnter(Collider& /*other*/) {
-    Collider* own = GetObject().GetComponent<Collider>();
+    Collider* own = GetObject().FindComponent<Collider>();
     // Two colliders arriving in the same physics step both report an enter; the first one wins.
     if (!own || !own->Enabled() || GetObject().MarkedForDestruction()) return;
     own->SetEnabled(false);
@@ -52,11 +52,11 @@ void CrateExplosion::Burst(SceneObject& o, Vec3 centre) {
         if (!b) continue;
         const float m = random.Range(0.9f, 1.2f);
         // Up and away from the centre: a piece twice as far out is pushed twice as hard outwards.
-        b->AddForce((Vec3::Up() + (b->Position() - centre) * 0.5f) * _force * m, ForceMode::Impulse);
+        b->AddForce((Vec3::Up() + (b->Position() - centre) * 0.5f) * _force * m, ForceKind::Impulse);
         const float tx = random.Range(0.2f, 1.0f);
         const float ty = random.Range(0.2f, 1.0f);
         const float tz = random.Range(0.2f, 1.0f);
-        b->AddTorque(Vec3{tx, ty, tz} * _torqueForce, ForceMode::Force);
+        b->AddTorque(Vec3{tx, ty, tz} * _torqueForce, ForceKind::Force);
     }
     for (int i = 0; i < o.ChildCount(); ++i) Burst(*o.Child(i), centre);
 }

@@ -6,8 +6,8 @@
 namespace mf {
 
 void CutInteruction::Setup() {
-    _collider = GetObject().GetComponent<Collider>();
-    _flyingPart = GetObject().GetComponentInChildren<Rigidbody>();
+    _collider = GetObject().FindComponent<Collider>();
+    _flyingPart = GetObject().FindComponentInChildren<Rigidbody>();
     const Transform& part = _flyingPart->GetTransform();
     _initialPosition = part.LocalPosition();
     _initialRotation = part.LocalRotation();
@@ -17,8 +17,8 @@ void CutInteruction::Setup() {
 // The trigger and the loose part are what the obstacle is made of: without them it cannot be set up.
 std::string CutInteruction::MissingSceneData() const {
     const SceneObject& self = GetObject();
-    if (!self.GetComponent<Collider>()) return "no collider (its trigger) on the object";
-    if (!self.GetComponentInChildren<Rigidbody>(true)) return "no Rigidbody (the loose part) on the object or below it";
+    if (!self.FindComponent<Collider>()) return "no collider (its trigger) on the object";
+    if (!self.FindComponentInChildren<Rigidbody>(true)) return "no Rigidbody (the loose part) on the object or below it";
     if (_starPrefab && !_starPrefab->prototype) return "its star template is empty";
     return {};
 }
@@ -39,7 +39,7 @@ void CutInteruction::Restore() {
 }
 
 void CutInteruction::DisableCollider() {
-    if (!_collider) _collider = GetObject().GetComponent<Collider>();
+    if (!_collider) _collider = GetObject().FindComponent<Collider>();
     _collider->SetEnabled(false);
 }
 
@@ -53,11 +53,11 @@ void CutInteruction::OnTriggerEnter(Collider& /*other*/) {
     const float rx = random.Range(-posValue, posValue);
     const float ry = random.Range(-posValue, posValue);
     const float rz = random.Range(-posValue, posValue);
-    part.AddForce(Vec3{rx, 1 + ry, rz} * _force, ForceMode::Impulse);
+    part.AddForce(Vec3{rx, 1 + ry, rz} * _force, ForceKind::Impulse);
     const float tx = random.Range(-rotValue, rotValue);
     const float ty = random.Range(-rotValue, rotValue);
     const float tz = random.Range(-rotValue, rotValue);
-    part.AddRelativeTorque({tx, 0.5f * ty, tz}, ForceMode::Impulse);
+    part.AddRelativeTorque({tx, 0.5f * ty, tz}, ForceKind::Impulse);
     if (_starPrefab)
         if (SceneObject* star = _star.Get()) star->SetActive(true);
     if (_sawShrink) _sawShrink->Raise();
@@ -77,7 +77,7 @@ Routine CutInteruction::HideFlyingPart() {
     while (r > 0) {
         const float p = 1 - SmoothStep01(r / SINK_TIME);
         t.SetPosition(c0 + (target - c0) * p - off);
-        r -= GetTime().deltaTime;
+        r -= GetTime().frameTime;
         co_await NextFrame();
     }
 }

@@ -14,7 +14,7 @@ void DebugSawBonus::ScheduleBonus(float seconds) {
 void DebugSawBonus::OnUpdate() {
     if (Input::GetKeyDown(KEY)) StartBonus();
     if (!_scheduled) return;
-    _untilBonus -= GetTime().deltaTime;
+    _untilBonus -= GetTime().frameTime;
     if (_untilBonus <= 0) {
         _scheduled = false;
         StartBonus();
@@ -22,7 +22,7 @@ void DebugSawBonus::OnUpdate() {
 }
 
 void DebugSawBonus::StartBonus() {
-    if (SawBonus* bonus = GetObject().GetComponent<SawBonus>()) bonus->Activate();
+    if (SawBonus* bonus = GetObject().FindComponent<SawBonus>()) bonus->Activate();
 }
 
 MF_REFLECT(DebugSawBonus) {}

@@ -16,16 +16,16 @@ void FlyingStar::OnStart() {
     SceneObject& root = GetObject();
     _star = root.ChildCount() > 0 ? root.Child(0) : nullptr;
     _force += Random::Shared().Range(-2.0f, 6.0f);
-    _rigidbody = root.GetComponent<Rigidbody>();
+    _rigidbody = root.FindComponent<Rigidbody>();
     const Transform& t = GetTransform();
-    if (Rigidbody* body = _rigidbody.Get()) body->AddForce((t.Forward() * 0.2f + t.Up()) * _force, ForceMode::Impulse);
+    if (Rigidbody* body = _rigidbody.Get()) body->AddForce((t.Forward() * 0.2f + t.Up()) * _force, ForceKind::Impulse);
     StartRoutine(FlyToCounter());
 }
 
 void FlyingStar::OnUpdate() {
     if (SceneObject* star = _star.Get()) {
         Transform& t = star->GetTransform();
-        t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3::Up(), _rotationSpeed * GetTime().deltaTime));
+        t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3::Up(), _rotationSpeed * GetTime().frameTime));
     }
 }
 
@@ -34,7 +34,7 @@ Routine FlyingStar::FlyToCounter() {
     if (Rigidbody* body = _rigidbody.Get()) body->SetIsKinematic(true);
     // On its way to the counter the star passes through hedges, fences and the player; touching
     // them would only make contact pairs for nothing.
-    if (Collider* collider = GetObject().GetComponent<Collider>()) collider->SetEnabled(false);
+    if (Collider* collider = GetObject().FindComponent<Collider>()) collider->SetEnabled(false);
     if (GetObject().ChildCount() > 0) GetObject().Child(0)->SetLayer(FLIGHT_LAYER);
     Transform& t = GetTransform();
     const Plane ground = Plane::FromNormalAndPoint(Vec3::Up(), t.Position());
@@ -45,18 +45,18 @@ Routine FlyingStar::FlyToCounter() {
                       camera ? camera->nearClip : 0.3f};
     Vec3 corner = middle;
     if (level && level->StarCounterUI) corner = Extensions::GetScreenPosition(*level->StarCounterUI);
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         camera = _mainCamera.Get();
         const float k = 1 - SmoothStep01(r / d);
         if (camera) {
             const Vec3 s = Lerp(corner, middle, r / d);
             const Vec3 eye = camera->GetTransform().Position();
-            const Vec3 w = camera->ScreenToWorldPoint(s);
+            const Vec3 w = camera->ScreenToWorld(s);
             const Ray ray{eye, (w - eye).Normalized()};
             float enter = 0;
             ground.Raycast(ray, enter);  // a point behind the camera is still used, as is 0 when parallel
             const Vec3 h = ray.GetPoint(enter);
-            const float dt = GetTime().deltaTime;
+            const float dt = GetTime().frameTime;
             t.SetPosition(Lerp(t.Position(), h, LerpUnclamped(4 * dt, 1.0f, Clamp01(k))));
         }
         const float scale = Lerp(1.0f, 0.75f, k);

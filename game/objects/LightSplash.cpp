@@ -4,10 +4,10 @@
 
 namespace mf {
 
-void LightSplash::OnCreate() { _light = GetObject().GetComponent<Light>(); }
+void LightSplash::OnCreate() { _light = GetObject().FindComponent<Light>(); }
 
 void LightSplash::Run() {
-    if (!_light) _light = GetObject().GetComponent<Light>();
+    if (!_light) _light = GetObject().FindComponent<Light>();
     StartRoutine(Flash());
 }
 
@@ -20,7 +20,7 @@ Routine LightSplash::Flash() {
             light->intensity = v;
             light->color = Lerp(Rgba::White(), _color, v - 1);
         }
-        t += GetTime().deltaTime;
+        t += GetTime().frameTime;
         co_await NextFrame();
     }
     if (Light* light = _light.Get()) {

@@ -25,7 +25,7 @@ Routine PlateSwitch::PlateRise() {
     while (r > 0) {
         const float k = 1 - SmoothStep01(r / d);
         if (SceneObject* plate = _plate.Get()) plate->GetTransform().SetLocalPosition(Lerp(_offPosition, Vec3::Zero(), k));
-        r -= GetTime().deltaTime;
+        r -= GetTime().frameTime;
         co_await NextFrame();
     }
 }

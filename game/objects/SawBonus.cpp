@@ -26,7 +26,7 @@ float FlyingSaw::CircleRadius(float speed, float degreesPerSecond) {
 }
 
 void FlyingSaw::OnUpdate() {
-    const float dt = GetTime().deltaTime;
+    const float dt = GetTime().frameTime;
     // Destruction waits for the end of the frame, so this frame's move still happens.
     if (_time > _lifeTime) GetObject().Destroy();
     Transform& t = GetTransform();

@@ -24,7 +24,7 @@ void SlicingCarrot::OnStart() {
     tmp->GetTransform().SetLocalPositionAndRotation(Vec3::Zero(), Quat::Identity());
     _tmp = tmp;
     _bodies.clear();
-    GetObject().GetComponentsInChildren<Rigidbody>(_bodies, true);
+    GetObject().FindComponentsInChildren<Rigidbody>(_bodies, true);
     _slices.assign(_bodies.begin(), _bodies.end());
     _targets.clear();
     if (SceneObject* frame = _slicesTarget.Get()) {
@@ -51,7 +51,7 @@ void SlicingCarrot::UpdateCarrotDepth() {
 
 void SlicingCarrot::OnTriggerStay(Collider& other) {
     if (_isOnCooldown) return;
-    if (!other.GetObject().GetComponent<GrassMower>()) return;
+    if (!other.GetObject().FindComponent<GrassMower>()) return;
     StartRoutine(SliceCooldown());
     Vec3 direction;
     LevelManager* level = LevelManager::Instance();
@@ -81,7 +81,7 @@ void SlicingCarrot::Jump(Vec3 direction) {
     // The holder takes back the hop, so the slice just moved under it and those cut before stay
     // where they were in the world; only the uncut slices hop.
     Transform& holder = _tmp->GetTransform();
-    holder.SetLocalPosition(holder.LocalPosition() - t.InverseTransformDirection(hop - old));
+    holder.SetLocalPosition(holder.LocalPosition() - t.DirectionToLocal(hop - old));
     SyncPhysics(GetScene());
 }
 
@@ -95,17 +95,17 @@ void SlicingCarrot::Slice() {
     Random& random = Random::Shared();
     const float a = random.Range(-0.1f, 0.1f);
     const float b = random.Range(-0.1f, 0.1f);
-    s.AddForce({a * _jumpForce, _jumpForce, b * _jumpForce}, ForceMode::Impulse);
+    s.AddForce({a * _jumpForce, _jumpForce, b * _jumpForce}, ForceKind::Impulse);
     const float x = random.Range(-1.0f, 1.0f);
     const float y = random.Range(-1.0f, 1.0f);
     const float z = random.Range(-1.0f, 1.0f);
-    s.AddTorque(Vec3{x, y, z} * _torqueForce, ForceMode::Impulse);
+    s.AddTorque(Vec3{x, y, z} * _torqueForce, ForceKind::Impulse);
     s.SetUseGravity(false);
     ++_currentSliceIndex;
     UpdateCarrotDepth();
     if (_currentSliceIndex == SliceCount()) {
         StartRoutine(CarrotAssembly());
-        if (Collider* own = GetObject().GetComponent<Collider>()) own->SetEnabled(false);
+        if (Collider* own = GetObject().FindComponent<Collider>()) own->SetEnabled(false);
     }
 }
 
@@ -143,7 +143,7 @@ Routine SlicingCarrot::CarrotAssembly() {
             s->MovePosition(Lerp(s->Position(), tt.Position(), k));
             s->MoveRotation(Nlerp(s->Rotation(), tt.Rotation(), k));
         }
-        r -= GetTime().deltaTime;
+        r -= GetTime().frameTime;
         co_await NextFrame();
     }
     for (int i = 0; i < count; ++i) {
@@ -156,7 +156,7 @@ Routine SlicingCarrot::CarrotAssembly() {
         slice.GetTransform().SetLocalPositionAndRotation(Vec3::Zero(), Quat::Identity());
         // The assembled carrot shrinks on its way to the counter: its slices leave the physics
         // world now, not at the end of the frame, so their shapes are never rebuilt for the new sizes.
-        if (Collider* shape = slice.GetComponent<Collider>()) shape->SetEnabled(false);
+        if (Collider* shape = slice.FindComponent<Collider>()) shape->SetEnabled(false);
         s->SetEnabled(false);
         s->Destroy();
     }
@@ -183,16 +183,16 @@ Routine SlicingCarrot::FollowCamera() {
         const Vec3 s = Lerp(corner, middle, r / d);
         if (camera) {
             const Vec3 eye = camera->GetTransform().Position();
-            const Vec3 w = camera->ScreenToWorldPoint(s);
+            const Vec3 w = camera->ScreenToWorld(s);
             const Ray ray{eye, (w - eye).Normalized()};
             float enter = 0;
             ground.Raycast(ray, enter);  // a miss still reports the distance, which the follow uses
             const Vec3 h = ray.GetPoint(enter);
-            const float dt = GetTime().deltaTime;
+            const float dt = GetTime().frameTime;
             frame.SetPosition(Lerp(frame.Position(), h, LerpUnclamped(2 * dt, 1.0f, Clamp01(k))));
         }
         frame.SetLocalScale(Vec3::One() * Lerp(1.0f, 0.5f, k));
-        r -= GetTime().deltaTime;
+        r -= GetTime().frameTime;
         co_await NextFrame();
     }
     if (level) level->SetVegetableCount(level->VegetableCount() + 1);
@@ -208,7 +208,7 @@ MF_REFLECT(SlicingCarrot) {
     MF_FIELD(_torqueForce);
 }
 
-void FlyingCarrotSlice::OnStart() { _rigidbody = GetObject().GetComponent<Rigidbody>(); }
+void FlyingCarrotSlice::OnStart() { _rigidbody = GetObject().FindComponent<Rigidbody>(); }
 
 void FlyingCarrotSlice::OnFixedStep() {
     Rigidbody* body = _rigidbody.Get();
@@ -216,10 +216,10 @@ void FlyingCarrotSlice::OnFixedStep() {
     if (!body || body->IsKinematic() || !target) return;
     const Transform& tt = target->GetTransform();
     const Vec3 to = tt.Position() - body->Position();
-    body->AddForce(to * _directionForce * _distanceToForce.Evaluate(to.Length()), ForceMode::Force);
+    body->AddForce(to * _directionForce * _distanceToForce.Evaluate(to.Length()), ForceKind::Force);
     // The turn from the body's orientation to the target's, in world terms, as a raw torque.
     const Quat q = tt.Rotation() * body->Rotation().Inverse();
-    body->AddTorque(Vec3{q.x, q.y, q.z} * _torqueForce, ForceMode::Force);
+    body->AddTorque(Vec3{q.x, q.y, q.z} * _torqueForce, ForceKind::Force);
 }
 
 MF_REFLECT(FlyingCarrotSlice) {

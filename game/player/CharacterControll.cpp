@@ -27,8 +27,8 @@ void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
     _speedID = Animator::StringToHash("Speed");
     _seatedID = Animator::StringToHash(Animator::SEATED_PARAMETER);
-    _animator = self.GetComponent<Animator>();
-    _controller = self.GetComponent<CharacterMover>();
+    _animator = self.FindComponent<Animator>();
+    _controller = self.FindComponent<CharacterMover>();
     TargetDirection = Vec3::Zero();
     _defualtMovementParams = _movmentParams;
     _sawsDefualtScale.clear();
@@ -38,7 +38,7 @@ void CharacterControll::OnStart() {
 }
 
 void CharacterControll::OnUpdate() {
-    const float dt = GetTime().deltaTime;
+    const float dt = GetTime().frameTime;
     UpdateSawScale(dt);
 
     _speed = TargetDirection.Length();
@@ -48,7 +48,7 @@ void CharacterControll::OnUpdate() {
 
     // The rider sits still on the vehicle, so the walk never plays while mounted.
     if (Animator* animator = _animator.Get()) {
-        animator->SetFloat(_speedID, IsMount ? 0.0f : _speed);
+        animator->SetParameter(_speedID, IsMount ? 0.0f : _speed);
         animator->SetBool(_seatedID, IsMount);
     }
 

@@ -7,8 +7,8 @@
 namespace mf {
 
 void IKSetup::OnStart() {
-    _animator = GetObject().GetComponent<Animator>();
-    _character = GetObject().GetComponent<CharacterControll>();
+    _animator = GetObject().FindComponent<Animator>();
+    _character = GetObject().FindComponent<CharacterControll>();
 }
 
 void IKSetup::OnIK(int /*layer*/) {

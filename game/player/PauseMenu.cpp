@@ -31,7 +31,7 @@ void SetState(const Ref<UIText>& label, bool on) {
 }  // namespace
 
 void PauseMenu::OnStart() {
-    if (!_settings) _settings = GetObject().GetComponent<GameSettings>();
+    if (!_settings) _settings = GetObject().FindComponent<GameSettings>();
     SetActive(_quitButton, _allowQuit);
     GameSettings* settings = _settings.Get();
     Show(settings && !settings->PrivacyAnswered() ? Panel::Privacy : _startPanel);
@@ -43,14 +43,14 @@ void PauseMenu::StopTime() {
     if (_paused) return;
     _paused = true;
     Time& time = GetScene().GetTime();
-    _resumeTimeScale = time.timeScale;
-    time.timeScale = 0;
+    _resumeScale = time.scale;
+    time.scale = 0;
 }
 
 void PauseMenu::RunTime() {
     if (!_paused) return;
     _paused = false;
-    GetScene().GetTime().timeScale = _resumeTimeScale;
+    GetScene().GetTime().scale = _resumeScale;
 }
 
 void PauseMenu::Show(Panel panel) {

@@ -107,7 +107,7 @@ private:
     Panel _startPanel = Panel::None;
     bool _paused = false;
     // The time scale to go back to.
-    float _resumeTimeScale = 1;
+    float _resumeScale = 1;
     int _focus = 0;
     // The privacy choices on the dialogue, off until the player turns them on.
     bool _privacyAds = false;

@@ -29,7 +29,7 @@ bool PlayerInput::SteerDirection(Vec2 stick, Vec3& direction) {
 
 void PlayerInput::OnStart() {
     std::vector<Camera*> cameras;
-    GetObject().GetComponentsInChildren<Camera>(cameras);
+    GetObject().FindComponentsInChildren<Camera>(cameras);
     _cameras.clear();
     for (Camera* camera : cameras)
         if (camera->Enabled()) _cameras.emplace_back(camera);
@@ -39,7 +39,7 @@ void PlayerInput::OnStart() {
 }
 
 void PlayerInput::OnUpdate() {
-    FollowCamera(GetTime().deltaTime);
+    FollowCamera(GetTime().frameTime);
 
     Vec2 pointer;
     if (!ReadPointer(pointer)) {
@@ -116,7 +116,7 @@ Routine PlayerInput::ChangeFieldOfView(float target) {
         const float u = remaining / FIELD_OF_VIEW_CHANGE_TIME;
         const float w = 1.0f - (3.0f * u * u - 2.0f * u * u * u);
         SetFieldOfView(from + (target - from) * w);
-        remaining -= GetTime().deltaTime;
+        remaining -= GetTime().frameTime;
         co_await NextFrame();
     }
     SetFieldOfView(target);

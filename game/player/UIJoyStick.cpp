@@ -16,7 +16,7 @@ constexpr float MIN_OFFSET_LENGTH = 1e-5f;
 template <class T>
 void CollectInChildren(const SceneObject& root, std::vector<Ref<T>>& out) {
     std::vector<T*> found;
-    root.GetComponentsInChildren<T>(found);
+    root.FindComponentsInChildren<T>(found);
     out.assign(found.begin(), found.end());
 }
 

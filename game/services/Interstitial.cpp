@@ -24,7 +24,7 @@ void Interstitial::OnStart() {
 
 void Interstitial::OnSdkInitialized(const SdkConfiguration&) {
     InitializeInterstitialAds();
-    if (Rewarded* rewarded = GetObject().GetComponent<Rewarded>()) rewarded->InitializeRewardedAds();
+    if (Rewarded* rewarded = GetObject().FindComponent<Rewarded>()) rewarded->InitializeRewardedAds();
 }
 
 void Interstitial::InitializeInterstitialAds() {
@@ -66,7 +66,7 @@ void Interstitial::OnInterstitialLoadedEvent(std::string_view, const AdInfo&) { 
 
 void Interstitial::OnInterstitialLoadFailedEvent(std::string_view, const AdError&) {
     ++retryAttempt;
-    Invoke("LoadInterstitial", AdRetryDelay(retryAttempt));
+    CallDelayed("LoadInterstitial", AdRetryDelay(retryAttempt));
 }
 
 void Interstitial::OnInterstitialDisplayedEvent(std::string_view, const AdInfo&) {}

@@ -45,7 +45,7 @@ void Rewarded::OnRewardedAdLoadedEvent(std::string_view, const AdInfo&) { retryA
 
 void Rewarded::OnRewardedAdLoadFailedEvent(std::string_view, const AdError&) {
     ++retryAttempt;
-    Invoke("LoadRewardedAd", AdRetryDelay(retryAttempt));
+    CallDelayed("LoadRewardedAd", AdRetryDelay(retryAttempt));
 }
 
 void Rewarded::OnRewardedAdDisplayedEvent(std::string_view, const AdInfo&) {}

@@ -11,13 +11,13 @@
 
 namespace mf {
 
-void UIBannerGlow::OnCreate() { _group = GetObject().GetComponent<UICanvasGroup>(); }
+void UIBannerGlow::OnCreate() { _group = GetObject().FindComponent<UICanvasGroup>(); }
 
-void UIBannerGlow::OnLateUpdate() {
+void UIBannerGlow::OnAfterUpdate() {
     UICanvasGroup* group = _group.Get();
     UICompleteHandler* banner = _banner.Get();
     if (!group || !banner) return;
-    const UIRect* rect = banner->GetObject().GetComponent<UIRect>();
+    const UIRect* rect = banner->GetObject().FindComponent<UIRect>();
     if (!rect) return;
     // Full at the resting place, gone half a screen away from it.
     const float canvasWidth = static_cast<float>(GetScene().Screen().width) / std::max(rect->WorldScale().x, 1e-6f);

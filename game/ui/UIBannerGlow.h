@@ -15,7 +15,7 @@ class UIBannerGlow : public Component {
     MF_TYPE(UIBannerGlow)
 public:
     void OnCreate() override;
-    void OnLateUpdate() override;
+    void OnAfterUpdate() override;
 
 private:
     Ref<UICompleteHandler> _banner;

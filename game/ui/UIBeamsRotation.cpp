@@ -5,13 +5,13 @@
 
 namespace mf {
 
-void UIBeamsRotation::OnCreate() { _rect = GetObject().GetComponent<UIRect>(); }
+void UIBeamsRotation::OnCreate() { _rect = GetObject().FindComponent<UIRect>(); }
 
 void UIBeamsRotation::OnUpdate() {
     UIRect* rect = _rect.Get();
     if (!rect) return;
     Transform& t = rect->GetTransform();
-    t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3{0, 0, 1}, _speed * GetTime().deltaTime));
+    t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3{0, 0, 1}, _speed * GetTime().frameTime));
 }
 
 MF_REFLECT(UIBeamsRotation) { MF_FIELD(_speed); }

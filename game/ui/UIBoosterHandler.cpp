@@ -33,8 +33,8 @@ int UIBoosterHandler::CountdownLabel(float remaining) {
 }
 
 void UIBoosterHandler::OnStart() {
-    _rect = GetObject().GetComponent<UIRect>();
-    if (GetObject().ChildCount() > 0) _outline = GetObject().Child(0)->GetComponent<UIImage>();
+    _rect = GetObject().FindComponent<UIRect>();
+    if (GetObject().ChildCount() > 0) _outline = GetObject().Child(0)->FindComponent<UIImage>();
     // Off-screen until there is a booster to offer.
     if (UIRect* rect = _rect.Get()) rect->anchoredPosition.x += HIDDEN_X;
     SetActive(true);
@@ -101,7 +101,7 @@ Routine UIBoosterHandler::BoostTimer() {
     _boosting = true;
     float r = _boostTime;
     while (r > 0) {
-        r -= GetTime().deltaTime;
+        r -= GetTime().frameTime;
         if (UIText* text = _text.Get()) text->SetText("", CountdownLabel(r));
         co_await NextFrame();
     }
@@ -118,7 +118,7 @@ Routine UIBoosterHandler::Unhide() {
     if (!rect) co_return;
     const Vec2 start = rect->anchoredPosition;
     const Vec2 end = _zeroPosition;
-    for (float r = _duration; r > 0; r -= GetTime().deltaTime) {
+    for (float r = _duration; r > 0; r -= GetTime().frameTime) {
         if (UIRect* live = _rect.Get()) live->anchoredPosition = end + (start - end) * SmoothStep(r / _duration);
         co_await NextFrame();
     }
@@ -128,7 +128,7 @@ Routine UIBoosterHandler::Unhide() {
 Routine UIBoosterHandler::Hide() {
     const Vec2 start = _zeroPosition;
     const Vec2 end{HIDDEN_X, 0};
-    for (float r = _duration; r > 0; r -= GetTime().deltaTime) {
+    for (float r = _duration; r > 0; r -= GetTime().frameTime) {
         if (UIRect* live = _rect.Get()) live->anchoredPosition = end + (start - end) * SmoothStep(r / _duration);
         co_await NextFrame();
     }
@@ -146,7 +146,7 @@ MF_REFLECT(UIBoosterHandler) {
 }
 
 void UIBonusAvailable::OnStarCollect(int value) {
-    if (!_button) _button = GetObject().GetComponent<UIButton>();
+    if (!_button) _button = GetObject().FindComponent<UIButton>();
     if (UIButton* button = _button.Get()) button->interactable = std::abs(value) >= BONUS_STARS;
 }
 

@@ -8,10 +8,10 @@
 namespace mf {
 
 void UICollectableCounter::SetUp() {
-    _label = GetObject().GetComponentInChildren<UIText>(true);
+    _label = GetObject().FindComponentInChildren<UIText>(true);
     // Captured once: the designed text is the prefix of every number shown from now on.
     _baseText = _label ? _label->Text() : std::string();
-    _rectTransform = GetObject().GetComponent<UIRect>();
+    _rectTransform = GetObject().FindComponent<UIRect>();
 }
 
 void UICollectableCounter::OnCollected(int value) {
@@ -30,7 +30,7 @@ Routine UICollectableCounter::Pop() {
     if (!rect) co_return;
     Transform& t = rect->GetTransform();
     t.SetLocalScale(Vec3{POP_SCALE, POP_SCALE, POP_SCALE});
-    for (float r = POP_TIME; r > 0; r -= GetTime().deltaTime) {
+    for (float r = POP_TIME; r > 0; r -= GetTime().frameTime) {
         const float s = 1 + (POP_SCALE - 1) * SmoothStep01(r / POP_TIME);
         t.SetLocalScale(Vec3{s, s, s});
         co_await NextFrame();

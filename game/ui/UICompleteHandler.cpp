@@ -7,7 +7,7 @@
 namespace mf {
 
 void UICompleteHandler::OnCreate() {
-    UIRect* rect = GetObject().GetComponent<UIRect>();
+    UIRect* rect = GetObject().FindComponent<UIRect>();
     _rect = rect;
     if (!rect) return;
     const Vec3 p = rect->WorldPosition();
@@ -32,14 +32,14 @@ void UICompleteHandler::Place(Vec2 position, Vec3 scale) {
 Routine UICompleteHandler::PopUp() {
     const Vec3 one{1, 1, 1};
     const float d = _duration;
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         const float s = SmoothStep01(r / d);
         Place(_targetPosition + (_zeroPosition - _targetPosition) * s, one + (_zeroScale - one) * s);
         co_await NextFrame();
     }
     Place(_targetPosition, one);
     co_await WaitSeconds(d);
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         const float s = SmoothStep01(r / d);
         Place(_onePosition + (_targetPosition - _onePosition) * s, _zeroScale + (one - _zeroScale) * s);
         co_await NextFrame();

@@ -10,8 +10,8 @@
 namespace mf {
 
 void UIDialogueHandler::OnCreate() {
-    _canvasGroup = GetObject().GetComponent<UICanvasGroup>();
-    if (GetObject().ChildCount() > 0) _rect = GetObject().Child(0)->GetComponent<UIRect>();
+    _canvasGroup = GetObject().FindComponent<UICanvasGroup>();
+    if (GetObject().ChildCount() > 0) _rect = GetObject().Child(0)->FindComponent<UIRect>();
 }
 
 void UIDialogueHandler::OnEnable() {
@@ -41,7 +41,7 @@ void UIDialogueHandler::SetBoxScale(float scale) {
 // Makes the dialogue appear.
 Routine UIDialogueHandler::FadeOut() {
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         SetAlpha(1 - SmoothStep01(r / d));
         co_await NextFrame();
     }
@@ -50,12 +50,12 @@ Routine UIDialogueHandler::FadeOut() {
 
 Routine UIDialogueHandler::PopUp() {
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         SetBoxScale(BIG_SCALE + (SMALL_SCALE - BIG_SCALE) * SmoothStep01(r / d));
         co_await NextFrame();
     }
     SetBoxScale(BIG_SCALE);
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         SetBoxScale(1 + (BIG_SCALE - 1) * SmoothStep01(r / d));
         co_await NextFrame();
     }
@@ -67,7 +67,7 @@ Routine UIDialogueHandler::PopUp() {
 Routine UIDialogueHandler::FadeIn() {
     if (UICanvasGroup* g = _canvasGroup.Get()) g->interactable = false;
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         SetAlpha(SmoothStep01(r / d));
         co_await NextFrame();
     }

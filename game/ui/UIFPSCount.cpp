@@ -17,10 +17,10 @@ long long UIFPSCount::Rounded(float rate) {
     return n;
 }
 
-void UIFPSCount::OnCreate() { _text = GetObject().GetComponent<UIText>(); }
+void UIFPSCount::OnCreate() { _text = GetObject().FindComponent<UIText>(); }
 
 void UIFPSCount::OnUpdate() {
-    const float dt = GetTime().unscaledDeltaTime;
+    const float dt = GetTime().unscaledFrameTime;
     ++_frameCount;
     if (dt > 0) _timer += 1 / dt;
     if (_frameCount < FRAMES) return;

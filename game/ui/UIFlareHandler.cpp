@@ -6,7 +6,7 @@
 
 namespace mf {
 
-void UIFlareHandler::OnCreate() { _rect = GetObject().GetComponent<UIRect>(); }
+void UIFlareHandler::OnCreate() { _rect = GetObject().FindComponent<UIRect>(); }
 
 void UIFlareHandler::OnEnable() { _sweep = StartRoutine(FlareMovement()); }
 
@@ -18,8 +18,8 @@ void UIFlareHandler::OnDisable() {
 
 Vec3 UIFlareHandler::ParentPosition() const {
     if (SceneObject* parent = GetObject().Parent()) {
-        if (auto* r = parent->GetComponent<UIRect>()) return r->WorldPosition();
-        if (auto* c = parent->GetComponent<Canvas>()) return c->WorldPosition();
+        if (auto* r = parent->FindComponent<UIRect>()) return r->WorldPosition();
+        if (auto* c = parent->FindComponent<Canvas>()) return c->WorldPosition();
     }
     return _rect ? _rect->WorldPosition() : Vec3::Zero();
 }
@@ -37,7 +37,7 @@ Routine UIFlareHandler::FlareMovement() {
         const float w = static_cast<float>(GetScene().Screen().width);
         target.x = w;
         const float d = w / _speed;
-        for (float r = d; r > 0; r -= GetTime().deltaTime) {
+        for (float r = d; r > 0; r -= GetTime().frameTime) {
             rect->SetWorldPosition(target + (p - target) * Clamp01(r / d));
             co_await NextFrame();
         }

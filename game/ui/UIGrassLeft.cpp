@@ -7,7 +7,7 @@
 
 namespace mf {
 
-void UIGrassLeft::OnCreate() { _slider = GetObject().GetComponent<UISlider>(); }
+void UIGrassLeft::OnCreate() { _slider = GetObject().FindComponent<UISlider>(); }
 
 void UIGrassLeft::OnUpdate() {
     LevelManager* level = LevelManager::Instance();

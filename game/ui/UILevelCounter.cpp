@@ -7,7 +7,7 @@
 namespace mf {
 
 void UILevelCounter::OnStart() {
-    _counter = GetObject().GetComponent<UICollectableCounter>();
+    _counter = GetObject().FindComponent<UICollectableCounter>();
     // Starts after the level manager has restored the progress, so this is the level being played.
     if (UICollectableCounter* c = _counter.Get())
         if (LevelManager* level = LevelManager::Instance()) c->OnCollected(-level->Level());

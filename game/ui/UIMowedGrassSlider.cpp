@@ -8,7 +8,7 @@
 
 namespace mf {
 
-void UIMowedGrassSlider::OnCreate() { _slider = GetObject().GetComponentInChildren<UISlider>(true); }
+void UIMowedGrassSlider::OnCreate() { _slider = GetObject().FindComponentInChildren<UISlider>(true); }
 
 void UIMowedGrassSlider::OnUpdate() {
     if (_isTransition) return;
@@ -25,7 +25,7 @@ Routine UIMowedGrassSlider::Transition() {
     _isTransition = true;
     co_await WaitSeconds(2 * _delayDuration);
     const float d = _delayDuration;
-    for (float r = d; r > 0; r -= GetTime().deltaTime) {
+    for (float r = d; r > 0; r -= GetTime().frameTime) {
         if (UISlider* s = _slider.Get()) s->SetValue(SmoothStep01(r / d));
         co_await NextFrame();
     }

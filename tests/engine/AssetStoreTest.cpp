@@ -122,7 +122,7 @@ TEST_F(Files, SceneLoadsEveryKindOfFieldAndSharesAssets) {
     store.LoadScene(scene, "scenes/s.json");
     ASSERT_EQ(scene.RootCount(), 1);
     SceneObject* rig = scene.Root(0);
-    auto* s = rig->GetComponent<Spinner>();
+    auto* s = rig->FindComponent<Spinner>();
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->on);
     EXPECT_EQ(s->count, 7);
@@ -132,7 +132,7 @@ TEST_F(Files, SceneLoadsEveryKindOfFieldAndSharesAssets) {
     EXPECT_NEAR(rig->GetTransform().Forward().x, 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(s->ramp.Evaluate(1.0f), 2.0f);  // [t, v] keys make straight segments
     EXPECT_EQ(s->partner.Get(), rig->Find("Arm"));
-    EXPECT_EQ(s->recorder.Get(), rig->Find("Arm")->GetComponent<Recorder>());
+    EXPECT_EQ(s->recorder.Get(), rig->Find("Arm")->FindComponent<Recorder>());
     EXPECT_FALSE(s->recorder->Enabled());
     ASSERT_NE(s->tag, nullptr);
     EXPECT_EQ(s->tag->weight, 9);
@@ -141,7 +141,7 @@ TEST_F(Files, SceneLoadsEveryKindOfFieldAndSharesAssets) {
     ASSERT_EQ(s->gears.size(), 2u);
     EXPECT_FLOAT_EQ(s->gears[1].ratio, 3);
     EXPECT_NEAR(s->gears[1].tint.a, 128 / 255.0f, 1e-6f);
-    s->onCount.Invoke(5);
+    s->onCount.Call(5);
     EXPECT_EQ(s->received, 105);  // the payload, then the fixed argument
     EXPECT_TRUE(HookLog().empty());  // the inactive child's recorder was never created
 }
@@ -159,12 +159,12 @@ TEST_F(Files, TemplatesAreCopiedWithOverrides) {
     SceneObject* mill = scene.Root(0);
     EXPECT_EQ(mill->Name(), "Mill A");
     ASSERT_EQ(mill->ComponentCount(), 1);
-    auto* s = mill->GetComponent<Spinner>();
+    auto* s = mill->FindComponent<Spinner>();
     EXPECT_FLOAT_EQ(s->speed, 4);
     EXPECT_EQ(s->partner.Get(), mill->Find("Sail"));  // the copy's own child
     ASSERT_NE(s->spawn, nullptr);
     SceneObject* second = scene.Instantiate(*s->spawn->prototype, {9, 0, 0}, Quat::Identity());
-    EXPECT_FLOAT_EQ(second->GetComponent<Spinner>()->speed, 1);
+    EXPECT_FLOAT_EQ(second->FindComponent<Spinner>()->speed, 1);
 }
 
 TEST_F(Files, BrokenFilesNameTheFileThePlaceAndWhatWasExpected) {

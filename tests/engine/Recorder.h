@@ -23,7 +23,7 @@ public:
     void OnEnable() override { Note("enable"); }
     void OnStart() override { Note("start"); }
     void OnUpdate() override { ++updates; Note("update"); }
-    void OnLateUpdate() override { Note("late"); }
+    void OnAfterUpdate() override { Note("late"); }
     void OnFixedStep() override { Note("fixed"); }
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }

@@ -97,16 +97,16 @@ TEST(Cameras, ScreenAndWorldPointsRoundTrip) {
     auto* cam = scene.CreateObject("cam")->AddComponent<Camera>();
     cam->GetTransform().SetPositionAndRotation({0, 10, -10}, Quat::Euler(45, 0, 0));
     Vec3 world{1, 0, 2};
-    Vec3 screen = cam->WorldToScreenPoint(world);
+    Vec3 screen = cam->WorldToScreen(world);
     EXPECT_GT(screen.z, 0);
-    Vec3 back = cam->ScreenToWorldPoint(screen);
+    Vec3 back = cam->ScreenToWorld(screen);
     EXPECT_NEAR(back.x, world.x, 1e-3f);
     EXPECT_NEAR(back.y, world.y, 1e-3f);
     EXPECT_NEAR(back.z, world.z, 1e-3f);
-    Vec3 centre = cam->WorldToScreenPoint(cam->GetTransform().Position() + cam->GetTransform().Forward() * 5);
+    Vec3 centre = cam->WorldToScreen(cam->GetTransform().Position() + cam->GetTransform().Forward() * 5);
     EXPECT_NEAR(centre.x, scene.Screen().width / 2.0f, 1e-2f);
     EXPECT_NEAR(centre.y, scene.Screen().height / 2.0f, 1e-2f);
-    Ray r = cam->ScreenPointToRay({centre.x, centre.y});
+    Ray r = cam->ScreenRay({centre.x, centre.y});
     EXPECT_NEAR(Dot(r.direction, cam->GetTransform().Forward()), 1, 1e-4f);
 }
 
@@ -114,13 +114,13 @@ TEST(UIRects, CornersFollowAnchorsPivotAndCanvasScale) {
     Scene scene;
     SceneObject* canvasObject = scene.CreateObject("canvas");
     auto* canvas = canvasObject->AddComponent<Canvas>();
-    canvas->referenceResolution = {640, 360};  // the 1280 x 720 screen is twice that
+    canvas->designResolution = {640, 360};  // the 1280 x 720 screen is twice that
     SceneObject* counter = scene.CreateObject("counter", canvasObject);
     auto* rect = counter->AddComponent<UIRect>();
     rect->anchorMin = rect->anchorMax = {1, 1};  // top right
     rect->pivot = {1, 1};
     rect->anchoredPosition = {-10, -10};
-    rect->sizeDelta = {100, 40};
+    rect->sizeOffset = {100, 40};
     Vec3 c[4];
     rect->GetWorldCorners(c);
     EXPECT_NEAR(c[2].x, (640 - 10) * 2.0f, 1e-3f);

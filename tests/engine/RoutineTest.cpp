@@ -58,7 +58,7 @@ TEST_F(Routines, WaitsCountGameTime) {
     Frames(1);  // 0.4 s
     EXPECT_EQ(stepper->stepFrames, (std::vector<long long>{4}));
 
-    scene.GetTime().timeScale = 0.5f;
+    scene.GetTime().scale = 0.5f;
     stepper->StartRoutine(stepper->AfterSeconds(0.1f));
     Frames(1);  // 0.05 s of game time
     EXPECT_EQ(stepper->stepFrames.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(Routines, InactiveObjectsCannotStartRoutines) {
 }
 
 TEST_F(Routines, DelayedCallsFireOnceAfterTheirTimeAndCanBeCancelled) {
-    stepper->Invoke("Ring", 0.25f);
+    stepper->CallDelayed("Ring", 0.25f);
     Frames(2);
     EXPECT_EQ(stepper->invoked, 0);
     Frames(1);
@@ -120,14 +120,14 @@ TEST_F(Routines, DelayedCallsFireOnceAfterTheirTimeAndCanBeCancelled) {
     Frames(5);
     EXPECT_EQ(stepper->invoked, 1);
 
-    stepper->Invoke("Ring", 0.1f);
-    stepper->CancelInvoke("Ring");
+    stepper->CallDelayed("Ring", 0.1f);
+    stepper->CancelDelayedCalls("Ring");
     Frames(3);
     EXPECT_EQ(stepper->invoked, 1);
 }
 
 TEST_F(Routines, DelayedCallOnADestroyedComponentIsDropped) {
-    stepper->Invoke("Ring", 0.1f);
+    stepper->CallDelayed("Ring", 0.1f);
     Ref<Stepper> ref = stepper;
     stepper->GetObject().Destroy();
     Frames(3);

@@ -68,7 +68,7 @@ TEST(Templates, CopiesRepointInternalReferencesAndShareTheRest) {
     EXPECT_FALSE(proto->ActiveInHierarchy());  // a prototype never runs
 
     SceneObject* copy = scene.Instantiate(*proto, {10, 0, 0}, Quat::Identity());
-    auto* c = copy->GetComponent<Linker>();
+    auto* c = copy->FindComponent<Linker>();
     ASSERT_NE(c, nullptr);
     SceneObject* copiedLid = copy->Find("lid");
     ASSERT_NE(copiedLid, nullptr);
@@ -77,8 +77,8 @@ TEST(Templates, CopiesRepointInternalReferencesAndShareTheRest) {
     EXPECT_EQ(copiedLid->GetTransform().Position(), (Vec3{10, 1, 0}));
     EXPECT_EQ(c->inside.Get(), copiedLid);
     EXPECT_EQ(c->outside.Get(), outsider);
-    EXPECT_EQ(c->recorder.Get(), copiedLid->GetComponent<Recorder>());
-    EXPECT_EQ(copiedLid->GetComponent<Recorder>()->label, "lid");
+    EXPECT_EQ(c->recorder.Get(), copiedLid->FindComponent<Recorder>());
+    EXPECT_EQ(copiedLid->FindComponent<Recorder>()->label, "lid");
     EXPECT_EQ(c->note, link->note);  // assets are shared
     EXPECT_FLOAT_EQ(c->tuning.speed, 3);
     EXPECT_EQ(c->tuning.targets[0].Get(), copiedLid);
@@ -88,7 +88,7 @@ TEST(Templates, CopiesRepointInternalReferencesAndShareTheRest) {
     EXPECT_TRUE(copy->ActiveInHierarchy());
 
     HookLog().clear();
-    c->onHit.Invoke(1);
+    c->onHit.Call(1);
     EXPECT_EQ(HookLog(), (std::vector<std::string>{"lid:ping"}));
 }
 

@@ -23,7 +23,7 @@ TEST(Transform, ChildFollowsParentPlacement) {
     ExpectNear(child->GetTransform().Position(), {12, 0, 0});
     ExpectNear(child->GetTransform().Forward(), Vec3::Right());
     ExpectNear(child->GetTransform().LossyScale(), {2, 2, 2});
-    ExpectNear(parent->GetTransform().InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+    ExpectNear(parent->GetTransform().PointToLocal({12, 0, 0}), {0, 0, 1});
 
     uint32_t before = child->GetTransform().Version();
     parent->GetTransform().Translate({0, 1, 0});  // moving the parent moves (and re-versions) the child

@@ -102,11 +102,11 @@ protected:
 
 TEST_F(MainSceneWiring, EveryFieldRemovesItsOwnScraps) {
     Start();
-    EXPECT_EQ(level->GetObject().GetComponent<GrassScrapsRemove>(), nullptr) << "no field to work on there";
+    EXPECT_EQ(level->GetObject().FindComponent<GrassScrapsRemove>(), nullptr) << "no field to work on there";
     std::vector<Ref<GrassGenerator>> all = level->Fields();
     all.insert(all.end(), level->FieldsPool().begin(), level->FieldsPool().end());
     for (const Ref<GrassGenerator>& g : all) {
-        auto* remover = g->GetObject().GetComponent<GrassScrapsRemove>();
+        auto* remover = g->GetObject().FindComponent<GrassScrapsRemove>();
         ASSERT_NE(remover, nullptr) << g->GetObject().Name();
         // a limit of 0 or 1 removes nothing; a big one would eat whole patches on screen edges
         const int limit = DesignerField<int>(*remover, "_isScrapsCount");
@@ -119,7 +119,7 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     Start();
     SceneObject* blade = scene->Find("Player/Cutter/Blade");
     ASSERT_NE(blade, nullptr);
-    auto* box = blade->GetComponent<BoxCollider>();
+    auto* box = blade->FindComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
     const float cutAtStart = box->Bounds().extents.x * 2;
     SceneObject* saw = scene->Find("Player/Cutter/Blade/Saw");
@@ -144,7 +144,7 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     EXPECT_NEAR(box->Bounds().extents.x * 2, cutAtStart * scale, 0.05f) << "the cut follows the saw";
     EXPECT_NEAR(saw->GetTransform().LossyScale().x, cutAtStart * scale, 0.05f);
     std::vector<GrassMowingParticles*> clippings;
-    blade->GetComponentsInChildren<GrassMowingParticles>(clippings);
+    blade->FindComponentsInChildren<GrassMowingParticles>(clippings);
     ASSERT_EQ(clippings.size(), 1u);
     EXPECT_NEAR(clippings[0]->GetTransform().LossyScale().x, scale, 0.01f) << "the clippings edge follows the saw";
 }
@@ -153,7 +153,7 @@ TEST_F(MainSceneWiring, ThePushSphereLeansStandingGrassAheadAndBesideTheCutter) 
     Start();
     auto* push = scene->FindFirstActive<GrassPush>();
     ASSERT_NE(push, nullptr);
-    auto* box = scene->Find("Player/Cutter/Blade")->GetComponent<BoxCollider>();
+    auto* box = scene->Find("Player/Cutter/Blade")->FindComponent<BoxCollider>();
     const Box3 cut = box->Bounds();
     const Transform& t = push->GetTransform();
     const float radius = 0.2f + t.LocalScale().x * 0.5f;
@@ -171,7 +171,7 @@ TEST_F(MainSceneWiring, ThePushSphereLeansStandingGrassAheadAndBesideTheCutter) 
     SceneObject* vehicle = scene->Find("Player/Vehicle");
     ASSERT_NE(vehicle, nullptr);
     std::vector<GrassPusher*> pushers;
-    vehicle->GetComponentsInChildren<GrassPusher>(pushers, true);
+    vehicle->FindComponentsInChildren<GrassPusher>(pushers, true);
     EXPECT_EQ(pushers.size(), 1u) << "the vehicle marks the push map too";
     ASSERT_FALSE(pushers.empty());
     EXPECT_EQ(pushers[0]->GetObject().Layer(), 13);
@@ -184,10 +184,10 @@ TEST_F(MainSceneWiring, ACutFenceFliesUpAndLandsAway) {
     ASSERT_FALSE(next.Fences().empty());
     CutInteruction& fence = *next.Fences()[0];
     fence.EnableCollider();
-    Rigidbody* panel = fence.GetObject().GetComponentInChildren<Rigidbody>(true);
+    Rigidbody* panel = fence.GetObject().FindComponentInChildren<Rigidbody>(true);
     ASSERT_NE(panel, nullptr);
     const Vec3 start = panel->GetTransform().Position();
-    fence.OnTriggerEnter(*scene->Find("Player/Cutter/Blade")->GetComponent<BoxCollider>());
+    fence.OnTriggerEnter(*scene->Find("Player/Cutter/Blade")->FindComponent<BoxCollider>());
     float highest = start.y;
     for (int f = 0; f < 90; ++f) {
         Frames(1);
@@ -241,7 +241,7 @@ TEST_F(MainSceneWiring, AContinuedRunArmsTheObstaclesOfItsFirstField) {
         GrassGenerator& first = *level->CurrentGenerator();
         ASSERT_FALSE(first.Fences().empty());
         for (const Ref<CutInteruction>& fence : first.Fences()) {
-            const Collider* trigger = fence->GetObject().GetComponent<Collider>();
+            const Collider* trigger = fence->GetObject().FindComponent<Collider>();
             ASSERT_NE(trigger, nullptr);
             EXPECT_TRUE(trigger->Enabled()) << fence->GetObject().Name();
         }

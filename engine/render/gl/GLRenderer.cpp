@@ -232,7 +232,7 @@ void GLRenderer::Collect(const SceneObject& object) {
 
 void GLRenderer::AddRenderer(MeshRenderer& renderer) {
     const Material* material = renderer.SharedMaterial().get();
-    const auto* filter = renderer.GetObject().GetComponent<MeshFilter>();
+    const auto* filter = renderer.GetObject().FindComponent<MeshFilter>();
     if (!material || !filter || !filter->mesh || filter->mesh->Vertices().empty()) return;
     RendererEntry e;
     e.mesh = filter->mesh.get();
@@ -301,7 +301,7 @@ void GLRenderer::RenderCamera(Camera& camera) {
     RenderTexture& source = CameraSource(width, height);
     const unsigned sourceFramebuffer = FramebufferOf(source);
     // A camera that does not clear draws over what its target already shows.
-    if (camera.clearFlags != CameraClear::SolidColor)
+    if (camera.clearMode != CameraClear::SolidColor)
         CopyFramebuffer(target ? FramebufferOf(*target) : 0, sourceFramebuffer, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, sourceFramebuffer);
     DrawCamera(camera, width, height, true);
@@ -336,7 +336,7 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    switch (camera.clearFlags) {
+    switch (camera.clearMode) {
         case CameraClear::SolidColor: {
             const Rgba& c = camera.backgroundColor;
             glClearColor(c.r, c.g, c.b, c.a);
@@ -535,7 +535,7 @@ void GLRenderer::ApplyMaterial(const ShaderProgram& program, const Material* mat
                 glUniform4f(u.location, s.x, s.y, o.x, o.y);
                 break;
             }
-            case ShaderUniform::Source::TexelSize: {
+            case ShaderUniform::Source::PixelSize: {
                 const Texture* t = textureOf(u.property);
                 const float w = t ? static_cast<float>(t->Width()) : 1.0f, h = t ? static_cast<float>(t->Height()) : 1.0f;
                 glUniform4f(u.location, 1.0f / w, 1.0f / h, w, h);
@@ -758,7 +758,7 @@ void GLRenderer::WarmUp() {
     std::vector<std::pair<const Mesh*, const Material*>> draws;
     for (MeshRenderer* renderer : renderers) {
         const Material* material = renderer->SharedMaterial().get();
-        const auto* filter = renderer->GetObject().GetComponent<MeshFilter>();
+        const auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
         if (!material || !filter || !filter->mesh) continue;
         const Mesh& mesh = *filter->mesh;
         _resources.MeshFor(mesh);

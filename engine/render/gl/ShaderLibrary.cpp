@@ -129,8 +129,8 @@ void ReflectUniforms(ShaderProgram& p) {
         } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_ST")) {
             u.source = ShaderUniform::Source::TextureScaleOffset;
             u.property = name.substr(0, name.size() - 3);
-        } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_TexelSize")) {
-            u.source = ShaderUniform::Source::TexelSize;
+        } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_PixelSize")) {
+            u.source = ShaderUniform::Source::PixelSize;
             u.property = name.substr(0, name.size() - 10);
         } else if (type == GL_FLOAT_VEC4) {
             u.source = ShaderUniform::Source::Vector;

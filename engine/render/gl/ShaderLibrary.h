@@ -20,7 +20,7 @@
 // Every other uniform is a material property of the same name:
 //   sampler2D X      the texture X (white when the material has none),
 //   vec4 X_ST        X's scale (xy) and offset (zw),
-//   vec4 X_TexelSize (1 / width, 1 / height, width, height) of X,
+//   vec4 X_PixelSize (1 / width, 1 / height, width, height) of X,
 //   vec4 X           the colour X, else the vector X; missing: white for names ending in "Color",
 //                    zero otherwise,
 //   float X / int X  the float X (0 when missing).
@@ -43,10 +43,10 @@ enum class BuiltinUniform {
 };
 
 struct ShaderUniform {
-    enum class Source { Builtin, Texture, TextureScaleOffset, TexelSize, Vector, Float, Int };
+    enum class Source { Builtin, Texture, TextureScaleOffset, PixelSize, Vector, Float, Int };
     Source source = Source::Builtin;
     BuiltinUniform builtin = BuiltinUniform::None;
-    // The material property it reads (for _ST and _TexelSize, the texture's name).
+    // The material property it reads (for _ST and _PixelSize, the texture's name).
     std::string property;
     int location = -1;
     int textureUnit = -1;      // samplers

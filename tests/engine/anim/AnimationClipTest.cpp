@@ -22,8 +22,8 @@ AnimationClip Swing(bool loop) {
     AnimationClip clip;
     clip.length = 1;
     clip.loop = loop;
-    clip.AddKey(HumanBone::RightUpperLeg, 0.0f, AboutX(0), {0, 0, 0});
-    clip.AddKey(HumanBone::RightUpperLeg, 0.5f, AboutX(40), {0, 0.1f, 0});
+    clip.AddKey(BodyBone::RightUpperLeg, 0.0f, AboutX(0), {0, 0, 0});
+    clip.AddKey(BodyBone::RightUpperLeg, 0.5f, AboutX(40), {0, 0.1f, 0});
     return clip;
 }
 
@@ -47,18 +47,18 @@ TEST(AnimationClipSampling, InterpolatesBetweenKeysAndWrapsLoopingClipsBackToThe
         Pose pose;
         clip.Sample(c.time, pose);
         std::string what = std::string(c.loop ? "looping" : "once") + " at " + std::to_string(c.time);
-        ExpectSameRotation(pose[static_cast<int>(HumanBone::RightUpperLeg)].rotation, AboutX(c.degrees), 0.2f, what);
-        EXPECT_NEAR(pose[static_cast<int>(HumanBone::RightUpperLeg)].position.y, c.height, 1e-4f) << what;
+        ExpectSameRotation(pose[static_cast<int>(BodyBone::RightUpperLeg)].rotation, AboutX(c.degrees), 0.2f, what);
+        EXPECT_NEAR(pose[static_cast<int>(BodyBone::RightUpperLeg)].position.y, c.height, 1e-4f) << what;
     }
 }
 
 TEST(AnimationClipSampling, RolesWithoutATrackStayAtRest) {
     AnimationClip clip = Swing(true);
     Pose pose;
-    pose[static_cast<int>(HumanBone::Head)] = {AboutX(30), {1, 2, 3}};  // whatever was there before
+    pose[static_cast<int>(BodyBone::Head)] = {AboutX(30), {1, 2, 3}};  // whatever was there before
     clip.Sample(0.3f, pose);
-    EXPECT_EQ(pose[static_cast<int>(HumanBone::Head)].rotation, Quat::Identity());
-    EXPECT_EQ(pose[static_cast<int>(HumanBone::Head)].position, Vec3::Zero());
+    EXPECT_EQ(pose[static_cast<int>(BodyBone::Head)].rotation, Quat::Identity());
+    EXPECT_EQ(pose[static_cast<int>(BodyBone::Head)].position, Vec3::Zero());
 }
 
 TEST(AnimationClipEvents, CrossingsCountEachPassOfTheEventTimeOnce) {
@@ -94,14 +94,14 @@ TEST(ProceduralClipsTest, WalkLandsEachFootOncePerCycleAndEveryBuiltInClipKeysTh
         EXPECT_TRUE(clip->loop);
         Pose pose;
         clip->Sample(0.3f, pose);
-        for (HumanBone b : {HumanBone::RightUpperLeg, HumanBone::LeftLowerLeg, HumanBone::RightLowerArm})
-            EXPECT_GT(Angle(pose[static_cast<int>(b)].rotation, Quat::Identity()), 1.0f) << HumanBoneName(b);
+        for (BodyBone b : {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightLowerArm})
+            EXPECT_GT(Angle(pose[static_cast<int>(b)].rotation, Quat::Identity()), 1.0f) << BodyBoneName(b);
     }
     // the stride: at the right footfall the right thigh is forward (negative turn) and the left back
     Pose strike;
     walk->Sample(ProceduralClips::RIGHT_FOOTFALL, strike);
-    Vec3 rightShin = strike[static_cast<int>(HumanBone::RightUpperLeg)].rotation * Vec3::Down();
-    Vec3 leftShin = strike[static_cast<int>(HumanBone::LeftUpperLeg)].rotation * Vec3::Down();
+    Vec3 rightShin = strike[static_cast<int>(BodyBone::RightUpperLeg)].rotation * Vec3::Down();
+    Vec3 leftShin = strike[static_cast<int>(BodyBone::LeftUpperLeg)].rotation * Vec3::Down();
     EXPECT_GT(rightShin.z, 0.3f);
     EXPECT_LT(leftShin.z, -0.3f);
 }
@@ -134,7 +134,7 @@ TEST_F(AnimationClipFiles, AClipFileLoadsItsTracksKeysAndEvents) {
     EXPECT_EQ(clip->events[0].stringParameter, "hello");
     Pose pose;
     clip->Sample(0.5f, pose);
-    const BonePose& arm = pose[static_cast<int>(HumanBone::RightUpperArm)];
+    const BonePose& arm = pose[static_cast<int>(BodyBone::RightUpperArm)];
     ExpectSameRotation(arm.rotation, Quat::Euler(0, 0, 45), 0.2f, "halfway");
     EXPECT_NEAR(arm.position.y, 0.25f, 1e-5f);
 }

@@ -14,15 +14,15 @@ constexpr AvatarIKGoal GOALS[] = {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoo
                                   AvatarIKGoal::RightHand};
 
 struct LimbBones {
-    HumanBone upper, lower, end;
+    BodyBone upper, lower, end;
     float reach;
 };
 LimbBones BonesOf(AvatarIKGoal goal) {
     switch (goal) {
-        case AvatarIKGoal::LeftFoot: return {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
-        case AvatarIKGoal::RightFoot: return {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
-        case AvatarIKGoal::LeftHand: return {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
-        default: return {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
+        case AvatarIKGoal::LeftFoot: return {BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
+        case AvatarIKGoal::RightFoot: return {BodyBone::RightUpperLeg, BodyBone::RightLowerLeg, BodyBone::RightFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
+        case AvatarIKGoal::LeftHand: return {BodyBone::LeftUpperArm, BodyBone::LeftLowerArm, BodyBone::LeftHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
+        default: return {BodyBone::RightUpperArm, BodyBone::RightLowerArm, BodyBone::RightHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
     }
 }
 const char* NameOf(AvatarIKGoal goal) {
@@ -52,9 +52,9 @@ public:
     void OnIK(int ikLayer) override {
         ++calls;
         layer = ikLayer;
-        Animator& a = *GetObject().GetComponent<Animator>();
+        Animator& a = *GetObject().FindComponent<Animator>();
         bodyAtCall = a.BodyPosition();
-        if (SceneObject* thigh = a.GetBone(HumanBone::RightUpperLeg)) thighAtCall = thigh->GetTransform().LocalRotation();
+        if (SceneObject* thigh = a.GetBone(BodyBone::RightUpperLeg)) thighAtCall = thigh->GetTransform().LocalRotation();
         for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
             weightAtCall[g] = a.GetIKPositionWeight(GOALS[g]);
             goalAtCall[g] = a.GetIKPosition(GOALS[g]);
@@ -77,7 +77,7 @@ std::function<Vec3(Animator&)> FromRoot(AvatarIKGoal goal, Vec3 offset) {
 
 class AnimatorIK : public ::testing::Test {
 protected:
-    void SetUp() override { rig.animator->SetFloat("Speed", 0.6f); }
+    void SetUp() override { rig.animator->SetParameter("Speed", 0.6f); }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
     }
@@ -98,11 +98,11 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
     Pose idle, walk;
     rig.animator->idleClip->Sample(9 * DT, idle);
     rig.animator->walkClip->Sample(9 * DT, walk);
-    Quat animated = Nlerp(idle[static_cast<int>(HumanBone::RightUpperLeg)].rotation,
-                          walk[static_cast<int>(HumanBone::RightUpperLeg)].rotation, 0.6f);
+    Quat animated = Nlerp(idle[static_cast<int>(BodyBone::RightUpperLeg)].rotation,
+                          walk[static_cast<int>(BodyBone::RightUpperLeg)].rotation, 0.6f);
     ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
     // the body and every goal start where the animation put them, with no weight
-    ExpectNear(driver->bodyAtCall, rig.At(HumanBone::Hips), 1e-5f, "body");
+    ExpectNear(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
     for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
         EXPECT_EQ(driver->weightAtCall[g], 0.0f) << NameOf(GOALS[g]);
         if (g != 3) ExpectNear(driver->goalAtCall[g], End(GOALS[g]), 1e-5f, NameOf(GOALS[g]));
@@ -131,7 +131,7 @@ TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
         for (Vec3 offset : offsets) {
             Scene s;
             Rig r(s);
-            r.animator->SetFloat("Speed", 1);
+            r.animator->SetParameter("Speed", 1);
             auto* d = r.root->AddComponent<IKDriver>();
             float scale = BonesOf(goal).reach / 0.6f;  // the same directions for arms and legs
             d->goals[static_cast<int>(goal)].target = FromRoot(goal, offset * scale);
@@ -170,10 +170,10 @@ TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
     driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {});
     driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {});
     Run(3);
-    for (HumanBone b : {HumanBone::RightFoot, HumanBone::RightLowerLeg, HumanBone::RightHand, HumanBone::RightLowerArm}) {
-        EXPECT_TRUE(IsFinite(rig.At(b))) << HumanBoneName(b);
+    for (BodyBone b : {BodyBone::RightFoot, BodyBone::RightLowerLeg, BodyBone::RightHand, BodyBone::RightLowerArm}) {
+        EXPECT_TRUE(IsFinite(rig.At(b))) << BodyBoneName(b);
         Quat q = rig.Of(b).Rotation();
-        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << HumanBoneName(b);
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << BodyBoneName(b);
     }
     // as close as equal bones allow: the end folds back onto the root
     EXPECT_LT(Distance(End(AvatarIKGoal::RightFoot), Root(AvatarIKGoal::RightFoot)), 1e-3f);
@@ -188,14 +188,14 @@ TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
     Run(2);
     ExpectNear(End(AvatarIKGoal::RightFoot), driver->targets[1], 1e-3f, "foot");
     ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "hand");
-    EXPECT_GT(rig.At(HumanBone::RightLowerLeg).z, Root(AvatarIKGoal::RightFoot).z + 0.1f) << "knee forward";
-    EXPECT_LT(rig.At(HumanBone::RightLowerArm).z, Root(AvatarIKGoal::RightHand).z - 0.1f) << "elbow back";
+    EXPECT_GT(rig.At(BodyBone::RightLowerLeg).z, Root(AvatarIKGoal::RightFoot).z + 0.1f) << "knee forward";
+    EXPECT_LT(rig.At(BodyBone::RightLowerArm).z, Root(AvatarIKGoal::RightHand).z - 0.1f) << "elbow back";
 }
 
 TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) {
     Scene plainScene;
     Rig plain(plainScene);
-    plain.animator->SetFloat("Speed", 0.6f);
+    plain.animator->SetParameter("Speed", 0.6f);
     for (auto& g : driver->goals) {
         g.target = [](Animator&) { return Vec3{5, 5, 5}; };
         g.weight = 0;
@@ -204,9 +204,9 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
         scene.RunFrame(DT);
         plainScene.RunFrame(DT);
     }
-    for (int b = 0; b < HUMAN_BONE_COUNT; ++b)
-        ExpectNear(rig.At(static_cast<HumanBone>(b)), plain.At(static_cast<HumanBone>(b)), 1e-5f,
-                   HumanBoneName(static_cast<HumanBone>(b)));
+    for (int b = 0; b < BODY_BONE_COUNT; ++b)
+        ExpectNear(rig.At(static_cast<BodyBone>(b)), plain.At(static_cast<BodyBone>(b)), 1e-5f,
+                   BodyBoneName(static_cast<BodyBone>(b)));
 
     // halfway between the animated hand and a reachable goal
     driver->goals = {};
@@ -220,7 +220,7 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
 TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     Scene plainScene;
     Rig plain(plainScene);
-    plain.animator->SetFloat("Speed", 0.6f);
+    plain.animator->SetParameter("Speed", 0.6f);
     driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0.3f, 0.1f, 0.2f});
     Run(1);
     plainScene.RunFrame(DT);
@@ -229,7 +229,7 @@ TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     Run(1);
     plainScene.RunFrame(DT);
     EXPECT_EQ(driver->weightAtCall[3], 0.0f);
-    ExpectNear(End(AvatarIKGoal::RightHand), plain.At(HumanBone::RightHand), 1e-5f, "back to the animation");
+    ExpectNear(End(AvatarIKGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
 }
 
 TEST_F(AnimatorIK, TheBodyMovesBeforeTheLimbsAreSolved) {
@@ -237,8 +237,8 @@ TEST_F(AnimatorIK, TheBodyMovesBeforeTheLimbsAreSolved) {
     driver->bodyOffset = {0, -0.2f, 0.1f};
     for (int g : {0, 1}) driver->goals[g].target = [g](Animator& a) { return a.GetIKPosition(GOALS[g]); };
     Run(5);
-    ExpectNear(rig.At(HumanBone::Hips), driver->bodyAtCall + driver->bodyOffset, 1e-5f, "hips");
-    ExpectNear(rig.animator->BodyPosition(), rig.At(HumanBone::Hips), 1e-5f, "body after the pass");
+    ExpectNear(rig.At(BodyBone::Hips), driver->bodyAtCall + driver->bodyOffset, 1e-5f, "hips");
+    ExpectNear(rig.animator->BodyPosition(), rig.At(BodyBone::Hips), 1e-5f, "body after the pass");
     for (int g : {0, 1}) ExpectNear(End(GOALS[g]), driver->targets[g], 1e-3f, NameOf(GOALS[g]));
     // unpinned hands simply ride along with the body
     EXPECT_LT(End(AvatarIKGoal::RightHand).y, driver->goalAtCall[3].y - 0.15f);

@@ -44,7 +44,7 @@ protected:
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
     }
     // The local rotation the animator should give `bone` when `clip` alone plays at `time`.
-    static Quat Sampled(const AnimationClip& clip, float time, HumanBone bone) {
+    static Quat Sampled(const AnimationClip& clip, float time, BodyBone bone) {
         Pose pose;
         clip.Sample(time, pose);
         return pose[static_cast<int>(bone)].rotation;
@@ -56,10 +56,10 @@ protected:
 
 TEST_F(AnimatorTest, FindsTheBonesByNameBelowItsObjectAndAddsItselfToTheScenesAnimation) {
     Run(1);
-    for (int b = 0; b < HUMAN_BONE_COUNT; ++b) {
-        SceneObject* bone = rig.animator->GetBone(static_cast<HumanBone>(b));
-        ASSERT_NE(bone, nullptr) << HumanBoneName(static_cast<HumanBone>(b));
-        EXPECT_EQ(bone->Name(), rig.animator->rig.NameOf(static_cast<HumanBone>(b)));
+    for (int b = 0; b < BODY_BONE_COUNT; ++b) {
+        SceneObject* bone = rig.animator->GetBone(static_cast<BodyBone>(b));
+        ASSERT_NE(bone, nullptr) << BodyBoneName(static_cast<BodyBone>(b));
+        EXPECT_EQ(bone->Name(), rig.animator->rig.NameOf(static_cast<BodyBone>(b)));
         EXPECT_TRUE(bone->IsDescendantOf(rig.root));
     }
     ASSERT_NE(scene.GetSystem<AnimationSystem>(), nullptr);
@@ -73,9 +73,9 @@ TEST_F(AnimatorTest, RenamedAndMissingBonesFollowTheRigNames) {
     rig.animator->rig.head = "Skull";
     rig.animator->rig.leftFoot = "";
     Run(1);
-    ASSERT_NE(rig.animator->GetBone(HumanBone::Head), nullptr);
-    EXPECT_EQ(rig.animator->GetBone(HumanBone::Head)->Name(), "Skull");
-    EXPECT_EQ(rig.animator->GetBone(HumanBone::LeftFoot), nullptr);
+    ASSERT_NE(rig.animator->GetBone(BodyBone::Head), nullptr);
+    EXPECT_EQ(rig.animator->GetBone(BodyBone::Head)->Name(), "Skull");
+    EXPECT_EQ(rig.animator->GetBone(BodyBone::LeftFoot), nullptr);
     Run(3);  // a missing bone is simply not posed
     EXPECT_EQ(scene.Find("Character/Model/Hips/UpperLeg.L/LowerLeg.L/Foot.L")->GetTransform().LocalRotation(),
               Quat::Identity());
@@ -91,75 +91,75 @@ TEST_F(AnimatorTest, TheLocomotionBlendFollowsSpeedFromIdleToWalk) {
     for (Case c : {Case{0, 0}, Case{0.25f, 0.25f}, Case{0.5f, 0.5f}, Case{1, 1}, Case{3, 1}}) {
         Scene s;
         Rig r(s);
-        r.animator->SetFloat("Speed", c.speed);
+        r.animator->SetParameter("Speed", c.speed);
         const int frames = 11;
         for (int i = 0; i < frames; ++i) s.RunFrame(DT);
         const float t = frames * DT;
         EXPECT_FLOAT_EQ(r.animator->WalkWeight(), c.walkWeight) << c.speed;
-        for (HumanBone bone : {HumanBone::RightUpperLeg, HumanBone::LeftLowerLeg, HumanBone::RightUpperArm, HumanBone::Spine}) {
+        for (BodyBone bone : {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightUpperArm, BodyBone::Spine}) {
             Quat expected = Nlerp(Sampled(idle, t, bone), Sampled(walk, t, bone), c.walkWeight);
             ExpectSameRotation(r.Of(bone).LocalRotation(), expected, 0.2f,
-                               std::string(HumanBoneName(bone)) + " at Speed " + std::to_string(c.speed));
+                               std::string(BodyBoneName(bone)) + " at Speed " + std::to_string(c.speed));
         }
     }
     // the two clips really differ where it is checked, so the cases above tell idle from walk
-    EXPECT_GT(Angle(Sampled(idle, 11 * DT, HumanBone::RightUpperLeg), Sampled(walk, 11 * DT, HumanBone::RightUpperLeg)), 10.0f);
+    EXPECT_GT(Angle(Sampled(idle, 11 * DT, BodyBone::RightUpperLeg), Sampled(walk, 11 * DT, BodyBone::RightUpperLeg)), 10.0f);
 }
 
 TEST_F(AnimatorTest, WalkSpeedSetsTheSpeedOfAFullWalk) {
     rig.animator->walkSpeed = 4;
-    rig.animator->SetFloat(Animator::StringToHash("Speed"), 2);
+    rig.animator->SetParameter(Animator::StringToHash("Speed"), 2);
     Run(1);
     EXPECT_FLOAT_EQ(rig.animator->WalkWeight(), 0.5f);
 }
 
 TEST_F(AnimatorTest, TheSeatedParameterTakesOverFromTheLocomotion) {
     const auto& seated = *rig.animator->seatedClip;
-    rig.animator->SetFloat("Speed", 1);
+    rig.animator->SetParameter("Speed", 1);
     rig.animator->SetBool("Seated", true);
     EXPECT_TRUE(rig.animator->GetBool("Seated"));
     Run(5);
     EXPECT_FLOAT_EQ(rig.animator->SeatedWeight(), 1);
-    for (HumanBone bone : {HumanBone::RightUpperLeg, HumanBone::LeftLowerLeg, HumanBone::RightUpperArm})
-        ExpectSameRotation(rig.Of(bone).LocalRotation(), Sampled(seated, 5 * DT, bone), 0.2f, HumanBoneName(bone));
+    for (BodyBone bone : {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightUpperArm})
+        ExpectSameRotation(rig.Of(bone).LocalRotation(), Sampled(seated, 5 * DT, bone), 0.2f, BodyBoneName(bone));
     // the thighs sit forward, close to horizontal
-    Vec3 thigh = rig.Of(HumanBone::RightLowerLeg).Position() - rig.Of(HumanBone::RightUpperLeg).Position();
+    Vec3 thigh = rig.Of(BodyBone::RightLowerLeg).Position() - rig.Of(BodyBone::RightUpperLeg).Position();
     EXPECT_GT(thigh.z, 0.35f);
 
-    rig.animator->SetFloat("Seated", 0.5f);
+    rig.animator->SetParameter("Seated", 0.5f);
     Run(1);
     EXPECT_FLOAT_EQ(rig.animator->SeatedWeight(), 0.5f);
-    Quat walkPose = Sampled(*rig.animator->walkClip, 6 * DT, HumanBone::RightUpperLeg);
-    Quat half = Nlerp(walkPose, Sampled(seated, 6 * DT, HumanBone::RightUpperLeg), 0.5f);
-    ExpectSameRotation(rig.Of(HumanBone::RightUpperLeg).LocalRotation(), half, 0.2f, "half seated");
+    Quat walkPose = Sampled(*rig.animator->walkClip, 6 * DT, BodyBone::RightUpperLeg);
+    Quat half = Nlerp(walkPose, Sampled(seated, 6 * DT, BodyBone::RightUpperLeg), 0.5f);
+    ExpectSameRotation(rig.Of(BodyBone::RightUpperLeg).LocalRotation(), half, 0.2f, "half seated");
 }
 
 TEST_F(AnimatorTest, ThePoseIsAnOffsetFromTheRestPoseTheRigHadWhenBound) {
     Transform& thigh = scene.Find("Character/Model/Hips/UpperLeg.R")->GetTransform();
     const Quat rest = Quat::Euler(0, 30, 0);
     thigh.SetLocalRotation(rest);
-    rig.animator->SetFloat("Speed", 1);
+    rig.animator->SetParameter("Speed", 1);
     Run(7);
     Pose pose;
     rig.animator->walkClip->Sample(7 * DT, pose);
-    const BonePose& offset = pose[static_cast<int>(HumanBone::RightUpperLeg)];
+    const BonePose& offset = pose[static_cast<int>(BodyBone::RightUpperLeg)];
     ExpectSameRotation(thigh.LocalRotation(), rest * offset.rotation, 0.2f, "thigh");
     // positions: the hips bob around where they rested
-    const BonePose& hips = pose[static_cast<int>(HumanBone::Hips)];
-    ExpectNear(rig.Of(HumanBone::Hips).LocalPosition(), Vec3{0, 1, 0} + hips.position, 1e-5f, "hips");
+    const BonePose& hips = pose[static_cast<int>(BodyBone::Hips)];
+    ExpectNear(rig.Of(BodyBone::Hips).LocalPosition(), Vec3{0, 1, 0} + hips.position, 1e-5f, "hips");
     EXPECT_NE(hips.position, Vec3::Zero());
 }
 
 TEST_F(AnimatorTest, ClipsWithoutAnAssetLeaveTheirBonesAtRest) {
     rig.animator->idleClip = nullptr;
     Run(4);
-    for (HumanBone bone : {HumanBone::RightUpperLeg, HumanBone::Spine})
-        EXPECT_EQ(rig.Of(bone).LocalRotation(), Quat::Identity()) << HumanBoneName(bone);
+    for (BodyBone bone : {BodyBone::RightUpperLeg, BodyBone::Spine})
+        EXPECT_EQ(rig.Of(bone).LocalRotation(), Quat::Identity()) << BodyBoneName(bone);
 }
 
 TEST_F(AnimatorTest, FootstepsFireOncePerCycleAtTheirPhaseAndCallTheMethod) {
     auto* listener = rig.root->AddComponent<StepListener>();
-    rig.animator->SetFloat("Speed", 1);
+    rig.animator->SetParameter("Speed", 1);
     Run(100);  // two seconds: two cycles of the walk
     const double expected[] = {0.25, 0.75, 1.25, 1.75};
     ASSERT_EQ(listener->steps.size(), 4u);
@@ -172,7 +172,7 @@ TEST_F(AnimatorTest, FootstepsFireOncePerCycleAtTheirPhaseAndCallTheMethod) {
 
 TEST_F(AnimatorTest, EventsFollowThePlaybackSpeedAndStopWithTheAnimator) {
     auto* listener = rig.root->AddComponent<StepListener>();
-    rig.animator->SetFloat("Speed", 1);
+    rig.animator->SetParameter("Speed", 1);
     rig.animator->speed = 2;
     Run(50);  // one second at double speed: two cycles
     EXPECT_EQ(listener->steps.size(), 4u);
@@ -191,8 +191,8 @@ TEST_F(AnimatorTest, EventsOfAClipFireOnlyWhileItsWeightIsAtLeastTheThreshold) {
     const Case cases[] = {{0, 0, 0}, {0.4f, 0, 0}, {0.5f, 0, 2}, {1, 0, 2}, {1, 1, 0}, {1, 0.4f, 2}};
     for (const Case& c : cases) {
         listener->steps.clear();
-        rig.animator->SetFloat("Speed", c.speed);
-        rig.animator->SetFloat("Seated", c.seated);
+        rig.animator->SetParameter("Speed", c.speed);
+        rig.animator->SetParameter("Seated", c.seated);
         Run(50);  // one cycle
         EXPECT_EQ(listener->steps.size(), c.steps) << "Speed " << c.speed << ", Seated " << c.seated;
     }
@@ -216,22 +216,22 @@ TEST_F(AnimatorTest, EventsPassTheirStringToMethodsThatTakeOneAndSkipMethodsOfOt
 }
 
 TEST_F(AnimatorTest, ParametersAreKeptByHashAndReadZeroUntilSet) {
-    EXPECT_EQ(rig.animator->GetFloat("Speed"), 0.0f);
-    rig.animator->SetFloat("Speed", 0.7f);
-    EXPECT_FLOAT_EQ(rig.animator->GetFloat(Animator::StringToHash("Speed")), 0.7f);
+    EXPECT_EQ(rig.animator->GetParameter("Speed"), 0.0f);
+    rig.animator->SetParameter("Speed", 0.7f);
+    EXPECT_FLOAT_EQ(rig.animator->GetParameter(Animator::StringToHash("Speed")), 0.7f);
     EXPECT_EQ(Animator::StringToHash("Speed"), Animator::StringToHash(std::string("Spe") + "ed"));
     EXPECT_NE(Animator::StringToHash("Speed"), Animator::StringToHash("Seated"));
 }
 
 TEST_F(AnimatorTest, SteadyAnimationAllocatesNothing) {
     auto* tally = rig.root->AddComponent<StepTally>();
-    rig.animator->SetFloat("Speed", 1);
-    rig.animator->SetFloat("Seated", 0.3f);
+    rig.animator->SetParameter("Speed", 1);
+    rig.animator->SetParameter("Seated", 0.3f);
     Run(60);  // warm up: every clip has played and fired its events
     const int speedId = Animator::StringToHash("Speed");
     uint64_t before = AllocationCount();
     for (int i = 0; i < 120; ++i) {
-        rig.animator->SetFloat(speedId, 0.9f + 0.1f * static_cast<float>(i % 2));
+        rig.animator->SetParameter(speedId, 0.9f + 0.1f * static_cast<float>(i % 2));
         scene.RunFrame(DT);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);

@@ -22,7 +22,7 @@ protected:
         ps = emitterObject->AddComponent<ParticleSystem>();
         ps->startLifetime = 100;  // nothing dies unless a test says so
         ps->startSpeed = 0;
-        ps->rateOverTime = 0;
+        ps->ratePerSecond = 0;
     }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
@@ -45,7 +45,7 @@ TEST_F(Particles, RateOverTimeEmitsThatManyParticlesPerSecond) {
         Scene s;
         auto* p = s.CreateObject("E")->AddComponent<ParticleSystem>();
         p->startLifetime = 100;
-        p->rateOverTime = c.rate;
+        p->ratePerSecond = c.rate;
         for (int i = 0; i < c.frames; ++i) s.RunFrame(DT);
         float expected = c.rate * DT * static_cast<float>(c.frames);
         EXPECT_NEAR(static_cast<float>(p->ParticleCount()), expected, 1.0f) << c.rate << " per second";
@@ -63,8 +63,8 @@ TEST_F(Particles, RateOverDistanceEmitsThatManyParticlesPerUnitTravelled) {
         SceneObject* o = s.CreateObject("E");
         auto* p = o->AddComponent<ParticleSystem>();
         p->startLifetime = 100;
-        p->rateOverTime = 0;
-        p->rateOverDistance = c.rate;
+        p->ratePerSecond = 0;
+        p->ratePerUnit = c.rate;
         for (int i = 0; i < c.frames; ++i) {
             o->GetTransform().Translate({c.step * 0.6f, 0, c.step * 0.8f});
             s.RunFrame(DT);
@@ -86,7 +86,7 @@ TEST_F(Particles, ParticlesDieAtTheEndOfTheirLifetime) {
 
 TEST_F(Particles, AConstantRateSettlesAtRateTimesLifetime) {
     ps->startLifetime = 0.5f;
-    ps->rateOverTime = 100;
+    ps->ratePerSecond = 100;
     Run(150);
     EXPECT_NEAR(ps->ParticleCount(), 50, 2);
     for (int i = 0; i < ps->ParticleCount(); ++i) EXPECT_LT(ps->GetParticle(i).age, 0.5f);
@@ -94,7 +94,7 @@ TEST_F(Particles, AConstantRateSettlesAtRateTimesLifetime) {
 
 TEST_F(Particles, ThePoolNeverHoldsMoreThanMaxParticles) {
     ps->maxParticles = 20;
-    ps->rateOverTime = 1000;
+    ps->ratePerSecond = 1000;
     for (int i = 0; i < 10; ++i) {
         scene.RunFrame(DT);
         EXPECT_LE(ps->ParticleCount(), 20);
@@ -115,7 +115,7 @@ TEST_F(Particles, ThePoolNeverHoldsMoreThanMaxParticles) {
 
 TEST_F(Particles, StopEndsEmissionButNotTheParticlesAndClearRemovesThem) {
     EXPECT_TRUE(ps->IsPlaying());  // plays on awake
-    ps->rateOverTime = 50;
+    ps->ratePerSecond = 50;
     Run(10);
     int emitted = ps->ParticleCount();
     EXPECT_GT(emitted, 0);
@@ -134,7 +134,7 @@ TEST_F(Particles, StopEndsEmissionButNotTheParticlesAndClearRemovesThem) {
     SceneObject* o = s.CreateObject("Quiet");
     o->SetActive(false);
     auto* quiet = o->AddComponent<ParticleSystem>();
-    quiet->playOnAwake = false;
+    quiet->playWhenEnabled = false;
     o->SetActive(true);
     for (int i = 0; i < 10; ++i) s.RunFrame(DT);
     EXPECT_FALSE(quiet->IsPlaying());
@@ -157,7 +157,7 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
         Scene s;
         SceneObject* o = s.CreateObject("E");
         auto* p = o->AddComponent<ParticleSystem>();
-        p->rateOverTime = 0;
+        p->ratePerSecond = 0;
         p->startLifetime = 10;
         p->startSpeed = 2;
         p->startColor = {1, 1, 1, 0.8f};
@@ -215,7 +215,7 @@ TEST_F(Particles, MeshEdgeParticlesFollowTheEmitterPlacementAndCanIgnoreTheMeshC
     ps->Emit(50);
     for (int i = 0; i < ps->ParticleCount(); ++i) {
         const auto& particle = ps->GetParticle(i);
-        Vec3 local = emitterObject->GetTransform().InverseTransformPoint(particle.position);
+        Vec3 local = emitterObject->GetTransform().PointToLocal(particle.position);
         EXPECT_NEAR(local.y, 0.25f, 1e-4f);  // the offset along the shape's up normal
         EXPECT_GE(local.x, -1e-4f);
         EXPECT_GE(local.z, -1e-4f);
@@ -232,7 +232,7 @@ TEST_F(Particles, AShapeWithoutEdgesEmitsNothing) {
     auto empty = std::make_shared<Mesh>();
     empty->SetVertices({{0, 0, 0}, {1, 0, 0}});
     ps->shape.mesh = empty;
-    ps->rateOverTime = 100;
+    ps->ratePerSecond = 100;
     Run(5);
     EXPECT_EQ(ps->ParticleCount(), 0);
     // a mesh rewritten in place is picked up again
@@ -248,7 +248,7 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
         Scene s;
         SceneObject* o = s.CreateObject("E");
         auto* p = o->AddComponent<ParticleSystem>();
-        p->rateOverTime = 0;
+        p->ratePerSecond = 0;
         p->startLifetime = 10;
         p->startSpeed = 0;
         p->simulationSpace = space;
@@ -259,7 +259,7 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
         // the quad's centre, in world space
         const auto& vertices = p->RenderMesh()->Vertices();
         ASSERT_EQ(vertices.size(), 4u);
-        Vec3 centre = o->GetTransform().TransformPoint((vertices[0] + vertices[2]) * 0.5f);
+        Vec3 centre = o->GetTransform().PointToWorld((vertices[0] + vertices[2]) * 0.5f);
         Vec3 expected = space == ParticleSimulationSpace::World ? Vec3{0, 0, 0} : Vec3{3, 0, 0};
         ExpectNear(centre, expected, 1e-4f, space == ParticleSimulationSpace::World ? "world" : "local");
     }
@@ -309,7 +309,7 @@ TEST_F(Particles, QuadsFaceTheMainCameraAndCarryColourOverLifetime) {
     const Transform& t = emitterObject->GetTransform();
     for (int q = 0; q < 3; ++q) {
         Vec3 c[4];
-        for (int k = 0; k < 4; ++k) c[k] = t.TransformPoint(mesh.Vertices()[q * 4 + k]);
+        for (int k = 0; k < 4; ++k) c[k] = t.PointToWorld(mesh.Vertices()[q * 4 + k]);
         // square, as big as the start size in the world whatever the emitter's scale, facing the camera
         EXPECT_NEAR(Distance(c[0], c[1]), 0.4f, 1e-4f);
         EXPECT_NEAR(Distance(c[1], c[2]), 0.4f, 1e-4f);
@@ -338,7 +338,7 @@ TEST_F(Particles, WithoutACameraQuadsLieFlatFacingUp) {
 }
 
 TEST_F(Particles, TheEmitterDrawsIntoAMeshOfItsOwnOnItsObjectsMeshFilter) {
-    auto* filter = emitterObject->GetComponent<MeshFilter>();
+    auto* filter = emitterObject->FindComponent<MeshFilter>();
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->mesh, ps->RenderMesh());
     uint32_t version = ps->RenderMesh()->Version();
@@ -353,17 +353,17 @@ TEST_F(Particles, TheEmitterDrawsIntoAMeshOfItsOwnOnItsObjectsMeshFilter) {
     EXPECT_EQ(ps->RenderMesh()->Version(), version);
 
     SceneObject* copy = scene.Instantiate(*emitterObject);
-    auto* copied = copy->GetComponent<ParticleSystem>();
+    auto* copied = copy->FindComponent<ParticleSystem>();
     EXPECT_NE(copied->RenderMesh(), ps->RenderMesh());
-    EXPECT_EQ(copy->GetComponent<MeshFilter>()->mesh, copied->RenderMesh());
+    EXPECT_EQ(copy->FindComponent<MeshFilter>()->mesh, copied->RenderMesh());
     EXPECT_FLOAT_EQ(copied->startLifetime, 100);
 }
 
 TEST_F(Particles, SteadyEmissionAllocatesNothing) {
     SceneObject* cameraObject = scene.CreateObject("Camera");
     cameraObject->AddComponent<Camera>()->isMain = true;
-    ps->rateOverTime = 200;
-    ps->rateOverDistance = 5;
+    ps->ratePerSecond = 200;
+    ps->ratePerUnit = 5;
     ps->startLifetime = 0.3f;
     ps->simulationSpace = ParticleSimulationSpace::World;
     ps->shape.enabled = true;
@@ -386,7 +386,7 @@ TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     fs::create_directories(dir);
     std::ofstream(dir / "scene.json") << R"({"objects": [{"name": "Sparks", "components": [
         {"type": "ParticleSystem", "fields": {
-            "rateOverTime": 25, "rateOverDistance": 5, "startColor": [0.5, 1, 0.5, 1], "maxParticles": 64,
+            "ratePerSecond": 25, "ratePerUnit": 5, "startColor": [0.5, 1, 0.5, 1], "maxParticles": 64,
             "simulationSpace": 1, "gravityModifier": 0.2, "startLifetime": 0.7, "startSize": 0.05,
             "colorOverLifetime": {"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]},
             "shape": {"enabled": true, "type": 1, "normalOffset": 10, "useMeshColors": false}}},
@@ -395,17 +395,17 @@ TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     AssetStore store(dir);
     store.LoadScene(scene, dir / "scene.json");
     fs::remove_all(dir);
-    auto* ps = scene.Find("Sparks")->GetComponent<ParticleSystem>();
+    auto* ps = scene.Find("Sparks")->FindComponent<ParticleSystem>();
     ASSERT_NE(ps, nullptr);
-    EXPECT_FLOAT_EQ(ps->rateOverTime, 25);
-    EXPECT_FLOAT_EQ(ps->rateOverDistance, 5);
+    EXPECT_FLOAT_EQ(ps->ratePerSecond, 25);
+    EXPECT_FLOAT_EQ(ps->ratePerUnit, 5);
     EXPECT_EQ(ps->maxParticles, 64);
     EXPECT_EQ(ps->simulationSpace, ParticleSimulationSpace::World);
     EXPECT_EQ(ps->shape.type, ParticleShapeType::MeshEdges);
     EXPECT_FLOAT_EQ(ps->shape.normalOffset, 10);
     EXPECT_FALSE(ps->shape.useMeshColors);
     EXPECT_EQ(ps->colorOverLifetime.end.a, 0);
-    EXPECT_NE(scene.Find("Sparks")->GetComponent<MeshFilter>(), nullptr);
+    EXPECT_NE(scene.Find("Sparks")->FindComponent<MeshFilter>(), nullptr);
 }
 
 TEST(MeshInPlace, MarkChangedChecksTheBuffersAndRefreshesBoundsAndVersion) {

@@ -40,8 +40,8 @@ struct Rig {
         o->GetTransform().SetLocalPosition(local);
         return o;
     }
-    Transform& Of(HumanBone bone) const { return animator->GetBone(bone)->GetTransform(); }
-    Vec3 At(HumanBone bone) const { return Of(bone).Position(); }
+    Transform& Of(BodyBone bone) const { return animator->GetBone(bone)->GetTransform(); }
+    Vec3 At(BodyBone bone) const { return Of(bone).Position(); }
 
     static constexpr float UPPER_ARM = 0.3f;
     static constexpr float LOWER_ARM = 0.25f;

@@ -61,7 +61,7 @@ AudioSource& LoopbackAudio::MakeSource(Vec3 position, std::shared_ptr<AudioClip>
     SceneObject* o = scene.CreateObject("Speaker");
     o->GetTransform().SetPosition(position);
     auto* s = o->AddComponent<AudioSource>();
-    s->playOnAwake = false;
+    s->playWhenEnabled = false;
     s->clip = std::move(clip);
     s->spatialBlend = spatialBlend;
     return *s;

@@ -88,9 +88,9 @@ TEST_F(LoopbackAudio, PlayOneShotLayersOnTopWithoutCutting) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f, 0.3f));
     s.Play();
     Render(2205);
-    s.PlayOneShot(Tone(660, 1.0f, 0.3f));
+    s.PlayOnTop(Tone(660, 1.0f, 0.3f));
     Render(2205);
-    s.PlayOneShot(Tone(990, 1.0f, 0.3f), 0.5f);
+    s.PlayOnTop(Tone(990, 1.0f, 0.3f), 0.5f);
     EXPECT_EQ(audio->VoicesInUse(), 3);
     EXPECT_TRUE(s.IsPlaying());
 
@@ -104,11 +104,11 @@ TEST_F(LoopbackAudio, PlayOneShotLayersOnTopWithoutCutting) {
 TEST_F(LoopbackAudio, OneShotsOfOneClipAddUp) {
     std::shared_ptr<AudioClip> tone = Tone(440, 0.5f, 0.2f);
     AudioSource& s = MakeSource({}, nullptr);
-    s.PlayOneShot(tone);
+    s.PlayOnTop(tone);
     float single = Render(4096).ToneLevel(0, 0, 4096, 440);
     s.Stop();
-    s.PlayOneShot(tone);
-    s.PlayOneShot(tone);
+    s.PlayOnTop(tone);
+    s.PlayOnTop(tone);
     EXPECT_NEAR(Render(4096).ToneLevel(0, 0, 4096, 440), 2 * single, 0.01f);
 }
 
@@ -118,7 +118,7 @@ TEST_F(LoopbackAudio, PlayRestartsTheClipButKeepsTheOneShots) {
     std::shared_ptr<AudioClip> beep = Tone(440, 0.05f, 0.3f);
     std::copy(beep->Samples().begin(), beep->Samples().end(), samples.begin());
     AudioSource& s = MakeSource({}, std::make_shared<AudioClip>(std::move(samples), 1, RATE));
-    s.PlayOneShot(Tone(660, 1.0f, 0.3f));
+    s.PlayOnTop(Tone(660, 1.0f, 0.3f));
     s.Play();
     Rendered first = Render(4410);
     EXPECT_LT(first.ToneLevel(0, 2205, 2205, 440), 0.01f);
@@ -131,8 +131,8 @@ TEST_F(LoopbackAudio, PlayRestartsTheClipButKeepsTheOneShots) {
 }
 
 TEST_F(LoopbackAudio, OneOffSoundGivesItsVoiceBackWhenItEnds) {
-    audio->PlayClipAtPoint(Tone(440, 0.05f), {0, 0, 2});
-    audio->PlayClipAtPoint(Tone(440, 0.2f), {0, 0, 2});
+    audio->PlayOneOff(Tone(440, 0.05f), {0, 0, 2});
+    audio->PlayOneOff(Tone(440, 0.2f), {0, 0, 2});
     EXPECT_EQ(audio->VoicesInUse(), 2);
     Render(RATE / 10);
     scene.RunFrame(1 / 60.0f);
@@ -154,7 +154,7 @@ TEST_F(LoopbackAudio, PointSoundPansTowardsItsSide) {
     };
     for (const Case& c : cases) {
         camera->GetTransform().SetRotation(Quat::Euler(0, c.listenerYaw, 0));
-        audio->PlayClipAtPoint(Tone(440, 0.2f), c.point);
+        audio->PlayOneOff(Tone(440, 0.2f), c.point);
         Rendered r = Render(RATE / 5);
         const float left = r.Rms(0, 0, RATE / 5), right = r.Rms(1, 0, RATE / 5);
         ASSERT_GT(left + right, 0.01f);
@@ -172,7 +172,7 @@ TEST_F(LoopbackAudio, PointSoundFadesWithDistance) {
     const float distances[] = {0.5f, 1, 2, 4, 10};
     std::shared_ptr<AudioClip> tone = Tone(440, 0.1f);
     for (float d : distances) {
-        audio->PlayClipAtPoint(tone, {0, 0, d}, 0.8f);
+        audio->PlayOneOff(tone, {0, 0, d}, 0.8f);
         Rendered r = Render(8192);  // to its end, so that the next starts alone
         const float expected = 0.5f * 0.8f * CENTRE_SHARE * DistanceAttenuation(d, 1, 500);
         EXPECT_NEAR(r.ToneLevel(0, 0, 4096, 440), expected, 0.01f) << "distance " << d;
@@ -218,7 +218,7 @@ TEST_F(LoopbackAudio, StereoClipPlaysAsRecorded) {
 TEST_F(LoopbackAudio, DisablingTheSourceStopsItsSounds) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
     s.Play();
-    s.PlayOneShot(Tone(660, 1.0f));
+    s.PlayOnTop(Tone(660, 1.0f));
     Render(1024);
     s.GetObject().SetActive(false);
     EXPECT_EQ(audio->VoicesInUse(), 0);
@@ -246,7 +246,7 @@ TEST_F(LoopbackAudio, DestroyedSourceGivesItsVoicesBack) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
     s.loop = true;
     s.Play();
-    s.PlayOneShot(Tone(660, 1.0f));
+    s.PlayOnTop(Tone(660, 1.0f));
     s.GetObject().Destroy();
     scene.RunFrame(1 / 60.0f);
     EXPECT_EQ(audio->VoicesInUse(), 0);
@@ -258,15 +258,15 @@ TEST_F(LoopbackAudio, SteadyPlayAllocatesNothing) {
     s.loop = true;
     s.Play();
     std::shared_ptr<AudioClip> blip = Tone(880, 0.02f);
-    s.PlayOneShot(blip);  // the first play of a clip hands it to the device
+    s.PlayOnTop(blip);  // the first play of a clip hands it to the device
     scene.RunFrame(1 / 60.0f);  // and the first frame starts the scene
     std::vector<float> out(2 * 735);
     const uint64_t before = AllocationCount();
     for (int i = 0; i < 60; ++i) {
         s.GetTransform().SetPosition({3, 0, static_cast<float>(i)});
         s.volume = 1.0f - i / 120.0f;
-        s.PlayOneShot(blip);
-        audio->PlayClipAtPoint(blip, {0, 0, 2});
+        s.PlayOnTop(blip);
+        audio->PlayOneOff(blip, {0, 0, 2});
         scene.RunFrame(1 / 60.0f);
         audio->RenderSamples(out);
     }

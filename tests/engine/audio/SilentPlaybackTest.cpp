@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         audio = &AudioSystem::Install(scene, AudioSettings{.mute = true, .voices = 4});
         source = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
-        source->playOnAwake = false;
+        source->playWhenEnabled = false;
     }
 
     Scene scene;
@@ -38,7 +38,7 @@ TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
     auto* s = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
     s->clip = Tone(440, 0.15f);
     s->Play();
-    audio.PlayClipAtPoint(s->clip, {1, 2, 3});
+    audio.PlayOneOff(s->clip, {1, 2, 3});
     EXPECT_TRUE(s->IsPlaying());
     for (int i = 0; i < 3; ++i) scene.RunFrame(DT);
     EXPECT_FALSE(s->IsPlaying());
@@ -46,7 +46,7 @@ TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
 }
 
 TEST_F(SilentAudio, ClipPlaysForItsLengthInUnscaledTime) {
-    scene.GetTime().timeScale = 0.25f;  // a slowed game does not slow its sounds
+    scene.GetTime().scale = 0.25f;  // a slowed game does not slow its sounds
     source->clip = Tone(440, 0.45f);
     scene.RunFrame(DT);
     source->Play();
@@ -71,9 +71,9 @@ TEST_F(SilentAudio, LoopingClipKeepsPlayingUntilStopped) {
 }
 
 TEST_F(SilentAudio, OneOffSoundsComeBackAfterTheirLength) {
-    audio->PlayClipAtPoint(Tone(440, 0.15f), {0, 0, 5});
-    audio->PlayClipAtPoint(Tone(440, 0.35f), {0, 0, 5});
-    source->PlayOneShot(Tone(660, 0.25f));
+    audio->PlayOneOff(Tone(440, 0.15f), {0, 0, 5});
+    audio->PlayOneOff(Tone(440, 0.35f), {0, 0, 5});
+    source->PlayOnTop(Tone(660, 0.25f));
     EXPECT_EQ(audio->VoicesInUse(), 3);
     const int inUse[] = {3, 2, 1, 0};
     for (int expected : inUse) {
@@ -87,11 +87,11 @@ TEST_F(SilentAudio, BusyPoolGivesTheOldestOneOffVoiceAway) {
     source->loop = true;
     source->Play();
     std::shared_ptr<AudioClip> shortClip = Tone(660, 0.15f), longClip = Tone(660, 5.0f);
-    audio->PlayClipAtPoint(shortClip, {});
-    for (int i = 0; i < 2; ++i) audio->PlayClipAtPoint(longClip, {});
+    audio->PlayOneOff(shortClip, {});
+    for (int i = 0; i < 2; ++i) audio->PlayOneOff(longClip, {});
     EXPECT_EQ(audio->VoicesInUse(), 4);
     // the short one is the oldest: taking its voice means it never gives one back by itself
-    audio->PlayClipAtPoint(longClip, {});
+    audio->PlayOneOff(longClip, {});
     EXPECT_EQ(audio->VoicesInUse(), 4);
     scene.RunFrame(DT);
     scene.RunFrame(DT);
@@ -107,19 +107,19 @@ TEST_F(SilentAudio, SourceClipsAreNeverCutForNewSounds) {
         s->loop = true;
         s->Play();
     }
-    audio->PlayClipAtPoint(Tone(660, 0.1f), {});
-    source->PlayOneShot(Tone(660, 0.1f));
+    audio->PlayOneOff(Tone(660, 0.1f), {});
+    source->PlayOnTop(Tone(660, 0.1f));
     EXPECT_EQ(audio->VoicesInUse(), 4);
     for (AudioSource* s : sources) EXPECT_TRUE(s->IsPlaying());
 }
 
 TEST_F(SilentAudio, EmptyOrMissingClipsPlayNothing) {
     source->Play();
-    source->PlayOneShot(nullptr);
-    audio->PlayClipAtPoint(nullptr, {});
+    source->PlayOnTop(nullptr);
+    audio->PlayOneOff(nullptr, {});
     auto empty = std::make_shared<AudioClip>();
-    source->PlayOneShot(empty);
-    audio->PlayClipAtPoint(empty, {});
+    source->PlayOnTop(empty);
+    audio->PlayOneOff(empty, {});
     source->clip = empty;
     source->Play();
     EXPECT_EQ(audio->VoicesInUse(), 0);
@@ -131,7 +131,7 @@ TEST(SceneWithoutAudio, SourcesDoNothing) {
     auto* s = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
     s->clip = Tone(440, 0.5f);
     s->Play();
-    s->PlayOneShot(s->clip);
+    s->PlayOnTop(s->clip);
     EXPECT_FALSE(s->IsPlaying());
     scene.RunFrame(DT);
     EXPECT_EQ(AudioSystem::Of(scene), nullptr);
@@ -151,8 +151,8 @@ TEST_F(SilentAudio, SteadyPlayAllocatesNothing) {
     scene.RunFrame(DT);
     const uint64_t before = AllocationCount();
     for (int i = 0; i < 50; ++i) {
-        source->PlayOneShot(blip);
-        audio->PlayClipAtPoint(blip, {1, 0, 0});
+        source->PlayOnTop(blip);
+        audio->PlayOneOff(blip, {1, 0, 0});
         scene.RunFrame(DT);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);

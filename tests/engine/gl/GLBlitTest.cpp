@@ -81,7 +81,7 @@ TEST_F(GLBlitTest, TheBlurSpreadsAlongXInPassZeroAndAlongYInPassOne) {
     auto both = std::make_shared<RenderTexture>(size, size);
     Material blur;
     blur.shader = "blur";
-    blur.SetFloat("_Radius", 1.5f);
+    blur.SetNumber("_Radius", 1.5f);
     Graphics::Blit(*dot, *across, blur, 0);
     EXPECT_LT(across->GetPixel(c, c).r, 0.5f);
     EXPECT_GT(across->GetPixel(c + 1, c).r, 0.05f);
@@ -138,7 +138,7 @@ TEST_F(GLBlitTest, TheFadingPassWalksANeverClearedTargetBackToGrey) {
     auto* fade = camera->GetObject().AddComponent<MaterialPass>();
     fade->material = std::make_shared<Material>();
     fade->material->shader = "push_fade";
-    fade->material->SetFloat("_FadeSpeed", 0.04f);
+    fade->material->SetNumber("_FadeSpeed", 0.04f);
     Frame();
     EXPECT_TRUE(Near(pushMap->GetPixel(8, 8), {0.96f, 0.96f, 0.96f, 1}));
     Frame();

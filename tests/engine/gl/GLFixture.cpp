@@ -63,7 +63,7 @@ Camera* GLTest::AddCamera(Vec3 position, std::shared_ptr<RenderTexture> target, 
     SceneObject* o = scene->CreateObject("Camera");
     o->GetTransform().SetPositionAndRotation(position, rotation);
     auto* camera = o->AddComponent<Camera>();
-    camera->clearFlags = clear;
+    camera->clearMode = clear;
     camera->backgroundColor = {0.1f, 0.2f, 0.3f, 1};
     camera->targetTexture = std::move(target);
     return camera;

@@ -184,7 +184,7 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
 
     struct Case {
         const char* name;
-        bool sharedMaterial;  // one material for all (in the first colour)
+        bool _material;  // one material for all (in the first colour)
         bool extraProperty;   // a property besides _Color: such materials cannot share a call
         int drawCalls;
     };
@@ -198,8 +198,8 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
         SCOPED_TRACE(cases[c].name);
         auto shared = MakeMaterial("lit", colours[0]);
         for (int i = 0; i < 4; ++i) {
-            auto material = cases[c].sharedMaterial ? shared : MakeMaterial("lit", colours[i]);
-            if (cases[c].extraProperty) material->SetFloat("_Unused", 1);
+            auto material = cases[c]._material ? shared : MakeMaterial("lit", colours[i]);
+            if (cases[c].extraProperty) material->SetNumber("_Unused", 1);
             cubes[static_cast<size_t>(i)]->SetSharedMaterial(material);
         }
         Frame();
@@ -229,7 +229,7 @@ TEST_F(GLRendererTest, UnchangedMeshesAndTexturesAreUploadedOnce) {
     EXPECT_EQ(renderer->Resources().MeshUploads(), meshes);
     EXPECT_EQ(renderer->Resources().TextureUploads(), textures);
 
-    std::shared_ptr<Mesh> mesh = cube->GetObject().GetComponent<MeshFilter>()->mesh;
+    std::shared_ptr<Mesh> mesh = cube->GetObject().FindComponent<MeshFilter>()->mesh;
     mesh->SetColors(std::vector<Rgba>(mesh->Vertices().size(), GREEN));
     std::vector<Rgba> red(16, RED);
     texture->SetPixels(red);
@@ -250,7 +250,7 @@ TEST_F(GLRendererTest, PixelsDrawnOnTheGpuAreReadBackOnlyWhenAsked) {
     EXPECT_FALSE(target->DrawnOnGpu());
     // A change made on the CPU side reaches the GPU before the next draw over it.
     target->Fill(RED);
-    scene->Root(0)->GetComponent<Camera>()->clearFlags = CameraClear::Nothing;
+    scene->Root(0)->FindComponent<Camera>()->clearMode = CameraClear::Nothing;
     scene->Root(1)->SetActive(false);
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(3, 3), RED));

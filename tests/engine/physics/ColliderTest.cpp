@@ -142,7 +142,7 @@ TEST_F(ColliderTest, SceneDataSetsTheDesignerFields) {
         f << R"({"objects": [{
             "name": "Crate", "layer": 10,
             "components": [
-                {"type": "Rigidbody", "fields": {"mass": 2.5, "drag": 0.5, "angularDrag": 1, "useGravity": false, "isKinematic": true}},
+                {"type": "Rigidbody", "fields": {"mass": 2.5, "drag": 0.5, "angularDrag": 1, "gravity": false, "kinematic": true}},
                 {"type": "BoxCollider", "fields": {"center": [0, 0.5, 0], "size": [1, 2, 3], "isTrigger": true}},
                 {"type": "SphereCollider", "fields": {"radius": 0.25}},
                 {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.5, "direction": 2}},
@@ -156,23 +156,23 @@ TEST_F(ColliderTest, SceneDataSetsTheDesignerFields) {
 
     SceneObject* crate = scene.Find("Crate");
     ASSERT_NE(crate, nullptr);
-    auto* rb = crate->GetComponent<Rigidbody>();
+    auto* rb = crate->FindComponent<Rigidbody>();
     EXPECT_FLOAT_EQ(rb->Mass(), 2.5f);
     EXPECT_FLOAT_EQ(rb->Drag(), 0.5f);
     EXPECT_FLOAT_EQ(rb->AngularDrag(), 1.0f);
     EXPECT_FALSE(rb->UseGravity());
     EXPECT_TRUE(rb->IsKinematic());
-    auto* box = crate->GetComponent<BoxCollider>();
+    auto* box = crate->FindComponent<BoxCollider>();
     EXPECT_EQ(box->Center(), Vec3(0, 0.5f, 0));
     EXPECT_EQ(box->Size(), Vec3(1, 2, 3));
     EXPECT_TRUE(box->IsTrigger());
     EXPECT_EQ(box->Layer(), 10);
-    EXPECT_FLOAT_EQ(crate->GetComponent<SphereCollider>()->Radius(), 0.25f);
-    auto* capsule = crate->GetComponent<CapsuleCollider>();
+    EXPECT_FLOAT_EQ(crate->FindComponent<SphereCollider>()->Radius(), 0.25f);
+    auto* capsule = crate->FindComponent<CapsuleCollider>();
     EXPECT_FLOAT_EQ(capsule->Height(), 1.5f);
     EXPECT_EQ(capsule->Direction(), 2);
-    EXPECT_EQ(crate->GetComponent<MeshCollider>()->Points().size(), 3u);
-    auto* mover = crate->GetComponent<CharacterMover>();
+    EXPECT_EQ(crate->FindComponent<MeshCollider>()->Points().size(), 3u);
+    auto* mover = crate->FindComponent<CharacterMover>();
     EXPECT_FLOAT_EQ(mover->Radius(), 0.4f);
     EXPECT_FLOAT_EQ(mover->Height(), 1.8f);
     EXPECT_EQ(mover->Center(), Vec3(0, 0.9f, 0));
@@ -196,9 +196,9 @@ TEST_F(ColliderTest, InstantiatedCopiesGetFreshCollidersWithTheTemplatesFields) 
     SceneObject* a = scene.Instantiate(*prototype, {0, 0, 0}, Quat::Identity());
     SceneObject* b = scene.Instantiate(*prototype, {10, 0, 0}, Quat::Identity());
     EXPECT_EQ(world.ColliderCount(), 2);
-    EXPECT_FLOAT_EQ(a->GetComponent<Rigidbody>()->Mass(), 3.0f);
-    EXPECT_EQ(b->GetComponent<BoxCollider>()->Size(), Vec3(2, 2, 2));
-    EXPECT_NE(a->GetComponent<BoxCollider>()->AttachedRigidbody(), b->GetComponent<BoxCollider>()->AttachedRigidbody());
+    EXPECT_FLOAT_EQ(a->FindComponent<Rigidbody>()->Mass(), 3.0f);
+    EXPECT_EQ(b->FindComponent<BoxCollider>()->Size(), Vec3(2, 2, 2));
+    EXPECT_NE(a->FindComponent<BoxCollider>()->AttachedRigidbody(), b->FindComponent<BoxCollider>()->AttachedRigidbody());
 }
 
 }  // namespace

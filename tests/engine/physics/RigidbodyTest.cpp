@@ -31,17 +31,17 @@ TEST_F(RigidbodyTest, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
 
 TEST_F(RigidbodyTest, ForceModesOverOneStep) {
     struct Case {
-        ForceMode mode;
+        ForceKind mode;
         Vec3 expectedNow;    // velocity right after the call
         Vec3 expectedAfter;  // velocity after one step
     };
     const float m = 2;
     const Vec3 v{4, 0, 0};
     const Case cases[] = {
-        {ForceMode::Force, {}, v / m * DT},
-        {ForceMode::Acceleration, {}, v * DT},
-        {ForceMode::Impulse, v / m, v / m},
-        {ForceMode::VelocityChange, v, v},
+        {ForceKind::Force, {}, v / m * DT},
+        {ForceKind::Acceleration, {}, v * DT},
+        {ForceKind::Impulse, v / m, v / m},
+        {ForceKind::VelocityStep, v, v},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(RigidbodyTest, RelativeTorqueTurnsAboutTheBodysOwnAxes) {
     o->GetTransform().SetRotation(Quat::Euler(0, 0, 90));  // its local x points along world y
     Rigidbody* rb = Body(o, 1, false, false);
     o->AddComponent<SphereCollider>();
-    rb->AddRelativeTorque({1, 0, 0}, ForceMode::VelocityChange);
+    rb->AddRelativeTorque({1, 0, 0}, ForceKind::VelocityStep);
     ExpectNear(rb->AngularVelocity(), Quat::Euler(0, 0, 90) * Vec3(1, 0, 0), 1e-5f);
 }
 
@@ -159,7 +159,7 @@ TEST_F(RigidbodyTest, KinematicBodyPushesDynamicOnes) {
     Rigidbody* rb = Body(ball, 1, false, false);
     ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
     for (int i = 0; i < 20; ++i) {
-        pusher->GetComponent<Rigidbody>()->MovePosition({0.05f * (i + 1), 0, 0});
+        pusher->FindComponent<Rigidbody>()->MovePosition({0.05f * (i + 1), 0, 0});
         Steps(1);
     }
     EXPECT_NEAR(pusher->GetTransform().Position().x, 1.0f, 1e-4f);

@@ -85,15 +85,15 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              t.Body(o, 1, true);
              return o;
          },
-         [](SceneObject* o) { o->GetComponent<Rigidbody>()->MovePosition({0.5f, 0, 0}); },
-         [](SceneObject* o) { o->GetComponent<Rigidbody>()->MovePosition({4, 0, 0}); }},
+         [](SceneObject* o) { o->FindComponent<Rigidbody>()->MovePosition({0.5f, 0, 0}); },
+         [](SceneObject* o) { o->FindComponent<Rigidbody>()->MovePosition({4, 0, 0}); }},
         {"dynamic body thrown through",
          [](TriggerScene& t) {
              SceneObject* o = &t.Other("O", {4, 0, 0})->GetObject();
              t.Body(o, 1, false, false);
              return o;
          },
-         [](SceneObject* o) { o->GetComponent<Rigidbody>()->SetVelocity({-10, 0, 0}); }, [](SceneObject*) {}, 15},
+         [](SceneObject* o) { o->FindComponent<Rigidbody>()->SetVelocity({-10, 0, 0}); }, [](SceneObject*) {}, 15},
         {"part of a body below it",
          [](TriggerScene& t) {
              SceneObject* root = t.Make("root", {4, 0, 0});
@@ -113,8 +113,8 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              o->AddComponent<TriggerRecorder>();
              return o;
          },
-         [](SceneObject* o) { o->GetComponent<CharacterMover>()->Move({-3.5f, 0, 0}); },
-         [](SceneObject* o) { o->GetComponent<CharacterMover>()->Move({3.5f, 0, 0}); }},
+         [](SceneObject* o) { o->FindComponent<CharacterMover>()->Move({-3.5f, 0, 0}); },
+         [](SceneObject* o) { o->FindComponent<CharacterMover>()->Move({3.5f, 0, 0}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +213,7 @@ TEST_F(TriggerTest, LayersThatDoNotCollideMakeNoPairs) {
 TEST_F(TriggerTest, CallbackThatSwitchesItsOwnTriggerOffEndsTheRound) {
     Trigger();
     recorder->react = [this](const char* event, Collider&) {
-        if (std::string(event) == "enter") recorder->GetObject().GetComponent<BoxCollider>()->SetEnabled(false);
+        if (std::string(event) == "enter") recorder->GetObject().FindComponent<BoxCollider>()->SetEnabled(false);
     };
     Other("A", {0.5f, 0, 0});
     Other("B", {-0.5f, 0, 0});
@@ -253,7 +253,7 @@ TEST_F(TriggerTest, CallbackMayLetAKinematicPartGoAndThrowIt) {
         trigger->SetEnabled(false);
         rb->SetIsKinematic(false);
         rb->AddImpulse({0, 10, 0});
-        rb->AddRelativeTorque({0.2f, 0.1f, 0}, ForceMode::Impulse);
+        rb->AddRelativeTorque({0.2f, 0.1f, 0}, ForceKind::Impulse);
     };
     CharacterMover* cutter = Make("O", {4, 0, 0})->AddComponent<CharacterMover>();
     cutter->SetHeight(1);

@@ -255,7 +255,7 @@ TEST_F(AdClientTest, AnInterstitialStopsGameTimeAndClosesOnlyAfterFiveSeconds) {
     Call([&] { client->PressClose(); });
     EXPECT_EQ(client->Showing(), nullptr);
     EXPECT_FALSE(SawEvent("interstitial hidden 0123456789abcdef"));
-    EXPECT_EQ(scene.GetTime().timeScale, 1.0f);
+    EXPECT_EQ(scene.GetTime().scale, 1.0f);
     Frame();
     EXPECT_TRUE(SawEvent("interstitial hidden 0123456789abcdef"));
     EXPECT_GT(scene.GetTime().time, before);

@@ -65,7 +65,7 @@ protected:
         SceneObject* o = Find(path);
         EXPECT_NE(o, nullptr) << path;
         if (!o) return {};
-        const Rect2 r = o->GetComponent<UIRect>()->ScreenRect();
+        const Rect2 r = o->FindComponent<UIRect>()->ScreenRect();
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
     SceneObject* Find(const char* path) const { return scene.Find(std::string("AdOverlay/") + path); }
@@ -93,7 +93,7 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheScreenAndClosesByItsButtonAfterFive
     EXPECT_TRUE(UISystem::For(scene).IsPointerOverUI(UISystem::MOUSE_POINTER));
     Input::FeedMouseButton(0, false);
     // The picture keeps its shape (16:9 on a 16:9 screen).
-    const Rect2 pic = Find("Picture")->GetComponent<UIRect>()->ScreenRect();
+    const Rect2 pic = Find("Picture")->FindComponent<UIRect>()->ScreenRect();
     EXPECT_NEAR(pic.width / pic.height, 16.0f / 9.0f, 0.01f);
     EXPECT_FALSE(Active("Close"));
     EXPECT_FALSE(Active("Countdown"));
@@ -113,8 +113,8 @@ TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
     client->ShowRewardedAd(UNIT);
     Frames(static_cast<int>(3.1f / DT));
     ASSERT_TRUE(Active("Countdown"));
-    EXPECT_EQ(Find("Countdown/Text")->GetComponent<UIText>()->Text(), "Reward in 12");
-    const float fill = Find("Countdown/Bar/Fill")->GetComponent<UIRect>()->sizeDelta.x;
+    EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Reward in 12");
+    const float fill = Find("Countdown/Bar/Fill")->FindComponent<UIRect>()->sizeOffset.x;
     EXPECT_NEAR(fill / 520.0f, 3.1f / 15.0f, 0.02f);
 
     ClickAt(CentreOf("Close"));
@@ -134,7 +134,7 @@ TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
     client->ShowRewardedAd(UNIT);
     Frames(static_cast<int>(15.2f / DT));
     EXPECT_EQ(rewards, 1);
-    EXPECT_EQ(Find("Countdown/Text")->GetComponent<UIText>()->Text(), "Reward granted!");
+    EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Reward granted!");
     ClickAt(CentreOf("Close"));
     EXPECT_EQ(client->Showing(), nullptr);
 }
@@ -145,7 +145,7 @@ TEST_F(AdOverlayTest, APortraitScreenGetsThePortraitPicture) {
     Frames(2);
     client->ShowInterstitial(UNIT);
     Frames(1);
-    const Rect2 pic = Find("Picture")->GetComponent<UIRect>()->ScreenRect();
+    const Rect2 pic = Find("Picture")->FindComponent<UIRect>()->ScreenRect();
     EXPECT_NEAR(pic.width / pic.height, 9.0f / 16.0f, 0.01f);
     EXPECT_LE(pic.width, 720.0f);
 }

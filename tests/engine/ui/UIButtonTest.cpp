@@ -128,8 +128,8 @@ TEST_F(UIButtons, PressOnAChildGraphicGoesToTheButtonAbove) {
     MouseUp({115, 115});
     EXPECT_EQ(log->log, "first ");
     EXPECT_EQ(UI().ButtonAt({115, 115}), button);
-    icon->raycastTarget = false;
-    EXPECT_EQ(UI().RaycastTop({115, 115}), image);
+    icon->catchesPointer = false;
+    EXPECT_EQ(UI().PointerTargetAt({115, 115}), image);
 }
 
 TEST_F(UIButtons, FingersClickLikeTheMouseAndCancelledTouchesDoNot) {

@@ -39,11 +39,11 @@ TEST_F(UIDrawing, CanvasesBySortingOrderThenHierarchyAndEachSubtreeDepthFirst) {
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
 
-    canvas->sortingOrder = 1;
+    canvas->drawOrder = 1;
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.4f, 0.1f, 0.2f, 0.3f}));
 
-    canvas->sortingOrder = 0;
+    canvas->drawOrder = 0;
     popupsObject->SetSiblingIndex(0);  // same order: hierarchy decides
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.4f, 0.1f, 0.2f, 0.3f}));
@@ -108,8 +108,8 @@ TEST_F(UIDrawing, ImagesCarryTheirTextureAndTurn) {
     auto texture = std::make_shared<Texture2D>(4, 4);
     UIImage* beams = Marked("Beams", nullptr, 1, {540, 260, 200, 200});
     beams->texture = texture;
-    beams->GetObject().GetComponent<UIRect>()->pivot = {0.5f, 0.5f};
-    beams->GetObject().GetComponent<UIRect>()->anchoredPosition = {640, 360};
+    beams->GetObject().FindComponent<UIRect>()->pivot = {0.5f, 0.5f};
+    beams->GetObject().FindComponent<UIRect>()->anchoredPosition = {640, 360};
     beams->GetTransform().SetLocalRotation(Quat::Euler(0, 0, 30));
     Frame();
     ASSERT_EQ(UI().DrawList().size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(UIDrawing, SteadyFramesAllocateNothing) {
     buttonImage->GetObject().AddComponent<UIButton>();
     UIRect* bar = AddRect("Bar", &hud->GetObject(), {600, 10, 400, 20});
     auto* slider = bar->GetObject().AddComponent<UISlider>();
-    slider->fillRect = AddWidget<UIImage>("Fill", &bar->GetObject(), {0, 0, 0, 20})->GetObject().GetComponent<UIRect>();
+    slider->fillRect = AddWidget<UIImage>("Fill", &bar->GetObject(), {0, 0, 0, 20})->GetObject().FindComponent<UIRect>();
 
     auto play = [&](int frame) {
         Frame([&] {

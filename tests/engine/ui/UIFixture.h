@@ -21,7 +21,7 @@ protected:
         Input::Reset();
         canvasObject = scene.CreateObject("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
-        canvas->referenceResolution = {1280, 720};  // one canvas unit per pixel
+        canvas->designResolution = {1280, 720};  // one canvas unit per pixel
     }
     void TearDown() override {
         Input::Reset();
@@ -35,7 +35,7 @@ protected:
         r->anchorMin = r->anchorMax = {0, 0};
         r->pivot = {0, 0};
         r->anchoredPosition = {placement.x, placement.y};
-        r->sizeDelta = {placement.width, placement.height};
+        r->sizeOffset = {placement.width, placement.height};
         return r;
     }
     template <class T>

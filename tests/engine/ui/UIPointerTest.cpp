@@ -34,10 +34,10 @@ TEST_F(UIPointer, RaycastTargetOffLetsThePointerThrough) {
     label->text = "HUD";
     MouseAt({50, 50});
     EXPECT_TRUE(UI().IsPointerOverUI(UISystem::MOUSE_POINTER));
-    label->raycastTarget = false;
+    label->catchesPointer = false;
     EXPECT_TRUE(UI().IsPointerOverUI(UISystem::MOUSE_POINTER));
-    EXPECT_EQ(UI().RaycastTop({50, 50}), image);
-    image->raycastTarget = false;
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), image);
+    image->catchesPointer = false;
     EXPECT_FALSE(UI().IsPointerOverUI(UISystem::MOUSE_POINTER));
 }
 
@@ -62,27 +62,27 @@ TEST_F(UIPointer, CanvasGroupsBlockOrLetThroughTheirWholeSubtree) {
     };
     auto* inner = box->GetObject().AddComponent<UICanvasGroup>();
     for (const Case& c : cases) {
-        group->blocksRaycasts = c.blocks;
+        group->blocksPointer = c.blocks;
         group->SetEnabled(c.enabled);
-        inner->blocksRaycasts = c.innerBlocks;
-        EXPECT_EQ(UI().RaycastTop({150, 150}) != nullptr, c.overBox) << c.name;
-        EXPECT_EQ(UI().RaycastTop({550, 550}) != nullptr, c.overHud) << c.name;
+        inner->blocksPointer = c.innerBlocks;
+        EXPECT_EQ(UI().PointerTargetAt({150, 150}) != nullptr, c.overBox) << c.name;
+        EXPECT_EQ(UI().PointerTargetAt({550, 550}) != nullptr, c.overHud) << c.name;
     }
 }
 
 TEST_F(UIPointer, InactiveObjectsAndDisabledGraphicsCatchNothing) {
     auto* image = AddWidget<UIImage>("Button", nullptr, {0, 0, 100, 100});
-    EXPECT_NE(UI().RaycastTop({50, 50}), nullptr);
+    EXPECT_NE(UI().PointerTargetAt({50, 50}), nullptr);
     image->SetEnabled(false);
-    EXPECT_EQ(UI().RaycastTop({50, 50}), nullptr);
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), nullptr);
     image->SetEnabled(true);
     image->GetObject().SetActive(false);
-    EXPECT_EQ(UI().RaycastTop({50, 50}), nullptr);
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), nullptr);
     image->GetObject().SetActive(true);
     canvas->SetEnabled(false);
-    EXPECT_EQ(UI().RaycastTop({50, 50}), nullptr);
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), nullptr);
     canvas->SetEnabled(true);
-    EXPECT_EQ(UI().RaycastTop({50, 50}), image);
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), image);
 }
 
 TEST_F(UIPointer, FingersAndTheMouseAreAskedAboutSeparately) {
@@ -107,30 +107,30 @@ TEST_F(UIPointer, FingersAndTheMouseAreAskedAboutSeparately) {
 TEST_F(UIPointer, TheLastDrawnGraphicIsOnTopAndScaledRectsCatchWhereTheyShow) {
     auto* back = AddWidget<UIImage>("Back", nullptr, {0, 0, 300, 300});
     auto* front = AddWidget<UIImage>("Front", nullptr, {100, 100, 50, 50});
-    EXPECT_EQ(UI().RaycastTop({120, 120}), front);
-    EXPECT_EQ(UI().RaycastTop({20, 20}), back);
+    EXPECT_EQ(UI().PointerTargetAt({120, 120}), front);
+    EXPECT_EQ(UI().PointerTargetAt({20, 20}), back);
     front->GetObject().SetSiblingIndex(0);  // now drawn first, so under the back panel
-    EXPECT_EQ(UI().RaycastTop({120, 120}), back);
+    EXPECT_EQ(UI().PointerTargetAt({120, 120}), back);
 
     back->GetObject().SetActive(false);
-    front->GetObject().GetComponent<UIRect>()->pivot = {0.5f, 0.5f};
-    front->GetObject().GetComponent<UIRect>()->anchoredPosition = {125, 125};
+    front->GetObject().FindComponent<UIRect>()->pivot = {0.5f, 0.5f};
+    front->GetObject().FindComponent<UIRect>()->anchoredPosition = {125, 125};
     front->GetTransform().SetLocalScale({3, 3, 1});  // now spans 50..200
-    EXPECT_EQ(UI().RaycastTop({60, 190}), front);
-    EXPECT_EQ(UI().RaycastTop({40, 125}), nullptr);
+    EXPECT_EQ(UI().PointerTargetAt({60, 190}), front);
+    EXPECT_EQ(UI().PointerTargetAt({40, 125}), nullptr);
     front->GetTransform().SetLocalScale({0, 0, 1});
-    EXPECT_EQ(UI().RaycastTop({125, 125}), nullptr) << "a collapsed rect catches nothing";
+    EXPECT_EQ(UI().PointerTargetAt({125, 125}), nullptr) << "a collapsed rect catches nothing";
 }
 
 TEST_F(UIPointer, LaterCanvasesAreOnTop) {
     auto* below = AddWidget<UIImage>("Below", nullptr, {0, 0, 100, 100});
     SceneObject* popupObject = scene.CreateObject("Popups");
     auto* popups = popupObject->AddComponent<Canvas>();
-    popups->referenceResolution = {1280, 720};
+    popups->designResolution = {1280, 720};
     auto* above = AddWidget<UIImage>("Above", popupObject, {0, 0, 100, 100});
-    EXPECT_EQ(UI().RaycastTop({50, 50}), above);
-    canvas->sortingOrder = 5;
-    EXPECT_EQ(UI().RaycastTop({50, 50}), below);
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), above);
+    canvas->drawOrder = 5;
+    EXPECT_EQ(UI().PointerTargetAt({50, 50}), below);
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ void ExpectRect(const Rect2& actual, const Rect2& expected, const char* what) {
 class UILayout : public UIFixture {};
 
 TEST_F(UILayout, AnchorsPivotAndSizeInsideTheParent) {
-    canvas->referenceResolution = {640, 360};  // two pixels per canvas unit
+    canvas->designResolution = {640, 360};  // two pixels per canvas unit
     UIRect* panel = AddRect("Panel", nullptr, {100, 50, 400, 200});
     struct Case {
         const char* name;
-        Vec2 anchorMin, anchorMax, pivot, position, sizeDelta;
+        Vec2 anchorMin, anchorMax, pivot, position, sizeOffset;
         Rect2 expectedPixels;
     };
     const Case cases[] = {
@@ -38,7 +38,7 @@ TEST_F(UILayout, AnchorsPivotAndSizeInsideTheParent) {
         r->anchorMax = c.anchorMax;
         r->pivot = c.pivot;
         r->anchoredPosition = c.position;
-        r->sizeDelta = c.sizeDelta;
+        r->sizeOffset = c.sizeOffset;
         ExpectRect(r->ScreenRect(), c.expectedPixels, c.name);
     }
 }
@@ -63,7 +63,7 @@ TEST_F(UILayout, ParentScaleAndRotationCarryChildren) {
 }
 
 TEST_F(UILayout, WorldPositionIsThePivotInPixels) {
-    canvas->referenceResolution = {640, 360};
+    canvas->designResolution = {640, 360};
     UIRect* r = AddRect("Banner", nullptr, {10, 20, 100, 50});
     r->pivot = {0.5f, 0.5f};
     r->anchoredPosition = {100, 100};
@@ -102,7 +102,7 @@ TEST_F(UILayout, PlainObjectsBetweenRectsPassTheLayoutThrough) {
     auto* r = leaf->AddComponent<UIRect>();
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
-    r->sizeDelta = {0, 0};
+    r->sizeOffset = {0, 0};
     ExpectRect(r->ScreenRect(), {100, 100, 200, 200}, "fills the panel two levels up");
 }
 
@@ -111,7 +111,7 @@ TEST_F(UILayout, CanvasCentreIsTheScreenCentre) {
     EXPECT_EQ(c.x, 640);
     EXPECT_EQ(c.y, 360);
     scene.SetScreen({1080, 1920});
-    canvas->referenceResolution = {1080, 1920};
+    canvas->designResolution = {1080, 1920};
     EXPECT_NEAR(canvas->ScaleFactor(), 1, 1e-6f);
     ExpectRect(canvas->CanvasRect(), {0, 0, 1080, 1920}, "portrait canvas");
 }

@@ -86,7 +86,7 @@ TEST_F(UISliders, TheDesignedValueShowsOnceCreated) {
     auto* r = proto->AddComponent<UIRect>();
     r->anchorMin = {0, 0};
     r->anchorMax = {0, 0};
-    r->sizeDelta = {200, 10};
+    r->sizeOffset = {200, 10};
     auto* s = proto->AddComponent<UISlider>();
     SceneObject* f = scene.CreateObject("Fill", proto);
     auto* fr = f->AddComponent<UIRect>();

@@ -108,7 +108,7 @@ TEST_F(UILabel, LongTextWrapsAtSpacesAndNewlinesBreak) {
     const float oneLineTop = Ink().maxY;
     const float oneLineBottom = Ink().minY;
 
-    label->GetObject().GetComponent<UIRect>()->sizeDelta = {110, 400};  // room for one word only
+    label->GetObject().FindComponent<UIRect>()->sizeOffset = {110, 400};  // room for one word only
     Frame();
     Bounds both = Ink();
     ASSERT_EQ(UI().DrawList().size(), 6u);
@@ -131,7 +131,7 @@ TEST_F(UILabel, SizeFollowsTheCanvasScaleAndTheFontSize) {
     const float height = UI().DrawList().at(0).rect.height;
     EXPECT_NEAR(height, 50 * 0.73f, 3) << "a capital is about three quarters of the em";
 
-    canvas->referenceResolution = {640, 360};  // twice the pixels per unit
+    canvas->designResolution = {640, 360};  // twice the pixels per unit
     Frame();
     EXPECT_NEAR(UI().DrawList().at(0).rect.height, 2 * height, 2);
 

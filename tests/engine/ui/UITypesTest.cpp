@@ -33,10 +33,10 @@ TEST(UITypes, EveryWidgetIsRegisteredWithItsDesignerFields) {
     const struct {
         const char* type;
         const char* field;
-    } cases[] = {{"Canvas", "sortingOrder"},      {"UIRect", "anchoredPosition"}, {"UIImage", "texture"},
-                 {"UIImage", "raycastTarget"},    {"UIText", "fontSize"},         {"UIText", "color"},
+    } cases[] = {{"Canvas", "drawOrder"},      {"UIRect", "anchoredPosition"}, {"UIImage", "texture"},
+                 {"UIImage", "catchesPointer"},    {"UIText", "fontSize"},         {"UIText", "color"},
                  {"UIText", "horizontalAlignment"}, {"UISlider", "fillRect"},     {"UIButton", "onClick"},
-                 {"UIButton", "interactable"},    {"UICanvasGroup", "blocksRaycasts"}};
+                 {"UIButton", "interactable"},    {"UICanvasGroup", "blocksPointer"}};
     for (const auto& c : cases) {
         const TypeInfo* t = TypeRegistry::Global().Find(c.type);
         ASSERT_NE(t, nullptr) << c.type;
@@ -64,17 +64,17 @@ protected:
 TEST_F(UISceneFile, FieldsReferencesAndClickResponsesLoadByName) {
     std::ofstream(root / "scenes/hud.json") << R"({"objects": [
       {"name": "Score", "id": "score", "components": [{"type": "Tally"}]},
-      {"name": "Hud", "components": [{"type": "Canvas", "fields": {"referenceResolution": [640, 360], "sortingOrder": 2}},
+      {"name": "Hud", "components": [{"type": "Canvas", "fields": {"designResolution": [640, 360], "drawOrder": 2}},
                                      {"type": "UICanvasGroup", "fields": {"alpha": 0.5, "interactable": false}}],
        "children": [
         {"name": "Bar", "components": [
-            {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [200, 10]}},
+            {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeOffset": [200, 10]}},
             {"type": "UISlider", "fields": {"value": 0.5, "fillRect": "fill", "direction": 2}}],
          "children": [{"name": "Fill", "id": "fill", "components": [
-            {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-            {"type": "UIImage", "fields": {"color": "#FF000080", "raycastTarget": false}}]}]},
+            {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeOffset": [0, 0]}},
+            {"type": "UIImage", "fields": {"color": "#FF000080", "catchesPointer": false}}]}]},
         {"name": "Title", "components": [
-            {"type": "UIRect", "fields": {"sizeDelta": [300, 60]}},
+            {"type": "UIRect", "fields": {"sizeOffset": [300, 60]}},
             {"type": "UIText", "fields": {"text": "Level 1", "fontSize": 30, "fontStyle": 1,
                                           "horizontalAlignment": 1, "verticalAlignment": 1, "wrap": false}}]},
         {"name": "Bonus", "components": [
@@ -87,26 +87,26 @@ TEST_F(UISceneFile, FieldsReferencesAndClickResponsesLoadByName) {
     SceneObject* hud = scene.Find("Hud");
     ASSERT_NE(hud, nullptr);
 
-    EXPECT_EQ(hud->GetComponent<Canvas>()->sortingOrder, 2);
-    EXPECT_FALSE(hud->GetComponent<UICanvasGroup>()->interactable);
-    auto* slider = hud->Find("Bar")->GetComponent<UISlider>();
+    EXPECT_EQ(hud->FindComponent<Canvas>()->drawOrder, 2);
+    EXPECT_FALSE(hud->FindComponent<UICanvasGroup>()->interactable);
+    auto* slider = hud->Find("Bar")->FindComponent<UISlider>();
     EXPECT_EQ(slider->direction, SliderDirection::BottomToTop);
-    ASSERT_EQ(slider->fillRect.Get(), hud->Find("Bar/Fill")->GetComponent<UIRect>());
+    ASSERT_EQ(slider->fillRect.Get(), hud->Find("Bar/Fill")->FindComponent<UIRect>());
     EXPECT_FLOAT_EQ(slider->fillRect->anchorMax.y, 0.5f) << "the designed value shows at once";
-    auto* text = hud->Find("Title")->GetComponent<UIText>();
+    auto* text = hud->Find("Title")->FindComponent<UIText>();
     EXPECT_EQ(text->Text(), "Level 1");
     EXPECT_EQ(text->fontStyle, FontStyle::Bold);
     EXPECT_EQ(text->horizontalAlignment, HorizontalAlignment::Center);
     EXPECT_EQ(text->verticalAlignment, VerticalAlignment::Middle);
     EXPECT_FALSE(text->wrap);
-    auto* fill = hud->Find("Bar/Fill")->GetComponent<UIImage>();
-    EXPECT_FALSE(fill->raycastTarget);
+    auto* fill = hud->Find("Bar/Fill")->FindComponent<UIImage>();
+    EXPECT_FALSE(fill->catchesPointer);
     EXPECT_NEAR(fill->color.a, 128 / 255.0f, 1e-6f);
 
-    auto* bonus = hud->Find("Bonus")->GetComponent<UIButton>();
+    auto* bonus = hud->Find("Bonus")->FindComponent<UIButton>();
     EXPECT_FALSE(bonus->IsInteractable());
     bonus->Click();
-    EXPECT_EQ(scene.Find("Score")->GetComponent<Tally>()->total, 25);
+    EXPECT_EQ(scene.Find("Score")->FindComponent<Tally>()->total, 25);
 
     Frame();
     EXPECT_EQ(UI().DrawList().size(), 2u + 6u) << "the fill, the bonus image and the title's glyphs";

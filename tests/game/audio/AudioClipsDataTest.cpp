@@ -19,7 +19,7 @@ protected:
         Random::Shared().Seed(7);
         audio = &AudioSystem::Install(scene, AudioSettings{.mute = true});
         source = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
-        source->playOnAwake = false;
+        source->playWhenEnabled = false;
     }
 
     Scene scene;

@@ -47,7 +47,7 @@ protected:
         auto* c = o->AddComponent<CharacterControll>();
         c->SetEnabled(false);
         auto* voice = o->AddComponent<AudioSource>();
-        voice->playOnAwake = false;
+        voice->playWhenEnabled = false;
         c->AudioSource = voice;
         return c;
     }
@@ -207,7 +207,7 @@ protected:
         SceneObject* o = scene.CreateObject("MowingSound");
         source = o->AddComponent<AudioSource>();
         source->loop = true;
-        source->playOnAwake = false;
+        source->playWhenEnabled = false;
         loop = o->AddComponent<LoopSoundHandler>();
         FieldOf<std::shared_ptr<AudioClipsData>>(*loop, "_idleSound") = MakeSet({Tone(220, 1.0f, 0.5f)}, true, 0.8f);
         // Fields set after the object became active: enable again so the loop starts with them.
@@ -230,7 +230,7 @@ TEST_F(MowerLoop, TheSwitchFollowsWhetherTheCharacterMows) {
 
 TEST_F(MowerLoop, FadesInWithinAFrameAndOutByFiveSixthsAFrame) {
     // The switch is driven by hand here, so the frame in which it flips is known exactly.
-    scene.Find("MowingSound")->GetComponent<MowingSoundHandler>()->SetEnabled(false);
+    scene.Find("MowingSound")->FindComponent<MowingSoundHandler>()->SetEnabled(false);
     loop->SwitchOn = true;
     scene.RunFrame(DT);
     EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f) << "t = 10 x 10 / 60 is clamped to 1";
@@ -250,7 +250,7 @@ TEST_F(MowerLoop, FadesInWithinAFrameAndOutByFiveSixthsAFrame) {
 }
 
 TEST_F(MowerLoop, WithoutAMowingSwitchItPlaysAtTheBaseVolumeFromTheFirstFrame) {
-    scene.Find("MowingSound")->GetComponent<MowingSoundHandler>()->SetEnabled(false);
+    scene.Find("MowingSound")->FindComponent<MowingSoundHandler>()->SetEnabled(false);
     EXPECT_TRUE(loop->SwitchOn);
     scene.RunFrame(DT);
     EXPECT_FLOAT_EQ(source->volume, 0.8f);

@@ -58,7 +58,7 @@ protected:
 TEST_F(SoundScene, EveryEffectChannelReachesItsSound) {
     SceneObject* sounds = scene.Find("LevelSounds");
     ASSERT_NE(sounds, nullptr);
-    ASSERT_NE(sounds->GetComponent<LevelSoundsHandler>(), nullptr);
+    ASSERT_NE(sounds->FindComponent<LevelSoundsHandler>(), nullptr);
     std::map<std::string, std::string> wired;
     CollectBindings<VoidListener>(*sounds, wired);
     CollectBindings<IntListener>(*sounds, wired);
@@ -73,7 +73,7 @@ TEST_F(SoundScene, EveryEffectChannelReachesItsSound) {
 }
 
 TEST_F(SoundScene, EveryClipSetHasClips) {
-    auto* handler = scene.Find("LevelSounds")->GetComponent<LevelSoundsHandler>();
+    auto* handler = scene.Find("LevelSounds")->FindComponent<LevelSoundsHandler>();
     for (const char* field : {"_coin", "_clear", "_slicing", "_assembly", "_fenceCut", "_woodCut", "_ceramicCut",
                               "_crateCrush", "_plateOn", "_plateOff"}) {
         SCOPED_TRACE(field);
@@ -87,23 +87,23 @@ TEST_F(SoundScene, EveryClipSetHasClips) {
 TEST_F(SoundScene, TheCharacterCarriesItsVoiceStepsAndMowerLoop) {
     SceneObject* player = scene.Find("Player");
     ASSERT_NE(player, nullptr);
-    auto* character = player->GetComponent<CharacterControll>();
-    auto* voice = player->GetComponent<AudioSource>();
+    auto* character = player->FindComponent<CharacterControll>();
+    auto* voice = player->FindComponent<AudioSource>();
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(character->AudioSource.Get(), voice);
-    EXPECT_FALSE(voice->playOnAwake);
-    auto* steps = player->GetComponent<StepSoundsHandler>();
+    EXPECT_FALSE(voice->playWhenEnabled);
+    auto* steps = player->FindComponent<StepSoundsHandler>();
     ASSERT_NE(steps, nullptr) << "the walk clip's footstep events go to the object with the animator";
     for (const char* field : {"_grassFootSteps", "_concreteFootSteps"})
         EXPECT_GT(FieldOf<std::shared_ptr<AudioClipsData>>(*steps, field)->ClipCount(), 1) << field;
 
     SceneObject* mower = scene.Find("Player/MowingSound");
     ASSERT_NE(mower, nullptr);
-    auto* loopSource = mower->GetComponent<AudioSource>();
+    auto* loopSource = mower->FindComponent<AudioSource>();
     ASSERT_NE(loopSource, nullptr);
     EXPECT_TRUE(loopSource->loop);
-    ASSERT_NE(mower->GetComponent<LoopSoundHandler>(), nullptr);
-    ASSERT_NE(mower->GetComponent<MowingSoundHandler>(), nullptr);
+    ASSERT_NE(mower->FindComponent<LoopSoundHandler>(), nullptr);
+    ASSERT_NE(mower->FindComponent<MowingSoundHandler>(), nullptr);
 }
 
 }  // namespace

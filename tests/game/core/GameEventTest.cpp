@@ -186,8 +186,8 @@ TEST(ChannelAssets, SharedByEveryReferenceAndWiredFromSceneData) {
     auto channel = store.Load<IntEvent>("channels/done.json");
     EXPECT_EQ(channel->ListenerCount(), 2);
     channel->Raise(9);
-    EXPECT_EQ(scene.Root(0)->GetComponent<Counter>()->got, (std::vector<int>{9}));
-    EXPECT_EQ(scene.Root(1)->GetComponent<Counter>()->got, (std::vector<int>{0}));
+    EXPECT_EQ(scene.Root(0)->FindComponent<Counter>()->got, (std::vector<int>{9}));
+    EXPECT_EQ(scene.Root(1)->FindComponent<Counter>()->got, (std::vector<int>{0}));
     fs::remove_all(root);
 }
 

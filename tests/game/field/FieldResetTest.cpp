@@ -72,7 +72,7 @@ TEST(FieldReset, FencesAreLiveOnlyOnTheCurrentFieldAndResetToTheirRestPose) {
     SceneObject* panel = s.obstacles[1]->FlyingPart() ? &s.obstacles[1]->FlyingPart()->GetObject() : nullptr;
     ASSERT_NE(panel, nullptr);
     const Vec3 rest = panel->GetTransform().LocalPosition();
-    s.obstacles[1]->OnTriggerEnter(*s.entry->GetComponent<BoxCollider>());
+    s.obstacles[1]->OnTriggerEnter(*s.entry->FindComponent<BoxCollider>());
     for (int i = 0; i < 25; ++i) s.scene.RunFrame(0.02f);
     EXPECT_NE(panel->GetTransform().LocalPosition(), rest);  // knocked away
 
@@ -162,7 +162,7 @@ TEST(GrassGround, MapsOneCopyOfTheTextureOntoTheField) {
     const Case cases[] = {{10, 50, 10, 1, 0}, {0, 80, 20, 2, -0.5f}, {30, 50, 10, 0.5f, 0.5f}};
     for (const Case& c : cases) {
         Sector s;
-        const std::shared_ptr<Material> shared = s.ground->GetComponent<MeshRenderer>()->SharedMaterial();
+        const std::shared_ptr<Material> shared = s.ground->FindComponent<MeshRenderer>()->SharedMaterial();
         s.ground->GetTransform().SetPosition({(c.groundMinX + c.groundMaxX) / 2, 0, 20});
         s.ground->GetTransform().SetLocalScale({c.groundMaxX - c.groundMinX, 1, 40});
         s.grass->GetTransform().SetPosition({c.fieldX, 0, 0});

@@ -54,14 +54,14 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
     ASSERT_NE(f.Params.grassMaterial, nullptr);
     EXPECT_NE(f.Params.grassMaterial, s.grassMaterial);
     EXPECT_NE(f.Params.shadowMaterial, s.shadowMaterial);
-    EXPECT_EQ(s.grass->GetComponent<MeshRenderer>()->SharedMaterial(), f.Params.grassMaterial);
+    EXPECT_EQ(s.grass->FindComponent<MeshRenderer>()->SharedMaterial(), f.Params.grassMaterial);
 
     Camera* cam = s.generator->FieldCamera.Get();
-    ASSERT_EQ(cam, s.camera->GetComponent<Camera>());  // found although inactive
+    ASSERT_EQ(cam, s.camera->FindComponent<Camera>());  // found although inactive
     EXPECT_EQ(cam->cullingMask, 8192);
-    EXPECT_EQ(cam->clearFlags, CameraClear::Nothing);
+    EXPECT_EQ(cam->clearMode, CameraClear::Nothing);
     s.camera->SetActive(true);  // the creation hook must not bring clearing back
-    EXPECT_EQ(cam->clearFlags, CameraClear::Nothing);
+    EXPECT_EQ(cam->clearMode, CameraClear::Nothing);
     RenderTexture* push = s.generator->PushMap();
     ASSERT_NE(push, nullptr);
     EXPECT_EQ(push->name, "Sector_PushMap");
@@ -71,7 +71,7 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
     EXPECT_EQ(f.Params.grassMaterial->GetTexture("_PushMap"), push);
     EXPECT_TRUE(Uniform(*push, s.level->ClearTexture->GetPixel(0, 0)));
 
-    EXPECT_EQ(s.generator->GrassAndShadowUpdate.Get(), s.grass->GetComponent<ShadowBlit>());
+    EXPECT_EQ(s.generator->GrassAndShadowUpdate.Get(), s.grass->FindComponent<ShadowBlit>());
     EXPECT_FALSE(s.generator->GrassAndShadowUpdate->Enabled());
 }
 

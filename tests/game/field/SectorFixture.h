@@ -158,9 +158,9 @@ struct Sector {
     }
 
     FieldParams& Params() { return generator->Field->Params; }
-    Material& GroundMaterial() { return *ground->GetComponent<MeshRenderer>()->GetMaterial(); }
+    Material& GroundMaterial() { return *ground->FindComponent<MeshRenderer>()->GetMaterial(); }
     const Mesh& Lod(int k) { return *generator->LOD->Meshes()[static_cast<size_t>(k)]; }
-    const Mesh* Shown() { return grass->GetComponent<MeshFilter>()->mesh.get(); }
+    const Mesh* Shown() { return grass->FindComponent<MeshFilter>()->mesh.get(); }
     // Children of the sector root made from the crate template.
     int Crates() {
         int n = 0;

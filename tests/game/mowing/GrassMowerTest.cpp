@@ -217,13 +217,13 @@ TEST(GrassMower, OnlyAnActiveCutterMowsAndAlwaysTheCurrentField) {
 TEST(GrassMower, APassAllocatesNothing) {
     MowingWorld w;
     BoxCollider* box = w.AddBoxCutter({3, 0.5f, 10}, {3, 1, 3});
-    GrassMower* mower = box->GetObject().GetComponent<GrassMower>();
+    GrassMower* mower = box->GetObject().FindComponent<GrassMower>();
     // The field's list of possible scraps keeps its storage; in play it reaches its largest size early.
     w.field.Params().potentialScrapsList.reserve(4096);
     auto sweep = [&](float z) {
         for (int step = 0; step < 20; ++step) {
             box->GetTransform().SetPosition({3.0f + step, 0.5f, z});
-            mower->OnLateUpdate();
+            mower->OnAfterUpdate();
         }
     };
     sweep(10);

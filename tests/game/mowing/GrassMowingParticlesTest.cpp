@@ -78,10 +78,10 @@ public:
     }
     GrassMowingParticles* Emitter() const {
         std::vector<GrassMowingParticles*> all;
-        cutter->GetComponentsInChildren<GrassMowingParticles>(all);
+        cutter->FindComponentsInChildren<GrassMowingParticles>(all);
         return all.size() == 1 ? all[0] : nullptr;
     }
-    float Rate(int emitter) const { return Emitter()->Emitter(emitter)->rateOverTime; }
+    float Rate(int emitter) const { return Emitter()->Emitter(emitter)->ratePerSecond; }
     // The four blades around a world point.
     std::array<int, 4> Cell(Vec3 world) const {
         bool inside = false;
@@ -147,7 +147,7 @@ TEST(GrassMowingParticles, ATemplateWithoutAParticleSystemIsCopiedOnce) {
     rig.Run(5);
 
     std::vector<GrassMowingParticles*> all;
-    rig.cutter->GetComponentsInChildren<GrassMowingParticles>(all, true);
+    rig.cutter->FindComponentsInChildren<GrassMowingParticles>(all, true);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]->GetObject().Name(), "NoParticles");
     EXPECT_EQ(all[0]->Emitter(0), nullptr);
@@ -278,7 +278,7 @@ TEST(GrassMowingParticles, TheVehicleThrowsTheGrassColoursOutBehind) {
 
     EXPECT_TRUE(rig.character->IsMowing);
     for (ParticleSystem* p : rig.backward) {
-        EXPECT_FLOAT_EQ(p->rateOverTime, CarHandler::BACKWARD_RATE);
+        EXPECT_FLOAT_EQ(p->ratePerSecond, CarHandler::BACKWARD_RATE);
         EXPECT_EQ(p->GetObject().Parent(), rig.body) << "handed to the vehicle's parent";
     }
     EXPECT_EQ(rig.backward[0]->startColor, left * 0.8f);
@@ -286,7 +286,7 @@ TEST(GrassMowingParticles, TheVehicleThrowsTheGrassColoursOutBehind) {
 
     rig.Run(2, 0);
     EXPECT_FALSE(rig.character->IsMowing);
-    for (ParticleSystem* p : rig.backward) EXPECT_EQ(p->rateOverTime, 0);
+    for (ParticleSystem* p : rig.backward) EXPECT_EQ(p->ratePerSecond, 0);
     EXPECT_EQ(rig.backward[0]->startColor, left * 0.8f) << "the last colours stay";
 }
 

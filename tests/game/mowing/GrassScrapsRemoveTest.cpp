@@ -158,7 +158,7 @@ TEST(GrassScrapsRemove, AMarginKeepsBladesJustBeyondTheScreenEdgeCountedAsSeen) 
         // 5.25 units to the side from 5 units up puts the island about 15 pixels past a side edge.
         const Vec3 p = w.field.Params().GetPosition(island);
         w.LookAt(p - Vec3{5.25f, 0, 0});
-        const float x = w.camera->WorldToScreenPoint(p).x;
+        const float x = w.camera->WorldToScreen(p).x;
         ASSERT_TRUE((x > 1280 && x < 1330) || (x < 0 && x > -50)) << x;
 
         w.Frames(40);

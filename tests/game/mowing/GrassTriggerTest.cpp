@@ -49,14 +49,14 @@ TEST(FrustumCulling, BuildsTheVolumeOverTheGrassLessTheExitStrip) {
 
     SceneObject* volume = grass->Find("GrassTrigger");
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(grass->GetComponent<FrustumCulling>()->Volume(), volume);
+    EXPECT_EQ(grass->FindComponent<FrustumCulling>()->Volume(), volume);
     EXPECT_EQ(volume->GetTransform().Position(), (Vec3{60, 2.5f, 0}));
-    auto* box = volume->GetComponent<BoxCollider>();
+    auto* box = volume->FindComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsTrigger());
     EXPECT_EQ(box->Size(), (Vec3{32.8f, 5, 40}));
     EXPECT_EQ(box->Center(), (Vec3{-3.6f, 0, 0}));
-    EXPECT_NE(volume->GetComponent<InGrassTrigger>(), nullptr);
+    EXPECT_NE(volume->FindComponent<InGrassTrigger>(), nullptr);
 
     // Built once, and it moves with its field.
     scene.RunFrame(DT);

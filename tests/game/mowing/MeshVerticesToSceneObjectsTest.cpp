@@ -26,7 +26,7 @@ TEST(MeshVerticesToSceneObjects, EveryVertexBecomesAMarkerInMeshOrder) {
     for (int i = 0; i < 4; ++i) {
         const SceneObject* marker = edge->Child(i);
         EXPECT_EQ(marker->Name(), "Vertex");
-        const Vec3 expected = edge->GetTransform().TransformPoint(mesh->Vertices()[static_cast<size_t>(i)]);
+        const Vec3 expected = edge->GetTransform().PointToWorld(mesh->Vertices()[static_cast<size_t>(i)]);
         EXPECT_LT(Distance(marker->GetTransform().Position(), expected), 1e-4f) << i;
         EXPECT_LT(Distance(marker->GetTransform().LocalPosition(), mesh->Vertices()[static_cast<size_t>(i)]), 1e-4f) << i;
     }

@@ -61,7 +61,7 @@ struct Crate {
         FieldOf<Ref<SceneObject>>(*crate, "_crateExplosion") = explosion;
         scene.RunFrame(DT);
     }
-    Rigidbody& Piece(int i) { return *explosion->Child(i)->GetComponent<Rigidbody>(); }
+    Rigidbody& Piece(int i) { return *explosion->Child(i)->FindComponent<Rigidbody>(); }
 };
 
 // Heading of an object about the vertical, degrees in 0..360.

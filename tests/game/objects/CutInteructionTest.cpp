@@ -47,7 +47,7 @@ struct Obstacle {
 
     explicit Obstacle(bool withStar = true, float posValue = 0.05f, float rotValue = 0.5f) {
         Random::Shared().Seed(99);
-        scene.GetTime().fixedDeltaTime = DT;
+        scene.GetTime().fixedFrameTime = DT;
         PhysicsWorld::Of(scene).SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
         star->prototype = std::make_shared<SceneObject>(nullptr, "Star");
         sawShrink->RegisterListener(&shrinkRecorder);
@@ -90,13 +90,13 @@ struct Obstacle {
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
     }
-    Rigidbody& Part() { return *post->GetComponent<Rigidbody>(); }
+    Rigidbody& Part() { return *post->FindComponent<Rigidbody>(); }
     bool TriggerOn() { return cut->TriggerCollider()->Enabled(); }
 };
 
 TEST(CutInteruction, SetupBindsTriggerAndPartAndHidesAStar) {
     Obstacle o;
-    EXPECT_EQ(o.cut->TriggerCollider(), o.root->GetComponent<BoxCollider>());
+    EXPECT_EQ(o.cut->TriggerCollider(), o.root->FindComponent<BoxCollider>());
     EXPECT_EQ(o.cut->FlyingPart(), &o.Part());
     ASSERT_NE(o.cut->Star(), nullptr);
     EXPECT_EQ(o.cut->Star()->Parent(), o.root);

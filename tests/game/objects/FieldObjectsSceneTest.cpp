@@ -44,7 +44,7 @@ struct Assets {
 template <class T>
 std::vector<T*> All(const SceneObject& root) {
     std::vector<T*> out;
-    root.GetComponentsInChildren<T>(out, true);
+    root.FindComponentsInChildren<T>(out, true);
     return out;
 }
 
@@ -61,7 +61,7 @@ TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) 
             ASSERT_FALSE(prefabs.empty());
             const SceneObject& proto = *prefabs[0]->prototype;
             const int groups = placer->GetObject().ChildCount();
-            if (proto.GetComponent<SlicingCarrot>()) {
+            if (proto.FindComponent<SlicingCarrot>()) {
                 carrotGroups += groups;
                 EXPECT_FLOAT_EQ(FieldOf<float>(*placer, "_spawnRate"), 1);
                 // a hopping carrot keeps z within 0..22: its spots stay inside that band
@@ -69,7 +69,7 @@ TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) 
                     for (int s = 0; s < placer->GetObject().Child(g)->ChildCount(); ++s)
                         EXPECT_LE(placer->GetObject().Child(g)->Child(s)->GetTransform().Position().z, 20.0f);
             }
-            if (proto.GetComponent<CrateInteruction>()) crateGroups += groups;
+            if (proto.FindComponent<CrateInteruction>()) crateGroups += groups;
         }
         EXPECT_GE(carrotGroups, 2);
         EXPECT_LE(carrotGroups, 4);
@@ -88,13 +88,13 @@ TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) 
         std::vector<LightSplash*> splashes = All<LightSplash>(*sector);
         EXPECT_EQ(splashes.size(), plates.size());
         for (LightSplash* s : splashes) {
-            auto* listener = s->GetObject().GetComponent<VoidListener>();
+            auto* listener = s->GetObject().FindComponent<VoidListener>();
             ASSERT_NE(listener, nullptr);
             ASSERT_EQ(listener->EventResponse().Count(), 1);
             EXPECT_EQ(listener->EventResponse().bindings[0].target.Get(), &s->GetObject());
-            EXPECT_NE(s->GetObject().GetComponent<Light>(), nullptr);
+            EXPECT_NE(s->GetObject().FindComponent<Light>(), nullptr);
         }
-        EXPECT_NE(sector->Find("Weathervane/Vane")->GetComponent<Spin>(), nullptr);
+        EXPECT_NE(sector->Find("Weathervane/Vane")->FindComponent<Spin>(), nullptr);
     }
 }
 
@@ -112,7 +112,7 @@ struct Play {
     }
     SceneObject* Cutter(Vec3 at) {
         SceneObject* cutter = AddCutter(scene, at);
-        cutter->GetComponent<BoxCollider>()->SetSize({2.2f, 0.6f, 1.2f});
+        cutter->FindComponent<BoxCollider>()->SetSize({2.2f, 0.6f, 1.2f});
         cutter->AddComponent<GrassMower>();
         return cutter;
     }
@@ -123,7 +123,7 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
     SceneObject* carrot = p.scene.Instantiate(*p.assets.Template("templates/carrot.json")->prototype, {10, 0, 10},
                                               Quat::Identity());
     Ref<SceneObject> alive = carrot;
-    auto* slicing = carrot->GetComponent<SlicingCarrot>();
+    auto* slicing = carrot->FindComponent<SlicingCarrot>();
     ASSERT_NE(slicing, nullptr);
     p.scene.RunFrame(DT);
     const int slices = slicing->SliceCount();
@@ -177,9 +177,9 @@ TEST(FieldObjectsScene, BonusSawsCutOnCirclesThatFitAField) {
     Assets assets;
     SceneObject& saw = *assets.Template("templates/flying_saw.json")->prototype;
     EXPECT_EQ(saw.Layer(), CUTTER_LAYER);
-    EXPECT_NE(saw.GetComponent<Collider>(), nullptr);
-    EXPECT_NE(saw.GetComponent<GrassMower>(), nullptr);
-    auto* flying = saw.GetComponent<FlyingSaw>();
+    EXPECT_NE(saw.FindComponent<Collider>(), nullptr);
+    EXPECT_NE(saw.FindComponent<GrassMower>(), nullptr);
+    auto* flying = saw.FindComponent<FlyingSaw>();
     ASSERT_NE(flying, nullptr);
     const float radius = FlyingSaw::CircleRadius(FieldOf<float>(*flying, "_speed"), FieldOf<float>(*flying, "_angularSpeed"));
     EXPECT_GT(radius, 3);
@@ -194,12 +194,12 @@ TEST(FieldObjectsScene, TheBonusButtonThrowsTheSawsFromTheCharacterAndCostsTwent
     assets.store->LoadScene(scene, std::filesystem::path(MOWFIELD_SOURCE_ASSETS) / "scenes/main.json");
     SceneObject* point = scene.Find("Player/BonusPoint");
     ASSERT_NE(point, nullptr);
-    ASSERT_NE(point->GetComponent<SawBonus>(), nullptr);
+    ASSERT_NE(point->FindComponent<SawBonus>(), nullptr);
     SceneObject* buttonObject = scene.Find("HUD/SawBonusButton");
     ASSERT_NE(buttonObject, nullptr);
-    auto* rect = buttonObject->GetComponent<UIRect>();
+    auto* rect = buttonObject->FindComponent<UIRect>();
     EXPECT_EQ(rect->anchorMin, (Vec2{0, 0}));  // bottom left
-    auto* button = buttonObject->GetComponent<UIButton>();
+    auto* button = buttonObject->FindComponent<UIButton>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->onClick.Count(), 2);
 

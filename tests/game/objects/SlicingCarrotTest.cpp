@@ -77,7 +77,7 @@ struct Carrot {
     // A cutter of the character's kind (it carries a GrassMower) inside the carrot's trigger.
     SceneObject* AddMowerCutter() {
         SceneObject* cutter = AddCutter(scene, root->GetTransform().Position() + Vec3{0, 0.5f, 0});
-        cutter->GetComponent<BoxCollider>()->SetSize({3, 0.5f, 3});
+        cutter->FindComponent<BoxCollider>()->SetSize({3, 0.5f, 3});
         cutter->AddComponent<GrassMower>();
         return cutter;
     }
@@ -152,7 +152,7 @@ TEST(SlicingCarrot, TheHopMovesOnlyTheUncutSlicesAndKeepsZWithinTheBand) {
 
 TEST(FlyingCarrotSlice, ADynamicSliceIsPulledTowardsItsTargetAKinematicOneIsNot) {
     Scene scene;
-    scene.GetTime().fixedDeltaTime = DT;
+    scene.GetTime().fixedFrameTime = DT;
     PhysicsWorld::Of(scene);
     SceneObject* target = scene.CreateObject("Target");
     target->GetTransform().SetPosition({0, 1, 0});
@@ -180,7 +180,7 @@ TEST(SlicingCarrot, TheLastSliceGathersTheCarrotAndCountsItOnceAfterItsFlight) {
         c.AddMowerCutter();
         c.RunUntilSliced(slices);
         ASSERT_EQ(c.Slices(), slices);
-        EXPECT_FALSE(c.root->GetComponent<BoxCollider>()->Enabled());
+        EXPECT_FALSE(c.root->FindComponent<BoxCollider>()->Enabled());
         const double lastSlice = c.scene.GetTime().time;
         Ref<SceneObject> root = c.root;
         double countedAt = -1;

@@ -36,7 +36,7 @@ void ExpectSawScale(const SceneObject* saw, Vec3 defaults, float factor, const s
 TEST_F(Character, WithoutInputItNeitherTurnsNorMovesAndTheWalkRests) {
     body->GetTransform().SetPositionAndRotation({3, 0, -2}, Quat::Euler(0, 30, 0));
     character->TargetDirection = {1, 0, 0};  // start-up clears whatever scene data left here
-    animator->SetFloat("Speed", 0.7f);
+    animator->SetParameter("Speed", 0.7f);
     for (int i = 0; i < 10; ++i) scene.RunFrame(DT);
     EXPECT_EQ(character->TargetDirection, Vec3::Zero());
     EXPECT_EQ(character->Speed(), 0.0f);
@@ -339,7 +339,7 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
     std::ofstream(root / "scene.json") << R"({"objects": [
         {"id": "hero", "components": [
             {"type": "Animator"},
-            {"type": "AudioSource", "fields": {"playOnAwake": false}},
+            {"type": "AudioSource", "fields": {"playWhenEnabled": false}},
             {"type": "CharacterControll", "fields": {
                 "AudioSource": "hero",
                 "_movmentParams": {"NormalRotationSpeed": 10, "MowingRotationSpeed": 1,
@@ -357,9 +357,9 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
         Scene scene;
         store.LoadScene(scene, root / "scene.json");
         SceneObject* hero = scene.Root(0);
-        auto* character = hero->GetComponent<CharacterControll>();
+        auto* character = hero->FindComponent<CharacterControll>();
         ASSERT_NE(character->AudioSource.Get(), nullptr);
-        EXPECT_EQ(character->AudioSource.Get(), hero->GetComponent<AudioSource>());
+        EXPECT_EQ(character->AudioSource.Get(), hero->FindComponent<AudioSource>());
         scene.RunFrame(DT);
         character->TargetDirection = {1, 0, 0};
         scene.RunFrame(DT);

@@ -51,7 +51,7 @@ public:
         scene.RunFrame(DT);
     }
     Quat Facing() const { return body->GetTransform().Rotation(); }
-    float AnimatorSpeed() const { return animator->GetFloat("Speed"); }
+    float AnimatorSpeed() const { return animator->GetParameter("Speed"); }
 
     static constexpr Vec3 FOOT_SAW_SCALE{0.5f, 0.1f, 0.25f};
     static constexpr Vec3 VEHICLE_SAW_SCALE{1.0f, 0.2f, 2.0f};

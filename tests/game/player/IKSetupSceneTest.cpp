@@ -44,7 +44,7 @@ protected:
         store.LoadScene(scene, assets / "scenes/main.json");
         player = scene.Find("Player");
         ASSERT_NE(player, nullptr);
-        animator = player->GetComponent<Animator>();
+        animator = player->FindComponent<Animator>();
         ASSERT_NE(animator, nullptr);
     }
     void TearDown() override { fs::remove_all(save); }
@@ -52,7 +52,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene.RunFrame(DT);
     }
-    float Reach(HumanBone bone, const char* goal) const {
+    float Reach(BodyBone bone, const char* goal) const {
         SceneObject* target = scene.Find(goal);
         EXPECT_NE(target, nullptr) << goal;
         return target ? Distance(animator->GetBone(bone)->GetTransform().Position(), target->GetTransform().Position())
@@ -67,29 +67,29 @@ protected:
 
 TEST_F(IKSetupSceneTest, OnFootTheHandsHoldTheSawGrip) {
     Frames(30);
-    for (HumanBone bone : {HumanBone::Hips, HumanBone::Spine, HumanBone::Head, HumanBone::RightHand,
-                           HumanBone::LeftHand, HumanBone::RightFoot, HumanBone::LeftFoot})
-        EXPECT_NE(animator->GetBone(bone), nullptr) << HumanBoneName(bone);
-    EXPECT_LT(Reach(HumanBone::RightHand, "Player/Cutter/HandGoal.R"), 0.02f);
-    EXPECT_LT(Reach(HumanBone::LeftHand, "Player/Cutter/HandGoal.L"), 0.02f);
-    EXPECT_LT(animator->GetBone(HumanBone::RightFoot)->GetTransform().Position().y, 0.2f) << "standing on the ground";
+    for (BodyBone bone : {BodyBone::Hips, BodyBone::Spine, BodyBone::Head, BodyBone::RightHand,
+                           BodyBone::LeftHand, BodyBone::RightFoot, BodyBone::LeftFoot})
+        EXPECT_NE(animator->GetBone(bone), nullptr) << BodyBoneName(bone);
+    EXPECT_LT(Reach(BodyBone::RightHand, "Player/Cutter/HandGoal.R"), 0.02f);
+    EXPECT_LT(Reach(BodyBone::LeftHand, "Player/Cutter/HandGoal.L"), 0.02f);
+    EXPECT_LT(animator->GetBone(BodyBone::RightFoot)->GetTransform().Position().y, 0.2f) << "standing on the ground";
 }
 
 TEST_F(IKSetupSceneTest, MountedTheRiderSitsWithHandsOnTheWheelAndFeetOnThePedals) {
     Frames(5);
-    const float standingHips = animator->GetBone(HumanBone::Hips)->GetTransform().Position().y;
+    const float standingHips = animator->GetBone(BodyBone::Hips)->GetTransform().Position().y;
     // A new player's first booster: the panel hands it out free.
     scene.FindFirstActive<UIBoosterHandler>()->OnBoosterActivate();
     Frames(60);
-    ASSERT_TRUE(player->GetComponent<CharacterControll>()->IsMount);
+    ASSERT_TRUE(player->FindComponent<CharacterControll>()->IsMount);
     EXPECT_TRUE(scene.Find("Player/Vehicle")->ActiveInHierarchy());
     EXPECT_FALSE(scene.Find("Player/Cutter")->ActiveInHierarchy());
-    EXPECT_GT(animator->GetBone(HumanBone::Hips)->GetTransform().Position().y - standingHips, 0.5f);
+    EXPECT_GT(animator->GetBone(BodyBone::Hips)->GetTransform().Position().y - standingHips, 0.5f);
     const char* wheel = "Player/Vehicle/SteeringColumn/SteeringWheel/WheelGrip.";
-    EXPECT_LT(Reach(HumanBone::RightHand, (std::string(wheel) + "R").c_str()), 0.02f);
-    EXPECT_LT(Reach(HumanBone::LeftHand, (std::string(wheel) + "L").c_str()), 0.02f);
-    EXPECT_LT(Reach(HumanBone::RightFoot, "Player/Vehicle/Pedal.R"), 0.02f);
-    EXPECT_LT(Reach(HumanBone::LeftFoot, "Player/Vehicle/Pedal.L"), 0.02f);
+    EXPECT_LT(Reach(BodyBone::RightHand, (std::string(wheel) + "R").c_str()), 0.02f);
+    EXPECT_LT(Reach(BodyBone::LeftHand, (std::string(wheel) + "L").c_str()), 0.02f);
+    EXPECT_LT(Reach(BodyBone::RightFoot, "Player/Vehicle/Pedal.R"), 0.02f);
+    EXPECT_LT(Reach(BodyBone::LeftFoot, "Player/Vehicle/Pedal.L"), 0.02f);
 }
 
 }  // namespace

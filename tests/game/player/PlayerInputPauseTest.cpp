@@ -17,7 +17,7 @@ protected:
         auto* panel = overlay->AddComponent<UIRect>();
         panel->anchorMin = {0, 0};
         panel->anchorMax = {1, 1};
-        panel->sizeDelta = {0, 0};
+        panel->sizeOffset = {0, 0};
         overlay->AddComponent<UIImage>()->color = {0, 0, 0, 0.4f};
         scene.CreateObject("Label", overlay)->AddComponent<UIText>()->text = "Paused";
         pause = hud->AddComponent<PauseMenu>();
@@ -39,16 +39,16 @@ TEST_F(PauseTest, EscapeStopsGameTimeAndShowsTheOverlayUntilPressedAgain) {
     KeyFrame(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(pause->IsPaused());
     EXPECT_TRUE(overlay->ActiveSelf());
-    EXPECT_EQ(scene.GetTime().timeScale, 0.0f);
+    EXPECT_EQ(scene.GetTime().scale, 0.0f);
     Frame();
-    EXPECT_EQ(scene.GetTime().deltaTime, 0.0f) << "no game time passes while paused";
+    EXPECT_EQ(scene.GetTime().frameTime, 0.0f) << "no game time passes while paused";
 
     KeyFrame(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(pause->IsPaused());
     EXPECT_FALSE(overlay->ActiveSelf());
-    EXPECT_EQ(scene.GetTime().timeScale, 1.0f);
+    EXPECT_EQ(scene.GetTime().scale, 1.0f);
     Frame();
-    EXPECT_FLOAT_EQ(scene.GetTime().deltaTime, DT);
+    EXPECT_FLOAT_EQ(scene.GetTime().frameTime, DT);
 }
 
 TEST_F(PauseTest, AClickOrATapOnTheOverlayNeverSteers) {
@@ -78,7 +78,7 @@ TEST_F(PauseTest, AClickOrATapOnTheOverlayNeverSteers) {
 
 TEST_F(PauseTest, TimedChangesWaitWhilePausedAndTheEarlierTimeScaleComesBack) {
     Start();
-    scene.GetTime().timeScale = 0.5f;
+    scene.GetTime().scale = 0.5f;
     input->OnMountGrassCutter(true);
     Frame();
     pause->Pause();  // as on a lost window focus
@@ -89,7 +89,7 @@ TEST_F(PauseTest, TimedChangesWaitWhilePausedAndTheEarlierTimeScaleComesBack) {
     for (int frame = 0; frame < 60; ++frame) Frame();
     EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, fieldOfView) << "the view change waits";
     pause->Resume();
-    EXPECT_EQ(scene.GetTime().timeScale, 0.5f);
+    EXPECT_EQ(scene.GetTime().scale, 0.5f);
     for (int frame = 0; frame < 120; ++frame) Frame();
     EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, PlayerInput::MOUNT_FIELD_OF_VIEW);
 }

@@ -38,7 +38,7 @@ protected:
         Input::Reset();
 
         hud = scene.CreateObject("HUD");
-        hud->AddComponent<Canvas>()->referenceResolution = {1280, 720};  // one canvas unit per pixel
+        hud->AddComponent<Canvas>()->designResolution = {1280, 720};  // one canvas unit per pixel
         auto* bar = AddRect("TopBar", hud, TOP_BAR);
         bar->GetObject().AddComponent<UIImage>();
         baseRect = AddRect("JoyStick", hud, {0, 0, 2 * RADIUS, 2 * RADIUS});
@@ -127,13 +127,13 @@ private:
         r->anchorMin = r->anchorMax = {0, 0};
         r->pivot = {0, 0};
         r->anchoredPosition = {placement.x, placement.y};
-        r->sizeDelta = {placement.width, placement.height};
+        r->sizeOffset = {placement.width, placement.height};
         return r;
     }
     // The joystick's graphics never catch the pointer, or a press would hide its own joystick.
     static UIImage* HiddenImage(UIRect& rect) {
         auto* image = rect.GetObject().AddComponent<UIImage>();
-        image->raycastTarget = false;
+        image->catchesPointer = false;
         image->SetEnabled(false);
         return image;
     }

@@ -47,9 +47,9 @@ protected:
 Vec3 Flat(Vec3 v) { return Vec3{v.x, 0, v.z}.Normalized(); }
 
 TEST_F(PlayerInputSceneTest, TheRigCarriesTheInputAndTheMainCameraAtTheFootView) {
-    ASSERT_NE(rig->GetComponent<PlayerInput>(), nullptr);
+    ASSERT_NE(rig->FindComponent<PlayerInput>(), nullptr);
     std::vector<Camera*> cameras;
-    rig->GetComponentsInChildren<Camera>(cameras);
+    rig->FindComponentsInChildren<Camera>(cameras);
     ASSERT_FALSE(cameras.empty()) << "the starting view comes from the rig's first camera";
     EXPECT_TRUE(cameras[0]->isMain);
     EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, PlayerInput::FOOT_FIELD_OF_VIEW);
@@ -67,11 +67,11 @@ TEST_F(PlayerInputSceneTest, ADragUpTheScreenRunsAwayFromTheCameraAndRightRunsTo
 }
 
 TEST_F(PlayerInputSceneTest, TheRigHearsTheSameBoosterChannelAsTheCharacter) {
-    BoolListener* heard = rig->GetComponent<BoolListener>();
+    BoolListener* heard = rig->FindComponent<BoolListener>();
     ASSERT_NE(heard, nullptr);
     SceneObject* player = scene.Find("Player");
     ASSERT_NE(player, nullptr);
-    BoolListener* mounts = player->GetComponent<BoolListener>();
+    BoolListener* mounts = player->FindComponent<BoolListener>();
     ASSERT_NE(mounts, nullptr);
     ASSERT_NE(heard->GameEvent(), nullptr);
     EXPECT_EQ(heard->GameEvent(), mounts->GameEvent());
@@ -80,24 +80,24 @@ TEST_F(PlayerInputSceneTest, TheRigHearsTheSameBoosterChannelAsTheCharacter) {
 TEST_F(PlayerInputSceneTest, TheJoyStickIsHiddenNeverCatchesThePointerAndTheKnobComesSecond) {
     SceneObject* stick = hud->Find("JoyStick");
     ASSERT_NE(stick, nullptr);
-    ASSERT_NE(stick->GetComponent<UIJoyStick>(), nullptr);
+    ASSERT_NE(stick->FindComponent<UIJoyStick>(), nullptr);
     std::vector<UIRect*> rects;
-    stick->GetComponentsInChildren<UIRect>(rects);
+    stick->FindComponentsInChildren<UIRect>(rects);
     ASSERT_GE(rects.size(), 2u);
     EXPECT_EQ(&rects[1]->GetObject(), stick->Child(0)) << "the knob is the first descendant";
     std::vector<UIImage*> images;
-    stick->GetComponentsInChildren<UIImage>(images);
+    stick->FindComponentsInChildren<UIImage>(images);
     ASSERT_EQ(images.size(), 2u);
     for (UIImage* image : images) {
         EXPECT_FALSE(image->Enabled()) << image->GetObject().Name();
-        EXPECT_FALSE(image->raycastTarget) << image->GetObject().Name();
+        EXPECT_FALSE(image->catchesPointer) << image->GetObject().Name();
     }
 }
 
 TEST_F(PlayerInputSceneTest, ThePauseOverlayWaitsHidden) {
     SceneObject* menus = scene.Find("Menus");
     ASSERT_NE(menus, nullptr);
-    ASSERT_NE(menus->GetComponent<PauseMenu>(), nullptr);
+    ASSERT_NE(menus->FindComponent<PauseMenu>(), nullptr);
     SceneObject* overlay = menus->Find("Paused");
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->ActiveSelf());

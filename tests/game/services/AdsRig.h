@@ -116,7 +116,7 @@ protected:
     // One frame; the level timer grows as the level manager would grow it.
     void Frame(float dt = DT) {
         scene.RunFrame(dt);
-        level->LevelTimer += scene.GetTime().deltaTime;
+        level->LevelTimer += scene.GetTime().frameTime;
     }
     void Frames(int n, float dt = DT) {
         for (int i = 0; i < n; ++i) Frame(dt);

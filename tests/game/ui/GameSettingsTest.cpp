@@ -144,7 +144,7 @@ TEST_F(SettingsHeard, VolumeAndSoundOffApplyAtOnce) {
     ASSERT_EQ(run.audio->Backend(), AudioBackend::Loopback);
     SceneObject* o = run.scene.CreateObject("Speaker");
     auto* source = o->AddComponent<AudioSource>();
-    source->playOnAwake = false;
+    source->playWhenEnabled = false;
     source->loop = true;
     source->clip = Tone(440, 1.0f, 0.5f);
     source->Play();

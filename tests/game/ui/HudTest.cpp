@@ -40,11 +40,11 @@ protected:
         scene.SetScreen({1080, 1920});
         canvasObject = scene.CreateObject("Canvas");
         auto* canvas = canvasObject->AddComponent<Canvas>();
-        canvas->referenceResolution = {1080, 1920};  // a canvas unit is a pixel
+        canvas->designResolution = {1080, 1920};  // a canvas unit is a pixel
     }
     SceneObject* Widget(const char* name, Vec2 size) {
         SceneObject* o = scene.CreateObject(name, canvasObject);
-        o->AddComponent<UIRect>()->sizeDelta = size;
+        o->AddComponent<UIRect>()->sizeOffset = size;
         return o;
     }
     void Run(float seconds) {
@@ -109,9 +109,9 @@ TEST_F(HudWidgets, TheMowedBarStaysFullForTwoDelaysThenDrainsToEmpty) {
 
 TEST_F(HudWidgets, TheBannerParksOneAndAHalfScreensRightAndLeavesAsFarLeft) {
     SceneObject* o = Widget("Banner", {600, 200});
-    o->GetComponent<UIRect>()->anchoredPosition = {0, 300};
+    o->FindComponent<UIRect>()->anchoredPosition = {0, 300};
     auto* banner = o->AddComponent<UICompleteHandler>();
-    auto* rect = o->GetComponent<UIRect>();
+    auto* rect = o->FindComponent<UIRect>();
     EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 1620) << "parked 1.5 x 1080 pixels right";
     EXPECT_FLOAT_EQ(banner->OnePosition().x, -1620);
     EXPECT_FLOAT_EQ(banner->TargetPosition().y, 300);
@@ -151,10 +151,10 @@ TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
 
 TEST_F(HudWidgets, TheFlareSweepsTheScreenOnceASecondAndRestartsWithACoolDown) {
     SceneObject* layer = Widget("Layer", {0, 0});
-    layer->GetComponent<UIRect>()->anchoredPosition = {0, 500};
+    layer->FindComponent<UIRect>()->anchoredPosition = {0, 500};
     SceneObject* o = scene.CreateObject("Flare", layer);
     auto* rect = o->AddComponent<UIRect>();
-    rect->sizeDelta = {100, 100};
+    rect->sizeOffset = {100, 100};
     auto* flare = o->AddComponent<UIFlareHandler>();
     SetField<float>(*flare, "_speed", 1080.0f);
     SetField<float>(*flare, "_coolDown", 0.7f);
@@ -202,7 +202,7 @@ protected:
     Rect2 ScreenRectOf(const char* path) {
         SceneObject* o = scene.Find(path);
         EXPECT_NE(o, nullptr) << path;
-        return o ? o->GetComponent<UIRect>()->ScreenRect() : Rect2{};
+        return o ? o->FindComponent<UIRect>()->ScreenRect() : Rect2{};
     }
 
     Scene scene;
@@ -215,10 +215,10 @@ bool Overlap(const Rect2& a, const Rect2& b) {
 TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
     SceneObject* bannerObject = scene.Find("HUD/Banner");
     ASSERT_NE(bannerObject, nullptr);
-    auto* banner = bannerObject->GetComponent<UICompleteHandler>();
-    bannerObject->GetComponent<UIRect>()->anchoredPosition = banner->TargetPosition();  // at rest
+    auto* banner = bannerObject->FindComponent<UICompleteHandler>();
+    bannerObject->FindComponent<UIRect>()->anchoredPosition = banner->TargetPosition();  // at rest
 
-    const float s = scene.Find("HUD")->GetComponent<Canvas>()->ScaleFactor();
+    const float s = scene.Find("HUD")->FindComponent<Canvas>()->ScaleFactor();
     const float w = static_cast<float>(scene.Screen().width), h = static_cast<float>(scene.Screen().height);
     // Kept free for the rest of the HUD, in canvas units from the corners: the pause gear, the
     // booster panel in the middle of the right edge and the saw-bonus button.

@@ -1,4 +1,4 @@
-#include "engine/anim/HumanBone.h"
+#include "engine/anim/BodyBone.h"
 
 namespace mf {
 
@@ -9,8 +9,8 @@ struct Role {
     std::string RigBones::*field;
 };
 
-// In HumanBone order.
-constexpr std::array<Role, HUMAN_BONE_COUNT> ROLES{{
+// In BodyBone order.
+constexpr std::array<Role, BODY_BONE_COUNT> ROLES{{
     {"Hips", &RigBones::hips},
     {"Spine", &RigBones::spine},
     {"Head", &RigBones::head},
@@ -30,15 +30,15 @@ constexpr std::array<Role, HUMAN_BONE_COUNT> ROLES{{
 
 }  // namespace
 
-const char* HumanBoneName(HumanBone bone) { return ROLES[static_cast<int>(bone)].name; }
+const char* BodyBoneName(BodyBone bone) { return ROLES[static_cast<int>(bone)].name; }
 
-std::optional<HumanBone> HumanBoneFromName(std::string_view name) {
-    for (int i = 0; i < HUMAN_BONE_COUNT; ++i)
-        if (name == ROLES[i].name) return static_cast<HumanBone>(i);
+std::optional<BodyBone> BodyBoneFromName(std::string_view name) {
+    for (int i = 0; i < BODY_BONE_COUNT; ++i)
+        if (name == ROLES[i].name) return static_cast<BodyBone>(i);
     return std::nullopt;
 }
 
-const std::string& RigBones::NameOf(HumanBone bone) const { return this->*ROLES[static_cast<int>(bone)].field; }
+const std::string& RigBones::NameOf(BodyBone bone) const { return this->*ROLES[static_cast<int>(bone)].field; }
 
 MF_REFLECT_STRUCT(RigBones) {
     MF_FIELD(hips);

@@ -12,7 +12,7 @@
 
 namespace mf {
 
-enum class HumanBone : int {
+enum class BodyBone : int {
     Hips,
     Spine,
     Head,
@@ -30,11 +30,11 @@ enum class HumanBone : int {
     LeftFoot,
 };
 
-constexpr int HUMAN_BONE_COUNT = 15;
+constexpr int BODY_BONE_COUNT = 15;
 
 // The role's name as clips spell it ("RightUpperLeg").
-const char* HumanBoneName(HumanBone bone);
-std::optional<HumanBone> HumanBoneFromName(std::string_view name);
+const char* BodyBoneName(BodyBone bone);
+std::optional<BodyBone> BodyBoneFromName(std::string_view name);
 
 // The names of the scene objects that play each role, searched for below the animator's object.
 // An empty name leaves the role unplayed.
@@ -56,7 +56,7 @@ struct RigBones {
     std::string leftLowerLeg = "LowerLeg.L";
     std::string leftFoot = "Foot.L";
 
-    const std::string& NameOf(HumanBone bone) const;
+    const std::string& NameOf(BodyBone bone) const;
 };
 
 }  // namespace mf
