@@ -22,7 +22,8 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     settings.loadFailRate = o.adsFailRate;
     settings.showFails = o.adsShowFail;
     settings.faultSeed = o.seed ? *o.seed : 1;
-    if (auto* prefs = scene.GetSystem<PrefsSystem>()) settings.personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
+    if (auto* prefs = scene.GetSystem<PrefsSystem>())
+        settings.personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
     if (o.fixedDt) settings.fixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
     // An ad server named on the command line or in ads.json beside the save takes the house
     // network's place.

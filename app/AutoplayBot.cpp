@@ -11,13 +11,13 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdClient.h"
 #include "engine/ui/UIButton.h"
-#include "game/ui/UIBoosterHandler.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
+#include "game/level/LevelManager.h"
 #include "game/objects/CrateInteruction.h"
 #include "game/objects/SlicingCarrot.h"
 #include "game/player/CharacterControll.h"
+#include "game/ui/UIBoosterHandler.h"
 #include "game/ui/UIDialogueHandler.h"
 
 namespace mf {
@@ -151,7 +151,8 @@ void AutoplayBot::OnAfterUpdate() {
     const float length = onScreen.Length();
     if (length < 1e-4f) return;
     onScreen = onScreen * (1.0f / length);
-    const Vec2 press{0.5f * static_cast<float>(GetScene().Screen().width), 0.28f * static_cast<float>(GetScene().Screen().height)};
+    const Vec2 press{0.5f * static_cast<float>(GetScene().Screen().width),
+                     0.28f * static_cast<float>(GetScene().Screen().height)};
     const float reach = 0.09f * static_cast<float>(std::min(GetScene().Screen().width, GetScene().Screen().height));
     if (!Input::GetMouseButton(0)) {
         Input::FeedMouseMove(press);

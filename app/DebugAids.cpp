@@ -11,7 +11,8 @@ namespace mf {
 void DebugAids::PressBooster() {
     if (!_panel) _panel = GetScene().FindFirstActive<UIBoosterHandler>();
     if (UIBoosterHandler* panel = _panel.Get())
-        if (UIButton* button = panel->ActivateButton(); button && button->GetObject().ActiveInHierarchy()) button->Click();
+        if (UIButton* button = panel->ActivateButton(); button && button->GetObject().ActiveInHierarchy())
+            button->Click();
 }
 
 void DebugAids::OnUpdate() {

@@ -96,7 +96,8 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
         }
         window->Swap();
         // Without vsync nothing else holds the loop to the rate the game asked for.
-        if (!window->Vsync()) std::this_thread::sleep_for(_limiter.WaitAfterFrame(Clock::now(), scene.GetTime().targetFrameRate));
+        if (!window->Vsync())
+            std::this_thread::sleep_for(_limiter.WaitAfterFrame(Clock::now(), scene.GetTime().targetFrameRate));
         if (_stats)
             _stats->AddDrawnFrame(MsSince(frameStart), _host.renderer->LastFrame().drawCalls,
                                   static_cast<double>(_host.renderer->LastFrame().triangles));

@@ -11,8 +11,8 @@
 #include "app/Report.h"
 #include "engine/core/Log.h"
 #include "engine/render/gl/GLRenderer.h"
-#include "game/core/GameSession.h"
 #include "game/core/GameEvent.h"
+#include "game/core/GameSession.h"
 #include "game/level/LevelManager.h"
 #include "game/objects/SawBonus.h"
 
@@ -61,7 +61,8 @@ void ReportGameState(RunReport& report, const FrameLoop& loop, const FrameStats&
 
 // What the field objects did: crushes and finished carrots as their channels announced them, and the
 // saw bonuses started.
-void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const ChannelCounter& carrots, const Scene& scene) {
+void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const ChannelCounter& carrots,
+                        const Scene& scene) {
     report.Set("crates_crushed", crushes.Count());
     report.Set("carrots_sliced", carrots.Count());
     const SawBonus* bonus = scene.FindFirstActive<SawBonus>();

@@ -91,7 +91,8 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
 
 fs::path FindAssetsFolder() {
     fs::path exeDir = ExecutableFolder();
-    for (const fs::path& candidate : {exeDir / "assets", exeDir.parent_path() / "assets", fs::path(MOWFIELD_SOURCE_ASSETS)})
+    for (const fs::path& candidate :
+         {exeDir / "assets", exeDir.parent_path() / "assets", fs::path(MOWFIELD_SOURCE_ASSETS)})
         if (!candidate.empty() && fs::exists(candidate / "scenes")) return candidate;
     return {};
 }

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
             const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? std::string() : std::string("must be an http:// or https:// URL");
         });
-    app.add_option("--ads-log", o.adsLog, "Write the run's ad requests, ad events, boosters and completed fields to PATH");
+    app.add_option("--ads-log", o.adsLog,
+                   "Write the run's ad requests, ad events, boosters and completed fields to PATH");
     app.add_option("--debug-booster", o.debugBooster,
                    "After S seconds of game time press the booster panel's button, and again whenever it offers "
                    "one (key B presses it in a window)")

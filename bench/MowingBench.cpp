@@ -10,9 +10,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
 #include "game/mowing/ShadowBlit.h"
 
@@ -34,7 +34,8 @@ struct MowingScene {
         FieldParams& p = field->Params;
         p.SetGrassTransform(grass);
         const int n = FieldParams::TEXTURE_SIZE;
-        p.CacheTextures({std::make_shared<Texture2D>(n, n), std::make_shared<Texture2D>(n, n)}, field->InitialGrassCount);
+        p.CacheTextures({std::make_shared<Texture2D>(n, n), std::make_shared<Texture2D>(n, n)},
+                        field->InitialGrassCount);
         p.ResetField(std::vector<Rgba>(FieldParams::BLADE_COUNT, Rgba{0.2f, 0.6f, 0.3f, 1}));
         const float d = p.GrassDensity();
         p.grassPositions.resize(FieldParams::BLADE_COUNT);

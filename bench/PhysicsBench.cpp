@@ -1,7 +1,8 @@
 // What physics costs the game each frame: the mower's ray casts over a field, and a physics step with
 // trigger overlaps in progress (which must not allocate).
 //
-//     build/bench/mowfield_bench --benchmark_filter=Physics --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//     build/bench/mowfield_bench --benchmark_filter=Physics --benchmark_repetitions=9
+//     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -164,7 +165,8 @@ BENCHMARK(PhysicsMowerRayUnderSaw);
 void PhysicsStepWithTriggers(benchmark::State& state) {
     Field field;
     if (field.world.TriggerPairCount() != 20) {
-        state.SkipWithError(("expected 20 trigger pairs, found " + std::to_string(field.world.TriggerPairCount())).c_str());
+        state.SkipWithError(
+            ("expected 20 trigger pairs, found " + std::to_string(field.world.TriggerPairCount())).c_str());
         return;
     }
     int staysBefore = field.counter->stays;
@@ -173,7 +175,8 @@ void PhysicsStepWithTriggers(benchmark::State& state) {
     uint64_t allocations = mf::AllocationCount() + PhysicsWorld::BulletAllocationCount() - allocationsBefore;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["trigger_pairs"] = field.world.TriggerPairCount();
-    state.counters["stays_per_step"] = static_cast<double>(field.counter->stays - staysBefore) / static_cast<double>(state.iterations());
+    state.counters["stays_per_step"] =
+        static_cast<double>(field.counter->stays - staysBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(PhysicsStepWithTriggers);
 

@@ -43,7 +43,8 @@ std::shared_ptr<Mesh> FieldGrass() {
         for (int c = 0; c < 128 && r * 128 + c < 16383; ++c) {
             const Vec3 b{c * 0.3125f, 0, r * 0.3125f};
             const uint32_t first = static_cast<uint32_t>(vertices.size());
-            for (Vec3 v : {b - Vec3{0.1f, 0, 0}, b + Vec3{0.25f, 5, 0.25f}, b + Vec3{0.1f, 0, 0}, b + Vec3{-0.1f, 0, 0.2f}}) {
+            for (Vec3 v :
+                 {b - Vec3{0.1f, 0, 0}, b + Vec3{0.25f, 5, 0.25f}, b + Vec3{0.1f, 0, 0}, b + Vec3{-0.1f, 0, 0.2f}}) {
                 vertices.push_back(v);
                 uvs.push_back({b.x / 40, b.z / 40});
             }
@@ -92,7 +93,8 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         std::vector<int> cells(mesh->Vertices().size() / 4);
         for (size_t b = 0; b < cells.size(); ++b) cells[b] = static_cast<int>(b);
         field->AddComponent<StandingBladesMesh>()->Setup(
-            fieldData, {mesh, nullptr}, {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
+            fieldData, {mesh, nullptr},
+            {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
             {cells, {}});
 
         for (auto _ : state) {

@@ -3,9 +3,9 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ ninja-build pkg-config ccache
+  cmake g++ ninja-build pkg-config ccache clang-format
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libsndfile1-dev libsqlite3-dev
-  nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libstb-dev libglm-dev
+  nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libstb-dev
   libcurl4-openssl-dev libpugixml-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
   fonts-dejavu-core libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth

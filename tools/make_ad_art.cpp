@@ -33,7 +33,8 @@ float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 struct Picture {
     int w, h;
     std::vector<Colour> px;
-    Picture(int width, int height, Colour fill = {0, 0, 0, 0}) : w(width), h(height), px(size_t(width) * height, fill) {}
+    Picture(int width, int height, Colour fill = {0, 0, 0, 0})
+        : w(width), h(height), px(size_t(width) * height, fill) {}
 
     // Blends `c` over the pixel with coverage `cover`.
     void Blend(int x, int y, Colour c, float cover = 1) {
@@ -124,18 +125,20 @@ struct Font {
         return w;
     }
     // Text centred on cx with its baseline at `baseline`, with a soft shadow when `shadow` is set.
-    void Draw(Picture& p, const std::string& text, float cx, float baseline, float size, Colour c, bool shadow = false) const {
+    void Draw(Picture& p, const std::string& text, float cx, float baseline, float size, Colour c,
+              bool shadow = false) const {
         if (shadow) Draw(p, text, cx + size * 0.05f, baseline + size * 0.06f, size, Hex(0x000000, 0.35f), false);
         const float scale = stbtt_ScaleForPixelHeight(&info, size);
         float x = cx - Width(text, size) / 2;
         for (char ch : text) {
             int advance = 0, lsb = 0, gw = 0, gh = 0, ox = 0, oy = 0;
             stbtt_GetCodepointHMetrics(&info, ch, &advance, &lsb);
-            unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(&info, scale, scale, x - std::floor(x), 0, ch,
-                                                                     &gw, &gh, &ox, &oy);
+            unsigned char* bitmap =
+                stbtt_GetCodepointBitmapSubpixel(&info, scale, scale, x - std::floor(x), 0, ch, &gw, &gh, &ox, &oy);
             for (int j = 0; j < gh; ++j)
                 for (int i = 0; i < gw; ++i)
-                    if (bitmap[j * gw + i]) p.Blend(int(std::floor(x)) + ox + i, int(baseline) + oy + j, c, bitmap[j * gw + i] / 255.0f);
+                    if (bitmap[j * gw + i])
+                        p.Blend(int(std::floor(x)) + ox + i, int(baseline) + oy + j, c, bitmap[j * gw + i] / 255.0f);
             stbtt_FreeBitmap(bitmap, nullptr);
             x += advance * scale;
         }
@@ -161,8 +164,10 @@ void CarrotScene(Picture& p, float s) {
     const float cx = p.w * 0.66f, cy = p.h * 0.34f;
     p.Triangle(cx - 70 * s, cy - 26 * s, cx - 50 * s, cy + 30 * s, cx + 120 * s, cy + 40 * s, Hex(0xF08A24));
     for (int i = 0; i < 3; ++i)
-        p.Triangle(cx - 62 * s, cy, cx - 120 * s, cy - 50 * s + i * 36 * s, cx - 96 * s, cy - 6 * s + i * 10 * s, Hex(0x3FAF3F));
-    for (int i = 0; i < 5; ++i) p.Circle(cx - 150 * s - i * 40 * s, cy + 20 * s + i * i * 6 * s, (9 - i) * s, Hex(0xFFFFFF, 0.7f));
+        p.Triangle(cx - 62 * s, cy, cx - 120 * s, cy - 50 * s + i * 36 * s, cx - 96 * s, cy - 6 * s + i * 10 * s,
+                   Hex(0x3FAF3F));
+    for (int i = 0; i < 5; ++i)
+        p.Circle(cx - 150 * s - i * 40 * s, cy + 20 * s + i * i * 6 * s, (9 - i) * s, Hex(0xFFFFFF, 0.7f));
 }
 
 void HedgeScene(Picture& p, float s) {
@@ -200,8 +205,8 @@ void PondScene(Picture& p, float s) {
 const Card CARDS[] = {
     {"carrot_catapult", "Carrot Catapult", "Fling carrots clean across the farm!", Hex(0x7EC8F0), Hex(0xDDF3FF),
      Hex(0xF08A24), CarrotScene},
-    {"hedge_hopper", "Hedge Hopper", "Hop the hedges, dodge the shears!", Hex(0xFFC98A), Hex(0xFFF1D6),
-     Hex(0x2E9D4C), HedgeScene},
+    {"hedge_hopper", "Hedge Hopper", "Hop the hedges, dodge the shears!", Hex(0xFFC98A), Hex(0xFFF1D6), Hex(0x2E9D4C),
+     HedgeScene},
     {"pond_skipper", "Pond Skipper", "How many skips can you make?", Hex(0x5EA9E6), Hex(0xCFE8FF), Hex(0x1565C0),
      PondScene},
 };
@@ -241,14 +246,17 @@ void Vehicle(Picture& p, float cx, float cy, float s) {
 bool DrawBooster(const std::string& ui, const Font& bold) {
     Picture outline(176, 176);
     outline.RoundRect(2, 2, 172, 172, 30, Hex(0xFFFFFF));
-    outline.Shape([](float x, float y) {
-        const float qx = std::max(std::fabs(x - 88) - 58.0f, 0.0f), qy = std::max(std::fabs(y - 88) - 58.0f, 0.0f);
-        return -(std::hypot(qx, qy) - 22);
-    }, Hex(0xFFFFFF, 0), 0, 0);
+    outline.Shape(
+        [](float x, float y) {
+            const float qx = std::max(std::fabs(x - 88) - 58.0f, 0.0f), qy = std::max(std::fabs(y - 88) - 58.0f, 0.0f);
+            return -(std::hypot(qx, qy) - 22);
+        },
+        Hex(0xFFFFFF, 0), 0, 0);
     // Clear the inside: the ring is 8 pixels wide.
     for (int y = 0; y < 176; ++y)
         for (int x = 0; x < 176; ++x) {
-            const float qx = std::max(std::fabs(x + 0.5f - 88) - 58.0f, 0.0f), qy = std::max(std::fabs(y + 0.5f - 88) - 58.0f, 0.0f);
+            const float qx = std::max(std::fabs(x + 0.5f - 88) - 58.0f, 0.0f),
+                        qy = std::max(std::fabs(y + 0.5f - 88) - 58.0f, 0.0f);
             const float d = std::hypot(qx, qy) - 22;
             if (d < 0.5f) outline.px[size_t(y) * 176 + x].a *= Clamp01(d + 0.5f);
         }

@@ -72,11 +72,15 @@ int main(int argc, char** argv) {
     ok = WriteShape(folder / "gear.png", 96, 96, [](double x, double y) { return Gear(x, y, 96); }) && ok;
     // Panels and buttons are drawn at about the size they show, so stretching keeps the corners round.
     ok = WriteShape(folder / "panel.png", 640, 560,
-                    [](double x, double y) { return RoundedRect(x, y, 320, 280, 318, 278, 36); }) && ok;
+                    [](double x, double y) { return RoundedRect(x, y, 320, 280, 318, 278, 36); }) &&
+         ok;
     ok = WriteShape(folder / "button.png", 400, 64,
-                    [](double x, double y) { return RoundedRect(x, y, 200, 32, 198, 30, 22); }) && ok;
+                    [](double x, double y) { return RoundedRect(x, y, 200, 32, 198, 30, 22); }) &&
+         ok;
     ok = WriteShape(folder / "pill.png", 120, 48,
-                    [](double x, double y) { return RoundedRect(x, y, 60, 24, 58, 22, 22); }) && ok;
-    ok = WriteShape(folder / "round.png", 64, 64, [](double x, double y) { return std::hypot(x - 32, y - 32) - 30; }) && ok;
+                    [](double x, double y) { return RoundedRect(x, y, 60, 24, 58, 22, 22); }) &&
+         ok;
+    ok = WriteShape(folder / "round.png", 64, 64, [](double x, double y) { return std::hypot(x - 32, y - 32) - 30; }) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // Draws the game's sound effects from sine partials, filtered noise and envelopes, and writes them
-// as mono 16-bit 44.1 kHz WAV files: `make_sounds <folder>` (the build's `sounds` target writes
+// as mono 16-bit 44.1 HZ WAV files: `make_sounds <folder>` (the build's `sounds` target writes
 // them into assets/sounds/). Every sound comes from a fixed seed, so a rerun rewrites the same files.
 #include <sndfile.h>
 
@@ -158,7 +158,8 @@ Samples CeramicCut(uint32_t seed, double pitch) {
     Samples s = Blank(0.8);
     Noise noise(seed);
     Burst(s, noise, 0.0, 6000, 0.7, 0.5, 0.002);
-    const double partials[][3] = {{2093, 0.8, 0.2}, {3320, 0.55, 0.15}, {4870, 0.4, 0.1}, {6510, 0.25, 0.08}, {8300, 0.15, 0.05}};
+    const double partials[][3] = {
+        {2093, 0.8, 0.2}, {3320, 0.55, 0.15}, {4870, 0.4, 0.1}, {6510, 0.25, 0.08}, {8300, 0.15, 0.05}};
     for (const auto& p : partials) Ping(s, 0.0, p[0] * pitch, p[1], p[2], 0.0005);
     const double shard = noise.Uniform(0.07, 0.12);
     for (const auto& p : partials) Ping(s, shard, p[0] * pitch * 1.13, p[1] * 0.35, p[2] * 0.7, 0.0005);
@@ -175,7 +176,8 @@ Samples CrateCrush(uint32_t seed, double pitch) {
     Ping(s, 0.0, 520 * pitch, 0.35, 0.035, 0.001);
     Burst(s, noise, 0.0, 1500, 0.7, 0.8, 0.01);
     for (int i = 0; i < 16; ++i)
-        Burst(s, noise, noise.Uniform(0.01, 0.35), noise.Uniform(900, 3200), 1.5, noise.Uniform(0.2, 0.5), noise.Uniform(0.003, 0.008));
+        Burst(s, noise, noise.Uniform(0.01, 0.35), noise.Uniform(900, 3200), 1.5, noise.Uniform(0.2, 0.5),
+              noise.Uniform(0.003, 0.008));
     Finish(s, 0.8f);
     return s;
 }
@@ -212,7 +214,8 @@ Samples Plate(bool on) {
     Noise noise(on ? 61 : 67);
     Burst(s, noise, 0.0, 2500, 1.0, 0.35, 0.002);
     const double from = on ? 480 : 820, to = on ? 820 : 480;
-    Glide(s, 0.005, 0.16, from, to, 0.8, [](double u) { return std::sin(u * TAU * 0.5); }, 0.25);
+    Glide(
+        s, 0.005, 0.16, from, to, 0.8, [](double u) { return std::sin(u * TAU * 0.5); }, 0.25);
     Finish(s, 0.75f);
     return s;
 }
@@ -242,8 +245,9 @@ Samples LevelClear() {
 // The saw losing size: a falling "bwoop" with a slight wobble.
 Samples SawShrink() {
     Samples s = Blank(0.45);
-    Glide(s, 0.0, 0.42, 900, 240, 0.8,
-          [](double u) { return std::min(1.0, u * 25) * (1 - u) * (0.85 + 0.15 * std::cos(TAU * 6 * u)); }, 0.3);
+    Glide(
+        s, 0.0, 0.42, 900, 240, 0.8,
+        [](double u) { return std::min(1.0, u * 25) * (1 - u) * (0.85 + 0.15 * std::cos(TAU * 6 * u)); }, 0.3);
     Finish(s, 0.75f);
     return s;
 }
@@ -255,8 +259,8 @@ Samples MowingLoop() {
     const int n = static_cast<int>(s.size());
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / RATE;
-        const double hum = 0.5 * std::sin(TAU * 90 * t) + 0.3 * std::sin(TAU * 180 * t + 0.7) + 0.18 * std::sin(TAU * 270 * t + 1.9) +
-                           0.1 * std::sin(TAU * 360 * t + 0.3);
+        const double hum = 0.5 * std::sin(TAU * 90 * t) + 0.3 * std::sin(TAU * 180 * t + 0.7) +
+                           0.18 * std::sin(TAU * 270 * t + 1.9) + 0.1 * std::sin(TAU * 360 * t + 0.3);
         const double whir = 0.25 * (0.6 + 0.4 * std::sin(TAU * 15 * t)) * std::sin(TAU * 450 * t);
         s[i] = static_cast<float>(hum + whir);
     }
@@ -358,21 +362,37 @@ int main(int argc, char** argv) {
         Samples samples;
     };
     std::vector<Entry> sounds = {
-        {"fence_cut_1", FenceCut(11, 1.0)},     {"fence_cut_2", FenceCut(12, 0.89)},
-        {"fence_cut_3", FenceCut(13, 1.12)},    {"wood_cut_1", WoodCut(23, 1.0)},
-        {"wood_cut_2", WoodCut(24, 0.86)},      {"wood_cut_3", WoodCut(25, 1.15)},
-        {"ceramic_cut_1", CeramicCut(37, 1.0)}, {"ceramic_cut_2", CeramicCut(38, 0.9)},
-        {"ceramic_cut_3", CeramicCut(39, 1.1)}, {"crate_crush_1", CrateCrush(41, 1.0)},
-        {"crate_crush_2", CrateCrush(42, 0.85)}, {"crate_crush_3", CrateCrush(43, 1.18)},
-        {"slice_1", Slice(53, 1.0)},            {"slice_2", Slice(54, 0.84)},
-        {"slice_3", Slice(55, 1.19)},           {"coin_1", Coin(1.0)},
-        {"coin_2", Coin(1.06)},                 {"coin_3", Coin(0.94)},
-        {"assembly", Assembly()},               {"plate_on", Plate(true)},
-        {"plate_off", Plate(false)},            {"level_clear", LevelClear()},
-        {"saw_shrink", SawShrink()},            {"mowing_loop", MowingLoop()},
+        {"fence_cut_1", FenceCut(11, 1.0)},
+        {"fence_cut_2", FenceCut(12, 0.89)},
+        {"fence_cut_3", FenceCut(13, 1.12)},
+        {"wood_cut_1", WoodCut(23, 1.0)},
+        {"wood_cut_2", WoodCut(24, 0.86)},
+        {"wood_cut_3", WoodCut(25, 1.15)},
+        {"ceramic_cut_1", CeramicCut(37, 1.0)},
+        {"ceramic_cut_2", CeramicCut(38, 0.9)},
+        {"ceramic_cut_3", CeramicCut(39, 1.1)},
+        {"crate_crush_1", CrateCrush(41, 1.0)},
+        {"crate_crush_2", CrateCrush(42, 0.85)},
+        {"crate_crush_3", CrateCrush(43, 1.18)},
+        {"slice_1", Slice(53, 1.0)},
+        {"slice_2", Slice(54, 0.84)},
+        {"slice_3", Slice(55, 1.19)},
+        {"coin_1", Coin(1.0)},
+        {"coin_2", Coin(1.06)},
+        {"coin_3", Coin(0.94)},
+        {"assembly", Assembly()},
+        {"plate_on", Plate(true)},
+        {"plate_off", Plate(false)},
+        {"level_clear", LevelClear()},
+        {"saw_shrink", SawShrink()},
+        {"mowing_loop", MowingLoop()},
         {"star_collect", StarCollect()},
-        {"step_grass_1", StepGrass(101)}, {"step_grass_2", StepGrass(102)}, {"step_grass_3", StepGrass(103)},
-        {"step_ground_1", StepGround(201)}, {"step_ground_2", StepGround(202)}, {"step_ground_3", StepGround(203)},
+        {"step_grass_1", StepGrass(101)},
+        {"step_grass_2", StepGrass(102)},
+        {"step_grass_3", StepGrass(103)},
+        {"step_ground_1", StepGround(201)},
+        {"step_ground_2", StepGround(202)},
+        {"step_ground_3", StepGround(203)},
     };
     bool ok = true;
     for (const Entry& e : sounds) ok = Write(folder / (e.name + ".wav"), e.samples) && ok;

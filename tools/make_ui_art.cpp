@@ -4,32 +4,32 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ui_art.hpp"
+#include "ui_art.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argc > 0 ? argv[0] : "make_ui_art");
-    return 2;
-  }
-  const std::filesystem::path dir = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
-    return 1;
-  }
-  constexpr int kSide = 512;
-  uiart::Picture atlas(kSide, kSide);
-  std::vector<uiart::Placed> placed;
-  if (!uiart::pack(uiart::hudSprites(), kSide, atlas, placed)) {
-    std::fprintf(stderr, "the HUD sprites do not fit a %d-pixel atlas\n", kSide);
-    return 1;
-  }
-  if (!uiart::writePng(atlas, dir / "hud.png") || !uiart::writeTable(placed, kSide, dir / "hud_atlas.json") ||
-      !uiart::writePng(uiart::particleSprite(), dir / "particle.png")) {
-    std::fprintf(stderr, "cannot write into %s\n", dir.string().c_str());
-    return 1;
-  }
-  std::printf("wrote %s\n", dir.string().c_str());
-  return 0;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argc > 0 ? argv[0] : "make_ui_art");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+    constexpr int SIDE = 512;
+    uiart::Picture atlas(SIDE, SIDE);
+    std::vector<uiart::Placed> placed;
+    if (!uiart::pack(uiart::hudSprites(), SIDE, atlas, placed)) {
+        std::fprintf(stderr, "the HUD sprites do not fit a %d-pixel atlas\n", SIDE);
+        return 1;
+    }
+    if (!uiart::writePng(atlas, dir / "hud.png") || !uiart::writeTable(placed, SIDE, dir / "hud_atlas.json") ||
+        !uiart::writePng(uiart::particleSprite(), dir / "particle.png")) {
+        std::fprintf(stderr, "cannot write into %s\n", dir.string().c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", dir.string().c_str());
+    return 0;
 }

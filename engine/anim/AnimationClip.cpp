@@ -24,7 +24,9 @@ void AnimationClip::OnLoaded() {
         const BoneTrack& track = tracks[i];
         std::string where = "/fields/tracks/" + std::to_string(i);
         if (!BodyBoneFromName(track.bone))
-            throw DataError(Path(), where + "/bone", "unknown bone role '" + track.bone + "' (expected a name such as Hips, Spine, RightUpperLeg)");
+            throw DataError(
+                Path(), where + "/bone",
+                "unknown bone role '" + track.bone + "' (expected a name such as Hips, Spine, RightUpperLeg)");
         for (size_t k = 1; k < track.keys.size(); ++k)
             if (track.keys[k].time < track.keys[k - 1].time)
                 throw DataError(Path(), where + "/keys/" + std::to_string(k), "keys must be in time order");

@@ -31,7 +31,7 @@ struct BoneKey {
 
 struct BoneTrack {
     MF_STRUCT(BoneTrack)
-    std::string bone;  // a role name (BodyBoneName)
+    std::string bone;           // a role name (BodyBoneName)
     std::vector<BoneKey> keys;  // in time order
 };
 

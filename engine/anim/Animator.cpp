@@ -139,8 +139,10 @@ void Animator::ApplyPose() {
     if (!anyBone) return;
 
     auto sample = [this](int slot, Pose& into) {
-        if (const AnimationClip* clip = ClipIn(slot)) clip->Sample(_playback[slot].time, into);
-        else into = RestPose();
+        if (const AnimationClip* clip = ClipIn(slot))
+            clip->Sample(_playback[slot].time, into);
+        else
+            into = RestPose();
     };
     sample(IDLE, _pose);
     if (_walkWeight > 0) {

@@ -47,11 +47,11 @@ public:
 
     // Designer data.
     RigBones rig;
-    std::shared_ptr<AnimationClip> idleClip;    // the built-in clips unless scene data says otherwise
+    std::shared_ptr<AnimationClip> idleClip;  // the built-in clips unless scene data says otherwise
     std::shared_ptr<AnimationClip> walkClip;
     std::shared_ptr<AnimationClip> seatedClip;
-    float walkSpeed = 1;        // the "Speed" at which the walk plays at full weight
-    float speed = 1;            // playback rate of every clip
+    float walkSpeed = 1;  // the "Speed" at which the walk plays at full weight
+    float speed = 1;      // playback rate of every clip
     float eventMinWeight = 0.5f;
     bool ikPass = true;
 
@@ -104,9 +104,9 @@ private:
         float weight = 0;
     };
     struct ClipPlayback {
-        float time = 0;      // wrapped
-        float from = 0;      // where this frame's step started
-        float advance = 0;   // how far it went
+        float time = 0;     // wrapped
+        float from = 0;     // where this frame's step started
+        float advance = 0;  // how far it went
         float weight = 0;
     };
     enum Slot { IDLE, WALK, SEATED, SLOT_COUNT };

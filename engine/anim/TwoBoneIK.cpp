@@ -27,7 +27,8 @@ void SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end, Ve
 
     // bend: the joint angle whose opposite side is the distance to the target, by the law of cosines
     float reach = Clamp((target - a).Length(), std::fabs(upperLength - lowerLength), upperLength + lowerLength);
-    float cosine = (upperLength * upperLength + lowerLength * lowerLength - reach * reach) / (2 * upperLength * lowerLength);
+    float cosine =
+        (upperLength * upperLength + lowerLength * lowerLength - reach * reach) / (2 * upperLength * lowerLength);
     float wanted = std::acos(Clamp(cosine, -1.0f, 1.0f));
     // a positive turn about toRoot x toEnd opens the joint
     Vec3 axis = Cross(toRoot, toEnd);

@@ -28,7 +28,8 @@ std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, cons
     f.handle = sf_open(file.c_str(), SFM_READ, &info);
     if (!f.handle) throw DataError(assetPath, "", std::string("not a readable sound file: ") + sf_strerror(nullptr));
     if (info.channels < 1 || info.channels > 2)
-        throw DataError(assetPath, "", "expected a mono or stereo sound, got " + std::to_string(info.channels) + " channels");
+        throw DataError(assetPath, "",
+                        "expected a mono or stereo sound, got " + std::to_string(info.channels) + " channels");
     if (info.frames <= 0) throw DataError(assetPath, "", "the sound has no samples");
 
     // Decoding through floats lets libsndfile scale every format (Vorbis included) to the same range.

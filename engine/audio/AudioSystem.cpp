@@ -48,9 +48,10 @@ std::unique_ptr<AudioSystem::Device> OpenLoopback(int frequency) {
         Log().warn("audio: OpenAL has no loopback device; playing silently");
         return nullptr;
     }
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto formatSupported =
-        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     auto d = std::make_unique<AudioSystem::Device>();
     d->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     d->device = openLoopback ? openLoopback(nullptr) : nullptr;
@@ -59,8 +60,8 @@ std::unique_ptr<AudioSystem::Device> OpenLoopback(int frequency) {
         Log().warn("audio: cannot open a {} Hz stereo loopback device; playing silently", frequency);
         return nullptr;
     }
-    std::vector<ALCint> attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, frequency};
+    std::vector<ALCint> attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,           ALC_FREQUENCY,   frequency};
     std::vector<ALCint> exact = ExactOutputAttributes(d->device);
     attrs.insert(attrs.end(), exact.begin(), exact.end());
     attrs.push_back(0);
@@ -149,8 +150,8 @@ void AudioSystem::MakeCurrent() const {
 }
 
 int AudioSystem::VoicesInUse() const {
-    return static_cast<int>(std::count_if(_voices.begin(), _voices.end(),
-                                          [](const Voice& v) { return v.kind != VoiceKind::Free; }));
+    return static_cast<int>(
+        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.kind != VoiceKind::Free; }));
 }
 
 void AudioSystem::PlayOneOff(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume) {
@@ -209,7 +210,8 @@ int AudioSystem::Acquire() {
         if (v.kind != VoiceKind::Clip && (oldest < 0 || v.serial < _voices[oldest].serial)) oldest = i;
     }
     if (oldest < 0) {
-        if (!_warnedFull) Log().warn("audio: all {} voices play looping or source clips; a sound was dropped", VoiceCapacity());
+        if (!_warnedFull)
+            Log().warn("audio: all {} voices play looping or source clips; a sound was dropped", VoiceCapacity());
         _warnedFull = true;
         return -1;
     }
@@ -237,7 +239,8 @@ void AudioSystem::Start(int index) {
     }
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
-    if (_device->directChannels) alSourcei(v.source, AL_DIRECT_CHANNELS_SOFT, v.clip->Channels() == 2 ? AL_TRUE : AL_FALSE);
+    if (_device->directChannels)
+        alSourcei(v.source, AL_DIRECT_CHANNELS_SOFT, v.clip->Channels() == 2 ? AL_TRUE : AL_FALSE);
     Apply(v);
     alSourcePlay(v.source);
 }

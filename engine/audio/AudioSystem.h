@@ -89,12 +89,12 @@ private:
         VoiceKind kind = VoiceKind::Free;
         AudioSource* owner = nullptr;  // Clip and OneShot
         std::shared_ptr<AudioClip> clip;
-        Vec3 position;                 // AtPoint
-        float volume = 1;              // AtPoint: the volume; OneShot: the scale on the owner's volume
-        double played = 0;             // silent backend: seconds heard so far
+        Vec3 position;      // AtPoint
+        float volume = 1;   // AtPoint: the volume; OneShot: the scale on the owner's volume
+        double played = 0;  // silent backend: seconds heard so far
         long long startFrame = 0;
-        uint64_t serial = 0;           // start order; the oldest one-off gives way first
-        unsigned source = 0;           // the device's source
+        uint64_t serial = 0;  // start order; the oldest one-off gives way first
+        unsigned source = 0;  // the device's source
     };
 
     // Called by AudioSource.

@@ -23,8 +23,7 @@ float Curve::Evaluate(float time) const {
     if (time <= _keys.front().time) return _keys.front().value;
     if (time >= _keys.back().time) return _keys.back().value;
     // first key strictly after time
-    auto it = std::upper_bound(_keys.begin(), _keys.end(), time,
-                               [](float t, const CurveKey& k) { return t < k.time; });
+    auto it = std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const CurveKey& k) { return t < k.time; });
     const CurveKey& k1 = *it;
     const CurveKey& k0 = *(it - 1);
     float dt = k1.time - k0.time;

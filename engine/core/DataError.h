@@ -11,7 +11,8 @@ class DataError : public std::runtime_error {
 public:
     DataError(std::string file, std::string where, const std::string& what)
         : std::runtime_error(file + (where.empty() ? "" : " at " + where) + ": " + what),
-          _file(std::move(file)), _where(std::move(where)) {}
+          _file(std::move(file)),
+          _where(std::move(where)) {}
 
     const std::string& File() const { return _file; }
     const std::string& Where() const { return _where; }

@@ -17,7 +17,8 @@ public:
             _started = false;
             return Clock::duration::zero();
         }
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
         if (!_started || now > _nextStart + period) {
             // the first frame, or more than a whole period late: the schedule starts again from here
             _started = true;

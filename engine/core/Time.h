@@ -13,11 +13,11 @@ struct Time {
     float unscaledFrameTime = 0;  // capped, not scaled
     float fixedFrameTime = DEFAULT_FIXED_STEP;
     float scale = 1;
-    double time = 0;              // scaled seconds since start
+    double time = 0;  // scaled seconds since start
     double unscaledTime = 0;
-    double fixedTime = 0;         // scaled seconds simulated by physics steps
+    double fixedTime = 0;  // scaled seconds simulated by physics steps
     long long frameCount = 0;
-    int targetFrameRate = -1;     // -1: as fast as the display allows
+    int targetFrameRate = -1;  // -1: as fast as the display allows
 
     // Starts a new frame that lasted `realSeconds` of wall time.
     void BeginFrame(float realSeconds);

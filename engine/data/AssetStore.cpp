@@ -46,7 +46,8 @@ bool FiniteFloat(const Json& j, double limit, float& out) {
 }
 
 // The file's objects, depth first, with their paths of names from the file's top objects.
-void ForEachObject(SceneObject& o, const std::string& path, const std::function<void(SceneObject&, const std::string&)>& visit) {
+void ForEachObject(SceneObject& o, const std::string& path,
+                   const std::function<void(SceneObject&, const std::string&)>& visit) {
     visit(o, path);
     for (int i = 0; i < o.ChildCount(); ++i)
         if (SceneObject* child = o.Child(i)) ForEachObject(*child, path + "/" + child->Name(), visit);
@@ -61,21 +62,26 @@ class FileBuilder {
 public:
     FileBuilder(AssetStore& store, std::string file) : _store(store), _file(std::move(file)) {}
 
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const { throw DataError(_file, where, what); }
+    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
+        throw DataError(_file, where, what);
+    }
 
     void Expect(bool ok, const std::string& where, const std::string& what, const Json& got) const {
         if (!ok) Fail(where, "expected " + what + ", got " + Describe(got));
     }
 
-    std::shared_ptr<SceneObject> BuildObject(const Json& j, const std::string& where, SceneObject* parent, int depth = 0) {
+    std::shared_ptr<SceneObject> BuildObject(const Json& j, const std::string& where, SceneObject* parent,
+                                             int depth = 0) {
         Expect(j.is_object(), where, "an object", j);
-        if (depth >= MAX_NESTING) Fail(where, "objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
+        if (depth >= MAX_NESTING)
+            Fail(where, "objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
         std::shared_ptr<SceneObject> o;
         bool fromTemplate = j.contains("template");
         if (fromTemplate) {
             const Json& t = j["template"];
             Expect(t.is_string(), Child(where, "template"), "a template path", t);
-            std::shared_ptr<ObjectTemplate> tpl = LoadAsset<ObjectTemplate>(t.get<std::string>(), Child(where, "template"));
+            std::shared_ptr<ObjectTemplate> tpl =
+                LoadAsset<ObjectTemplate>(t.get<std::string>(), Child(where, "template"));
             o = CloneHierarchy(*tpl->prototype);
         } else {
             o = std::make_shared<SceneObject>(nullptr, "Object");
@@ -89,7 +95,8 @@ public:
             } else if (key == "id") {
                 Expect(value.is_string(), at, "a string", value);
                 const std::string& id = value.get<std::string>();
-                if (_componentIds.contains(id) || !_objectIds.emplace(id, o.get()).second) Fail(at, "duplicate id '" + id + "'");
+                if (_componentIds.contains(id) || !_objectIds.emplace(id, o.get()).second)
+                    Fail(at, "duplicate id '" + id + "'");
             } else if (key == "active") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 o->SetActive(value.get<bool>());
@@ -110,8 +117,9 @@ public:
                 Expect(value.is_array(), at, "an array of objects", value);
                 for (size_t i = 0; i < value.size(); ++i) BuildObject(value[i], Child(at, i), o.get(), depth + 1);
             } else if (key != "template") {
-                Fail(at, "unknown object key '" + key + "' (expected name, id, active, layer, position, rotation, "
-                         "scale, components, children or template)");
+                Fail(at, "unknown object key '" + key +
+                             "' (expected name, id, active, layer, position, rotation, "
+                             "scale, components, children or template)");
             }
         }
         return o;
@@ -198,7 +206,8 @@ private:
             if (key == "id") {
                 Expect(value.is_string(), at, "a string", value);
                 const std::string& id = value.get<std::string>();
-                if (_objectIds.contains(id) || !_componentIds.emplace(id, c).second) Fail(at, "duplicate id '" + id + "'");
+                if (_objectIds.contains(id) || !_componentIds.emplace(id, c).second)
+                    Fail(at, "duplicate id '" + id + "'");
             } else if (key == "enabled") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 c->SetEnabled(value.get<bool>());
@@ -230,7 +239,8 @@ private:
         long long v = j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)
                           ? LLONG_MAX
                           : j.get<long long>();
-        if (v < INT_MIN || v > INT_MAX) Fail(where, "expected " + what + " within -2147483648..2147483647, got " + Describe(j));
+        if (v < INT_MIN || v > INT_MAX)
+            Fail(where, "expected " + what + " within -2147483648..2147483647, got " + Describe(j));
         return static_cast<int>(v);
     }
 
@@ -326,21 +336,18 @@ private:
 
     Argument ReadArgument(const MethodInfo& m, const Json& j, const std::string& where) const {
         switch (m.parameter) {
-            case Argument::Kind::Int:
-                return Argument::Of(ReadInt(j, where));
+            case Argument::Kind::Int: return Argument::Of(ReadInt(j, where));
             case Argument::Kind::Bool:
                 Expect(j.is_boolean(), where, "a boolean", j);
                 return Argument::Of(j.get<bool>());
-            case Argument::Kind::Float:
-                return Argument::Of(ReadFloat(j, where));
+            case Argument::Kind::Float: return Argument::Of(ReadFloat(j, where));
             case Argument::Kind::String:
                 Expect(j.is_string(), where, "a string", j);
                 return Argument::Of(j.get<std::string>());
             case Argument::Kind::Component:
                 Expect(j.is_string(), where, "a component reference", j);
                 return Argument::Of(ResolveComponent(j.get<std::string>(), *m.componentParameter, where));
-            case Argument::Kind::None:
-                break;
+            case Argument::Kind::None: break;
         }
         Fail(where, "method '" + m.name + "' takes no argument");
     }
@@ -364,10 +371,12 @@ private:
             if (!binding.type || binding.type->kind != TypeInfo::Kind::Component)
                 Fail(Child(at, "component"), "unknown component type '" + typeName + "'");
             if (!binding.target->FindComponent(*binding.type))
-                Fail(Child(at, "target"), "object '" + b["target"].get<std::string>() + "' has no " + typeName + " component");
+                Fail(Child(at, "target"),
+                     "object '" + b["target"].get<std::string>() + "' has no " + typeName + " component");
             std::string methodName = b["method"].get<std::string>();
             binding.method = binding.type->FindMethod(methodName);
-            if (!binding.method) Fail(Child(at, "method"), "'" + typeName + "' has no bindable method '" + methodName + "'");
+            if (!binding.method)
+                Fail(Child(at, "method"), "'" + typeName + "' has no bindable method '" + methodName + "'");
             if (b.contains("argument")) {
                 binding.hasArgument = true;
                 binding.argument = ReadArgument(*binding.method, b["argument"], Child(at, "argument"));
@@ -387,12 +396,8 @@ private:
                 Expect(j.is_boolean(), where, "a boolean", j);
                 *static_cast<bool*>(field) = j.get<bool>();
                 break;
-            case FieldKind::Int:
-                *static_cast<int*>(field) = ReadInt(j, where);
-                break;
-            case FieldKind::Float:
-                *static_cast<float*>(field) = ReadFloat(j, where);
-                break;
+            case FieldKind::Int: *static_cast<int*>(field) = ReadInt(j, where); break;
+            case FieldKind::Float: *static_cast<float*>(field) = ReadFloat(j, where); break;
             case FieldKind::String:
                 Expect(j.is_string(), where, "a string", j);
                 *static_cast<std::string*>(field) = j.get<std::string>();
@@ -402,43 +407,43 @@ private:
                 *static_cast<Vec2*>(field) = {v[0], v[1]};
                 break;
             }
-            case FieldKind::Vec3:
-                *static_cast<Vec3*>(field) = ReadVec3(j, where);
-                break;
+            case FieldKind::Vec3: *static_cast<Vec3*>(field) = ReadVec3(j, where); break;
             case FieldKind::Vec4: {
                 auto v = ReadNumbers(j, where, 4, 4, "[x, y, z, w]");
                 *static_cast<Vec4*>(field) = {v[0], v[1], v[2], v[3]};
                 break;
             }
-            case FieldKind::Quat:
-                *static_cast<Quat*>(field) = ReadQuat(j, where);
-                break;
-            case FieldKind::Rgba:
-                *static_cast<Rgba*>(field) = ReadRgba(j, where);
-                break;
-            case FieldKind::Curve:
-                *static_cast<Curve*>(field) = ReadCurve(j, where);
-                break;
+            case FieldKind::Quat: *static_cast<Quat*>(field) = ReadQuat(j, where); break;
+            case FieldKind::Rgba: *static_cast<Rgba*>(field) = ReadRgba(j, where); break;
+            case FieldKind::Curve: *static_cast<Curve*>(field) = ReadCurve(j, where); break;
             case FieldKind::ObjectRef:
-                if (j.is_null()) { type.setObject(field, nullptr); break; }
+                if (j.is_null()) {
+                    type.setObject(field, nullptr);
+                    break;
+                }
                 Expect(j.is_string(), where, "an object id or path", j);
                 type.setObject(field, ResolveObject(j.get<std::string>(), where));
                 break;
             case FieldKind::ComponentRef:
-                if (j.is_null()) { type.setComponent(field, nullptr); break; }
+                if (j.is_null()) {
+                    type.setComponent(field, nullptr);
+                    break;
+                }
                 Expect(j.is_string(), where, "a component or object id or path", j);
                 type.setComponent(field, ResolveComponent(j.get<std::string>(), *type.refType, where));
                 break;
             case FieldKind::Asset: {
-                if (j.is_null()) { type.setAsset(field, nullptr); break; }
+                if (j.is_null()) {
+                    type.setAsset(field, nullptr);
+                    break;
+                }
                 Expect(j.is_string(), where, "an asset path", j);
                 std::shared_ptr<Asset> a = LoadAnyAsset(j.get<std::string>(), where);
-                if (!type.setAsset(field, a)) Fail(where, "expected a " + type.refType->name + " asset, got " + a->Type().name);
+                if (!type.setAsset(field, a))
+                    Fail(where, "expected a " + type.refType->name + " asset, got " + a->Type().name);
                 break;
             }
-            case FieldKind::Response:
-                ReadResponse(*type.response(field), j, where);
-                break;
+            case FieldKind::Response: ReadResponse(*type.response(field), j, where); break;
             case FieldKind::Struct:
                 Expect(j.is_object(), where, "an object of " + type.refType->name + " fields", j);
                 for (auto& [key, value] : j.items()) {
@@ -450,7 +455,8 @@ private:
             case FieldKind::List:
                 Expect(j.is_array(), where, "an array", j);
                 type.listResize(field, j.size());
-                for (size_t i = 0; i < j.size(); ++i) ReadField(*type.element, type.listAt(field, i), j[i], Child(where, i));
+                for (size_t i = 0; i < j.size(); ++i)
+                    ReadField(*type.element, type.listAt(field, i), j[i], Child(where, i));
                 break;
         }
     }

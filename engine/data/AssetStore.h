@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <nlohmann/json_fwd.hpp>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,7 +24,8 @@ class SceneObject;
 class AssetStore {
 public:
     // Makes an asset from a file that is not JSON (textures, sounds), by file extension.
-    using FileLoader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path)>;
+    using FileLoader =
+        std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path)>;
 
     explicit AssetStore(std::filesystem::path root);
 
@@ -38,7 +39,8 @@ public:
         auto asset = Load(path);
         auto typed = std::dynamic_pointer_cast<T>(asset);
         if (!typed)
-            throw DataError(std::string(path), "", "expected a " + std::string(T::TypeName) + " asset, got " + asset->Type().name);
+            throw DataError(std::string(path), "",
+                            "expected a " + std::string(T::TypeName) + " asset, got " + asset->Type().name);
         return typed;
     }
     std::shared_ptr<ObjectTemplate> LoadTemplate(std::string_view path) { return Load<ObjectTemplate>(path); }

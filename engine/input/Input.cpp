@@ -106,8 +106,10 @@ void Input::FeedKey(int sdlScancode, bool down) {
 
 void Input::FeedGamepadAxis(int axis, float value) {
     value = std::clamp(value, -1.0f, 1.0f);
-    if (axis == static_cast<int>(GamepadAxis::LeftX)) g.stick.x = value;
-    else if (axis == static_cast<int>(GamepadAxis::LeftY)) g.stick.y = value;
+    if (axis == static_cast<int>(GamepadAxis::LeftX))
+        g.stick.x = value;
+    else if (axis == static_cast<int>(GamepadAxis::LeftY))
+        g.stick.y = value;
 }
 
 void Input::FeedGamepadButton(int button, bool down) {

@@ -85,10 +85,12 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         const Collider* c = ColliderOf(r.m_hitCollisionObject, child);
-        if (!c || !settings.LayersCollide(layer, c->Layer()) || InHierarchy(c->GetObject(), owner)) return m_closestHitFraction;
+        if (!c || !settings.LayersCollide(layer, c->Layer()) || InHierarchy(c->GetObject(), owner))
+            return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };

@@ -64,8 +64,7 @@ Box3 ShapeBounds(const ColliderShape& s, Vec3 position, Quat rotation, Vec3 scal
     const Vec3 a = Abs(scale);
     const Vec3 center = position + rotation * Scale(scale, s.center);
     switch (s.kind) {
-        case ColliderShape::Kind::Box:
-            return {center, RotatedExtents(rotation, Scale(a, Abs(s.size)) * 0.5f)};
+        case ColliderShape::Kind::Box: return {center, RotatedExtents(rotation, Scale(a, Abs(s.size)) * 0.5f)};
         case ColliderShape::Kind::Sphere: {
             float r = std::fabs(s.radius) * std::max({a.x, a.y, a.z});
             return {center, {r, r, r}};

@@ -27,10 +27,10 @@ struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, ConvexHull, UprightCapsule };
     Kind kind = Kind::Box;
     Vec3 center;
-    Vec3 size = Vec3::One();                 // Box
-    float radius = 0.5f;                     // Sphere, Capsule, UprightCapsule
-    float height = 2.0f;                     // Capsule, UprightCapsule: end to end, caps included
-    int direction = 1;                       // Capsule: axis 0 = x, 1 = y, 2 = z
+    Vec3 size = Vec3::One();                    // Box
+    float radius = 0.5f;                        // Sphere, Capsule, UprightCapsule
+    float height = 2.0f;                        // Capsule, UprightCapsule: end to end, caps included
+    int direction = 1;                          // Capsule: axis 0 = x, 1 = y, 2 = z
     const std::vector<Vec3>* points = nullptr;  // ConvexHull, in the object's frame
 };
 

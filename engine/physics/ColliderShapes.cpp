@@ -99,11 +99,14 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
     Slot* sa = SlotOf(a);
     Slot* sb = SlotOf(b);
-    auto emptyBody = [](const Slot* s) { return s->kind == SlotKind::Body && static_cast<const BodySlot*>(s)->children.empty(); };
+    auto emptyBody = [](const Slot* s) {
+        return s->kind == SlotKind::Body && static_cast<const BodySlot*>(s)->children.empty();
+    };
     if (emptyBody(sa) || emptyBody(sb)) return false;
     bool ta = sa->kind == SlotKind::Trigger;
     bool tb = sb->kind == SlotKind::Trigger;

@@ -44,15 +44,15 @@ struct BodySlot;
 
 struct ColliderSlot : Slot {
     Collider* collider = nullptr;
-    uint32_t id = 0;                // serial number: orders trigger pairs the same way every run
+    uint32_t id = 0;  // serial number: orders trigger pairs the same way every run
     int layer = 0;
     Rigidbody* attached = nullptr;  // the body it belongs to (for triggers: the body it rides on)
     BodySlot* body = nullptr;       // BodyChild only
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // Static, Trigger, Mover
+    std::unique_ptr<btCollisionObject> object;          // Static, Trigger, Mover
     btTransform offset = btTransform::getIdentity();    // shape frame in the object's frame
     btTransform relative = btTransform::getIdentity();  // BodyChild: shape frame in the body object's frame
-    Vec3 builtScale;                // the object's world scale the shape was built for
+    Vec3 builtScale;                                    // the object's world scale the shape was built for
     float volume = 0;
     bool inWorld = false;
 };
@@ -61,14 +61,14 @@ struct BodySlot : Slot {
     Rigidbody* rb = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    btSphereShape placeholder{0.0f};  // the shape of a body without solid colliders
-    std::vector<ColliderSlot*> children;  // in compound child order
+    btSphereShape placeholder{0.0f};                     // the shape of a body without solid colliders
+    std::vector<ColliderSlot*> children;                 // in compound child order
     btTransform principal = btTransform::getIdentity();  // centre of mass and principal axes in the object frame
     btVector3 inertia{0, 0, 0};
-    bool dirty = true;     // the shape or mass must be rebuilt before the body is used
+    bool dirty = true;  // the shape or mass must be rebuilt before the body is used
     bool inWorld = false;
-    bool dynamic = false;  // simulated (not kinematic)
-    bool moved = false;    // a MovePosition / MoveRotation was applied in this step
+    bool dynamic = false;    // simulated (not kinematic)
+    bool moved = false;      // a MovePosition / MoveRotation was applied in this step
     bool wasActive = false;  // awake when the step began
 };
 
@@ -89,12 +89,13 @@ Collider* ColliderOf(const btCollisionObject* object, int childIndex);
 
 // Builds the Bullet shape of a collider for an object of the given world scale. `offset` receives
 // the shape's frame in the object's frame; `volume` its volume (for spreading a body's mass).
-std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, Vec3 scale, btTransform& offset, float& volume);
+std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, Vec3 scale, btTransform& offset,
+                                             float& volume);
 
 // Where a ray (unit direction) first enters a shape placed at `pose`, within maxDistance; a shape the
 // ray starts inside is not hit. The normal is in world space.
-bool RayShape(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-              const btVector3& dir, btScalar maxDistance, btScalar& distance, btVector3& normal);
+bool RayShape(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose,
+              const btVector3& from, const btVector3& dir, btScalar maxDistance, btScalar& distance, btVector3& normal);
 
 class Dispatcher : public btCollisionDispatcher {
 public:

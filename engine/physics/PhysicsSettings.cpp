@@ -37,7 +37,9 @@ class SettingsReader {
 public:
     explicit SettingsReader(std::string file) : _file(std::move(file)) {}
 
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const { throw DataError(_file, where, what); }
+    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
+        throw DataError(_file, where, what);
+    }
 
     void Expect(bool ok, const std::string& where, const std::string& what, const Json& got) const {
         if (!ok) Fail(where, "expected " + what + ", got " + got.type_name());
@@ -66,7 +68,8 @@ public:
                 s.Gravity = {Number(value[0], at + "/0"), Number(value[1], at + "/1"), Number(value[2], at + "/2")};
             } else if (key == "fixedStep") {
                 s.FixedStep = Number(value, at);
-                if (!(s.FixedStep > 0.0f && s.FixedStep <= 1.0f)) Fail(at, "expected a step of more than 0 and at most 1 second");
+                if (!(s.FixedStep > 0.0f && s.FixedStep <= 1.0f))
+                    Fail(at, "expected a step of more than 0 and at most 1 second");
             } else if (key == "queriesHitTriggers") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 s.QueriesHitTriggers = value.get<bool>();
@@ -82,8 +85,10 @@ public:
                     s.SetLayerCollision(Layer(pair[0], pairAt + "/0"), Layer(pair[1], pairAt + "/1"), false);
                 }
             } else {
-                Fail(at, "unknown key '" + key +
-                             "' (expected gravity, fixedStep, queriesHitTriggers, autoSyncTransforms or ignoredLayerPairs)");
+                Fail(
+                    at,
+                    "unknown key '" + key +
+                        "' (expected gravity, fixedStep, queriesHitTriggers, autoSyncTransforms or ignoredLayerPairs)");
             }
         }
         return s;

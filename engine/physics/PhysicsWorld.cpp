@@ -81,7 +81,8 @@ struct RayCast : btBroadphaseRayCallback {
         const Slot* s = SlotOf(object);
         if (s->kind == SlotKind::Trigger && !hitTriggers) return true;
         if (s->kind != SlotKind::Body) {
-            Test(object, *object->getCollisionShape(), object->getWorldTransform(), static_cast<const ColliderSlot*>(s)->collider);
+            Test(object, *object->getCollisionShape(), object->getWorldTransform(),
+                 static_cast<const ColliderSlot*>(s)->collider);
             return true;
         }
         // A body's colliders may sit on different layers; the body only carries their union.
@@ -90,7 +91,8 @@ struct RayCast : btBroadphaseRayCallback {
         for (size_t i = 0; i < b->children.size(); ++i) {
             const ColliderSlot* c = b->children[i];
             if (!(LayerBit(c->layer) & layerMask)) continue;
-            Test(object, *c->shape, object->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)), c->collider);
+            Test(object, *c->shape, object->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
+                 c->collider);
         }
         return true;
     }
@@ -203,7 +205,9 @@ void PhysicsWorld::Impl::MakeStandalone(ColliderSlot& c) {
     object->setUserPointer(&c);
     int flags = 0;
     switch (c.kind) {
-        case SlotKind::Trigger: flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE; break;
+        case SlotKind::Trigger:
+            flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            break;
         case SlotKind::Mover: flags = btCollisionObject::CF_KINEMATIC_OBJECT; break;
         default: flags = btCollisionObject::CF_STATIC_OBJECT; break;
     }
@@ -283,7 +287,9 @@ void PhysicsWorld::Impl::AddCollider(Collider& col) {
     c->collider = &col;
     c->id = nextColliderId++;
     c->layer = col.GetObject().Layer();
-    c->kind = dynamic_cast<CharacterMover*>(&col) ? SlotKind::Mover : col.IsTrigger() ? SlotKind::Trigger : SlotKind::Static;
+    c->kind = dynamic_cast<CharacterMover*>(&col) ? SlotKind::Mover
+              : col.IsTrigger()                   ? SlotKind::Trigger
+                                                  : SlotKind::Static;
     col._slot = c;
     colliders.push_back(c);
     AddWatch(*c, col.GetObject());
@@ -410,8 +416,9 @@ void PhysicsWorld::Impl::ApplyBodyMode(BodySlot& b) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     b.dynamic = !rb._isKinematic;
-    int flags = body.getCollisionFlags() &
-                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // A body without solid colliders falls, but touches nothing.
     if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (b.dynamic) {
@@ -667,7 +674,8 @@ void PhysicsWorld::Impl::CollectTriggerPairs() {
             }
             if (settings.LayersCollide(trigger->layer, other->layer) &&
                 &other->collider->GetObject() != &trigger->collider->GetObject())
-                found.push_back({(static_cast<uint64_t>(trigger->id) << 32) | other->id, trigger->collider, other->collider});
+                found.push_back(
+                    {(static_cast<uint64_t>(trigger->id) << 32) | other->id, trigger->collider, other->collider});
             // One touching point is enough, except that each child of a body is its own collider.
             if (otherSlot->kind != SlotKind::Body) break;
         }
@@ -753,7 +761,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (!(length > EPSILON) || !(maxDistance > 0) || layerMask == 0) return false;
     const Vec3 dir = direction / length;
     const float distance = std::min(maxDistance, 1e6f);
-    bool hitTriggers = triggers == TriggerQuery::UseGlobal ? w.settings.QueriesHitTriggers : triggers == TriggerQuery::Collide;
+    bool hitTriggers =
+        triggers == TriggerQuery::UseGlobal ? w.settings.QueriesHitTriggers : triggers == TriggerQuery::Collide;
     RayCast ray(ToBt(origin), ToBt(dir), distance, layerMask, hitTriggers);
     w.broadphase.rayTest(ray.from, ray.from + ray.dir * distance, ray);
     if (!ray.collider) return false;

@@ -35,7 +35,7 @@ class CharacterMover;
 namespace physics_detail {
 struct ColliderSlot;
 struct BodySlot;
-}
+}  // namespace physics_detail
 
 struct RaycastHit {
     Vec3 Point;

@@ -15,7 +15,8 @@ namespace {
 constexpr btScalar PARALLEL = 1e-9f;
 
 // Entry of a ray (origin o, unit direction d) into a ball; false when it misses or starts inside.
-bool RayBall(const btVector3& o, const btVector3& d, const btVector3& centre, btScalar radius, btScalar& t, btVector3& n) {
+bool RayBall(const btVector3& o, const btVector3& d, const btVector3& centre, btScalar radius, btScalar& t,
+             btVector3& n) {
     btVector3 oc = o - centre;
     btScalar c = oc.length2() - radius * radius;
     if (c <= 0) return false;
@@ -136,8 +137,8 @@ bool RayHull(const btConvexPolyhedron& hull, const btVector3& o, const btVector3
 }
 
 // Bullet's own test, for shapes the exact tests above do not know.
-bool RayGeneral(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-                const btVector3& d, btScalar maxDistance, btScalar& t, btVector3& n) {
+bool RayGeneral(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose,
+                const btVector3& from, const btVector3& d, btScalar maxDistance, btScalar& t, btVector3& n) {
     btCollisionWorld::ClosestRayResultCallback cb(from, from + d * maxDistance);
     btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), from + d * maxDistance);
     btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(object), &shape, pose, cb);
@@ -149,8 +150,9 @@ bool RayGeneral(const btCollisionObject* object, const btCollisionShape& shape, 
 
 }  // namespace
 
-bool RayShape(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-              const btVector3& dir, btScalar maxDistance, btScalar& distance, btVector3& normal) {
+bool RayShape(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose,
+              const btVector3& from, const btVector3& dir, btScalar maxDistance, btScalar& distance,
+              btVector3& normal) {
     const btVector3 o = pose.invXform(from);
     const btVector3 d = dir * pose.getBasis();  // into the shape's frame
     btScalar t = 0;
@@ -170,12 +172,12 @@ bool RayShape(const btCollisionObject* object, const btCollisionShape& shape, co
         }
         case CONVEX_HULL_SHAPE_PROXYTYPE: {
             const btConvexPolyhedron* hull = static_cast<const btConvexHullShape&>(shape).getConvexPolyhedron();
-            if (!hull || hull->m_faces.size() < 4) return RayGeneral(object, shape, pose, from, dir, maxDistance, distance, normal);
+            if (!hull || hull->m_faces.size() < 4)
+                return RayGeneral(object, shape, pose, from, dir, maxDistance, distance, normal);
             hit = RayHull(*hull, o, d, t, n);
             break;
         }
-        default:
-            return RayGeneral(object, shape, pose, from, dir, maxDistance, distance, normal);
+        default: return RayGeneral(object, shape, pose, from, dir, maxDistance, distance, normal);
     }
     if (!hit || t > maxDistance) return false;
     distance = t;

@@ -118,12 +118,8 @@ void Rigidbody::AddForce(Vec3 force, ForceKind mode) {
     // Forces never move a kinematic body.
     if (_isKinematic) return;
     switch (mode) {
-        case ForceKind::Force:
-            _pendingForce += force;
-            break;
-        case ForceKind::Acceleration:
-            _pendingAcceleration += force;
-            break;
+        case ForceKind::Force: _pendingForce += force; break;
+        case ForceKind::Acceleration: _pendingAcceleration += force; break;
         case ForceKind::Impulse:
             if (BodySlot* b = Built()) {
                 b->body->applyCentralImpulse(ToBt(force));
@@ -154,12 +150,8 @@ void Rigidbody::AddForceAt(Vec3 force, Vec3 position, ForceKind mode) {
 void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
     if (_isKinematic) return;
     switch (mode) {
-        case ForceKind::Force:
-            _pendingTorque += torque;
-            break;
-        case ForceKind::Acceleration:
-            _pendingAngularAcceleration += torque;
-            break;
+        case ForceKind::Force: _pendingTorque += torque; break;
+        case ForceKind::Acceleration: _pendingAngularAcceleration += torque; break;
         case ForceKind::Impulse:
             if (BodySlot* b = Built()) {
                 b->body->applyTorqueImpulse(ToBt(torque));

@@ -21,9 +21,9 @@ struct BodySlot;
 }
 
 enum class ForceKind {
-    Force,           // newtons, spread over the next physics step; mass matters
-    Acceleration,    // units per second squared over the next physics step; mass does not matter
-    Impulse,         // changes the velocity at once by impulse / mass
+    Force,         // newtons, spread over the next physics step; mass matters
+    Acceleration,  // units per second squared over the next physics step; mass does not matter
+    Impulse,       // changes the velocity at once by impulse / mass
     VelocityStep,  // changes the velocity at once by the given amount
 };
 

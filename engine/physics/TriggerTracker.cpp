@@ -42,7 +42,8 @@ void TriggerTracker::Leave(Pair& p) {
 
 void TriggerTracker::Update() {
     std::sort(_found.begin(), _found.end());
-    _found.erase(std::unique(_found.begin(), _found.end(), [](const FoundPair& a, const FoundPair& b) { return a.key == b.key; }),
+    _found.erase(std::unique(_found.begin(), _found.end(),
+                             [](const FoundPair& a, const FoundPair& b) { return a.key == b.key; }),
                  _found.end());
 
     // Merge last step's pairs with this step's overlaps; both lists are sorted by key.

@@ -46,7 +46,7 @@ private:
     void Leave(Pair& p);
 
     std::vector<FoundPair> _found;
-    std::vector<Pair> _pairs;   // sorted by key
+    std::vector<Pair> _pairs;  // sorted by key
     std::vector<Pair> _merged;
 };
 

@@ -55,8 +55,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool driverAsked = asked && *asked;
     const bool noDisplay = !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
-    const char* NO_DISPLAY = "there is no display to open the game window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-                             "set); start it from a desktop session or under xvfb-run, or pass --headless";
+    const char* NO_DISPLAY =
+        "there is no display to open the game window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+        "set); start it from a desktop session or under xvfb-run, or pass --headless";
     if (noDisplay && !driverAsked && !o.allowOffscreen) {
         error = NO_DISPLAY;
         return nullptr;
@@ -100,8 +101,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     std::unique_ptr<Window> w(new Window());
     w->_flavor = o.flavor;
     w->_fullscreen = o.fullscreen;
-    w->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                  o.height, flags);
+    w->_window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!w->_window) {
         error = std::string("cannot open the game window: ") + SDL_GetError();
         return nullptr;
@@ -149,7 +150,8 @@ void Window::OpenFirstGamepad() {
 
 bool Window::IsOpenGamepad(int instanceId) const {
     if (!_gamepad) return false;
-    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(_gamepad))) == instanceId;
+    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(_gamepad))) ==
+           instanceId;
 }
 
 void Window::SetFullscreen(bool fullscreen) {
@@ -180,9 +182,7 @@ void Window::HandleEvent(const SDL_Event& e) {
     };
 
     switch (e.type) {
-        case SDL_QUIT:
-            _closeRequested = true;
-            break;
+        case SDL_QUIT: _closeRequested = true; break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: _closeRequested = true; break;
@@ -205,7 +205,8 @@ void Window::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             Input::FeedKey(e.key.keysym.scancode, down);
-            const bool enter = e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+            const bool enter =
+                e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
             if (down && !e.key.repeat &&
                 (e.key.keysym.scancode == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))))
                 ToggleFullscreen();
@@ -224,17 +225,18 @@ void Window::HandleEvent(const SDL_Event& e) {
             if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMouseMove(mousePixels(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
-            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y), TouchPhase::Began);
+            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y),
+                             TouchPhase::Began);
             break;
         case SDL_FINGERMOTION:
-            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y), TouchPhase::Moved);
+            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y),
+                             TouchPhase::Moved);
             break;
         case SDL_FINGERUP:
-            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y), TouchPhase::Ended);
+            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y),
+                             TouchPhase::Ended);
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            OpenFirstGamepad();
-            break;
+        case SDL_CONTROLLERDEVICEADDED: OpenFirstGamepad(); break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (IsOpenGamepad(e.cdevice.which)) {
                 SDL_GameControllerClose(static_cast<SDL_GameController*>(_gamepad));
@@ -253,11 +255,12 @@ void Window::HandleEvent(const SDL_Event& e) {
         case SDL_CONTROLLERAXISMOTION:
             if (!IsOpenGamepad(e.caxis.which)) break;
             // SDL's stick y grows downwards; the game's grows upwards.
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::FeedGamepadAxis(0, StickValue(e.caxis.value));
-            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) Input::FeedGamepadAxis(1, -StickValue(e.caxis.value));
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                Input::FeedGamepadAxis(0, StickValue(e.caxis.value));
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                Input::FeedGamepadAxis(1, -StickValue(e.caxis.value));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -18,7 +18,7 @@ enum class GLFlavor { Core33, ES30 };
 
 struct WindowOptions {
     std::string title = "Mowfield";
-    int width = 1280;   // in window points; the drawable may be larger on high-DPI screens
+    int width = 1280;  // in window points; the drawable may be larger on high-DPI screens
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;

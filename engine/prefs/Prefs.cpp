@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -32,14 +32,13 @@ constexpr int kQuitBusyWaitMs = 1000;
 // in the way. Only the former justify moving the player's file aside.
 bool IsDamage(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-    case SQLITE_MISMATCH:
-    case SQLITE_ERROR:  // our fixed statements only fail this way when the table is not the one we made
-        return true;
-    default:
-        return false;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_MISMATCH:
+        case SQLITE_ERROR:  // our fixed statements only fail this way when the table is not the one we made
+            return true;
+        default: return false;
     }
 }
 
@@ -193,30 +192,29 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
                 problem = "its name is not text";
             } else {
                 switch (sqlite3_column_type(stmt, 1)) {
-                case SQLITE_INTEGER:
-                    if (value >= INT_MIN && value <= INT_MAX) {
-                        _values.emplace(key, Entry{static_cast<int>(value), false});
-                        return true;
+                    case SQLITE_INTEGER:
+                        if (value >= INT_MIN && value <= INT_MAX) {
+                            _values.emplace(key, Entry{static_cast<int>(value), false});
+                            return true;
+                        }
+                        problem = fmt::format("{} is outside the range of a stored whole number ({}..{})", value,
+                                              INT_MIN, INT_MAX);
+                        break;
+                    case SQLITE_FLOAT:
+                        problem = fmt::format("{} is not a whole number", sqlite3_column_double(stmt, 1));
+                        break;
+                    case SQLITE_TEXT: {
+                        std::string shown(text(stmt, 1).substr(0, 40));
+                        for (char& c : shown)
+                            if (static_cast<unsigned char>(c) < 0x20) c = '?';
+                        problem = "the text '" + shown + "' is not a whole number";
+                        break;
                     }
-                    problem = fmt::format("{} is outside the range of a stored whole number ({}..{})", value, INT_MIN,
-                                          INT_MAX);
-                    break;
-                case SQLITE_FLOAT:
-                    problem = fmt::format("{} is not a whole number", sqlite3_column_double(stmt, 1));
-                    break;
-                case SQLITE_TEXT: {
-                    std::string shown(text(stmt, 1).substr(0, 40));
-                    for (char& c : shown)
-                        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-                    problem = "the text '" + shown + "' is not a whole number";
-                    break;
-                }
-                case SQLITE_BLOB:
-                    problem = fmt::format("{} bytes of binary data are not a whole number", sqlite3_column_bytes(stmt, 1));
-                    break;
-                default:
-                    problem = "it holds no value";
-                    break;
+                    case SQLITE_BLOB:
+                        problem = fmt::format("{} bytes of binary data are not a whole number",
+                                              sqlite3_column_bytes(stmt, 1));
+                        break;
+                    default: problem = "it holds no value"; break;
                 }
             }
             Log().warn("Settings store {}: the stored value of '{}' cannot be used ({}); reading it as not set",
@@ -246,9 +244,11 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
         {&_commit, "COMMIT"},
         {&_rollback, "ROLLBACK"},
         {&_clear, "DELETE FROM prefs"},
-        {&_upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
-        {&_dropUnreadable, "DELETE FROM prefs WHERE typeof(key) <> 'text' OR typeof(value) <> 'integer' OR "
-                           "value NOT BETWEEN -2147483648 AND 2147483647"},
+        {&_upsert,
+         "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&_dropUnreadable,
+         "DELETE FROM prefs WHERE typeof(key) <> 'text' OR typeof(value) <> 'integer' OR "
+         "value NOT BETWEEN -2147483648 AND 2147483647"},
     };
     for (auto [stmt, sql] : statements) {
         rc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -270,8 +270,8 @@ void Prefs::MoveAside(const std::string& reason) {
     std::error_code ec;
     fs::rename(_path, aside, ec);
     if (ec)
-        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and could not be moved to " +
-                         aside.string() + ": " + ec.message());
+        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason +
+                         ") and could not be moved to " + aside.string() + ": " + ec.message());
     // The companions keep SQLite's naming next to the moved file, so opening it by hand still finds its log.
     // A stale log left behind would be replayed into the fresh store, so failing to move it is fatal.
     for (const char* companion : {"-wal", "-shm"}) {
@@ -282,8 +282,8 @@ void Prefs::MoveAside(const std::string& reason) {
             throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and its " +
                              from.string() + " could not be moved aside: " + ec.message());
     }
-    Log().warn("Settings store {} was unreadable ({}); moved it to {} and starting with fresh settings",
-               _path.string(), reason, aside.string());
+    Log().warn("Settings store {} was unreadable ({}); moved it to {} and starting with fresh settings", _path.string(),
+               reason, aside.string());
 }
 
 fs::path Prefs::AsidePath(std::string_view label) const {

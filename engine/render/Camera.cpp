@@ -5,9 +5,12 @@
 namespace mf {
 
 void Camera::OnCreate() {
-    if (clear == "depth") clearMode = CameraClear::DepthOnly;
-    else if (clear == "nothing") clearMode = CameraClear::Nothing;
-    else clearMode = CameraClear::SolidColor;
+    if (clear == "depth")
+        clearMode = CameraClear::DepthOnly;
+    else if (clear == "nothing")
+        clearMode = CameraClear::Nothing;
+    else
+        clearMode = CameraClear::SolidColor;
 }
 
 void Camera::OnEnable() {
@@ -63,8 +66,8 @@ Mat4 Camera::ProjectionMatrix() const { return Mat4::Perspective(fieldOfView, As
 Vec3 Camera::WorldToScreen(Vec3 world) const {
     Vec3 view = ViewMatrix().MultiplyPoint(world);
     Vec3 ndc = ProjectionMatrix().MultiplyPoint(view);
-    return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()), (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()),
-            view.z};
+    return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()),
+            (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()), view.z};
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {

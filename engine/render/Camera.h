@@ -24,8 +24,8 @@ public:
     CameraClear clearMode = CameraClear::SolidColor;
     Rgba backgroundColor{0.45f, 0.7f, 0.95f, 1};
     std::shared_ptr<RenderTexture> targetTexture;
-    float depth = 0;     // cameras draw in ascending depth
-    bool isMain = false; // the designated main camera
+    float depth = 0;      // cameras draw in ascending depth
+    bool isMain = false;  // the designated main camera
 
     // The first active, enabled camera marked as main, or nullptr.
     static Camera* Main();

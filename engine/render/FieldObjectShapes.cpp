@@ -42,7 +42,9 @@ struct ShapeBuilder {
         for (Vec3 nrm : normals) {
             Vec3 a = std::fabs(nrm.y) > 0.5f ? Vec3::Forward() : Vec3::Up();
             Vec3 b = Cross(nrm, a);
-            auto corner = [&](float u, float w) { return centre + Scale(nrm * 0.5f + b * (u * 0.5f) + a * (w * 0.5f), size); };
+            auto corner = [&](float u, float w) {
+                return centre + Scale(nrm * 0.5f + b * (u * 0.5f) + a * (w * 0.5f), size);
+            };
             Quad(corner(-1, -1), corner(-1, 1), corner(1, 1), corner(1, -1), nrm, colour);
         }
     }
@@ -92,7 +94,8 @@ void Cap(ShapeBuilder& s, int segments, float y, float r, bool up, Rgba centre, 
     uint32_t first = 0;
     for (int i = 0; i <= segments; ++i) {
         float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
-        uint32_t k = s.Vertex({std::sin(a) * r, y, std::cos(a) * r}, nrm, {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}, rim);
+        uint32_t k = s.Vertex({std::sin(a) * r, y, std::cos(a) * r}, nrm,
+                              {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}, rim);
         if (i == 0) first = k;
     }
     for (int i = 0; i < segments; ++i) {

@@ -54,8 +54,10 @@ Vec2 Material::GetTextureOffset(std::string_view name) const {
 }
 
 void Material::SetColor(std::string_view name, Rgba value) {
-    if (auto* c = FindByName(colors, name)) c->value = value;
-    else colors.push_back({std::string(name), value});
+    if (auto* c = FindByName(colors, name))
+        c->value = value;
+    else
+        colors.push_back({std::string(name), value});
     ++_version;
 }
 
@@ -65,8 +67,10 @@ Rgba Material::GetColor(std::string_view name) const {
 }
 
 void Material::SetVector(std::string_view name, Vec4 value) {
-    if (auto* v = FindByName(vectors, name)) v->value = value;
-    else vectors.push_back({std::string(name), value});
+    if (auto* v = FindByName(vectors, name))
+        v->value = value;
+    else
+        vectors.push_back({std::string(name), value});
     ++_version;
 }
 
@@ -76,8 +80,10 @@ Vec4 Material::GetVector(std::string_view name) const {
 }
 
 void Material::SetNumber(std::string_view name, float value) {
-    if (auto* f = FindByName(floats, name)) f->value = value;
-    else floats.push_back({std::string(name), value});
+    if (auto* f = FindByName(floats, name))
+        f->value = value;
+    else
+        floats.push_back({std::string(name), value});
     ++_version;
 }
 

@@ -238,8 +238,10 @@ std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
         }
         for (int i = 0; i < segments; ++i) {
             uint32_t a0 = centre + 1 + static_cast<uint32_t>(i);
-            if (y > 0) for (uint32_t k : {centre, a0, a0 + 1}) t.push_back(k);
-            else for (uint32_t k : {centre, a0 + 1, a0}) t.push_back(k);
+            if (y > 0)
+                for (uint32_t k : {centre, a0, a0 + 1}) t.push_back(k);
+            else
+                for (uint32_t k : {centre, a0 + 1, a0}) t.push_back(k);
         }
     }
     m->SetVertices(std::move(v));

@@ -27,9 +27,18 @@ public:
     void SetVertices(std::vector<Vec3> vertices);
     // Throws std::out_of_range when an index names a missing vertex.
     void SetTriangles(std::vector<uint32_t> triangles, int subMesh = 0);
-    void SetUVs(std::vector<Vec2> uvs) { _uvs = std::move(uvs); Touch(); }
-    void SetColors(std::vector<Rgba> colors) { _colors = std::move(colors); Touch(); }
-    void SetNormals(std::vector<Vec3> normals) { _normals = std::move(normals); Touch(); }
+    void SetUVs(std::vector<Vec2> uvs) {
+        _uvs = std::move(uvs);
+        Touch();
+    }
+    void SetColors(std::vector<Rgba> colors) {
+        _colors = std::move(colors);
+        Touch();
+    }
+    void SetNormals(std::vector<Vec3> normals) {
+        _normals = std::move(normals);
+        Touch();
+    }
 
     // In-place updates for meshes rewritten every frame (particles): write through these buffers,
     // resizing them within the capacity they already have so nothing allocates, then call

@@ -10,12 +10,18 @@ void MeshFilter::OnCreate() {
     static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),
                                        saw = Mesh::SawBlade();
     static const std::shared_ptr<Mesh> star = Mesh::Star();
-    if (shape == "cube") mesh = cube;
-    else if (shape == "quad") mesh = quad;
-    else if (shape == "cylinder") mesh = cylinder;
-    else if (shape == "saw") mesh = saw;
-    else if (shape == "star") mesh = star;
-    else mesh = FieldObjectShape(shape);
+    if (shape == "cube")
+        mesh = cube;
+    else if (shape == "quad")
+        mesh = quad;
+    else if (shape == "cylinder")
+        mesh = cylinder;
+    else if (shape == "saw")
+        mesh = saw;
+    else if (shape == "star")
+        mesh = star;
+    else
+        mesh = FieldObjectShape(shape);
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {

@@ -28,7 +28,10 @@ public:
     void SetSharedMaterial(std::shared_ptr<Material> m);
     // This renderer's own copy of its material, made on first use, so changes stay with it.
     Material* GetMaterial();
-    void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); _ownsMaterial = true; }
+    void SetMaterial(std::shared_ptr<Material> m) {
+        SetSharedMaterial(std::move(m));
+        _ownsMaterial = true;
+    }
     // World bounds of the mesh (from its filter) under this object's placement.
     Box3 WorldBounds() const;
 

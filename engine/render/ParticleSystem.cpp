@@ -136,7 +136,8 @@ bool ParticleSystem::PickEdgePoint(Vec3& position, Vec3& normal, Rgba& color) {
     const std::vector<Vec3>& vertices = mesh.Vertices();
     position = LerpUnclamped(vertices[edge->a], vertices[edge->b], t);
     const std::vector<Vec3>& normals = mesh.Normals();
-    normal = normals.size() == vertices.size() ? LerpUnclamped(normals[edge->a], normals[edge->b], t).Normalized() : Vec3{};
+    normal =
+        normals.size() == vertices.size() ? LerpUnclamped(normals[edge->a], normals[edge->b], t).Normalized() : Vec3{};
     if (normal.SqrLength() < 0.5f) normal = Vec3::Up();
     const std::vector<Rgba>& colors = mesh.Colors();
     color = colors.size() == vertices.size() ? Lerp(colors[edge->a], colors[edge->b], t) : Rgba::White();

@@ -85,7 +85,7 @@ public:
     struct Particle {
         Vec3 position;  // in the simulation space
         Vec3 velocity;
-        Rgba color;     // start colour, with the shape's colour
+        Rgba color;  // start colour, with the shape's colour
         float size = 0;
         float age = 0;
         float lifetime = 0;

@@ -130,7 +130,8 @@ void RenderTexture::CopyLater(const Texture& source, Vec2 scale, Vec2 offset) {
         if (_snapshotSerial == t->Serial() && _snapshotVersion + 1 == t->Version() &&
             _snapshotBytes.size() == bytes.size()) {
             const size_t rowBytes = static_cast<size_t>(t->Width()) * 4;
-            std::copy(bytes.begin() + t->ChangedRowMin() * rowBytes, bytes.begin() + (t->ChangedRowMax() + 1) * rowBytes,
+            std::copy(bytes.begin() + t->ChangedRowMin() * rowBytes,
+                      bytes.begin() + (t->ChangedRowMax() + 1) * rowBytes,
                       _snapshotBytes.begin() + t->ChangedRowMin() * rowBytes);
         } else {
             _snapshotBytes.assign(bytes.begin(), bytes.end());

@@ -91,7 +91,7 @@ private:
     bool _started = false;      // OnStart has run
     bool _enabledHook = false;  // OnEnable has run without a matching OnDisable
     bool _pendingStart = false;
-    bool _destroyed = false;    // marked for destruction
+    bool _destroyed = false;       // marked for destruction
     int _slots[3] = {-1, -1, -1};  // positions in the scene's update, late-update and fixed-step lists
 };
 

@@ -50,9 +50,7 @@ static void RemapField(const FieldType& type, void* field, const RefMap& map) {
     switch (type.kind) {
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef:
-        case FieldKind::Response:
-            type.remap(field, map);
-            break;
+        case FieldKind::Response: type.remap(field, map); break;
         case FieldKind::Struct:
             for (const FieldInfo& f : type.refType->fields) RemapField(*f.type, f.access(field), map);
             break;
@@ -65,8 +63,7 @@ static void RemapField(const FieldType& type, void* field, const RefMap& map) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -42,7 +42,16 @@ public:
 };
 
 enum class FieldKind {
-    Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Rgba, Curve,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Rgba,
+    Curve,
     ObjectRef,     // Ref<SceneObject>
     ComponentRef,  // Ref<SomeComponent>
     Asset,         // std::shared_ptr<SomeAsset>, loaded by path and shared
@@ -53,17 +62,17 @@ enum class FieldKind {
 
 struct FieldType {
     FieldKind kind{};
-    const TypeInfo* refType = nullptr;     // ComponentRef, Asset and Struct: the described type
-    const FieldType* element = nullptr;    // List: the element type
+    const TypeInfo* refType = nullptr;   // ComponentRef, Asset and Struct: the described type
+    const FieldType* element = nullptr;  // List: the element type
     void (*copy)(void* dst, const void* src) = nullptr;
-    void (*remap)(void* field, const RefMap& map) = nullptr;           // ObjectRef, ComponentRef, Response
-    bool (*setComponent)(void* field, Component* value) = nullptr;     // false when of the wrong type
+    void (*remap)(void* field, const RefMap& map) = nullptr;        // ObjectRef, ComponentRef, Response
+    bool (*setComponent)(void* field, Component* value) = nullptr;  // false when of the wrong type
     bool (*setObject)(void* field, SceneObject* value) = nullptr;
     bool (*setAsset)(void* field, std::shared_ptr<Asset> value) = nullptr;  // false when of the wrong type
     size_t (*listSize)(const void* list) = nullptr;
     void (*listResize)(void* list, size_t size) = nullptr;
     void* (*listAt)(void* list, size_t index) = nullptr;
-    ResponseBase* (*response)(void* field) = nullptr;                   // Response
+    ResponseBase* (*response)(void* field) = nullptr;  // Response
 };
 
 struct FieldInfo {
@@ -85,10 +94,30 @@ struct Argument {
     Ref<mf::Component> componentValue;
 
     Argument() = default;
-    static Argument Of(int v) { Argument a; a.kind = Kind::Int; a.intValue = v; return a; }
-    static Argument Of(bool v) { Argument a; a.kind = Kind::Bool; a.boolValue = v; return a; }
-    static Argument Of(float v) { Argument a; a.kind = Kind::Float; a.floatValue = v; return a; }
-    static Argument Of(std::string v) { Argument a; a.kind = Kind::String; a.stringValue = std::move(v); return a; }
+    static Argument Of(int v) {
+        Argument a;
+        a.kind = Kind::Int;
+        a.intValue = v;
+        return a;
+    }
+    static Argument Of(bool v) {
+        Argument a;
+        a.kind = Kind::Bool;
+        a.boolValue = v;
+        return a;
+    }
+    static Argument Of(float v) {
+        Argument a;
+        a.kind = Kind::Float;
+        a.floatValue = v;
+        return a;
+    }
+    static Argument Of(std::string v) {
+        Argument a;
+        a.kind = Kind::String;
+        a.stringValue = std::move(v);
+        return a;
+    }
     static Argument Of(mf::Component* v);
 };
 
@@ -118,11 +147,11 @@ struct TypeInfo {
 
     std::string name;
     Kind kind = Kind::Struct;
-    int order = 0;        // execution order between component types: lower runs first
-    uint32_t hooks = 0;   // Hook bits
+    int order = 0;                       // execution order between component types: lower runs first
+    uint32_t hooks = 0;                  // Hook bits
     std::vector<const TypeInfo*> bases;  // described base types, nearest first
-    std::vector<FieldInfo> fields;    // own and inherited
-    std::vector<MethodInfo> methods;  // own and inherited
+    std::vector<FieldInfo> fields;       // own and inherited
+    std::vector<MethodInfo> methods;     // own and inherited
     std::shared_ptr<Component> (*createComponent)() = nullptr;
     std::shared_ptr<Asset> (*createAsset)() = nullptr;
 
@@ -146,24 +175,37 @@ namespace detail {
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
-struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
 template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { using Target = T; };
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
+    using Target = T;
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using Element = T;
+};
 template <class T>
-concept Described = requires { T::TypeName; };
+concept Described = requires {
+    T::TypeName;
+};
 template <class T>
 constexpr bool IsIntEnum() {
-    if constexpr (std::is_enum_v<T>) return std::is_same_v<std::underlying_type_t<T>, int>;
-    else return false;
+    if constexpr (std::is_enum_v<T>)
+        return std::is_same_v<std::underlying_type_t<T>, int>;
+    else
+        return false;
 }
 template <class T>
-concept ResponseList = requires(T r, const RefMap& m) { r.RemapTargets(m); typename T::ArgumentType; };
+concept ResponseList = requires(T r, const RefMap& m) {
+    r.RemapTargets(m);
+    typename T::ArgumentType;
+};
 
 template <class Owner>
 Owner* OwnerCast(void* owner) {
@@ -178,34 +220,56 @@ Owner* OwnerCast(void* owner) {
 template <class P>
 constexpr Argument::Kind ArgumentKindOf() {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, int>) return Argument::Kind::Int;
-    else if constexpr (std::is_same_v<D, bool>) return Argument::Kind::Bool;
-    else if constexpr (std::is_same_v<D, float>) return Argument::Kind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return Argument::Kind::String;
-    else if constexpr (std::is_pointer_v<D>) return Argument::Kind::Component;
-    else static_assert(sizeof(D) == 0, "bindable methods take none, int, bool, float, std::string or a component pointer");
+    if constexpr (std::is_same_v<D, int>)
+        return Argument::Kind::Int;
+    else if constexpr (std::is_same_v<D, bool>)
+        return Argument::Kind::Bool;
+    else if constexpr (std::is_same_v<D, float>)
+        return Argument::Kind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return Argument::Kind::String;
+    else if constexpr (std::is_pointer_v<D>)
+        return Argument::Kind::Component;
+    else
+        static_assert(sizeof(D) == 0,
+                      "bindable methods take none, int, bool, float, std::string or a component pointer");
 }
 
 template <class P>
 decltype(auto) ArgumentValue(const Argument& a) {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, int>) return a.intValue;
-    else if constexpr (std::is_same_v<D, bool>) return a.boolValue;
-    else if constexpr (std::is_same_v<D, float>) return a.floatValue;
-    else if constexpr (std::is_same_v<D, std::string>) return (a.stringValue);
-    else return dynamic_cast<D>(a.componentValue.Get());
+    if constexpr (std::is_same_v<D, int>)
+        return a.intValue;
+    else if constexpr (std::is_same_v<D, bool>)
+        return a.boolValue;
+    else if constexpr (std::is_same_v<D, float>)
+        return a.floatValue;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return (a.stringValue);
+    else
+        return dynamic_cast<D>(a.componentValue.Get());
 }
 
 template <class M>
 struct MemberTraits;
 template <class C, class F>
-struct MemberTraits<F C::*> { using Class = C; using Field = F; };
+struct MemberTraits<F C::*> {
+    using Class = C;
+    using Field = F;
+};
 template <class C>
 struct MethodTraits;
 template <class C>
-struct MethodTraits<void (C::*)()> { using Class = C; static constexpr int arity = 0; };
+struct MethodTraits<void (C::*)()> {
+    using Class = C;
+    static constexpr int arity = 0;
+};
 template <class C, class P>
-struct MethodTraits<void (C::*)(P)> { using Class = C; using Param = P; static constexpr int arity = 1; };
+struct MethodTraits<void (C::*)(P)> {
+    using Class = C;
+    using Param = P;
+    static constexpr int arity = 1;
+};
 }  // namespace detail
 
 template <class T>
@@ -251,7 +315,8 @@ public:
         } else {
             using P = typename Traits::Param;
             m.parameter = detail::ArgumentKindOf<P>();
-            if constexpr (std::is_pointer_v<P>) m.componentParameter = &TypeOf<std::remove_cv_t<std::remove_pointer_t<P>>>();
+            if constexpr (std::is_pointer_v<P>)
+                m.componentParameter = &TypeOf<std::remove_cv_t<std::remove_pointer_t<P>>>();
             m.invoke = [](void* owner, const Argument& a) {
                 (detail::OwnerCast<C>(owner)->*Fn)(detail::ArgumentValue<P>(a));
             };
@@ -293,23 +358,37 @@ const FieldType& FieldTypeOf() {
     static const FieldType type = [] {
         FieldType t;
         t.copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
-        if constexpr (std::is_same_v<M, bool>) t.kind = FieldKind::Bool;
-        else if constexpr (std::is_same_v<M, int>) t.kind = FieldKind::Int;
+        if constexpr (std::is_same_v<M, bool>)
+            t.kind = FieldKind::Bool;
+        else if constexpr (std::is_same_v<M, int>)
+            t.kind = FieldKind::Int;
         // Enumerations stored as a 32-bit int read and write as their int value.
-        else if constexpr (detail::IsIntEnum<M>()) t.kind = FieldKind::Int;
-        else if constexpr (std::is_same_v<M, float>) t.kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) t.kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vec2>) t.kind = FieldKind::Vec2;
-        else if constexpr (std::is_same_v<M, Vec3>) t.kind = FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, Vec4>) t.kind = FieldKind::Vec4;
-        else if constexpr (std::is_same_v<M, Quat>) t.kind = FieldKind::Quat;
-        else if constexpr (std::is_same_v<M, Rgba>) t.kind = FieldKind::Rgba;
-        else if constexpr (std::is_same_v<M, Curve>) t.kind = FieldKind::Curve;
+        else if constexpr (detail::IsIntEnum<M>())
+            t.kind = FieldKind::Int;
+        else if constexpr (std::is_same_v<M, float>)
+            t.kind = FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>)
+            t.kind = FieldKind::String;
+        else if constexpr (std::is_same_v<M, Vec2>)
+            t.kind = FieldKind::Vec2;
+        else if constexpr (std::is_same_v<M, Vec3>)
+            t.kind = FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, Vec4>)
+            t.kind = FieldKind::Vec4;
+        else if constexpr (std::is_same_v<M, Quat>)
+            t.kind = FieldKind::Quat;
+        else if constexpr (std::is_same_v<M, Rgba>)
+            t.kind = FieldKind::Rgba;
+        else if constexpr (std::is_same_v<M, Curve>)
+            t.kind = FieldKind::Curve;
         else if constexpr (detail::IsRef<M>::value) {
             using Target = typename detail::IsRef<M>::Target;
             if constexpr (std::is_same_v<Target, SceneObject>) {
                 t.kind = FieldKind::ObjectRef;
-                t.setObject = [](void* f, SceneObject* o) { *static_cast<M*>(f) = o; return true; };
+                t.setObject = [](void* f, SceneObject* o) {
+                    *static_cast<M*>(f) = o;
+                    return true;
+                };
                 t.remap = [](void* f, const RefMap& map) {
                     M& r = *static_cast<M*>(f);
                     if (SceneObject* o = r.Get())
@@ -366,22 +445,22 @@ const FieldType& FieldTypeOf() {
 }  // namespace mf
 
 // Inside a component or asset class: names the type and declares its description.
-#define MF_TYPE(T)                                          \
-public:                                                     \
-    static constexpr const char* TypeName = #T;             \
-    const ::mf::TypeInfo& Type() const override;            \
-    static void Describe(::mf::TypeBuilder<T>& t);          \
-                                                            \
+#define MF_TYPE(T)                                 \
+public:                                            \
+    static constexpr const char* TypeName = #T;    \
+    const ::mf::TypeInfo& Type() const override;   \
+    static void Describe(::mf::TypeBuilder<T>& t); \
+                                                   \
 private:
 
 // Inside a plain data struct (no virtual type).
-#define MF_STRUCT(T)                               \
-    static constexpr const char* TypeName = #T;    \
+#define MF_STRUCT(T)                            \
+    static constexpr const char* TypeName = #T; \
     static void Describe(::mf::TypeBuilder<T>& t);
 
 // In the .cpp: defines the type accessor and opens the description body (a builder named `t`).
-#define MF_REFLECT(T)                                                       \
-    const ::mf::TypeInfo& T::Type() const { return ::mf::TypeOf<T>(); }     \
+#define MF_REFLECT(T)                                                   \
+    const ::mf::TypeInfo& T::Type() const { return ::mf::TypeOf<T>(); } \
     void T::Describe([[maybe_unused]] ::mf::TypeBuilder<T>& t)
 
 #define MF_REFLECT_STRUCT(T) void T::Describe([[maybe_unused]] ::mf::TypeBuilder<T>& t)

@@ -40,13 +40,17 @@ public:
     using ArgumentType = Arg;
 
     Argument::Kind PayloadKind() const override {
-        if constexpr (std::is_empty_v<Arg>) return Argument::Kind::None;
-        else return detail::ArgumentKindOf<Arg>();
+        if constexpr (std::is_empty_v<Arg>)
+            return Argument::Kind::None;
+        else
+            return detail::ArgumentKindOf<Arg>();
     }
 
     void Call(const Arg& value) const {
-        if constexpr (std::is_empty_v<Arg>) InvokeAll(Argument{});
-        else InvokeAll(Argument::Of(value));
+        if constexpr (std::is_empty_v<Arg>)
+            InvokeAll(Argument{});
+        else
+            InvokeAll(Argument::Of(value));
     }
 };
 

@@ -126,8 +126,7 @@ std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original) {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::shared_ptr<SceneObject> copy = CloneTree(original, map, pairs);
-    for (auto& [src, dst] : pairs)
-        CopyFields(src->Type(), static_cast<void*>(dst), static_cast<const void*>(src), map);
+    for (auto& [src, dst] : pairs) CopyFields(src->Type(), static_cast<void*>(dst), static_cast<const void*>(src), map);
     return copy;
 }
 
@@ -304,7 +303,8 @@ void Scene::RunAfterUpdate() {
 void Scene::SetListenerObject(SceneObject* object) { _listenerObject = object; }
 
 void Scene::RefreshListener() {
-    if (SceneObject* o = _listenerObject.Get()) _listener = {o->GetTransform().Position(), o->GetTransform().Rotation()};
+    if (SceneObject* o = _listenerObject.Get())
+        _listener = {o->GetTransform().Position(), o->GetTransform().Rotation()};
 }
 
 // ---- routines and delayed calls ----------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The scene: its objects, the frame loop phases, timed routines, delayed calls and the systems
 // (physics, rendering, ...) that plug into the loop. One frame, in order:
-//   systems' frame start -> start phase -> fixed steps (component hooks, then systems) -> updates -> routines and delayed
-//   calls -> animation systems -> late updates -> render systems -> end of frame (destruction).
+//   systems' frame start -> start phase -> fixed steps (component hooks, then systems) -> updates -> routines and
+//   delayed calls -> animation systems -> late updates -> render systems -> end of frame (destruction).
 #pragma once
 
 #include <functional>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/Time.h"
-#include "engine/scene/ListenerPose.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ListenerPose.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
@@ -26,11 +26,11 @@ std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
-    virtual void BeginFrame() {}              // after time advances, before the start phase
+    virtual void BeginFrame() {}             // after time advances, before the start phase
     virtual void FixedStep(float /*dt*/) {}  // after the components' fixed-step hooks
-    virtual void Animate() {}                 // after routines, before late updates
-    virtual void Render() {}                  // after late updates
-    virtual void EndFrame() {}                // after destruction
+    virtual void Animate() {}                // after routines, before late updates
+    virtual void Render() {}                 // after late updates
+    virtual void EndFrame() {}               // after destruction
 };
 
 // The size of the game's screen in pixels: the window's drawable size, which the frame loop driver

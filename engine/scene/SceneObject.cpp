@@ -84,8 +84,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         _transform.SetPositionAndRotation(worldPos, worldRot);
         Vec3 parentScale = parent ? parent->GetTransform().LossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
-        _transform.SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                                  div(worldScale.z, parentScale.z)});
+        _transform.SetLocalScale(
+            {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
     }
     RefreshActive(parent ? parent->_activeInHierarchy : true);
 }

@@ -100,17 +100,15 @@ public:
     void Take(std::vector<Pending>& out, uint64_t untilRequest, bool untilInitialised, double seconds) {
         std::unique_lock lock(_mutex);
         if (untilRequest || untilInitialised)
-            _done.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
-                return _answered >= untilRequest && (!untilInitialised || _initialiseAnswered);
-            });
+            _done.wait_for(lock, std::chrono::duration<double>(seconds),
+                           [&] { return _answered >= untilRequest && (!untilInitialised || _initialiseAnswered); });
         for (Pending& p : _results) out.push_back(std::move(p));
         _results.clear();
     }
 
     bool WaitUntilIdle(double seconds) {
         std::unique_lock lock(_mutex);
-        return _done.wait_for(lock, std::chrono::duration<double>(seconds),
-                              [&] { return _jobs.empty() && !_busy; });
+        return _done.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _jobs.empty() && !_busy; });
     }
 
 private:
@@ -354,7 +352,8 @@ bool AdClient::IsReady(AdFormat format, std::string_view adUnitId) const {
 void AdClient::Show(AdFormat format, std::string_view adUnitId) {
     Record(AdLogEntry::SHOW_REQUESTED, format, adUnitId);
     if (!_initialised) {
-        PostError(AdLogEntry::DISPLAY_FAILED, format, adUnitId, AdError::NOT_INITIALISED, "the client is not initialised");
+        PostError(AdLogEntry::DISPLAY_FAILED, format, adUnitId, AdError::NOT_INITIALISED,
+                  "the client is not initialised");
         return;
     }
     if (_showing) {
@@ -413,8 +412,10 @@ void AdClient::PressClose() {
         if (s.CloseButtonShown()) CloseShowing();
         return;
     }
-    if (s.rewardGranted) CloseShowing();
-    else s.askingToClose = true;
+    if (s.rewardGranted)
+        CloseShowing();
+    else
+        s.askingToClose = true;
 }
 
 void AdClient::AnswerCloseQuestion(bool close) {
@@ -473,9 +474,12 @@ void AdClient::BeginFrame() {
     // Due events move out first, so handlers that cause new ones find them waiting for next frame.
     size_t kept = 0;
     for (size_t i = 0; i < _pending.size(); ++i) {
-        if (_pending[i].due <= _frame) _delivering.push_back(std::move(_pending[i]));
-        else if (kept != i) _pending[kept++] = std::move(_pending[i]);
-        else ++kept;
+        if (_pending[i].due <= _frame)
+            _delivering.push_back(std::move(_pending[i]));
+        else if (kept != i)
+            _pending[kept++] = std::move(_pending[i]);
+        else
+            ++kept;
     }
     _pending.erase(_pending.begin() + static_cast<long>(kept), _pending.end());
     for (Pending& p : _delivering) Deliver(p);

@@ -72,8 +72,17 @@ struct AdFormatEvents {
 // events when they are raised.
 struct AdLogEntry {
     enum Kind {
-        LOAD_REQUESTED, LOADED, LOAD_FAILED, DISPLAYED, DISPLAY_FAILED, CLICKED, HIDDEN, REVENUE_PAID,
-        REWARD_RECEIVED, INITIALISED, SHOW_REQUESTED,
+        LOAD_REQUESTED,
+        LOADED,
+        LOAD_FAILED,
+        DISPLAYED,
+        DISPLAY_FAILED,
+        CLICKED,
+        HIDDEN,
+        REVENUE_PAID,
+        REWARD_RECEIVED,
+        INITIALISED,
+        SHOW_REQUESTED,
     };
     Kind kind = LOAD_REQUESTED;
     AdFormat format = AdFormat::Interstitial;
@@ -88,9 +97,9 @@ struct AdShowing {
     AdFormat format = AdFormat::Interstitial;
     AdInfo info;
     std::unique_ptr<AdCreative> creative;
-    float elapsed = 0;      // real seconds on screen
-    float closeAfter = 5;   // interstitial: the close button appears then
-    float rewardAfter = 15; // rewarded: the reward is granted then
+    float elapsed = 0;       // real seconds on screen
+    float closeAfter = 5;    // interstitial: the close button appears then
+    float rewardAfter = 15;  // rewarded: the reward is granted then
     bool rewardGranted = false;
     bool askingToClose = false;  // "Close the ad and lose the reward?" is up
     // A video creative's picture: one streaming texture the video writes its due frame into each
@@ -98,9 +107,7 @@ struct AdShowing {
     std::shared_ptr<Texture2D> videoTexture;
 
     // The close button is up: an interstitial after its wait, a rewarded ad once rewarded.
-    bool CloseButtonShown() const {
-        return format == AdFormat::Interstitial ? elapsed >= closeAfter : rewardGranted;
-    }
+    bool CloseButtonShown() const { return format == AdFormat::Interstitial ? elapsed >= closeAfter : rewardGranted; }
     // Seconds left on a rewarded ad's countdown (0 once rewarded).
     float SecondsLeft() const { return rewardGranted ? 0 : std::max(0.0f, rewardAfter - elapsed); }
     float Progress() const { return rewardAfter > 0 ? std::min(1.0f, elapsed / rewardAfter) : 1.0f; }
@@ -145,9 +152,9 @@ public:
     const AdShowing* Showing() const { return _showing.get(); }
     // What the player (or the autoplay bot) does on the overlay. Each is ignored when it does not
     // apply (no ad up, no close button yet, no question asked).
-    void PressClose();                      // the close button (a rewarded ad before its reward asks first)
-    void AnswerCloseQuestion(bool close);   // yes: close without the reward; no: keep watching
-    void PressCreative();                   // a click on the picture: raises clicked, opens nothing
+    void PressClose();                     // the close button (a rewarded ad before its reward asks first)
+    void AnswerCloseQuestion(bool close);  // yes: close without the reward; no: keep watching
+    void PressCreative();                  // a click on the picture: raises clicked, opens nothing
 
     // Sees every load request and raised event (main thread).
     void SetLogger(std::function<void(const AdLogEntry&)> logger) { _logger = std::move(logger); }

@@ -210,24 +210,31 @@ void AdOverlay::HandleInput(AdClient& client) {
     Vec2 where;
     if (!s || !p.root || !PressedAt(where)) return;
     if (s->askingToClose) {
-        if (Hit(p.yes, where)) client.AnswerCloseQuestion(true);
-        else if (Hit(p.no, where)) client.AnswerCloseQuestion(false);
+        if (Hit(p.yes, where))
+            client.AnswerCloseQuestion(true);
+        else if (Hit(p.no, where))
+            client.AnswerCloseQuestion(false);
         return;
     }
-    if (Hit(p.close, where)) client.PressClose();
-    else if (Hit(p.picture, where)) client.PressCreative();
+    if (Hit(p.close, where))
+        client.PressClose();
+    else if (Hit(p.picture, where))
+        client.PressCreative();
 }
 
 void AdOverlay::Update(const AdShowing& showing) {
     Parts& p = *_parts;
     if (!p.root) return;
     // A rewarded ad can be closed at any time (it asks first); an interstitial after its wait.
-    SetActive(p.closeObject, showing.format == AdFormat::Rewarded ? !showing.askingToClose : showing.CloseButtonShown());
+    SetActive(p.closeObject,
+              showing.format == AdFormat::Rewarded ? !showing.askingToClose : showing.CloseButtonShown());
     SetActive(p.question, showing.askingToClose);
     if (showing.format == AdFormat::Rewarded) {
         if (UIText* t = p.countdownText.Get()) {
-            if (showing.rewardGranted) t->SetText("Reward granted!");
-            else t->SetText("Reward in ", static_cast<long long>(std::ceil(showing.SecondsLeft())));
+            if (showing.rewardGranted)
+                t->SetText("Reward granted!");
+            else
+                t->SetText("Reward in ", static_cast<long long>(std::ceil(showing.SecondsLeft())));
         }
         if (UIRect* fill = p.barFill.Get()) fill->sizeOffset.x = BAR_WIDTH * showing.Progress();
     }

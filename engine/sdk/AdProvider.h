@@ -71,10 +71,10 @@ struct AdCreative {
     std::vector<AdImage> portraitFrames;  // optional
     // A video instead of frames: the client shows it in AdShowing::videoTexture.
     std::shared_ptr<AdVideoSource> video;
-    bool loop = true;                     // after the last frame, start again (else hold the last)
-    double revenue = 0;                   // for the revenue-paid event
-    std::string currency = "USD";         // of `revenue` (ISO 4217)
-    AdReward reward{FixedText<23>("booster"), 1};     // rewarded ads only
+    bool loop = true;                              // after the last frame, start again (else hold the last)
+    double revenue = 0;                            // for the revenue-paid event
+    std::string currency = "USD";                  // of `revenue` (ISO 4217)
+    AdReward reward{FixedText<23>("booster"), 1};  // rewarded ads only
     // Overrides of the overlay's timing; below zero keeps the client's defaults (interstitial close
     // button after 5 s, rewarded reward after 15 s).
     float closeAfterSeconds = -1;

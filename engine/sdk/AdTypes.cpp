@@ -2,15 +2,13 @@
 
 namespace mf {
 
-const char* AdFormatName(AdFormat format) {
-    return format == AdFormat::Rewarded ? "rewarded" : "interstitial";
-}
+const char* AdFormatName(AdFormat format) { return format == AdFormat::Rewarded ? "rewarded" : "interstitial"; }
 
 bool IsWellFormedSdkKey(std::string_view key) {
     if (key.size() != 86) return false;
     for (char c : key) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;

@@ -28,7 +28,8 @@ constexpr int MAX_ATLAS_SIZE = 4096;
 
 int GlyphSlot(uint32_t cp) {
     if (cp >= ASCII_FIRST && cp < ASCII_FIRST + ASCII_COUNT) return static_cast<int>(cp - ASCII_FIRST);
-    if (cp >= LATIN1_FIRST && cp < LATIN1_FIRST + LATIN1_COUNT) return ASCII_COUNT + static_cast<int>(cp - LATIN1_FIRST);
+    if (cp >= LATIN1_FIRST && cp < LATIN1_FIRST + LATIN1_COUNT)
+        return ASCII_COUNT + static_cast<int>(cp - LATIN1_FIRST);
     if (cp >= PUNCTUATION_FIRST && cp < PUNCTUATION_FIRST + PUNCTUATION_COUNT)
         return ASCII_COUNT + LATIN1_COUNT + static_cast<int>(cp - PUNCTUATION_FIRST);
     return -1;
@@ -80,7 +81,8 @@ Font* Font::Get(FontStyle style) {
 
 Font::Font(std::vector<unsigned char> data) : _data(std::move(data)) {
     auto face = std::make_unique<Face>();
-    if (stbtt_InitFont(&face->info, _data.data(), stbtt_GetFontOffsetForIndex(_data.data(), 0))) _face = std::move(face);
+    if (stbtt_InitFont(&face->info, _data.data(), stbtt_GetFontOffsetForIndex(_data.data(), 0)))
+        _face = std::move(face);
 }
 
 Font::~Font() = default;

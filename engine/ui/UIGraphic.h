@@ -4,17 +4,17 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/scene/Component.h"
 #include "engine/render/UIDrawList.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/UIRect.h"
 
 namespace mf {
 
 // Where a graphic is being drawn this frame.
 struct UIDrawContext {
-    Rect2 rect;         // the graphic's rectangle in canvas units
-    UIFrame frame;      // canvas units to screen pixels
-    float alpha = 1;    // the product of the canvas groups above
+    Rect2 rect;             // the graphic's rectangle in canvas units
+    UIFrame frame;          // canvas units to screen pixels
+    float alpha = 1;        // the product of the canvas groups above
     float canvasScale = 1;  // pixels per canvas unit of the canvas, before any local scale
 };
 

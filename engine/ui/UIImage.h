@@ -17,7 +17,7 @@ class UIImage : public UIGraphic {
 public:
     std::shared_ptr<Texture> texture;  // none: plain colour
     Vec4 uvRect{0, 0, 1, 1};
-    float sliceBorder = 0;     // 0: drawn as one quad
+    float sliceBorder = 0;  // 0: drawn as one quad
     float sliceFraction = 0.5f;
 
     void AppendQuads(const UIDrawContext& context, UIDrawList& out) override;

@@ -21,10 +21,22 @@ void UISlider::UpdateFill() {
     if (!fill) return;
     float n = NormalizedValue();
     switch (direction) {
-        case SliderDirection::LeftToRight: fill->anchorMin.x = 0; fill->anchorMax.x = n; break;
-        case SliderDirection::RightToLeft: fill->anchorMin.x = 1 - n; fill->anchorMax.x = 1; break;
-        case SliderDirection::BottomToTop: fill->anchorMin.y = 0; fill->anchorMax.y = n; break;
-        case SliderDirection::TopToBottom: fill->anchorMin.y = 1 - n; fill->anchorMax.y = 1; break;
+        case SliderDirection::LeftToRight:
+            fill->anchorMin.x = 0;
+            fill->anchorMax.x = n;
+            break;
+        case SliderDirection::RightToLeft:
+            fill->anchorMin.x = 1 - n;
+            fill->anchorMax.x = 1;
+            break;
+        case SliderDirection::BottomToTop:
+            fill->anchorMin.y = 0;
+            fill->anchorMax.y = n;
+            break;
+        case SliderDirection::TopToBottom:
+            fill->anchorMin.y = 1 - n;
+            fill->anchorMax.y = 1;
+            break;
     }
 }
 

@@ -112,7 +112,7 @@ void UISystem::SortCanvases() const {
         for (; j > 0; --j) {
             const Canvas* prev = _sorted[j - 1];
             bool before = c->drawOrder != prev->drawOrder ? c->drawOrder < prev->drawOrder
-                                                                : HierarchyBefore(c->GetObject(), prev->GetObject());
+                                                          : HierarchyBefore(c->GetObject(), prev->GetObject());
             if (!before) break;
             _sorted[j] = _sorted[j - 1];
         }
@@ -237,7 +237,8 @@ void UISystem::Render() {
             if (auto* b = dynamic_cast<UIButton*>(o.ComponentAt(i)); b && b->Enabled()) b->ApplyLook(IsPressed(*b));
         const UIDrawContext context{n.rect, n.frame, n.alpha, n.canvasScale};
         for (int i = 0; i < o.ComponentCount(); ++i)
-            if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i)); g && g->Enabled()) g->AppendQuads(context, _drawList);
+            if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i)); g && g->Enabled())
+                g->AppendQuads(context, _drawList);
     };
     for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), draw);
     _batcher.Batch(_drawList);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/render/UIDrawList.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
-#include "engine/render/UIDrawList.h"
 #include "engine/ui/UIBatcher.h"
 
 namespace mf {

@@ -102,15 +102,19 @@ void UIText::Relayout(const FontAtlas& atlas, float unitsPerPixel, Vec2 size) {
     const float height = size.y / unitsPerPixel;
     const float block = (lines - 1) * lineHeight + atlas.Ascent() - atlas.Descent();
     float baseline = height - atlas.Ascent();  // top
-    if (verticalAlignment == VerticalAlignment::Middle) baseline = (height + block) * 0.5f - atlas.Ascent();
-    else if (verticalAlignment == VerticalAlignment::Bottom) baseline = block - atlas.Ascent();
+    if (verticalAlignment == VerticalAlignment::Middle)
+        baseline = (height + block) * 0.5f - atlas.Ascent();
+    else if (verticalAlignment == VerticalAlignment::Bottom)
+        baseline = block - atlas.Ascent();
 
     size_t start = 0;
     for (int l = 0; l < lines; ++l, baseline -= lineHeight) {
         Line line = NextLine(text, start, atlas, wrap, maxWidth);
         float pen = 0;
-        if (horizontalAlignment == HorizontalAlignment::Center) pen = (maxWidth - line.width) * 0.5f;
-        else if (horizontalAlignment == HorizontalAlignment::Right) pen = maxWidth - line.width;
+        if (horizontalAlignment == HorizontalAlignment::Center)
+            pen = (maxWidth - line.width) * 0.5f;
+        else if (horizontalAlignment == HorizontalAlignment::Right)
+            pen = maxWidth - line.width;
         const Glyph* previous = nullptr;
         for (size_t i = start; i < line.end;) {
             const Glyph& g = atlas.Find(Printable(NextCodepoint(text, i)));
@@ -145,7 +149,8 @@ void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
     int pixelSize = ClampInt(static_cast<int>(std::lround(fontSize * context.canvasScale)), Font::MIN_PIXEL_SIZE,
                              Font::MAX_PIXEL_SIZE);
     Vec2 size{context.rect.width, context.rect.height};
-    if (!LayoutIsCurrent(pixelSize, size)) Relayout(font->Atlas(pixelSize), fontSize / static_cast<float>(pixelSize), size);
+    if (!LayoutIsCurrent(pixelSize, size))
+        Relayout(font->Atlas(pixelSize), fontSize / static_cast<float>(pixelSize), size);
     auto glyphs = [&](Vec2 offset, Rgba colour) {
         for (const LaidGlyph& g : _glyphs) {
             Rect2 r{context.rect.x + g.rect.x + offset.x, context.rect.y + g.rect.y + offset.y, g.rect.width,
@@ -158,8 +163,8 @@ void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
     if (outlineColor.a > 0 && outlineWidth > 0) {
         const Rgba o{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * fade};
         const float w = outlineWidth, d = outlineWidth * 0.7071f;
-        for (Vec2 offset : {Vec2{w, 0}, Vec2{-w, 0}, Vec2{0, w}, Vec2{0, -w}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d},
-                            Vec2{-d, -d}})
+        for (Vec2 offset :
+             {Vec2{w, 0}, Vec2{-w, 0}, Vec2{0, w}, Vec2{0, -w}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d}, Vec2{-d, -d}})
             glyphs(offset, o);
     }
     glyphs({0, 0}, DrawColor(context.alpha));

@@ -8,16 +8,16 @@
 #include "engine/ui/UITypes.h"
 #include "game/audio/SoundTypes.h"
 #include "game/core/GameEventListener.h"
-#include "game/level/LevelManager.h"
-#include "game/services/AnaliticEventsHandler.h"
 #include "game/field/FieldTypes.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/MowingTypes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/services/AdServiceTypes.h"
+#include "game/services/AnaliticEventsHandler.h"
+#include "game/ui/BoosterPanelTypes.h"
 #include "game/ui/HudTypes.h"
 #include "game/ui/SettingsTypes.h"
-#include "game/services/AdServiceTypes.h"
-#include "game/ui/BoosterPanelTypes.h"
 
 namespace mf {
 

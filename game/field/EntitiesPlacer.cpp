@@ -38,7 +38,8 @@ void EntitiesPlacer::Fill() {
         const int prefab = random.Range(0, static_cast<int>(_prefabs.size()));
         const int spot = random.Range(0, static_cast<int>(group.size()));
         const Vec3 position = group[static_cast<size_t>(spot)]->GetTransform().Position();
-        SceneObject* entity = GetScene().Instantiate(*_prefabs[static_cast<size_t>(prefab)]->prototype, position, rotation, parent);
+        SceneObject* entity =
+            GetScene().Instantiate(*_prefabs[static_cast<size_t>(prefab)]->prototype, position, rotation, parent);
         _entitiesList.emplace_back(entity);
     }
 }

@@ -166,7 +166,8 @@ void FieldParams::MarkAsPotentialScraps(int index) {
     Remove(potentialScrapsList, index);
     const int c = index % N;
     auto consider = [this](int n) {
-        if (grassColors.at(static_cast<size_t>(n)).a > 0 && !Contains(potentialScrapsList, n)) potentialScrapsList.push_back(n);
+        if (grassColors.at(static_cast<size_t>(n)).a > 0 && !Contains(potentialScrapsList, n))
+            potentialScrapsList.push_back(n);
     };
     if (c >= 1) consider(index - 1);
     if (c <= N - 2) consider(index + 1);
@@ -210,10 +211,14 @@ void FieldParams::CountingGrassBlades(int index, std::vector<int>& removeList, i
         const int i = f[0], step = f[1]++;
         const int c = i % N;
         int n = -1;
-        if (step == 0 && c >= 1) n = i - 1;
-        else if (step == 1 && c <= N - 2) n = i + 1;
-        else if (step == 2 && i >= N) n = i - N;
-        else if (step == 3 && i < COUNT - N) n = i + N;
+        if (step == 0 && c >= 1)
+            n = i - 1;
+        else if (step == 1 && c <= N - 2)
+            n = i + 1;
+        else if (step == 2 && i >= N)
+            n = i - N;
+        else if (step == 3 && i < COUNT - N)
+            n = i + N;
         if (n < 0) continue;
         if (static_cast<int>(removeList.size()) < count && grassColors[n].a > 0 && _visited[n] != _visitStamp) visit(n);
     }

@@ -36,9 +36,7 @@ SceneObject& GrassGenerator::SectorRoot() const {
     return parent ? *parent : GetObject();
 }
 
-RenderTexture* GrassGenerator::PushMap() const {
-    return FieldCamera ? FieldCamera->targetTexture.get() : nullptr;
-}
+RenderTexture* GrassGenerator::PushMap() const { return FieldCamera ? FieldCamera->targetTexture.get() : nullptr; }
 
 // What a field cannot be grown without; the sector templates are checked when they load.
 std::string GrassGenerator::MissingSceneData() const {
@@ -231,7 +229,8 @@ void GrassGenerator::BuildMeshes() {
         meshes[static_cast<size_t>(k)] = std::move(mesh);
     }
     GetObject().AddComponent<StandingBladesMesh>()->Setup(
-        Field, meshes, {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
+        Field, meshes,
+        {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
         bladeCells);
     LOD = GetObject().AddComponent<LODHandler>();
     LOD->Setup(std::move(meshes));

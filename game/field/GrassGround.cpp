@@ -43,8 +43,6 @@ void GrassGround::Setup() {
     m->SetTextureOffset("_MainTex", {(minX - g.x) / L, (minZ - g.z) / L});
 }
 
-MF_REFLECT(GrassGround) {
-    MF_FIELD(_meshRenderer);
-}
+MF_REFLECT(GrassGround) { MF_FIELD(_meshRenderer); }
 
 }  // namespace mf

@@ -12,8 +12,6 @@ void LODHandler::Setup(std::array<std::shared_ptr<Mesh>, 2> meshes) {
 
 void LODHandler::SetLevel(int level) { _meshFilter->mesh = _LODs[static_cast<size_t>(level)]; }
 
-MF_REFLECT(LODHandler) {
-    MF_METHOD(SetLevel);
-}
+MF_REFLECT(LODHandler) { MF_METHOD(SetLevel); }
 
 }  // namespace mf

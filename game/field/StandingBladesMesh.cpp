@@ -55,8 +55,10 @@ void StandingBladesMesh::Sync(Lod& lod, const CellRect& cells) {
             for (int k = lod.cellFirst[cell]; k < lod.cellFirst[cell + 1]; ++k) {
                 const int slot = lod.slotOfBlade[static_cast<size_t>(lod.cellBlades[static_cast<size_t>(k)])];
                 const bool drawn = slot < lod.live;
-                if (drawn && !stands) Swap(lod, slot, --lod.live);
-                else if (!drawn && stands) Swap(lod, slot, lod.live++);
+                if (drawn && !stands)
+                    Swap(lod, slot, --lod.live);
+                else if (!drawn && stands)
+                    Swap(lod, slot, lod.live++);
             }
         }
     lod.mesh->SetDrawnIndexCount(lod.live * static_cast<int>(lod.shape.pattern.size()));

@@ -41,11 +41,11 @@ private:
     struct Lod {
         std::shared_ptr<Mesh> mesh;
         BladeShape shape;
-        std::vector<int> cellFirst;   // blades of cell c: cellBlades[cellFirst[c] .. cellFirst[c + 1])
+        std::vector<int> cellFirst;  // blades of cell c: cellBlades[cellFirst[c] .. cellFirst[c + 1])
         std::vector<int> cellBlades;
         std::vector<int> slotOfBlade;
         std::vector<int> bladeOfSlot;
-        int live = 0;                 // slots 0 .. live - 1 hold the standing blades
+        int live = 0;  // slots 0 .. live - 1 hold the standing blades
     };
     void Sync(Lod& lod, const CellRect& cells);
     void Swap(Lod& lod, int slotA, int slotB);

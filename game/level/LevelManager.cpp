@@ -140,8 +140,8 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
     bool newGame = _startNewGame || (session && session->startNewGame) || otherFormat;
     // Progress of another format is not played on, but it is not the game's to destroy either: keep a
     // copy before the new game's values replace it.
-    bool hasProgress = prefs.HasKey(KEY_VERSION) || prefs.HasKey(KEY_LEVEL) || prefs.HasKey(KEY_STARS) ||
-                       prefs.HasKey(KEY_VEGETABLES);
+    bool hasProgress =
+        prefs.HasKey(KEY_VERSION) || prefs.HasKey(KEY_LEVEL) || prefs.HasKey(KEY_STARS) || prefs.HasKey(KEY_VEGETABLES);
     if (otherFormat && hasProgress) {
         try {
             std::filesystem::path copy = prefs.CopyAside("v" + std::to_string(version));
@@ -168,8 +168,8 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
 }
 
 void LevelManager::CreateClearTexture() {
-    ClearTexture = std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
-                                               TextureFormat::ARGB32, false);
+    ClearTexture =
+        std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, TextureFormat::ARGB32, false);
     for (int y = 0; y < ClearTexture->Height(); ++y)
         for (int x = 0; x < ClearTexture->Width(); ++x) ClearTexture->SetPixel(x, y, {0.5f, 0.5f, 0.5f, 1});
     ClearTexture->Apply();
@@ -308,7 +308,8 @@ Routine LevelManager::CloseEnterDoor() {
         CharacterControll* character = Character.Get();
         GrassGenerator* current = CurrentGenerator();
         if (character && current &&
-            character->GetTransform().Position().x >= SectorRoot(*current)->GetTransform().Position().x + DOOR_PASS_DISTANCE)
+            character->GetTransform().Position().x >=
+                SectorRoot(*current)->GetTransform().Position().x + DOOR_PASS_DISTANCE)
             break;
         co_await NextFrame();
     }
@@ -343,7 +344,8 @@ long long LevelManager::BladesCut() const {
     for (int i = 0; i <= CurrentFieldIndex && i < static_cast<int>(_fields.size()); ++i) {
         const FieldData* field = _fields[i] ? _fields[i]->Field.get() : nullptr;
         if (!field) continue;
-        cut += i < CurrentFieldIndex ? field->InitialGrassCount : field->InitialGrassCount - field->Params.StandingCount();
+        cut +=
+            i < CurrentFieldIndex ? field->InitialGrassCount : field->InitialGrassCount - field->Params.StandingCount();
     }
     return cut;
 }

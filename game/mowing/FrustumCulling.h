@@ -1,7 +1,7 @@
 // Sits on a field's grass mesh object and, once the grass is built, puts the "GrassTrigger" volume
 // over it: the mesh's bounds minus a strip on the far (+x) side (7.2 units unless the scene data says
-// otherwise: a layout whose grass mesh ends where the grass ends leaves no strip). The volume is a child of the grass, so it travels with its field when fields are
-// recycled. Nothing happens per frame.
+// otherwise: a layout whose grass mesh ends where the grass ends leaves no strip). The volume is a child of the grass,
+// so it travels with its field when fields are recycled. Nothing happens per frame.
 #pragma once
 
 #include "engine/scene/Component.h"

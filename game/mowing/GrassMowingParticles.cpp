@@ -5,8 +5,8 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/CarHandler.h"
 #include "game/player/CharacterControll.h"
 

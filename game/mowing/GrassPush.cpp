@@ -1,8 +1,8 @@
 #include "game/mowing/GrassPush.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

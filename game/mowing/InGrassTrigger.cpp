@@ -11,7 +11,8 @@ void InGrassTrigger::OnTriggerLeave(Collider& other) { SetOnGrass(other, false);
 
 void InGrassTrigger::SetOnGrass(Collider& other, bool onGrass) {
     // Flying parts and crates pass through the volume too; only the character cares.
-    if (CharacterControll* character = other.GetObject().FindComponent<CharacterControll>()) character->OnGrass = onGrass;
+    if (CharacterControll* character = other.GetObject().FindComponent<CharacterControll>())
+        character->OnGrass = onGrass;
 }
 
 MF_REFLECT(InGrassTrigger) {}

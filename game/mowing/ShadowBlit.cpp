@@ -25,8 +25,8 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
         shadow->SetEnabled(true);
     }
 
-    _grassAlpha = std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
-                                              TextureFormat::ARGB32, false);
+    _grassAlpha =
+        std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, TextureFormat::ARGB32, false);
     // One texel per blade: never blend a cut blade with its standing neighbour.
     _grassAlpha->filterMode = FilterMode::Point;
     _grassAlpha->wrapMode = WrapMode::Clamp;
@@ -69,7 +69,8 @@ void ShadowBlit::Refresh(CellRect changed) {
 
     Graphics::Blit(*_grassAlpha, *_shadowTexture, {scale, scale}, {offset, offset});
     if (!_blur) return;
-    std::shared_ptr<RenderTexture> pass = RenderTexture::GetTemporary(_shadowTexture->Width(), _shadowTexture->Height());
+    std::shared_ptr<RenderTexture> pass =
+        RenderTexture::GetTemporary(_shadowTexture->Width(), _shadowTexture->Height());
     Graphics::Blit(*_shadowTexture, *pass, *_blur, 0);
     Graphics::Blit(*pass, *_shadowTexture, *_blur, 1);
     RenderTexture::ReleaseTemporary(pass);

@@ -18,7 +18,8 @@ void CutInteruction::Setup() {
 std::string CutInteruction::MissingSceneData() const {
     const SceneObject& self = GetObject();
     if (!self.FindComponent<Collider>()) return "no collider (its trigger) on the object";
-    if (!self.FindComponentInChildren<Rigidbody>(true)) return "no Rigidbody (the loose part) on the object or below it";
+    if (!self.FindComponentInChildren<Rigidbody>(true))
+        return "no Rigidbody (the loose part) on the object or below it";
     if (_starPrefab && !_starPrefab->prototype) return "its star template is empty";
     return {};
 }

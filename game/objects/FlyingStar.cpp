@@ -41,8 +41,8 @@ Routine FlyingStar::FlyToCounter() {
     const float d = FLIGHT_TIME;
     LevelManager* level = LevelManager::Instance();
     Camera* camera = _mainCamera.Get();
-    const Vec3 middle{static_cast<float>(GetScene().Screen().width), 0.5f * static_cast<float>(GetScene().Screen().height),
-                      camera ? camera->nearClip : 0.3f};
+    const Vec3 middle{static_cast<float>(GetScene().Screen().width),
+                      0.5f * static_cast<float>(GetScene().Screen().height), camera ? camera->nearClip : 0.3f};
     Vec3 corner = middle;
     if (level && level->StarCounterUI) corner = Extensions::GetScreenPosition(*level->StarCounterUI);
     for (float r = d; r > 0; r -= GetTime().frameTime) {

@@ -1,15 +1,15 @@
 #include "game/objects/ObjectTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
-#include "game/objects/Spin.h"
-#include "game/objects/CutInteruction.h"
-#include "game/objects/FlyingStar.h"
-#include "game/objects/DebugSawBonus.h"
 #include "game/objects/CrateInteruction.h"
+#include "game/objects/CutInteruction.h"
+#include "game/objects/DebugSawBonus.h"
+#include "game/objects/FlyingStar.h"
 #include "game/objects/LightSplash.h"
 #include "game/objects/PlateSwitch.h"
 #include "game/objects/SawBonus.h"
 #include "game/objects/SlicingCarrot.h"
+#include "game/objects/Spin.h"
 
 namespace mf {
 

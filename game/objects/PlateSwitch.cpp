@@ -24,7 +24,8 @@ Routine PlateSwitch::PlateRise() {
     float r = d;
     while (r > 0) {
         const float k = 1 - SmoothStep01(r / d);
-        if (SceneObject* plate = _plate.Get()) plate->GetTransform().SetLocalPosition(Lerp(_offPosition, Vec3::Zero(), k));
+        if (SceneObject* plate = _plate.Get())
+            plate->GetTransform().SetLocalPosition(Lerp(_offPosition, Vec3::Zero(), k));
         r -= GetTime().frameTime;
         co_await NextFrame();
     }

@@ -3,7 +3,6 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "game/core/Extensions.h"
 #include "game/level/LevelManager.h"
@@ -131,7 +130,8 @@ Routine SlicingCarrot::CarrotAssembly() {
     frame.SetLocalScale(Vec3::One());
     const float d = 0.3f;
     if (_assembly) _assembly->Raise();
-    const int count = SliceCount() < static_cast<int>(_targets.size()) ? SliceCount() : static_cast<int>(_targets.size());
+    const int count =
+        SliceCount() < static_cast<int>(_targets.size()) ? SliceCount() : static_cast<int>(_targets.size());
     float r = d;
     while (r > 0) {
         const float k = 1 - SmoothStep01(r / d);
@@ -176,7 +176,8 @@ Routine SlicingCarrot::FollowCamera() {
     const Vec3 middle{0, 0.25f * static_cast<float>(screen.height), nearClip};
     // Without a counter on screen the carrot heads for the top right corner.
     Vec3 corner{static_cast<float>(screen.width), static_cast<float>(screen.height), 0};
-    if (UIRect* counter = level ? level->VegasCounterUI.Get() : nullptr) corner = Extensions::GetScreenPosition(*counter);
+    if (UIRect* counter = level ? level->VegasCounterUI.Get() : nullptr)
+        corner = Extensions::GetScreenPosition(*counter);
     Transform& frame = _slicesTarget->GetTransform();  // checked by the assembly that started this
     while (r > 0) {
         const float k = 1 - SmoothStep01(r / d);

@@ -6,8 +6,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/scene/SceneObject.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

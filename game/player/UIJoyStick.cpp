@@ -51,8 +51,6 @@ void UIJoyStick::SwithcOff() {
         if (UIImage* i = image.Get()) i->SetEnabled(false);
 }
 
-MF_REFLECT(UIJoyStick) {
-    MF_METHOD(SwithcOff);
-}
+MF_REFLECT(UIJoyStick) { MF_METHOD(SwithcOff); }
 
 }  // namespace mf

@@ -37,9 +37,9 @@ void Interstitial::InitializeInterstitialAds() {
     e.Displayed.Subscribe([this](std::string_view u, const AdInfo& i) { OnInterstitialDisplayedEvent(u, i); }, self);
     e.Clicked.Subscribe([this](std::string_view u, const AdInfo& i) { OnInterstitialClickedEvent(u, i); }, self);
     e.Hidden.Subscribe([this](std::string_view u, const AdInfo& i) { OnInterstitialHiddenEvent(u, i); }, self);
-    e.DisplayFailed.Subscribe(
-        [this](std::string_view u, const AdError& r, const AdInfo& i) { OnInterstitialAdFailedToDisplayEvent(u, r, i); },
-        self);
+    e.DisplayFailed.Subscribe([this](std::string_view u, const AdError& r,
+                                     const AdInfo& i) { OnInterstitialAdFailedToDisplayEvent(u, r, i); },
+                              self);
     LoadInterstitial();
 }
 

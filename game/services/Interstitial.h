@@ -38,7 +38,8 @@ private:
     void OnInterstitialLoadedEvent(std::string_view adUnitId, const AdInfo& adInfo);
     void OnInterstitialLoadFailedEvent(std::string_view adUnitId, const AdError& errorInfo);
     void OnInterstitialDisplayedEvent(std::string_view adUnitId, const AdInfo& adInfo);
-    void OnInterstitialAdFailedToDisplayEvent(std::string_view adUnitId, const AdError& errorInfo, const AdInfo& adInfo);
+    void OnInterstitialAdFailedToDisplayEvent(std::string_view adUnitId, const AdError& errorInfo,
+                                              const AdInfo& adInfo);
     void OnInterstitialClickedEvent(std::string_view adUnitId, const AdInfo& adInfo);
     void OnInterstitialHiddenEvent(std::string_view adUnitId, const AdInfo& adInfo);
     AdClient* Ads() const;

@@ -103,8 +103,6 @@ void GameSettings::ResetProgress() {
     GetScene().RequestQuit();
 }
 
-MF_REFLECT(GameSettings) {
-    MF_METHOD(ResetProgress);
-}
+MF_REFLECT(GameSettings) { MF_METHOD(ResetProgress); }
 
 }  // namespace mf

@@ -40,7 +40,8 @@ void UIBoosterHandler::OnStart() {
     SetActive(true);
     if (AdClient* ads = AdClient::Of(GetScene())) {
         auto self = WeakSelf();
-        ads->RewardedEvents.Loaded.Subscribe([this](std::string_view u, const AdInfo& i) { OnRewardReady(u, i); }, self);
+        ads->RewardedEvents.Loaded.Subscribe([this](std::string_view u, const AdInfo& i) { OnRewardReady(u, i); },
+                                             self);
         ads->RewardedEvents.RewardReceived.Subscribe(
             [this](std::string_view u, const AdReward& r, const AdInfo& i) { OnRewardReceived(u, r, i); }, self);
     }
@@ -49,7 +50,8 @@ void UIBoosterHandler::OnStart() {
 bool UIBoosterHandler::OfferedOnScreen() const {
     const UIButton* activate = Button(1);
     const UIRect* rect = _rect.Get();
-    return activate && rect && activate->GetObject().ActiveSelf() && rect->anchoredPosition.x <= _zeroPosition.x + 0.01f;
+    return activate && rect && activate->GetObject().ActiveSelf() &&
+           rect->anchoredPosition.x <= _zeroPosition.x + 0.01f;
 }
 
 UIButton* UIBoosterHandler::Button(int index) const {

@@ -2,8 +2,8 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISlider.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

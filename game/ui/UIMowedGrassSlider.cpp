@@ -3,8 +3,8 @@
 #include "engine/core/Math.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISlider.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
+#include "game/level/LevelManager.h"
 
 namespace mf {
 

@@ -37,11 +37,7 @@ TEST(Histogram, WholeNumbersBelowSixtyFourAreExact) {
         double p99;
     };
     const Case cases[] = {
-        {{0}, 0, 0},
-        {{3, 1, 2}, 2, 3},
-        {{0, 0, 0, 5}, 0, 5},
-        {{1, 2, 3, 4}, 2.5, 4},
-        {{63, 0, 17, 17, 40}, 17, 63},
+        {{0}, 0, 0}, {{3, 1, 2}, 2, 3}, {{0, 0, 0, 5}, 0, 5}, {{1, 2, 3, 4}, 2.5, 4}, {{63, 0, 17, 17, 40}, 17, 63},
     };
     for (const Case& c : cases) {
         auto h = std::make_unique<Histogram>();
@@ -72,9 +68,9 @@ TEST(Histogram, MillisecondsStayWithinABucketOfTheExactFigure) {
 
 TEST(Histogram, OutOfRangeValuesStayInTheEndBucketsAndNeverLeaveTheSeenRange) {
     auto h = std::make_unique<Histogram>();
-    h->Add(-4);             // counts as zero
-    h->Add(1e-9);           // shares the zero bucket
-    h->Add(1e15);           // beyond the last octave
+    h->Add(-4);    // counts as zero
+    h->Add(1e-9);  // shares the zero bucket
+    h->Add(1e15);  // beyond the last octave
     EXPECT_EQ(h->Count(), 3);
     EXPECT_LT(h->Median(), 1e-8);
     EXPECT_EQ(h->Percentile(0.99), 1e15);

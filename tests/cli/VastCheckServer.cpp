@@ -44,7 +44,8 @@ std::string Numbered(const std::string& doc, const std::string& name, int n) {
 
 int main(int argc, char** argv) {
     if (argc < 7 || std::string(argv[5]) != "--") {
-        std::fprintf(stderr, "usage: %s OUT SECONDS INTERSTITIAL_UNIT REWARDED_UNIT -- GAME ARGS... ({port} is replaced)\n",
+        std::fprintf(stderr,
+                     "usage: %s OUT SECONDS INTERSTITIAL_UNIT REWARDED_UNIT -- GAME ARGS... ({port} is replaced)\n",
                      argv[0]);
         return 2;
     }
@@ -73,8 +74,8 @@ int main(int argc, char** argv) {
     const std::string imageDoc = mf::test::InLineDocument("i", mf::test::UNPLAYABLE_MEDIA,
                                                           mf::test::ImageCreative("/m/card.png", 640, 360), "00:00:06");
     // Rewarded: a 15 s video; interstitials: a card closable after the usual 5 s.
-    const std::string videoDoc = mf::test::InLineDocument(
-        "r", mf::test::VideoCreative("/m/clip.webm", "video/webm", 320, 180), "", "00:00:15");
+    const std::string videoDoc =
+        mf::test::InLineDocument("r", mf::test::VideoCreative("/m/clip.webm", "video/webm", 320, 180), "", "00:00:15");
     VastTestAdServer::Answer interstitial;
     interstitial.bodyFor = [imageDoc](int n) { return Numbered(imageDoc, "i", n); };
     VastTestAdServer::Answer rewarded;

@@ -142,7 +142,7 @@ TEST_F(Files, SceneLoadsEveryKindOfFieldAndSharesAssets) {
     EXPECT_FLOAT_EQ(s->gears[1].ratio, 3);
     EXPECT_NEAR(s->gears[1].tint.a, 128 / 255.0f, 1e-6f);
     s->onCount.Call(5);
-    EXPECT_EQ(s->received, 105);  // the payload, then the fixed argument
+    EXPECT_EQ(s->received, 105);     // the payload, then the fixed argument
     EXPECT_TRUE(HookLog().empty());  // the inactive child's recorder was never created
 }
 
@@ -177,7 +177,8 @@ TEST_F(Files, BrokenFilesNameTheFileThePlaceAndWhatWasExpected) {
     };
     const Case cases[] = {
         {R"({"objects": [ {"name": "a",} ]})", {"scenes/s.json", "not valid JSON"}},
-        {R"({"objects": [{"components": [{"type": "Nope"}]}]})", {"/objects/0/components/0/type", "unknown component type 'Nope'"}},
+        {R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+         {"/objects/0/components/0/type", "unknown component type 'Nope'"}},
         {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"speed": "fast"}}]}]})",
          {"/objects/0/components/0/fields/speed", "expected a number, got string"}},
         {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"sped": 1}}]}]})", {"has no field 'sped'"}},
@@ -223,7 +224,8 @@ TEST_F(Files, BrokenFilesNameTheFileThePlaceAndWhatWasExpected) {
         {R"({"objects": [{"layer": 4294967300}]})", {"/objects/0/layer", "a layer 0..31"}},
         {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"axis": [1, 2]}}]}]})",
          {"/fields/axis", "expected [x, y, z] (3 numbers), got an array of 2"}},
-        {R"({"objects": [{"rotation": [1, 2, 3, 4, 5]}]})", {"/objects/0/rotation", "(3 to 4 numbers), got an array of 5"}},
+        {R"({"objects": [{"rotation": [1, 2, 3, 4, 5]}]})",
+         {"/objects/0/rotation", "(3 to 4 numbers), got an array of 5"}},
         {R"({"objects": [{"components": [{"type": "Spinner", "fields": {"title": 5}}]}]})",
          {"/fields/title", "expected a string, got 5"}},
         // ids name one thing in the whole file, object or component

@@ -94,8 +94,7 @@ private:
     if (pid == 0) {
         try {
             body();
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(3);  // body never got to the kill
     }
     if (pid < 0) return ::testing::AssertionFailure() << "fork failed";
@@ -142,7 +141,7 @@ TEST_F(PrefsTest, ReadsDefaultsUntilSetAndKeepsValuesAcrossReopen) {
         EXPECT_TRUE(prefs.HasKey("coins"));
         EXPECT_EQ(prefs.GetInt("coins", 42), 15);
         EXPECT_FALSE(prefs.HasKey("coin"));  // no prefix matching
-    }  // closing without an explicit Commit() still saves
+    }                                        // closing without an explicit Commit() still saves
 
     Prefs reopened(DbPath());
     EXPECT_FALSE(reopened.HasPendingWrites());
@@ -242,8 +241,9 @@ TEST_F(PrefsTest, CommitThatFailsHalfwayWritesNothing) {
     Prefs prefs(DbPath());
     prefs.SetInt("coins", 1);
     prefs.Commit();
-    RawExec(DbPath(), "CREATE TRIGGER poison BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
-                      "BEGIN SELECT RAISE(ABORT, 'poisoned row'); END");
+    RawExec(DbPath(),
+            "CREATE TRIGGER poison BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+            "BEGIN SELECT RAISE(ABORT, 'poisoned row'); END");
 
     prefs.SetInt("coins", 2);  // written before the bad row...
     prefs.SetInt("poison", 1);
@@ -348,7 +348,8 @@ const DamagedFile kDamagedFiles[] = {
     {"TextValues",
      [](const fs::path& path) {
          fs::create_directories(path.parent_path());
-         RawExec(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('music', 'loud')");
+         RawExec(path,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('music', 'loud')");
      }},
     {"NoPrimaryKey",
      [](const fs::path& path) {
@@ -472,7 +473,8 @@ TEST_P(PrefsUnreadableValueTest, KeepsTheGoodKeysAndCopiesTheFileAsideBeforeTheF
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(copies[0].c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM prefs ORDER BY key", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM prefs ORDER BY key", -1, &stmt, nullptr),
+              SQLITE_OK);
     std::map<std::string, std::string> copied;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         copied[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
@@ -502,7 +504,8 @@ TEST_F(PrefsTest, CopyAsideKeepsWhatIsCommittedUnderADistinctName) {
     const fs::path second = prefs.CopyAside("v1002");  // within the same second: a new name, not overwritten
     EXPECT_NE(first, second);
     for (const fs::path& copy : {first, second}) {
-        EXPECT_TRUE(std::regex_match(copy.filename().string(), std::regex(R"(progress\.db\.v1002-\d{8}T\d{6}Z(-\d+)?)")))
+        EXPECT_TRUE(
+            std::regex_match(copy.filename().string(), std::regex(R"(progress\.db\.v1002-\d{8}T\d{6}Z(-\d+)?)")))
             << copy;
         EXPECT_EQ(OnDisk(copy), (Rows{{"Level", 4}}));
     }
@@ -512,8 +515,8 @@ TEST_F(PrefsTest, CopyAsideKeepsWhatIsCommittedUnderADistinctName) {
 struct BlockedFolder {
     const char* name;
     std::function<fs::path(const fs::path& root)> make;  // returns the store path to try
-    bool meaningfulForRoot;                             // permission bits do not stop root
-    const char* cause;                                  // what the message must say
+    bool meaningfulForRoot;                              // permission bits do not stop root
+    const char* cause;                                   // what the message must say
 };
 
 const BlockedFolder kBlockedFolders[] = {

@@ -22,7 +22,10 @@ public:
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
     void OnStart() override { Note("start"); }
-    void OnUpdate() override { ++updates; Note("update"); }
+    void OnUpdate() override {
+        ++updates;
+        Note("update");
+    }
     void OnAfterUpdate() override { Note("late"); }
     void OnFixedStep() override { Note("fixed"); }
     void OnDisable() override { Note("disable"); }

@@ -18,8 +18,8 @@ struct RowUpdate {
 };
 
 inline constexpr RowUpdate ROW_UPDATES[] = {
-    {"first copy", 0, 15, 1},   {"one row", 7, 7, 1},          {"a band", 3, 5, 1},
-    {"the top row", 15, 15, 1}, {"two changes at once", 1, 2, 2}, {"the bottom row", 0, 0, 1},
+    {"first copy", 0, 15, 1},         {"one row", 7, 7, 1},        {"a band", 3, 5, 1}, {"the top row", 15, 15, 1},
+    {"two changes at once", 1, 2, 2}, {"the bottom row", 0, 0, 1},
 };
 
 // Paints each step's rows in a new colour, copies, and hands the copy to `check` with the step.

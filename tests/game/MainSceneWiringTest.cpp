@@ -19,9 +19,9 @@
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameTypes.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassMowingParticles.h"
 #include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
@@ -161,8 +161,8 @@ TEST_F(MainSceneWiring, ThePushSphereLeansStandingGrassAheadAndBesideTheCutter) 
     const Vec3 right = character->GetTransform().Right();
     const Vec3 centre = t.Position();
     const float cutHalf = cut.extents.x;  // the character faces along x at the start: use the box's z, x alike
-    const float cutFront = Dot(cut.center - character->GetTransform().Position(), forward) +
-                           std::max(cut.extents.x, cut.extents.z);
+    const float cutFront =
+        Dot(cut.center - character->GetTransform().Position(), forward) + std::max(cut.extents.x, cut.extents.z);
     const float ahead = Dot(centre - character->GetTransform().Position(), forward) + radius;
     EXPECT_GT(ahead, cutFront + 1.0f) << "reaches standing blades ahead of the cut";
     EXPECT_GT(radius, std::max(cutHalf, cut.extents.z) + 0.3f) << "and beside it";

@@ -80,8 +80,9 @@ void CollectPointers(const Json& j, const std::string& at, std::vector<std::stri
 }
 
 // Numbers that a hand edit or a bad export produce; the text forms are not representable in memory.
-const char* const NUMBER_TEXTS[] = {"1e400", "-1e400", "3.5e38", "-3.5e38", "1e30", "-1",  "0",
-                                    "7.5",   "2147483648", "-2147483649", "1e-45", "9223372036854775807", "0.5"};
+const char* const NUMBER_TEXTS[] = {"1e400", "-1e400", "3.5e38",     "-3.5e38",     "1e30",  "-1",
+                                    "0",     "7.5",    "2147483648", "-2147483649", "1e-45", "9223372036854775807",
+                                    "0.5"};
 const char* const MARK = "\"@@mutant@@\"";
 
 struct Mutant {
@@ -99,77 +100,79 @@ Mutant Mutate(const std::string& original, Draw& draw) {
     std::string what;
     std::string replacementText;  // spliced in as text when set
     switch (draw.Below(11)) {
-    case 0:
-    case 1:
-        replacementText = NUMBER_TEXTS[draw.Below(std::size(NUMBER_TEXTS))];
-        what = "number " + replacementText;
-        break;
-    case 2: {
-        const Json kinds[] = {nullptr, "x", true, Json::array(), Json::object(), Json::array({1, 2}), "../outside.json", ""};
-        node = kinds[draw.Below(std::size(kinds))];
-        what = "value " + node.dump();
-        break;
-    }
-    case 3: {
-        // remove the value from its parent
-        Json& parent = doc[where.parent_pointer()];
-        if (parent.is_object())
-            parent.erase(where.back());
-        else if (parent.is_array())
-            parent.erase(parent.begin() + static_cast<long>(std::stoul(where.back())));
-        what = "removed";
-        break;
-    }
-    case 4:
-        if (node.is_array() && !node.empty()) {
-            node.push_back(node[draw.Below(node.size())]);
-            what = "array element duplicated";
-        } else if (node.is_array() || node.is_number()) {
-            node = Json::array({0.25, 0.5});
-            what = "short array";
-        } else {
-            node = Json::array({node});
-            what = "wrapped in an array";
+        case 0:
+        case 1:
+            replacementText = NUMBER_TEXTS[draw.Below(std::size(NUMBER_TEXTS))];
+            what = "number " + replacementText;
+            break;
+        case 2: {
+            const Json kinds[] = {nullptr,           "x", true, Json::array(), Json::object(), Json::array({1, 2}),
+                                  "../outside.json", ""};
+            node = kinds[draw.Below(std::size(kinds))];
+            what = "value " + node.dump();
+            break;
         }
-        break;
-    case 5: {
-        // another string of the same file: ids, paths and names used in the wrong place
-        std::vector<std::string> strings;
-        for (const std::string& p : pointers)
-            if (doc[Json::json_pointer(p)].is_string()) strings.push_back(doc[Json::json_pointer(p)].get<std::string>());
-        node = strings.empty() ? Json("x") : Json(strings[draw.Below(strings.size())]);
-        what = "string " + node.dump();
-        break;
-    }
-    case 6:
-        if (node.is_array()) {
-            node = Json::array({node.size() > 0 ? node[0] : Json(1), 7.5});
-            what = "mixed array";
-        } else {
-            node = Json::array({1, 2, 3, 4, 5});
-            what = "array of five";
+        case 3: {
+            // remove the value from its parent
+            Json& parent = doc[where.parent_pointer()];
+            if (parent.is_object())
+                parent.erase(where.back());
+            else if (parent.is_array())
+                parent.erase(parent.begin() + static_cast<long>(std::stoul(where.back())));
+            what = "removed";
+            break;
         }
-        break;
-    case 7: {
-        // deep nesting of objects
-        Json chain = {{"name", "Deep"}};
-        for (int i = 0; i < 300; ++i) chain = {{"name", "Deep"}, {"children", Json::array({chain})}};
-        node = chain;
-        what = "300 levels of children";
-        break;
-    }
-    case 8: {
-        const size_t cut = draw.Below(original.size());
-        return {original.substr(0, cut), "file cut at byte " + std::to_string(cut)};
-    }
-    case 9:
-        node = node.is_number() ? Json(-node.get<double>()) : Json(-5);
-        what = "negated";
-        break;
-    default:
-        node = node.is_number_integer() ? Json(node.get<long long>() * 1000 + 7) : Json(1e9);
-        what = "made huge";
-        break;
+        case 4:
+            if (node.is_array() && !node.empty()) {
+                node.push_back(node[draw.Below(node.size())]);
+                what = "array element duplicated";
+            } else if (node.is_array() || node.is_number()) {
+                node = Json::array({0.25, 0.5});
+                what = "short array";
+            } else {
+                node = Json::array({node});
+                what = "wrapped in an array";
+            }
+            break;
+        case 5: {
+            // another string of the same file: ids, paths and names used in the wrong place
+            std::vector<std::string> strings;
+            for (const std::string& p : pointers)
+                if (doc[Json::json_pointer(p)].is_string())
+                    strings.push_back(doc[Json::json_pointer(p)].get<std::string>());
+            node = strings.empty() ? Json("x") : Json(strings[draw.Below(strings.size())]);
+            what = "string " + node.dump();
+            break;
+        }
+        case 6:
+            if (node.is_array()) {
+                node = Json::array({node.size() > 0 ? node[0] : Json(1), 7.5});
+                what = "mixed array";
+            } else {
+                node = Json::array({1, 2, 3, 4, 5});
+                what = "array of five";
+            }
+            break;
+        case 7: {
+            // deep nesting of objects
+            Json chain = {{"name", "Deep"}};
+            for (int i = 0; i < 300; ++i) chain = {{"name", "Deep"}, {"children", Json::array({chain})}};
+            node = chain;
+            what = "300 levels of children";
+            break;
+        }
+        case 8: {
+            const size_t cut = draw.Below(original.size());
+            return {original.substr(0, cut), "file cut at byte " + std::to_string(cut)};
+        }
+        case 9:
+            node = node.is_number() ? Json(-node.get<double>()) : Json(-5);
+            what = "negated";
+            break;
+        default:
+            node = node.is_number_integer() ? Json(node.get<long long>() * 1000 + 7) : Json(1e9);
+            what = "made huge";
+            break;
     }
     if (!replacementText.empty()) node = "@@mutant@@";
     std::string text = doc.dump(1);
@@ -321,21 +324,21 @@ TEST_P(SceneDataMutation, EveryMutantLoadsAndPlaysOrFailsWithAMessageNamingTheFi
     EXPECT_GT(refused, GetParam().mutants / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SceneDataMutation,
-                         ::testing::Values(Corpus{"scenes/main.json", 120, 1}, Corpus{"templates/sector_a.json", 50, 2},
-                                           Corpus{"templates/sector_b.json", 40, 3}, Corpus{"templates/sector_c.json", 40, 4},
-                                           Corpus{"templates/sector_d.json", 40, 5},
-                                           Corpus{"templates/grass_particles.json", 30, 6},
-                                           Corpus{"templates/bush.json", 15, 7}, Corpus{"templates/rock.json", 15, 8},
-                                           Corpus{"templates/flowerpot.json", 15, 9}, Corpus{"physics.json", 20, 10},
-                                           Corpus{"templates/crate.json", 20, 11}, Corpus{"templates/carrot.json", 20, 12},
-                                           Corpus{"templates/flying_saw.json", 15, 13}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , SceneDataMutation,
+    ::testing::Values(Corpus{"scenes/main.json", 120, 1}, Corpus{"templates/sector_a.json", 50, 2},
+                      Corpus{"templates/sector_b.json", 40, 3}, Corpus{"templates/sector_c.json", 40, 4},
+                      Corpus{"templates/sector_d.json", 40, 5}, Corpus{"templates/grass_particles.json", 30, 6},
+                      Corpus{"templates/bush.json", 15, 7}, Corpus{"templates/rock.json", 15, 8},
+                      Corpus{"templates/flowerpot.json", 15, 9}, Corpus{"physics.json", 20, 10},
+                      Corpus{"templates/crate.json", 20, 11}, Corpus{"templates/carrot.json", 20, 12},
+                      Corpus{"templates/flying_saw.json", 15, 13}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 }  // namespace
 }  // namespace mf::test

@@ -37,7 +37,8 @@ bool IsUuid4(const std::string& t) {
     if (t.size() != 36) return false;
     for (size_t i = 0; i < t.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? t[i] != '-' : !std::isxdigit(static_cast<unsigned char>(t[i])) || std::isupper(static_cast<unsigned char>(t[i])))
+        if (dash ? t[i] != '-'
+                 : !std::isxdigit(static_cast<unsigned char>(t[i])) || std::isupper(static_cast<unsigned char>(t[i])))
             return false;
     }
     return t[14] == '4' && std::string("89ab").find(t[19]) != std::string::npos;
@@ -46,7 +47,8 @@ bool IsUuid4(const std::string& t) {
 }  // namespace
 
 TestCollector::TestCollector(std::string writeKey) : _writeKey(std::move(writeKey)) {
-    _server.Routes().Post("/v1/batch", [this](const httplib::Request& req, httplib::Response& res) { OnBatch(req, res); });
+    _server.Routes().Post("/v1/batch",
+                          [this](const httplib::Request& req, httplib::Response& res) { OnBatch(req, res); });
 }
 
 bool TestCollector::Up(int port) {

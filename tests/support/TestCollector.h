@@ -45,8 +45,8 @@ public:
     void SetStalling(bool stalling) { _stalling = stalling; }
 
     std::vector<CollectedEvent> Events() const;
-    size_t EventCount() const;  // cheap, for waiting on
-    int Requests() const { return _requests; }        // every request to the batch path
+    size_t EventCount() const;                  // cheap, for waiting on
+    int Requests() const { return _requests; }  // every request to the batch path
     int AcceptedBatches() const { return _accepted; }
     size_t LargestBatch() const { return _largestBatch; }
     size_t LargestBody() const { return _largestBody; }  // bytes, of any batch request

@@ -45,7 +45,9 @@ struct Frustum {
 
     explicit Frustum(const Mat4& vp) {
         auto row = [&](int r) { return Vec4{vp.At(r, 0), vp.At(r, 1), vp.At(r, 2), vp.At(r, 3)}; };
-        auto add = [](Vec4 a, Vec4 b, float s) { return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+        auto add = [](Vec4 a, Vec4 b, float s) {
+            return Vec4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
+        };
         const Vec4 w = row(3);
         for (int axis = 0; axis < 3; ++axis) {
             planes[axis * 2] = add(w, row(axis), 1);
@@ -191,7 +193,8 @@ void GLRenderer::Render() {
     PrepareLighting();
     // Ascending depth; cameras of equal depth keep their hierarchy order.
     for (size_t i = 1; i < _cameras.size(); ++i)
-        for (size_t j = i; j > 0 && _cameras[j - 1]->depth > _cameras[j]->depth; --j) std::swap(_cameras[j - 1], _cameras[j]);
+        for (size_t j = i; j > 0 && _cameras[j - 1]->depth > _cameras[j]->depth; --j)
+            std::swap(_cameras[j - 1], _cameras[j]);
 
     ScreenTarget();
     // A fresh store for this frame's instance transforms, so the GPU may still read last frame's.
@@ -223,9 +226,12 @@ void GLRenderer::Collect(const SceneObject& object) {
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
         if (!c->Enabled()) continue;
-        if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) AddRenderer(*renderer);
-        else if (auto* camera = dynamic_cast<Camera*>(c)) _cameras.push_back(camera);
-        else if (auto* light = dynamic_cast<Light*>(c)) _lights.push_back(light);
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
+            AddRenderer(*renderer);
+        else if (auto* camera = dynamic_cast<Camera*>(c))
+            _cameras.push_back(camera);
+        else if (auto* light = dynamic_cast<Light*>(c))
+            _lights.push_back(light);
     }
     for (int i = 0; i < object.ChildCount(); ++i) Collect(*object.Child(i));
 }
@@ -241,8 +247,9 @@ void GLRenderer::AddRenderer(MeshRenderer& renderer) {
     e.model = &renderer.GetTransform().LocalToWorld();
     e.bounds = renderer.WorldBounds();
     e.layerBit = 1u << (static_cast<unsigned>(renderer.GetObject().Layer()) & 31u);
-    const bool colorOnly = material->Textures().empty() && material->Vectors().empty() && material->Floats().empty() &&
-                           (material->Colors().empty() || (material->Colors().size() == 1 && material->Colors()[0].name == "_Color"));
+    const bool colorOnly =
+        material->Textures().empty() && material->Vectors().empty() && material->Floats().empty() &&
+        (material->Colors().empty() || (material->Colors().size() == 1 && material->Colors()[0].name == "_Color"));
     e.batch = colorOnly ? nullptr : material;
     e.color = material->Colors().empty() ? Rgba::White() : material->Colors()[0].value;
     if (!colorOnly && material->HasProperty("_Color")) e.color = material->GetColor("_Color");
@@ -267,7 +274,8 @@ void GLRenderer::PrepareLighting() {
         const Vec3 p = l->GetTransform().Position();
         const Vec3 d = l->Direction();
         position[0] = p.x, position[1] = p.y, position[2] = p.z, position[3] = std::max(l->range, 1e-3f);
-        color[0] = l->color.r * l->intensity, color[1] = l->color.g * l->intensity, color[2] = l->color.b * l->intensity;
+        color[0] = l->color.r * l->intensity, color[1] = l->color.g * l->intensity,
+        color[2] = l->color.b * l->intensity;
         spot[0] = d.x, spot[1] = d.y, spot[2] = d.z;
         spot[3] = l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * DEG2RAD) : -2.0f;
         ++_lighting.count;
@@ -346,8 +354,7 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
         case CameraClear::DepthOnly:
             if (depth) glClear(GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClear::Nothing:
-            break;
+        case CameraClear::Nothing: break;
     }
 
     ViewState view{camera.ProjectionMatrix() * camera.ViewMatrix(), camera.GetTransform().Position()};
@@ -464,7 +471,8 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
         glVertexAttribDivisor(location, 1);
     }
     glEnableVertexAttribArray(11);
-    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, STRIDE, reinterpret_cast<const void*>(_instanceOffset + 25 * sizeof(float)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, STRIDE,
+                          reinterpret_cast<const void*>(_instanceOffset + 25 * sizeof(float)));
     glVertexAttribDivisor(11, 1);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, static_cast<GLsizei>(copies));
     CountDraw(static_cast<long long>(mesh.indexCount / 3) * static_cast<long long>(copies));
@@ -478,14 +486,18 @@ void GLRenderer::SetBuiltins(const ShaderProgram& program, const Mat4& model, co
         if (u.source != ShaderUniform::Source::Builtin) continue;
         switch (u.builtin) {
             case BuiltinUniform::ObjectToWorld: glUniformMatrix4fv(u.location, 1, GL_FALSE, model.m); break;
-            case BuiltinUniform::ViewProjection: glUniformMatrix4fv(u.location, 1, GL_FALSE, view.viewProjection.m); break;
+            case BuiltinUniform::ViewProjection:
+                glUniformMatrix4fv(u.location, 1, GL_FALSE, view.viewProjection.m);
+                break;
             case BuiltinUniform::NormalMatrix: {
                 float n[9];
                 NormalMatrix(model, n);
                 glUniformMatrix3fv(u.location, 1, GL_FALSE, n);
                 break;
             }
-            case BuiltinUniform::CameraPosition: glUniform3f(u.location, view.position.x, view.position.y, view.position.z); break;
+            case BuiltinUniform::CameraPosition:
+                glUniform3f(u.location, view.position.x, view.position.y, view.position.z);
+                break;
             case BuiltinUniform::LightDirection: {
                 const Vec3& d = _lighting.direction;
                 glUniform3f(u.location, d.x, d.y, d.z);
@@ -530,14 +542,17 @@ void GLRenderer::ApplyMaterial(const ShaderProgram& program, const Material* mat
             }
             case ShaderUniform::Source::TextureScaleOffset: {
                 Vec2 s{1, 1}, o{0, 0};
-                if (mainTexture && u.property == "_MainTex") s = scale, o = offset;
-                else if (material) s = material->GetTextureScale(u.property), o = material->GetTextureOffset(u.property);
+                if (mainTexture && u.property == "_MainTex")
+                    s = scale, o = offset;
+                else if (material)
+                    s = material->GetTextureScale(u.property), o = material->GetTextureOffset(u.property);
                 glUniform4f(u.location, s.x, s.y, o.x, o.y);
                 break;
             }
             case ShaderUniform::Source::PixelSize: {
                 const Texture* t = textureOf(u.property);
-                const float w = t ? static_cast<float>(t->Width()) : 1.0f, h = t ? static_cast<float>(t->Height()) : 1.0f;
+                const float w = t ? static_cast<float>(t->Width()) : 1.0f,
+                            h = t ? static_cast<float>(t->Height()) : 1.0f;
                 glUniform4f(u.location, 1.0f / w, 1.0f / h, w, h);
                 break;
             }
@@ -600,7 +615,9 @@ void GLRenderer::Blit(Texture& source, RenderTexture& destination, Material* mat
     if (scratch) RenderTexture::ReleaseTemporary(scratch);
 }
 
-void GLRenderer::ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) { _resources.ReadBack(texture, pixels); }
+void GLRenderer::ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) {
+    _resources.ReadBack(texture, pixels);
+}
 
 void GLRenderer::DrawUI() {
     if (!_ui || _ui->empty()) return;
@@ -643,7 +660,10 @@ void GLRenderer::DrawUI() {
     UseProgram(program);
     const Mat4 identity;
     SetBuiltins(program, identity,
-                {Mat4::Orthographic(0, static_cast<float>(_scene.Screen().width), 0, static_cast<float>(_scene.Screen().height), -1, 1), {}}, 0);
+                {Mat4::Orthographic(0, static_cast<float>(_scene.Screen().width), 0,
+                                    static_cast<float>(_scene.Screen().height), -1, 1),
+                 {}},
+                0);
     glBindVertexArray(_uiVertexArray);
     // Quads that share a texture go in one draw call.
     size_t first = 0;
@@ -663,7 +683,8 @@ std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
     auto image = std::make_shared<Texture2D>(_scene.Screen().width, _scene.Screen().height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _scene.Screen().width, _scene.Screen().height, GL_RGBA, GL_UNSIGNED_BYTE, image->MutableBytes().data());
+    glReadPixels(0, 0, _scene.Screen().width, _scene.Screen().height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->MutableBytes().data());
     // The window's own alpha says nothing about the picture.
     auto& bytes = image->MutableBytes();
     for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
@@ -675,11 +696,14 @@ std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
 
 namespace mf {
 
-void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<Camera*>& cameras) {
+void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers,
+                            std::vector<Camera*>& cameras) {
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) renderers.push_back(renderer);
-        else if (auto* camera = dynamic_cast<Camera*>(c)) cameras.push_back(camera);
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
+            renderers.push_back(renderer);
+        else if (auto* camera = dynamic_cast<Camera*>(c))
+            cameras.push_back(camera);
     }
     for (int i = 0; i < object.ChildCount(); ++i) CollectAll(*object.Child(i), renderers, cameras);
 }
@@ -768,8 +792,8 @@ void GLRenderer::WarmUp() {
         for (const MaterialTexture& t : material->Textures()) {
             if (!t.texture) continue;
             const auto* t2d = dynamic_cast<const Texture2D*>(t.texture.get());
-            key = key * 31 + static_cast<uint64_t>(t.texture->filterMode) * 7 + static_cast<uint64_t>(t.texture->wrapMode) * 3 +
-                  (t2d && t2d->MipChain() ? 1 : 0);
+            key = key * 31 + static_cast<uint64_t>(t.texture->filterMode) * 7 +
+                  static_cast<uint64_t>(t.texture->wrapMode) * 3 + (t2d && t2d->MipChain() ? 1 : 0);
         }
         if (std::find(drawn.begin(), drawn.end(), key) != drawn.end()) continue;
         drawn.push_back(key);

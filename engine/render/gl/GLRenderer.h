@@ -7,10 +7,11 @@
 // renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
 // view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
 // front. Opaque renderers that share a mesh and a material (or materials that differ only in _Color)
-// are drawn in one instanced call when their shader has an instanced variant. A camera clears its target as its clear mode says, so one that never clears accumulates. A
-// camera whose object carries post-process components draws into a temporary source first (holding
-// the target's old image when the camera does not clear), then each component's OnPostProcess passes
-// it on, the last into the camera's target or the screen. After the cameras the UI quads are drawn.
+// are drawn in one instanced call when their shader has an instanced variant. A camera clears its target as its clear
+// mode says, so one that never clears accumulates. A camera whose object carries post-process components draws into a
+// temporary source first (holding the target's old image when the camera does not clear), then each component's
+// OnPostProcess passes it on, the last into the camera's target or the screen. After the cameras the UI quads are
+// drawn.
 //
 // Lighting: the brightest enabled directional light is the sun (with its ambient colour); without one
 // lit materials show their plain colour. Up to MAX_EXTRA_LIGHTS point and spot lights add to it.
@@ -24,10 +25,10 @@
 #include "engine/core/Math.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UIDrawList.h"
 #include "engine/render/gl/GpuResources.h"
 #include "engine/render/gl/ShaderLibrary.h"
 #include "engine/scene/Scene.h"
-#include "engine/render/UIDrawList.h"
 
 namespace mf {
 
@@ -112,7 +113,8 @@ private:
 
     void Collect(const SceneObject& object);
     // Every mesh renderer and camera under `object`, active or not.
-    static void CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<Camera*>& cameras);
+    static void CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers,
+                           std::vector<Camera*>& cameras);
     // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound target,
     // alone and, when the shader has the variant, as two instanced copies.
     void WarmDraw(const Mesh* mesh, const Material& material);
@@ -134,8 +136,8 @@ private:
     void CopyFramebuffer(unsigned from, unsigned to, int width, int height);
     void UseProgram(const ShaderProgram& program);
     void SetBuiltins(const ShaderProgram& program, const Mat4& model, const ViewState& view, int pass);
-    void ApplyMaterial(const ShaderProgram& program, const Material* material, const Texture* mainTexture,
-                       Vec2 scale, Vec2 offset);
+    void ApplyMaterial(const ShaderProgram& program, const Material* material, const Texture* mainTexture, Vec2 scale,
+                       Vec2 offset);
     void CountDraw(long long triangles);
 
     Scene& _scene;

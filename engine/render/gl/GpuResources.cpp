@@ -85,8 +85,10 @@ const GpuMesh& GpuResources::MeshFor(const Mesh& mesh) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indexBuffer);
         glBindVertexArray(0);
     }
-    if (e.version != mesh.Version()) UploadMesh(mesh, e);
-    else if (e.indexVersion != mesh.IndexVersion()) UpdateIndices(mesh, e);
+    if (e.version != mesh.Version())
+        UploadMesh(mesh, e);
+    else if (e.indexVersion != mesh.IndexVersion())
+        UpdateIndices(mesh, e);
     return e;
 }
 
@@ -96,8 +98,10 @@ void GpuResources::UploadIndexRange(const Mesh& mesh, size_t first, size_t count
     _byteStaging.resize(count * indexSize);
     const std::vector<uint32_t>& indices = mesh.Triangles(0);
     for (size_t k = 0; k < count; ++k) {
-        if (narrow) reinterpret_cast<uint16_t*>(_byteStaging.data())[k] = static_cast<uint16_t>(indices[first + k]);
-        else reinterpret_cast<uint32_t*>(_byteStaging.data())[k] = indices[first + k];
+        if (narrow)
+            reinterpret_cast<uint16_t*>(_byteStaging.data())[k] = static_cast<uint16_t>(indices[first + k]);
+        else
+            reinterpret_cast<uint32_t*>(_byteStaging.data())[k] = indices[first + k];
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(first * indexSize),
                     static_cast<GLsizeiptr>(_byteStaging.size()), _byteStaging.data());
@@ -142,8 +146,10 @@ void GpuResources::UploadMesh(const Mesh& mesh, GpuMesh& e) {
     size_t at = 0;
     for (int s = 0; s < mesh.SubMeshCount(); ++s)
         for (uint32_t index : mesh.Triangles(s)) {
-            if (narrow) reinterpret_cast<uint16_t*>(_byteStaging.data())[at++] = static_cast<uint16_t>(index);
-            else reinterpret_cast<uint32_t*>(_byteStaging.data())[at++] = index;
+            if (narrow)
+                reinterpret_cast<uint16_t*>(_byteStaging.data())[at++] = static_cast<uint16_t>(index);
+            else
+                reinterpret_cast<uint32_t*>(_byteStaging.data())[at++] = index;
         }
 
     // Meshes that change after their first upload (particles) are redrawn in place.
@@ -232,7 +238,8 @@ void GpuResources::ApplySampling(const Texture& texture, GpuTexture& e) {
     if (filter == e.filter && wrap == e.wrap) return;
     glBindTexture(GL_TEXTURE_2D, e.texture);
     const bool point = texture.filterMode == FilterMode::Point;
-    const GLint minFilter = e.mips ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR);
+    const GLint minFilter =
+        e.mips ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
     const GLint address = texture.wrapMode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;

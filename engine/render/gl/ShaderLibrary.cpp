@@ -29,12 +29,18 @@ struct BuiltinName {
 };
 
 constexpr BuiltinName BUILTINS[] = {
-    {"_ObjectToWorld", BuiltinUniform::ObjectToWorld}, {"_ViewProjection", BuiltinUniform::ViewProjection},
-    {"_NormalMatrix", BuiltinUniform::NormalMatrix},   {"_CameraPosition", BuiltinUniform::CameraPosition},
-    {"_LightDirection", BuiltinUniform::LightDirection}, {"_LightColor", BuiltinUniform::LightColor},
-    {"_AmbientColor", BuiltinUniform::AmbientColor},   {"_Time", BuiltinUniform::Time},
-    {"_Pass", BuiltinUniform::Pass},                   {"_LightCount", BuiltinUniform::LightCount},
-    {"_LightPosition", BuiltinUniform::LightPosition}, {"_LightColors", BuiltinUniform::LightColors},
+    {"_ObjectToWorld", BuiltinUniform::ObjectToWorld},
+    {"_ViewProjection", BuiltinUniform::ViewProjection},
+    {"_NormalMatrix", BuiltinUniform::NormalMatrix},
+    {"_CameraPosition", BuiltinUniform::CameraPosition},
+    {"_LightDirection", BuiltinUniform::LightDirection},
+    {"_LightColor", BuiltinUniform::LightColor},
+    {"_AmbientColor", BuiltinUniform::AmbientColor},
+    {"_Time", BuiltinUniform::Time},
+    {"_Pass", BuiltinUniform::Pass},
+    {"_LightCount", BuiltinUniform::LightCount},
+    {"_LightPosition", BuiltinUniform::LightPosition},
+    {"_LightColors", BuiltinUniform::LightColors},
     {"_LightSpot", BuiltinUniform::LightSpot},
 };
 
@@ -202,9 +208,7 @@ bool ShaderLibrary::Build(std::string_view name, std::string_view vertexSource, 
     return true;
 }
 
-const ShaderProgram& ShaderLibrary::Fallback() {
-    return GetBuiltin("<fallback>", FALLBACK_VERTEX, FALLBACK_FRAGMENT);
-}
+const ShaderProgram& ShaderLibrary::Fallback() { return GetBuiltin("<fallback>", FALLBACK_VERTEX, FALLBACK_FRAGMENT); }
 
 const ShaderProgram& ShaderLibrary::GetBuiltin(std::string_view name, std::string_view vertexSource,
                                                std::string_view fragmentSource) {

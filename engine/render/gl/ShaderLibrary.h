@@ -38,8 +38,20 @@ namespace mf {
 enum class GLSLDialect { Core330, ES300 };
 
 enum class BuiltinUniform {
-    None, ObjectToWorld, ViewProjection, NormalMatrix, CameraPosition, LightDirection, LightColor, AmbientColor,
-    Time, Pass, LightCount, LightPosition, LightColors, LightSpot,
+    None,
+    ObjectToWorld,
+    ViewProjection,
+    NormalMatrix,
+    CameraPosition,
+    LightDirection,
+    LightColor,
+    AmbientColor,
+    Time,
+    Pass,
+    LightCount,
+    LightPosition,
+    LightColors,
+    LightSpot,
 };
 
 struct ShaderUniform {
@@ -49,7 +61,7 @@ struct ShaderUniform {
     // The material property it reads (for _ST and _PixelSize, the texture's name).
     std::string property;
     int location = -1;
-    int textureUnit = -1;      // samplers
+    int textureUnit = -1;       // samplers
     bool defaultWhite = false;  // vectors: the value when the material lacks the property
 };
 
@@ -76,7 +88,8 @@ public:
     bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
                ShaderProgram& out, std::string& error) const;
     // A program made from source text that belongs to the engine rather than to assets/shaders.
-    const ShaderProgram& GetBuiltin(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource);
+    const ShaderProgram& GetBuiltin(std::string_view name, std::string_view vertexSource,
+                                    std::string_view fragmentSource);
 
     // What the loader puts in front of every stage.
     static std::string_view Preamble(GLSLDialect dialect);

@@ -310,8 +310,8 @@ void AnalyticsClient::Run() {
         lock.lock();
         _nextRound = Clock::now() + _config.sendInterval;
         if (pass == Pass::Failed) {
-            _retryDelay = _retryDelay.count() == 0 ? _config.firstRetryDelay
-                                                   : std::min(_retryDelay * 2, _config.maxRetryDelay);
+            _retryDelay =
+                _retryDelay.count() == 0 ? _config.firstRetryDelay : std::min(_retryDelay * 2, _config.maxRetryDelay);
             _retryAt = Clock::now() + Jittered(_retryDelay);
             _nextRound = _retryAt;  // the retry comes when the back-off ends, not a round later
         } else if (pass == Pass::Sent) {
@@ -409,8 +409,8 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
         if (!hadFailures && !quitting) {
             const std::string why = r.Answered() ? "HTTP " + std::to_string(r.status)
                                                  : std::string(HttpFailureName(r.failure)) + ": " + r.error;
-            Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried",
-                       UrlForLog(_batchUrl), why, _queue.Count());
+            Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried", UrlForLog(_batchUrl),
+                       why, _queue.Count());
         }
         return Pass::Failed;
     }

@@ -56,7 +56,7 @@ struct AnalyticsConfig {
     AnalyticsConsent consent = AnalyticsConsent::NotAnswered;
 
     std::string appName = "Mowfield";
-    std::string appVersion;      // empty: the game's build version
+    std::string appVersion;  // empty: the game's build version
     std::string libraryName = "mowfield";
     std::string libraryVersion;  // empty: the game's build version
 
@@ -130,9 +130,9 @@ private:
     bool _sendAsked = false;
     bool _stopping = false;
     bool _stopped = false;
-    std::chrono::steady_clock::time_point _nextRound;   // the periodic send
-    std::chrono::steady_clock::time_point _retryAt;     // not before this after a failure
-    std::chrono::milliseconds _retryDelay{0};           // 0: no failure streak
+    std::chrono::steady_clock::time_point _nextRound;  // the periodic send
+    std::chrono::steady_clock::time_point _retryAt;    // not before this after a failure
+    std::chrono::milliseconds _retryDelay{0};          // 0: no failure streak
     std::chrono::steady_clock::time_point _quitDeadline;
     AnalyticsStats _stats;
     bool _warnedCap = false;

@@ -62,8 +62,8 @@ std::string NewUuid() {
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 
@@ -161,7 +161,8 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
         int pk;
     };
     auto layout = [&](const char* table, std::initializer_list<Column> want) {
-        const std::string sql = std::string("SELECT name, type, pk FROM pragma_table_info('") + table + "') ORDER BY cid";
+        const std::string sql =
+            std::string("SELECT name, type, pk FROM pragma_table_info('") + table + "') ORDER BY cid";
         size_t at = 0;
         if (!query(sql.c_str(), [&](sqlite3_stmt* s) {
                 const Column* c = at < want.size() ? want.begin() + at : nullptr;

@@ -14,8 +14,8 @@
 namespace mf {
 
 struct AnalyticsSettings {
-    std::string url;        // empty: events are kept, not sent
-    std::string key;        // empty: sent without credentials
+    std::string url;  // empty: events are kept, not sent
+    std::string key;  // empty: sent without credentials
     bool urlFromCommandLine = false;
     std::vector<std::string> problems;  // one line each, never with the key in it
 };

@@ -1,9 +1,9 @@
 #include "engine/sdk/vast/VastAdLoader.h"
 
+#include <stb_image.h>
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <stb_image.h>
 
 #include "engine/net/HttpClient.h"
 #include "engine/sdk/vast/VastParser.h"
@@ -72,9 +72,9 @@ VastMacroValues FreshMacros(const VastMacroValues& base) {
     static thread_local std::mt19937 random{std::random_device{}()};
     VastMacroValues values = base;
     values.cacheBuster = std::uniform_int_distribution<unsigned>(0, 99999999u)(random);
-    values.unixMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    values.unixMillis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return values;
 }
 
@@ -122,8 +122,7 @@ VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& se
     const VastCreative& creative = out.ad.creative;
     bool video = creative.kind == VastCreative::Kind::Video;
 
-    HttpResponse media = PerformHttpRequest(
-        RequestFor(creative.url, settings, settings.maxMediaBytes));
+    HttpResponse media = PerformHttpRequest(RequestFor(creative.url, settings, settings.maxMediaBytes));
     VastError mediaError = VastError::None;
     std::string why;
     if (media.failure == HttpFailure::Timeout) {

@@ -88,9 +88,10 @@ bool VastAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, Ad
                            outcome.error == VastError::MediaTimeout || outcome.error == VastError::FileNotFound
                        ? AdError::NETWORK
                        : AdError::BAD_CREATIVE;
-        std::string message = outcome.error == VastError::None
-                                  ? "no ad: " + outcome.message
-                                  : "VAST error " + std::to_string(static_cast<int>(outcome.error)) + ": " + outcome.message;
+        std::string message =
+            outcome.error == VastError::None
+                ? "no ad: " + outcome.message
+                : "VAST error " + std::to_string(static_cast<int>(outcome.error)) + ": " + outcome.message;
         error = MakeError(code, message);
         return false;
     }
@@ -113,8 +114,8 @@ bool VastAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, Ad
     // Prices are per thousand displays (CPM) unless the ad says otherwise.
     const VastPricing& price = ad.ad.pricing;
     if (!price.currency.empty()) {
-        creative.revenue = price.model.empty() || price.model == "CPM" || price.model == "cpm" ? price.value / 1000.0
-                                                                                                : price.value;
+        creative.revenue =
+            price.model.empty() || price.model == "CPM" || price.model == "cpm" ? price.value / 1000.0 : price.value;
         creative.currency = price.currency;
     }
     // Interstitials can be closed after the skip offset when the ad has one, else after the usual

@@ -47,9 +47,7 @@ int EventIndex(std::string_view name) {
     return -1;
 }
 
-bool IsImageType(const std::string& type) {
-    return type == "image/png" || type == "image/jpeg" || type == "image/jpg";
-}
+bool IsImageType(const std::string& type) { return type == "image/png" || type == "image/jpeg" || type == "image/jpg"; }
 
 void ReadImage(pugi::xml_node node, const char* clickThroughName, const char* clickTrackingName,
                std::vector<VastImage>& images) {
@@ -197,7 +195,8 @@ VastParseResult ParseVastDocument(std::string_view xml) {
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!parsed) {
         result.error = VastError::XmlParse;
-        result.message = std::string("XML error at offset ") + std::to_string(parsed.offset) + ": " + parsed.description();
+        result.message =
+            std::string("XML error at offset ") + std::to_string(parsed.offset) + ": " + parsed.description();
         return result;
     }
     pugi::xml_node root = doc.document_element();

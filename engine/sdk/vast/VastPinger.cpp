@@ -45,8 +45,8 @@ void VastPinger::Run() {
             continue;
         }
         // Pings go in the order they were fired; a retry waits its turn by its due time.
-        auto next = std::min_element(_queue.begin(), _queue.end(),
-                                     [](const Ping& a, const Ping& b) { return a.due < b.due; });
+        auto next =
+            std::min_element(_queue.begin(), _queue.end(), [](const Ping& a, const Ping& b) { return a.due < b.due; });
         if (next->due > std::chrono::steady_clock::now()) {
             _wake.wait_until(lock, next->due);
             continue;

@@ -15,11 +15,11 @@
 namespace mf {
 
 struct VastPingSettings {
-    int attempts = 3;                              // tries per ping, the first included
-    std::chrono::milliseconds retryDelay{500};     // before the second try; doubled for each further one
+    int attempts = 3;                           // tries per ping, the first included
+    std::chrono::milliseconds retryDelay{500};  // before the second try; doubled for each further one
     std::chrono::milliseconds connectTimeout{3000};
     std::chrono::milliseconds totalTimeout{8000};
-    std::string caFile;                            // extra CA bundle for HTTPS (local test servers)
+    std::string caFile;  // extra CA bundle for HTTPS (local test servers)
 };
 
 class VastPinger {

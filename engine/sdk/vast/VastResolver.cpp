@@ -100,7 +100,8 @@ private:
             return true;
         }
         if (depth >= _options.maxWrapperDepth) {
-            Fail(merged.errors, VastError::WrapperLimit, "more than " + std::to_string(_options.maxWrapperDepth) + " wrappers");
+            Fail(merged.errors, VastError::WrapperLimit,
+                 "more than " + std::to_string(_options.maxWrapperDepth) + " wrappers");
             return false;
         }
         if (ad.adTagUri.empty()) {
@@ -223,7 +224,8 @@ VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch,
     }
     if (parsed.document.ads.empty()) {
         // The server's no-fill pixel.
-        for (const std::string& url : parsed.document.errors) result.errorPings.push_back({url, VastError::NoAdsAfterWrapper});
+        for (const std::string& url : parsed.document.errors)
+            result.errorPings.push_back({url, VastError::NoAdsAfterWrapper});
         result.message = "no ad in the document";
         return result;
     }

@@ -48,7 +48,7 @@ struct VastMediaFile {
     std::string type;  // MIME type, lower case ("video/mp4")
     int width = 0;
     int height = 0;
-    int bitrate = 0;  // kbit/s, 0 when not given
+    int bitrate = 0;         // kbit/s, 0 when not given
     bool streaming = false;  // delivery="streaming": the game only plays files it has downloaded
 };
 

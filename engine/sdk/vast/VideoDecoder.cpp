@@ -214,9 +214,9 @@ void VideoDecoder::Run() {
         double time = c.decoded * c.frameStep;
         if (c.frame->best_effort_timestamp != AV_NOPTS_VALUE) time = c.frame->best_effort_timestamp * c.timeBase;
         ++c.decoded;
-        c.scaler = sws_getCachedContext(c.scaler, c.frame->width, c.frame->height,
-                                        static_cast<AVPixelFormat>(c.frame->format), _width, _height, AV_PIX_FMT_RGBA,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr);
+        c.scaler =
+            sws_getCachedContext(c.scaler, c.frame->width, c.frame->height, static_cast<AVPixelFormat>(c.frame->format),
+                                 _width, _height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!c.scaler) break;
         std::unique_lock lock(_mutex);
         _changed.wait(lock, [&] {

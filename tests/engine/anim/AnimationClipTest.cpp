@@ -35,11 +35,10 @@ TEST(AnimationClipSampling, InterpolatesBetweenKeysAndWrapsLoopingClipsBackToThe
         float height;
     };
     const Case cases[] = {
-        {true, 0.0f, 0, 0},     {true, 0.25f, 20, 0.05f}, {true, 0.5f, 40, 0.1f},
-        {true, 0.75f, 20, 0.05f},  // from the last key back towards the first at `length`
-        {true, 1.25f, 20, 0.05f},  // the next cycle
-        {true, -0.25f, 20, 0.05f},
-        {false, 0.75f, 40, 0.1f},  // held at the last key
+        {true, 0.0f, 0, 0},        {true, 0.25f, 20, 0.05f},
+        {true, 0.5f, 40, 0.1f},    {true, 0.75f, 20, 0.05f},  // from the last key back towards the first at `length`
+        {true, 1.25f, 20, 0.05f},                             // the next cycle
+        {true, -0.25f, 20, 0.05f}, {false, 0.75f, 40, 0.1f},  // held at the last key
         {false, 3.0f, 40, 0.1f},   {false, -1.0f, 0, 0},
     };
     for (const Case& c : cases) {
@@ -69,11 +68,11 @@ TEST(AnimationClipEvents, CrossingsCountEachPassOfTheEventTimeOnce) {
     };
     const Case cases[] = {
         {true, 0.25f, 0.24f, 0.02f, 1},   {true, 0.25f, 0.25f, 0.125f, 0},  // the start point does not count
-        {true, 0.25f, 0.125f, 0.125f, 1},                                    // the end point does
-        {true, 0.25f, 0.10f, 0.10f, 0},  {true, 0.10f, 0.95f, 0.20f, 1},  // across the loop
-        {true, 0.00f, 0.99f, 0.02f, 1},  {true, 0.00f, 0.00f, 0.02f, 0},  // time 0 fires on each wrap
-        {true, 0.50f, 0.40f, 2.30f, 3},                                   // a long step over several cycles
-        {true, 0.50f, 0.40f, 0.00f, 0},  {false, 0.50f, 0.40f, 2.30f, 1}, // a clip that does not loop: once
+        {true, 0.25f, 0.125f, 0.125f, 1},                                   // the end point does
+        {true, 0.25f, 0.10f, 0.10f, 0},   {true, 0.10f, 0.95f, 0.20f, 1},   // across the loop
+        {true, 0.00f, 0.99f, 0.02f, 1},   {true, 0.00f, 0.00f, 0.02f, 0},   // time 0 fires on each wrap
+        {true, 0.50f, 0.40f, 2.30f, 3},                                     // a long step over several cycles
+        {true, 0.50f, 0.40f, 0.00f, 0},   {false, 0.50f, 0.40f, 2.30f, 1},  // a clip that does not loop: once
         {false, 0.50f, 1.00f, 0.30f, 0},
     };
     for (const Case& c : cases) {
@@ -110,7 +109,8 @@ class AnimationClipFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAnimTypes();
-        dir = fs::temp_directory_path() / (std::string("mf_clips_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              (std::string("mf_clips_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -19,10 +19,18 @@ struct LimbBones {
 };
 LimbBones BonesOf(AvatarIKGoal goal) {
     switch (goal) {
-        case AvatarIKGoal::LeftFoot: return {BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
-        case AvatarIKGoal::RightFoot: return {BodyBone::RightUpperLeg, BodyBone::RightLowerLeg, BodyBone::RightFoot, Rig::UPPER_LEG + Rig::LOWER_LEG};
-        case AvatarIKGoal::LeftHand: return {BodyBone::LeftUpperArm, BodyBone::LeftLowerArm, BodyBone::LeftHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
-        default: return {BodyBone::RightUpperArm, BodyBone::RightLowerArm, BodyBone::RightHand, Rig::UPPER_ARM + Rig::LOWER_ARM};
+        case AvatarIKGoal::LeftFoot:
+            return {BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot,
+                    Rig::UPPER_LEG + Rig::LOWER_LEG};
+        case AvatarIKGoal::RightFoot:
+            return {BodyBone::RightUpperLeg, BodyBone::RightLowerLeg, BodyBone::RightFoot,
+                    Rig::UPPER_LEG + Rig::LOWER_LEG};
+        case AvatarIKGoal::LeftHand:
+            return {BodyBone::LeftUpperArm, BodyBone::LeftLowerArm, BodyBone::LeftHand,
+                    Rig::UPPER_ARM + Rig::LOWER_ARM};
+        default:
+            return {BodyBone::RightUpperArm, BodyBone::RightLowerArm, BodyBone::RightHand,
+                    Rig::UPPER_ARM + Rig::LOWER_ARM};
     }
 }
 const char* NameOf(AvatarIKGoal goal) {
@@ -54,7 +62,8 @@ public:
         layer = ikLayer;
         Animator& a = *GetObject().FindComponent<Animator>();
         bodyAtCall = a.BodyPosition();
-        if (SceneObject* thigh = a.GetBone(BodyBone::RightUpperLeg)) thighAtCall = thigh->GetTransform().LocalRotation();
+        if (SceneObject* thigh = a.GetBone(BodyBone::RightUpperLeg))
+            thighAtCall = thigh->GetTransform().LocalRotation();
         for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
             weightAtCall[g] = a.GetIKPositionWeight(GOALS[g]);
             goalAtCall[g] = a.GetIKPosition(GOALS[g]);
@@ -125,8 +134,8 @@ TEST_F(AnimatorIK, OnIKIsSkippedWithoutTheIKPassAndForDisabledComponents) {
 }
 
 TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
-    const Vec3 offsets[] = {{0.1f, -0.3f, 0.25f}, {0.0f, -0.5f, 0.05f}, {0.3f, 0.0f, 0.2f},
-                            {-0.15f, -0.2f, -0.3f}, {0.0f, 0.35f, 0.1f}};
+    const Vec3 offsets[] = {
+        {0.1f, -0.3f, 0.25f}, {0.0f, -0.5f, 0.05f}, {0.3f, 0.0f, 0.2f}, {-0.15f, -0.2f, -0.3f}, {0.0f, 0.35f, 0.1f}};
     for (AvatarIKGoal goal : GOALS)
         for (Vec3 offset : offsets) {
             Scene s;
@@ -173,7 +182,8 @@ TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
     for (BodyBone b : {BodyBone::RightFoot, BodyBone::RightLowerLeg, BodyBone::RightHand, BodyBone::RightLowerArm}) {
         EXPECT_TRUE(IsFinite(rig.At(b))) << BodyBoneName(b);
         Quat q = rig.Of(b).Rotation();
-        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << BodyBoneName(b);
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+            << BodyBoneName(b);
     }
     // as close as equal bones allow: the end folds back onto the root
     EXPECT_LT(Distance(End(AvatarIKGoal::RightFoot), Root(AvatarIKGoal::RightFoot)), 1e-3f);
@@ -263,8 +273,8 @@ TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
 
 TEST(TwoBoneIKSwing, CarriesOneDirectionOntoAnother) {
     const std::pair<Vec3, Vec3> cases[] = {
-        {{0, -1, 0}, {0, 0, 1}},  {{1, 0, 0}, {-1, 0, 0}},     // opposite
-        {{0, 1, 0}, {0.0001f, 1, 0}},                           // nearly the same
+        {{0, -1, 0}, {0, 0, 1}},           {{1, 0, 0}, {-1, 0, 0}},  // opposite
+        {{0, 1, 0}, {0.0001f, 1, 0}},                                // nearly the same
         {{0.3f, -2, 0.5f}, {-1, 0.2f, 4}}, {{0, 0, 2}, {0, 0, 5}},
     };
     for (auto [from, to] : cases) {

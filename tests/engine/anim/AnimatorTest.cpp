@@ -96,14 +96,16 @@ TEST_F(AnimatorTest, TheLocomotionBlendFollowsSpeedFromIdleToWalk) {
         for (int i = 0; i < frames; ++i) s.RunFrame(DT);
         const float t = frames * DT;
         EXPECT_FLOAT_EQ(r.animator->WalkWeight(), c.walkWeight) << c.speed;
-        for (BodyBone bone : {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightUpperArm, BodyBone::Spine}) {
+        for (BodyBone bone :
+             {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightUpperArm, BodyBone::Spine}) {
             Quat expected = Nlerp(Sampled(idle, t, bone), Sampled(walk, t, bone), c.walkWeight);
             ExpectSameRotation(r.Of(bone).LocalRotation(), expected, 0.2f,
                                std::string(BodyBoneName(bone)) + " at Speed " + std::to_string(c.speed));
         }
     }
     // the two clips really differ where it is checked, so the cases above tell idle from walk
-    EXPECT_GT(Angle(Sampled(idle, 11 * DT, BodyBone::RightUpperLeg), Sampled(walk, 11 * DT, BodyBone::RightUpperLeg)), 10.0f);
+    EXPECT_GT(Angle(Sampled(idle, 11 * DT, BodyBone::RightUpperLeg), Sampled(walk, 11 * DT, BodyBone::RightUpperLeg)),
+              10.0f);
 }
 
 TEST_F(AnimatorTest, WalkSpeedSetsTheSpeedOfAFullWalk) {
@@ -206,9 +208,9 @@ TEST_F(AnimatorTest, EventsPassTheirStringToMethodsThatTakeOneAndSkipMethodsOfOt
     rig.animator->idleClip = clip;
     auto* listener = rig.root->AddComponent<StepListener>();
     auto* second = rig.root->AddComponent<StepListener>();
-    second->SetEnabled(false);  // disabled components are not called
+    second->SetEnabled(false);                                                    // disabled components are not called
     auto* onChild = scene.Find("Character/Model")->AddComponent<StepListener>();  // nor those of other objects
-    Run(50);  // two cycles
+    Run(50);                                                                      // two cycles
     EXPECT_EQ(listener->words, (std::vector<std::string>{"hello", "hello"}));
     EXPECT_EQ(listener->counted, 0);
     EXPECT_TRUE(second->words.empty());
@@ -236,7 +238,7 @@ TEST_F(AnimatorTest, SteadyAnimationAllocatesNothing) {
     }
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_GE(tally->steps, 4);  // events fired while counting
-    EXPECT_GT(before, 0u);  // the counting hook is linked, so zero means zero
+    EXPECT_GT(before, 0u);       // the counting hook is linked, so zero means zero
 }
 
 }  // namespace

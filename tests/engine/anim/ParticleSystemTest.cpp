@@ -146,8 +146,10 @@ std::shared_ptr<Mesh> ColouredTriangle(bool tiltedNormals) {
     auto m = std::make_shared<Mesh>();
     m->SetVertices({{0, 0, 0}, {2, 0, 0}, {0, 0, 1}});
     m->SetTriangles({0, 1, 2});
-    if (tiltedNormals) m->SetNormals({Vec3::Up(), Vec3::Right(), Vec3{0, 1, 1}.Normalized()});
-    else m->SetNormals({Vec3::Up(), Vec3::Up(), Vec3::Up()});
+    if (tiltedNormals)
+        m->SetNormals({Vec3::Up(), Vec3::Right(), Vec3{0, 1, 1}.Normalized()});
+    else
+        m->SetNormals({Vec3::Up(), Vec3::Up(), Vec3::Up()});
     m->SetColors({{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 0.5f}});
     return m;
 }
@@ -333,7 +335,8 @@ TEST_F(Particles, WithoutACameraQuadsLieFlatFacingUp) {
     const Mesh& mesh = *ps->RenderMesh();
     ASSERT_EQ(mesh.Vertices().size(), 8u);
     for (const Vec3& v : mesh.Vertices()) EXPECT_NEAR(v.y, 0, 1e-6f);
-    EXPECT_GT(Dot(Cross(mesh.Vertices()[1] - mesh.Vertices()[0], mesh.Vertices()[2] - mesh.Vertices()[0]), Vec3::Up()), 0);
+    EXPECT_GT(Dot(Cross(mesh.Vertices()[1] - mesh.Vertices()[0], mesh.Vertices()[2] - mesh.Vertices()[0]), Vec3::Up()),
+              0);
     EXPECT_EQ(mesh.Normals()[0], Vec3::Up());
 }
 

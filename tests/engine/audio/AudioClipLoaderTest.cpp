@@ -60,8 +60,8 @@ std::vector<float> Sine(int frames, int channels, float amplitude, float hz, int
     std::vector<float> s(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            s[static_cast<size_t>(i) * channels + c] = amplitude * (c == 0 ? 1.0f : -1.0f) *
-                                                       static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
+            s[static_cast<size_t>(i) * channels + c] =
+                amplitude * (c == 0 ? 1.0f : -1.0f) * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
     return s;
 }
 

@@ -17,8 +17,8 @@ TEST(AudioSpatial, AttenuationFallsWithInverseDistanceBetweenTheLimits) {
         float distance, minDistance, maxDistance, gain;
     };
     const Case cases[] = {
-        {0, 1, 500, 1},    {0.5f, 1, 500, 1}, {1, 1, 500, 1},    {2, 1, 500, 0.5f}, {8, 2, 500, 0.25f},
-        {100, 1, 10, 0.1f}, {3, 4, 2, 1},      {6, 4, 2, 1},     {5, 0, 500, 0.0f},
+        {0, 1, 500, 1},     {0.5f, 1, 500, 1}, {1, 1, 500, 1}, {2, 1, 500, 0.5f}, {8, 2, 500, 0.25f},
+        {100, 1, 10, 0.1f}, {3, 4, 2, 1},      {6, 4, 2, 1},   {5, 0, 500, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(DistanceAttenuation(c.distance, c.minDistance, c.maxDistance), c.gain, 1e-5f)

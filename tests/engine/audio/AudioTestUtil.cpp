@@ -9,7 +9,8 @@ std::shared_ptr<AudioClip> Tone(float hz, float seconds, float amplitude, int ch
     std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {
         const double v = amplitude * std::sin(2.0 * M_PI * hz * i / RATE);
-        for (int c = 0; c < channels; ++c) samples[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v * 32767));
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v * 32767));
     }
     return std::make_shared<AudioClip>(std::move(samples), channels, RATE);
 }

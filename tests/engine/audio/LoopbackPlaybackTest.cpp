@@ -258,7 +258,7 @@ TEST_F(LoopbackAudio, SteadyPlayAllocatesNothing) {
     s.loop = true;
     s.Play();
     std::shared_ptr<AudioClip> blip = Tone(880, 0.02f);
-    s.PlayOnTop(blip);  // the first play of a clip hands it to the device
+    s.PlayOnTop(blip);          // the first play of a clip hands it to the device
     scene.RunFrame(1 / 60.0f);  // and the first frame starts the scene
     std::vector<float> out(2 * 735);
     const uint64_t before = AllocationCount();

@@ -19,22 +19,22 @@ struct Sound {
 
 // Footsteps are meant to sit under the effects; nothing reaches full scale.
 const Sound SOUNDS[] = {
-    {"fence_cut_1", 0.15f, 0.8f, 0.5f, 0.9f},   {"fence_cut_2", 0.15f, 0.8f, 0.5f, 0.9f},
-    {"fence_cut_3", 0.15f, 0.8f, 0.5f, 0.9f},   {"wood_cut_1", 0.1f, 0.6f, 0.5f, 0.9f},
-    {"wood_cut_2", 0.1f, 0.6f, 0.5f, 0.9f},     {"wood_cut_3", 0.1f, 0.6f, 0.5f, 0.9f},
-    {"ceramic_cut_1", 0.2f, 1.0f, 0.5f, 0.9f},  {"ceramic_cut_2", 0.2f, 1.0f, 0.5f, 0.9f},
-    {"ceramic_cut_3", 0.2f, 1.0f, 0.5f, 0.9f},  {"crate_crush_1", 0.2f, 1.0f, 0.5f, 0.9f},
-    {"crate_crush_2", 0.2f, 1.0f, 0.5f, 0.9f},  {"crate_crush_3", 0.2f, 1.0f, 0.5f, 0.9f},
-    {"slice_1", 0.1f, 0.6f, 0.4f, 0.9f},        {"slice_2", 0.1f, 0.6f, 0.4f, 0.9f},
-    {"slice_3", 0.1f, 0.6f, 0.4f, 0.9f},        {"coin_1", 0.2f, 0.8f, 0.4f, 0.9f},
-    {"coin_2", 0.2f, 0.8f, 0.4f, 0.9f},         {"coin_3", 0.2f, 0.8f, 0.4f, 0.9f},
-    {"assembly", 0.4f, 1.5f, 0.4f, 0.9f},
-    {"plate_on", 0.08f, 0.5f, 0.4f, 0.9f},      {"plate_off", 0.08f, 0.5f, 0.4f, 0.9f},
-    {"level_clear", 0.8f, 2.5f, 0.5f, 0.9f},    {"saw_shrink", 0.2f, 1.0f, 0.4f, 0.9f},
-    {"mowing_loop", 0.9f, 1.1f, 0.3f, 0.7f},    {"star_collect", 0.3f, 1.2f, 0.4f, 0.9f},
-    {"step_grass_1", 0.05f, 0.4f, 0.1f, 0.45f}, {"step_grass_2", 0.05f, 0.4f, 0.1f, 0.45f},
-    {"step_grass_3", 0.05f, 0.4f, 0.1f, 0.45f}, {"step_ground_1", 0.04f, 0.3f, 0.1f, 0.45f},
-    {"step_ground_2", 0.04f, 0.3f, 0.1f, 0.45f}, {"step_ground_3", 0.04f, 0.3f, 0.1f, 0.45f},
+    {"fence_cut_1", 0.15f, 0.8f, 0.5f, 0.9f},    {"fence_cut_2", 0.15f, 0.8f, 0.5f, 0.9f},
+    {"fence_cut_3", 0.15f, 0.8f, 0.5f, 0.9f},    {"wood_cut_1", 0.1f, 0.6f, 0.5f, 0.9f},
+    {"wood_cut_2", 0.1f, 0.6f, 0.5f, 0.9f},      {"wood_cut_3", 0.1f, 0.6f, 0.5f, 0.9f},
+    {"ceramic_cut_1", 0.2f, 1.0f, 0.5f, 0.9f},   {"ceramic_cut_2", 0.2f, 1.0f, 0.5f, 0.9f},
+    {"ceramic_cut_3", 0.2f, 1.0f, 0.5f, 0.9f},   {"crate_crush_1", 0.2f, 1.0f, 0.5f, 0.9f},
+    {"crate_crush_2", 0.2f, 1.0f, 0.5f, 0.9f},   {"crate_crush_3", 0.2f, 1.0f, 0.5f, 0.9f},
+    {"slice_1", 0.1f, 0.6f, 0.4f, 0.9f},         {"slice_2", 0.1f, 0.6f, 0.4f, 0.9f},
+    {"slice_3", 0.1f, 0.6f, 0.4f, 0.9f},         {"coin_1", 0.2f, 0.8f, 0.4f, 0.9f},
+    {"coin_2", 0.2f, 0.8f, 0.4f, 0.9f},          {"coin_3", 0.2f, 0.8f, 0.4f, 0.9f},
+    {"assembly", 0.4f, 1.5f, 0.4f, 0.9f},        {"plate_on", 0.08f, 0.5f, 0.4f, 0.9f},
+    {"plate_off", 0.08f, 0.5f, 0.4f, 0.9f},      {"level_clear", 0.8f, 2.5f, 0.5f, 0.9f},
+    {"saw_shrink", 0.2f, 1.0f, 0.4f, 0.9f},      {"mowing_loop", 0.9f, 1.1f, 0.3f, 0.7f},
+    {"star_collect", 0.3f, 1.2f, 0.4f, 0.9f},    {"step_grass_1", 0.05f, 0.4f, 0.1f, 0.45f},
+    {"step_grass_2", 0.05f, 0.4f, 0.1f, 0.45f},  {"step_grass_3", 0.05f, 0.4f, 0.1f, 0.45f},
+    {"step_ground_1", 0.04f, 0.3f, 0.1f, 0.45f}, {"step_ground_2", 0.04f, 0.3f, 0.1f, 0.45f},
+    {"step_ground_3", 0.04f, 0.3f, 0.1f, 0.45f},
 };
 
 std::shared_ptr<AudioClip> LoadSound(const std::string& name) {
@@ -82,7 +82,8 @@ TEST(SoundAssets, MowingLoopJoinsUpWithItself) {
     ASSERT_GT(samples.size(), 1000u);
     // The jump from the last sample back to the first must look like any step inside the loop.
     int largestStep = 0;
-    for (size_t i = 1; i < samples.size(); ++i) largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
+    for (size_t i = 1; i < samples.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
     const int seam = std::abs(samples.front() - samples.back());
     EXPECT_LE(seam, largestStep / 2);
     // and the level just before the seam matches the level just after it

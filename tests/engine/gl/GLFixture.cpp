@@ -1,8 +1,8 @@
 #include "tests/engine/gl/GLFixture.h"
 
+#include <dlfcn.h>
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include "engine/render/Graphics.h"
 
@@ -107,8 +107,8 @@ std::shared_ptr<Material> GLTest::MakeMaterial(const std::string& shader, Rgba c
     if (std::fabs(a.r - e.r) <= tolerance && std::fabs(a.g - e.g) <= tolerance && std::fabs(a.b - e.b) <= tolerance &&
         std::fabs(a.a - e.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << "), expected ("
-                                         << e.r << ", " << e.g << ", " << e.b << ", " << e.a << ")";
+    return ::testing::AssertionFailure() << "got (" << a.r << ", " << a.g << ", " << a.b << ", " << a.a
+                                         << "), expected (" << e.r << ", " << e.g << ", " << e.b << ", " << e.a << ")";
 }
 
 ::testing::AssertionResult NearRgb(Rgba a, Rgba e, float tolerance) {

@@ -51,7 +51,9 @@ protected:
     // A flat quad standing upright at `position`, facing the -z side (where the cameras stand).
     MeshRenderer* AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
     static std::shared_ptr<Material> MakeMaterial(const std::string& shader, Rgba color);
-    static std::shared_ptr<RenderTexture> Target(int size = SIZE) { return std::make_shared<RenderTexture>(size, size, true); }
+    static std::shared_ptr<RenderTexture> Target(int size = SIZE) {
+        return std::make_shared<RenderTexture>(size, size, true);
+    }
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Scene> scene;

@@ -96,8 +96,8 @@ TEST_F(GLRendererTest, DepthOnlyKeepsTheColourButNotTheDepth) {
     Camera* front = AddCamera({0, 0, -3}, target, CameraClear::DepthOnly);
     front->cullingMask = 1 << 2;
     front->depth = 1;
-    AddCube({0, 0, -1}, Vec3::One(), MakeMaterial("unlit", RED), 1);       // nearer, seen by the first camera
-    AddCube({0.3f, 0, 1}, Vec3::One(), MakeMaterial("unlit", GREEN), 2);   // farther, drawn after a depth clear
+    AddCube({0, 0, -1}, Vec3::One(), MakeMaterial("unlit", RED), 1);      // nearer, seen by the first camera
+    AddCube({0.3f, 0, 1}, Vec3::One(), MakeMaterial("unlit", GREEN), 2);  // farther, drawn after a depth clear
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), GREEN));
     EXPECT_TRUE(Near(target->GetPixel(2, 2), BACKGROUND));
@@ -117,7 +117,8 @@ TEST_F(GLRendererTest, TransparentMaterialsBlendBackToFrontAfterOpaqueOnes) {
     Frame();
     EXPECT_TRUE(NearRgb(target->GetPixel(SIZE / 2, SIZE / 2), {0, 0.25f, 0.5f, 1}));
     const int redRow = static_cast<int>(SIZE * (0.5f + 0.5f * 0.3f / (6.95f * std::tan(30 * DEG2RAD))));
-    EXPECT_TRUE(NearRgb(target->GetPixel(SIZE / 2, redRow), {RED.r * 0.25f, 0.25f + RED.g * 0.25f, 0.5f + RED.b * 0.25f, 1}, 0.02f));
+    EXPECT_TRUE(NearRgb(target->GetPixel(SIZE / 2, redRow),
+                        {RED.r * 0.25f, 0.25f + RED.g * 0.25f, 0.5f + RED.b * 0.25f, 1}, 0.02f));
 }
 
 TEST_F(GLRendererTest, TheSunShadesLitSurfacesAndAmbientFillsTheRest) {
@@ -169,7 +170,8 @@ TEST_F(GLRendererTest, OneDrawCallPerVisibleRenderer) {
 TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyInColour) {
     auto target = Target();
     AddCamera({0, 0, -3}, target);
-    const Rgba colours[4] = {{0.8f, 0.6f, 0.4f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.9f, 1}, {0.9f, 0.9f, 0.2f, 1}};
+    const Rgba colours[4] = {
+        {0.8f, 0.6f, 0.4f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.9f, 1}, {0.9f, 0.9f, 0.2f, 1}};
     std::shared_ptr<Mesh> cube = Mesh::Cube();
     std::vector<MeshRenderer*> cubes;
     // Turned and lit from the side, so each copy's own normals show.
@@ -184,8 +186,8 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
 
     struct Case {
         const char* name;
-        bool _material;  // one material for all (in the first colour)
-        bool extraProperty;   // a property besides _Color: such materials cannot share a call
+        bool _material;      // one material for all (in the first colour)
+        bool extraProperty;  // a property besides _Color: such materials cannot share a call
         int drawCalls;
     };
     const Case cases[] = {
@@ -342,7 +344,8 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     auto glass = MakeMaterial("unlit", {0, 0, 1, 0.5f});
     glass->transparent = true;
     AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
-    MeshRenderer* late = AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
+    MeshRenderer* late =
+        AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
     scene->CreateObject("Sun")->AddComponent<Light>();
     UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
     renderer->SetUIDrawList(&list);

@@ -37,14 +37,15 @@ TEST_P(ShaderDialects, ABrokenShaderIsReplacedByTheStandIn) {
     ASSERT_TRUE(window) << error;
     ShaderLibrary library(ShaderFolder(), GetParam() == GLFlavor::ES30 ? GLSLDialect::ES300 : GLSLDialect::Core330);
     ShaderProgram program;
-    EXPECT_FALSE(library.Build("broken", "void main() { gl_Position = vec4(1.0) }", "out vec4 c; void main() { c = vec4(1.0); }",
-                               program, error));
+    EXPECT_FALSE(library.Build("broken", "void main() { gl_Position = vec4(1.0) }",
+                               "out vec4 c; void main() { c = vec4(1.0); }", program, error));
     EXPECT_NE(error.find("vertex"), std::string::npos) << error;
     EXPECT_EQ(library.Get("no_such_shader").name, "<fallback>");
 }
 
-INSTANTIATE_TEST_SUITE_P(GL, ShaderDialects, ::testing::Values(GLFlavor::Core33, GLFlavor::ES30),
-                         [](const auto& info) { return info.param == GLFlavor::ES30 ? std::string("ES30") : std::string("Core33"); });
+INSTANTIATE_TEST_SUITE_P(GL, ShaderDialects, ::testing::Values(GLFlavor::Core33, GLFlavor::ES30), [](const auto& info) {
+    return info.param == GLFlavor::ES30 ? std::string("ES30") : std::string("Core33");
+});
 
 constexpr Rgba GREY{0.5f, 0.5f, 0.5f, 1};
 
@@ -91,7 +92,8 @@ protected:
         for (int blade = 0; blade < 2; ++blade) {
             const Vec3 b{blade == 0 ? -1.0f : 1.0f, 0, 0};
             const uint32_t first = static_cast<uint32_t>(vertices.size());
-            for (Vec3 v : {b - Vec3{w, 0, 0}, b + Vec3{0.25f, HEIGHT, 0.25f}, b + Vec3{w, 0, 0}, b + Vec3{-w, 0, 2 * w}}) {
+            for (Vec3 v :
+                 {b - Vec3{w, 0, 0}, b + Vec3{0.25f, HEIGHT, 0.25f}, b + Vec3{w, 0, 0}, b + Vec3{-w, 0, 2 * w}}) {
                 vertices.push_back(v);
                 // A base a little off the cell centre still finds its own cell.
                 uvs.push_back({(blade == 0 ? 10.3f : 19.7f) / 128.0f, 10.2f / 128.0f});
@@ -108,7 +110,8 @@ protected:
     }
 
     Rgba At(float x, float y) const {
-        return target->GetPixel(static_cast<int>(SIZE / 2 + x * PIXELS_PER_UNIT), static_cast<int>(SIZE / 2 + (y - 1) * PIXELS_PER_UNIT));
+        return target->GetPixel(static_cast<int>(SIZE / 2 + x * PIXELS_PER_UNIT),
+                                static_cast<int>(SIZE / 2 + (y - 1) * PIXELS_PER_UNIT));
     }
 
     std::shared_ptr<RenderTexture> target;

@@ -42,7 +42,8 @@ protected:
                 res.set_redirect("/hop/" + std::to_string(n - 1));
             }
         });
-        r.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+        r.Get("/to-file",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         r.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             server.Stall(10s);
             res.set_content("late", "text/plain");
@@ -145,8 +146,8 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
         int status;
     };
     for (const Case& c : {Case{0, 5, HttpFailure::None, 200}, Case{5, 5, HttpFailure::None, 200},
-                          Case{6, 5, HttpFailure::TooManyRedirects, 302}, Case{2, 1, HttpFailure::TooManyRedirects, 302},
-                          Case{1, 0, HttpFailure::None, 302}}) {
+                          Case{6, 5, HttpFailure::TooManyRedirects, 302},
+                          Case{2, 1, HttpFailure::TooManyRedirects, 302}, Case{1, 0, HttpFailure::None, 302}}) {
         SCOPED_TRACE(::testing::Message() << c.hops << " hops, limit " << c.limit);
         HttpRequest q = Get("/hop/" + std::to_string(c.hops));
         q.maxRedirects = c.limit;
@@ -222,9 +223,10 @@ TEST_F(HttpClientTest, BodiesOverTheCapAreRefusedWhetherOrNotTheirSizeIsAnnounce
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreTriedAndBadHeadersNeverLeave) {
     const std::string port = std::to_string(server.Port());
-    for (const std::string& url : std::vector<std::string>{"file:///etc/passwd", "ftp://127.0.0.1:" + port + "/", "gopher://127.0.0.1:" + port,
-                                  "dict://127.0.0.1:" + port, "not a url", "", "http://", "127.0.0.1:" + port + "/hello",
-                                  "javascript:alert(1)"}) {
+    for (const std::string& url :
+         std::vector<std::string>{"file:///etc/passwd", "ftp://127.0.0.1:" + port + "/", "gopher://127.0.0.1:" + port,
+                                  "dict://127.0.0.1:" + port, "not a url", "", "http://",
+                                  "127.0.0.1:" + port + "/hello", "javascript:alert(1)"}) {
         SCOPED_TRACE(url);
         HttpRequest q;
         q.url = url;
@@ -263,7 +265,8 @@ TEST_F(HttpClientTest, AClosedPortFailsToConnect) {
 
 TEST(HttpClientThreads, EachThreadKeepsItsOwnHandle) {
     TestHttpServer server;
-    server.Routes().Get("/n", [](const httplib::Request&, httplib::Response& res) { res.set_content("n", "text/plain"); });
+    server.Routes().Get("/n",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("n", "text/plain"); });
     ASSERT_TRUE(server.Start());
     StartNetworking();
     std::atomic<int> ok{0};

@@ -1,8 +1,8 @@
 // Collider shapes and bounds, which body a collider belongs to, centres of mass, and colliders set up
 // from scene data.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "PhysicsTestUtil.h"
 #include "engine/data/AssetStore.h"
@@ -30,21 +30,27 @@ TEST_F(ColliderTest, BoundsFollowShapeRotationAndWorldScale) {
              b->SetCenter({1, 0, 0});
              return b;
          },
-         Quat::Euler(0, 90, 0), Vec3::One(), {{10, 0, -1}, {2, 0.5f, 1}}},
+         Quat::Euler(0, 90, 0),
+         Vec3::One(),
+         {{10, 0, -1}, {2, 0.5f, 1}}},
         {"box scaled",
          [](SceneObject* o) {
              auto* b = o->AddComponent<BoxCollider>();
              b->SetCenter({0, 1, 0});
              return b;
          },
-         Quat::Identity(), {2, 3, 4}, {{10, 3, 0}, {1, 1.5f, 2}}},
+         Quat::Identity(),
+         {2, 3, 4},
+         {{10, 3, 0}, {1, 1.5f, 2}}},
         {"sphere grows with the largest scale axis",
          [](SceneObject* o) {
              auto* s = o->AddComponent<SphereCollider>();
              s->SetRadius(0.5f);
              return s;
          },
-         Quat::Identity(), {1, 3, 2}, {{10, 0, 0}, {1.5f, 1.5f, 1.5f}}},
+         Quat::Identity(),
+         {1, 3, 2},
+         {{10, 0, 0}, {1.5f, 1.5f, 1.5f}}},
         {"capsule along x",
          [](SceneObject* o) {
              auto* c = o->AddComponent<CapsuleCollider>();
@@ -53,14 +59,18 @@ TEST_F(ColliderTest, BoundsFollowShapeRotationAndWorldScale) {
              c->SetHeight(3);
              return c;
          },
-         Quat::Identity(), Vec3::One(), {{10, 0, 0}, {1.5f, 0.5f, 0.5f}}},
+         Quat::Identity(),
+         Vec3::One(),
+         {{10, 0, 0}, {1.5f, 0.5f, 0.5f}}},
         {"hull points",
          [](SceneObject* o) {
              auto* m = o->AddComponent<MeshCollider>();
              m->SetPoints({{-1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
              return m;
          },
-         Quat::Identity(), {2, 1, 1}, {{10, 1, 1.5f}, {2, 1, 1.5f}}},
+         Quat::Identity(),
+         {2, 1, 1},
+         {{10, 1, 1.5f}, {2, 1, 1.5f}}},
     };
     for (const Case& c : cases) {
         SceneObject* o = Make(c.name, {10, 0, 0});
@@ -198,7 +208,8 @@ TEST_F(ColliderTest, InstantiatedCopiesGetFreshCollidersWithTheTemplatesFields) 
     EXPECT_EQ(world.ColliderCount(), 2);
     EXPECT_FLOAT_EQ(a->FindComponent<Rigidbody>()->Mass(), 3.0f);
     EXPECT_EQ(b->FindComponent<BoxCollider>()->Size(), Vec3(2, 2, 2));
-    EXPECT_NE(a->FindComponent<BoxCollider>()->AttachedRigidbody(), b->FindComponent<BoxCollider>()->AttachedRigidbody());
+    EXPECT_NE(a->FindComponent<BoxCollider>()->AttachedRigidbody(),
+              b->FindComponent<BoxCollider>()->AttachedRigidbody());
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST(PhysicsSettings, ReadsEveryKeyAndKeepsTheLayerMatrixSymmetric) {
         "queriesHitTriggers": false,
         "autoSyncTransforms": false,
         "ignoredLayerPairs": [[10, 13], [4, 4]]
-    })", "physics.json");
+    })",
+                                             "physics.json");
     EXPECT_EQ(s.Gravity, Vec3(0, -20, 1));
     EXPECT_FLOAT_EQ(s.FixedStep, 0.01f);
     EXPECT_FALSE(s.QueriesHitTriggers);

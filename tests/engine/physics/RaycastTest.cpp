@@ -42,7 +42,12 @@ TEST_F(RaycastTest, FlatCuttersAreHitOnlyInsideTheirShape) {
     const Case cases[] = {
         {"saw disc (hull), radius 1",
          [](SceneObject* o) { o->AddComponent<MeshCollider>()->SetPoints(DiscPoints(1, 0.1f, 32)); },
-         {{0, 0, true}, {0.65f, 0.65f, true}, {-0.97f, 0, true}, {0.95f, 0.95f, false}, {-0.9f, 0.9f, false}, {1.2f, 0, false}}},
+         {{0, 0, true},
+          {0.65f, 0.65f, true},
+          {-0.97f, 0, true},
+          {0.95f, 0.95f, false},
+          {-0.9f, 0.9f, false},
+          {1.2f, 0, false}}},
         {"flat capsule along x, radius 0.5, length 3",
          [](SceneObject* o) {
              auto* c = o->AddComponent<CapsuleCollider>();
@@ -105,7 +110,8 @@ TEST_F(RaycastTest, LayerMasksPickWhatTheRaySees) {
         uint32_t mask;
         Collider* expected;
     };
-    const Case cases[] = {{CUTTING_MASK, high}, {LayerBit(3), low}, {ALL_LAYERS, low}, {LayerBit(4), nullptr}, {0, nullptr}};
+    const Case cases[] = {
+        {CUTTING_MASK, high}, {LayerBit(3), low}, {ALL_LAYERS, low}, {LayerBit(4), nullptr}, {0, nullptr}};
     for (const Case& c : cases) {
         RaycastHit hit;
         bool found = world.Raycast({0, -5, 0}, Vec3::Up(), 10, c.mask, hit);
@@ -160,7 +166,7 @@ TEST_F(RaycastTest, ColliderMovedByCodeIsHitAtItsNewPlace) {
     ASSERT_TRUE(MowerRay(world, 0, 0));
 
     box->GetTransform().SetPosition({3, 0, 0});
-    EXPECT_TRUE(MowerRay(world, 0, 0));   // not pushed yet
+    EXPECT_TRUE(MowerRay(world, 0, 0));  // not pushed yet
     EXPECT_FALSE(MowerRay(world, 3, 0));
     world.SyncTransforms();
     EXPECT_FALSE(MowerRay(world, 0, 0));

@@ -50,7 +50,8 @@ TEST_F(TriggerTest, EnterThenStayEachStepThenLeaveOnSeparation) {
     Steps(1);
     EXPECT_EQ(Take(), (Log{"T:enter:A", "A:enter:T", "T:enter:B", "B:enter:T"}));
     Steps(2);
-    EXPECT_EQ(Take(), (Log{"T:stay:A", "A:stay:T", "T:stay:B", "B:stay:T", "T:stay:A", "A:stay:T", "T:stay:B", "B:stay:T"}));
+    EXPECT_EQ(Take(),
+              (Log{"T:stay:A", "A:stay:T", "T:stay:B", "B:stay:T", "T:stay:A", "A:stay:T", "T:stay:B", "B:stay:T"}));
 
     a->GetTransform().SetPosition({3, 0, 0});
     Steps(1);
@@ -64,14 +65,17 @@ TEST_F(TriggerTest, EnterThenStayEachStepThenLeaveOnSeparation) {
 TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
     struct Case {
         const char* name;
-        std::function<SceneObject*(TriggerScene&)> make;   // starts outside the trigger
+        std::function<SceneObject*(TriggerScene&)> make;    // starts outside the trigger
         std::function<void(SceneObject*)> moveIn, moveOut;  // applied before a step
         int stepsIn = 1;                                    // steps until it is inside
     };
     auto place = [](Vec3 p) { return [p](SceneObject* o) { o->GetTransform().SetPosition(p); }; };
     const Case cases[] = {
         {"static moved by code",
-         [](TriggerScene& t) { return &t.Other("O", {4, 0, 0})->GetObject(); }, place({0.5f, 0, 0}), place({4, 0, 0})},
+         [](TriggerScene& t) {
+             return &t.Other("O", {4, 0, 0})->GetObject();
+         },
+         place({0.5f, 0, 0}), place({4, 0, 0})},
         {"kinematic body",
          [](TriggerScene& t) {
              SceneObject* o = &t.Other("O", {4, 0, 0})->GetObject();
@@ -85,15 +89,22 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              t.Body(o, 1, true);
              return o;
          },
-         [](SceneObject* o) { o->FindComponent<Rigidbody>()->MovePosition({0.5f, 0, 0}); },
-         [](SceneObject* o) { o->FindComponent<Rigidbody>()->MovePosition({4, 0, 0}); }},
+         [](SceneObject* o) {
+             o->FindComponent<Rigidbody>()->MovePosition({0.5f, 0, 0});
+         },
+         [](SceneObject* o) {
+             o->FindComponent<Rigidbody>()->MovePosition({4, 0, 0});
+         }},
         {"dynamic body thrown through",
          [](TriggerScene& t) {
              SceneObject* o = &t.Other("O", {4, 0, 0})->GetObject();
              t.Body(o, 1, false, false);
              return o;
          },
-         [](SceneObject* o) { o->FindComponent<Rigidbody>()->SetVelocity({-10, 0, 0}); }, [](SceneObject*) {}, 15},
+         [](SceneObject* o) {
+             o->FindComponent<Rigidbody>()->SetVelocity({-10, 0, 0});
+         },
+         [](SceneObject*) {}, 15},
         {"part of a body below it",
          [](TriggerScene& t) {
              SceneObject* root = t.Make("root", {4, 0, 0});
@@ -102,8 +113,12 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              o->SetParent(root);
              return o;
          },
-         [](SceneObject* o) { o->Parent()->GetTransform().SetPosition({0.5f, -1, 0}); },
-         [](SceneObject* o) { o->Parent()->GetTransform().SetPosition({4, -1, 0}); }},
+         [](SceneObject* o) {
+             o->Parent()->GetTransform().SetPosition({0.5f, -1, 0});
+         },
+         [](SceneObject* o) {
+             o->Parent()->GetTransform().SetPosition({4, -1, 0});
+         }},
         {"character mover",
          [](TriggerScene& t) {
              SceneObject* o = t.Make("O", {4, 0, 0});
@@ -113,8 +128,12 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              o->AddComponent<TriggerRecorder>();
              return o;
          },
-         [](SceneObject* o) { o->FindComponent<CharacterMover>()->Move({-3.5f, 0, 0}); },
-         [](SceneObject* o) { o->FindComponent<CharacterMover>()->Move({3.5f, 0, 0}); }},
+         [](SceneObject* o) {
+             o->FindComponent<CharacterMover>()->Move({-3.5f, 0, 0});
+         },
+         [](SceneObject* o) {
+             o->FindComponent<CharacterMover>()->Move({3.5f, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,10 +170,12 @@ TEST_F(TriggerTest, SwitchingEitherSideOffDeliversTheLeaveAtOnce) {
     const Case cases[] = {
         {"trigger disabled", [](BoxCollider& t, BoxCollider&) { t.SetEnabled(false); }, false, both},
         {"other disabled", [](BoxCollider&, BoxCollider& o) { o.SetEnabled(false); }, false, both},
-        {"trigger object deactivated", [](BoxCollider& t, BoxCollider&) { t.GetObject().SetActive(false); }, false, otherSide},
-        {"other object deactivated", [](BoxCollider&, BoxCollider& o) { o.GetObject().SetActive(false); }, false, triggerSide},
-        {"other's parent deactivated", [](BoxCollider&, BoxCollider& o) { o.GetObject().Parent()->SetActive(false); }, false,
+        {"trigger object deactivated", [](BoxCollider& t, BoxCollider&) { t.GetObject().SetActive(false); }, false,
+         otherSide},
+        {"other object deactivated", [](BoxCollider&, BoxCollider& o) { o.GetObject().SetActive(false); }, false,
          triggerSide},
+        {"other's parent deactivated", [](BoxCollider&, BoxCollider& o) { o.GetObject().Parent()->SetActive(false); },
+         false, triggerSide},
         {"other object destroyed", [](BoxCollider&, BoxCollider& o) { o.GetObject().Destroy(); }, true, triggerSide},
         {"trigger collider destroyed", [](BoxCollider& t, BoxCollider&) { t.Destroy(); }, true, both},
         {"trigger turned solid", [](BoxCollider& t, BoxCollider&) { t.SetIsTrigger(false); }, false, both},

@@ -21,8 +21,7 @@ namespace {
 constexpr float DT = 1.0f / 60.0f;
 constexpr const char* UNIT_A = "0123456789abcdef";
 constexpr const char* UNIT_B = "fedcba9876543210";
-const std::string KEY(
-    "Zq3v_Wm8-Lk2Tn7Yp4Rs9Xc1Hb6Gd0Fa5Je3Ku8Mo2Ni7Pl4Qr9St1Uv6Wx0Yz5Ab3Cd8Ef2Gh7Ij4Kl9Mn1Q7");
+const std::string KEY("Zq3v_Wm8-Lk2Tn7Yp4Rs9Xc1Hb6Gd0Fa5Je3Ku8Mo2Ni7Pl4Qr9St1Uv6Wx0Yz5Ab3Cd8Ef2Gh7Ij4Kl9Mn1Q7");
 
 // A provider that answers at once with a one-pixel picture, or fails when told to. It can also be
 // held: loads then wait until it is let go, like a slow network.
@@ -82,7 +81,8 @@ protected:
         client = &AdClient::Install(scene, settings, std::make_unique<FakeProvider>(shared));
         Watch(AdFormat::Interstitial, client->InterstitialEvents);
         Watch(AdFormat::Rewarded, client->RewardedEvents);
-        client->Initialised.Subscribe([this](const SdkConfiguration& c) { Note("initialised " + std::string(c.providerName.View())); });
+        client->Initialised.Subscribe(
+            [this](const SdkConfiguration& c) { Note("initialised " + std::string(c.providerName.View())); });
     }
     void Note(std::string what) {
         if (std::this_thread::get_id() != mainThread) seen.offThread = true;
@@ -92,14 +92,17 @@ protected:
     void Watch(AdFormat format, AdFormatEvents& e) {
         const std::string f = format == AdFormat::Rewarded ? "rewarded " : "interstitial ";
         e.Loaded.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "loaded " + std::string(u)); });
-        e.LoadFailed.Subscribe([=, this](std::string_view u, const AdError&) { Note(f + "load_failed " + std::string(u)); });
-        e.Displayed.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "displayed " + std::string(u)); });
+        e.LoadFailed.Subscribe(
+            [=, this](std::string_view u, const AdError&) { Note(f + "load_failed " + std::string(u)); });
+        e.Displayed.Subscribe(
+            [=, this](std::string_view u, const AdInfo&) { Note(f + "displayed " + std::string(u)); });
         e.DisplayFailed.Subscribe([=, this](std::string_view u, const AdError& err, const AdInfo&) {
             Note(f + "display_failed " + std::string(u) + " " + std::to_string(err.code));
         });
         e.Clicked.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "clicked " + std::string(u)); });
         e.Hidden.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "hidden " + std::string(u)); });
-        e.RevenuePaid.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "revenue " + std::string(u)); });
+        e.RevenuePaid.Subscribe(
+            [=, this](std::string_view u, const AdInfo&) { Note(f + "revenue " + std::string(u)); });
         e.RewardReceived.Subscribe([=, this](std::string_view u, const AdReward& r, const AdInfo&) {
             Note(f + "reward " + std::string(u) + " " + std::string(r.label.View()));
         });
@@ -315,8 +318,10 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
         auto sh = std::make_shared<FakeProvider::Shared>();
         AdClient& ads = AdClient::Install(fresh, s, std::make_unique<FakeProvider>(sh));
         std::vector<std::string> got;
-        ads.InterstitialEvents.Loaded.Subscribe([&](std::string_view u, const AdInfo&) { got.push_back("interstitial loaded " + std::string(u)); });
-        ads.InterstitialEvents.LoadFailed.Subscribe([&](std::string_view u, const AdError&) { got.push_back("interstitial load_failed " + std::string(u)); });
+        ads.InterstitialEvents.Loaded.Subscribe(
+            [&](std::string_view u, const AdInfo&) { got.push_back("interstitial loaded " + std::string(u)); });
+        ads.InterstitialEvents.LoadFailed.Subscribe(
+            [&](std::string_view u, const AdError&) { got.push_back("interstitial load_failed " + std::string(u)); });
         ads.InterstitialEvents.DisplayFailed.Subscribe([&](std::string_view u, const AdError& e, const AdInfo&) {
             got.push_back("interstitial display_failed " + std::string(u) + " " + std::to_string(e.code));
         });
@@ -417,8 +422,9 @@ TEST(AdFormats, KeysAndUnitIdsAreChecked) {
         const char* id;
         bool ok;
     };
-    for (const Case& c : {Case{"0123456789abcdef", true}, Case{"0123456789ABCDEF", false}, Case{"0123456789abcde", false},
-                          Case{"0123456789abcdef0", false}, Case{"0123456789abcdeg", false}})
+    for (const Case& c :
+         {Case{"0123456789abcdef", true}, Case{"0123456789ABCDEF", false}, Case{"0123456789abcde", false},
+          Case{"0123456789abcdef0", false}, Case{"0123456789abcdeg", false}})
         EXPECT_EQ(IsWellFormedAdUnitId(c.id), c.ok) << c.id;
     EXPECT_EQ(MaskSdkKey(KEY), "Zq3v...n1Q7");
     EXPECT_EQ(MaskSdkKey("abc"), "****");

@@ -40,7 +40,8 @@ protected:
         s.fixedLoadFrames = 1;
         client = &AdClient::Install(scene, s, std::make_unique<StillProvider>());
         client->InterstitialEvents.Clicked.Subscribe([this](std::string_view, const AdInfo&) { ++clicks; });
-        client->RewardedEvents.RewardReceived.Subscribe([this](std::string_view, const AdReward&, const AdInfo&) { ++rewards; });
+        client->RewardedEvents.RewardReceived.Subscribe(
+            [this](std::string_view, const AdReward&, const AdInfo&) { ++rewards; });
         client->Initialise();
         Frames(3);
     }

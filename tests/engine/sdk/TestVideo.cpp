@@ -1,10 +1,10 @@
 #include "TestVideo.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,9 +30,9 @@ std::vector<uint8_t> MakeTestVideo(const TestVideoSpec& spec, std::string& error
         return {};
     }
     static int counter = 0;
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("mowfield_test_video_" + std::to_string(getpid()) + "_" + std::to_string(counter++) +
-                                  "." + spec.container);
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("mowfield_test_video_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "." + spec.container);
     AVFormatContext* format = nullptr;
     avformat_alloc_output_context2(&format, nullptr, spec.container.c_str(), path.c_str());
     AVCodecContext* ctx = avcodec_alloc_context3(encoder);

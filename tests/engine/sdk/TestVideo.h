@@ -9,7 +9,7 @@ namespace mf::test {
 
 struct TestVideoSpec {
     std::string container = "webm";  // "webm" (VP8 or VP9) or "mp4" (H.264)
-    std::string codec = "libvpx";     // "libvpx", "libvpx-vp9", "libx264"
+    std::string codec = "libvpx";    // "libvpx", "libvpx-vp9", "libx264"
     int width = 160;
     int height = 90;
     int fps = 10;

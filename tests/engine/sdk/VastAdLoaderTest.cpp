@@ -81,8 +81,8 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
     const Case cases[] = {
         {"inline image",
          [](VastTestAdServer& s) {
-             s.Xml("/tag", test::InLineDocument("img", test::UNPLAYABLE_MEDIA, test::ImageCreative("/m/card.png", 640, 360),
-                                                "00:00:02"));
+             s.Xml("/tag", test::InLineDocument("img", test::UNPLAYABLE_MEDIA,
+                                                test::ImageCreative("/m/card.png", 640, 360), "00:00:02"));
          },
          true, VastError::None, Kind::Image, Watched("img")},
         {"inline short video",
@@ -98,40 +98,84 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
              s.Xml("/inline", test::InLineDocument("in", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
                                                    "00:00:02"));
          },
-         true, VastError::None, Kind::Video,
+         true,
+         VastError::None,
+         Kind::Video,
          {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/w1/start", "/t/w2/start", "/t/in/start", "/t/in/firstQuartile",
           "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete", "/t/in/complete",
           "/t/in/closeLinear"}},
-        {"wrapper loop", [](VastTestAdServer& s) { s.Xml("/tag", test::WrapperDocument("loop", "{base}/tag")); }, false,
-         VastError::WrapperLimit, Kind::None, {"/t/loop/err?c=302"}},
-        {"malformed xml", [](VastTestAdServer& s) { s.Xml("/tag", "<VAST version=\"3.0\"><Ad><InLine>"); }, false,
-         VastError::XmlParse, Kind::None, {}},
-        {"http 204", [](VastTestAdServer& s) { s.Set("/tag", {204, ""}); }, false, VastError::None, Kind::None, {}},
-        {"http 500", [](VastTestAdServer& s) { s.Set("/tag", {500, "oops", "text/plain"}); }, false,
-         VastError::Undefined, Kind::None, {}},
-        {"slow server", [](VastTestAdServer& s) { s.Set("/tag", {200, "<VAST version=\"3.0\"/>", "application/xml", 10000}); },
-         false, VastError::WrapperTimeout, Kind::None, {}},
+        {"wrapper loop",
+         [](VastTestAdServer& s) { s.Xml("/tag", test::WrapperDocument("loop", "{base}/tag")); },
+         false,
+         VastError::WrapperLimit,
+         Kind::None,
+         {"/t/loop/err?c=302"}},
+        {"malformed xml",
+         [](VastTestAdServer& s) { s.Xml("/tag", "<VAST version=\"3.0\"><Ad><InLine>"); },
+         false,
+         VastError::XmlParse,
+         Kind::None,
+         {}},
+        {"http 204",
+         [](VastTestAdServer& s) {
+             s.Set("/tag", {204, ""});
+         },
+         false,
+         VastError::None,
+         Kind::None,
+         {}},
+        {"http 500",
+         [](VastTestAdServer& s) {
+             s.Set("/tag", {500, "oops", "text/plain"});
+         },
+         false,
+         VastError::Undefined,
+         Kind::None,
+         {}},
+        {"slow server",
+         [](VastTestAdServer& s) {
+             s.Set("/tag", {200, "<VAST version=\"3.0\"/>", "application/xml", 10000});
+         },
+         false,
+         VastError::WrapperTimeout,
+         Kind::None,
+         {}},
         {"slow wrapped server",
          [](VastTestAdServer& s) {
              s.Xml("/tag", test::WrapperDocument("ws", "{base}/slow"));
              s.Set("/slow", {200, "<VAST version=\"3.0\"/>", "application/xml", 10000});
          },
-         false, VastError::WrapperTimeout, Kind::None, {"/t/ws/err?c=301"}},
+         false,
+         VastError::WrapperTimeout,
+         Kind::None,
+         {"/t/ws/err?c=301"}},
         {"media 404",
          [](VastTestAdServer& s) {
              s.Xml("/tag", test::InLineDocument("gone", test::VideoCreative("/m/gone.webm", "video/webm", 160, 90), "",
                                                 "00:00:02"));
          },
-         false, VastError::FileNotFound, Kind::None, {"/t/gone/err?c=401"}},
+         false,
+         VastError::FileNotFound,
+         Kind::None,
+         {"/t/gone/err?c=401"}},
         {"media not a video",
          [](VastTestAdServer& s) {
-             s.Xml("/tag", test::InLineDocument("bad", test::VideoCreative("/m/not-a-video.webm", "video/webm", 160, 90),
-                                                "", "00:00:02"));
+             s.Xml("/tag",
+                   test::InLineDocument("bad", test::VideoCreative("/m/not-a-video.webm", "video/webm", 160, 90), "",
+                                        "00:00:02"));
          },
-         false, VastError::ProblemDisplaying, Kind::None, {"/t/bad/err?c=405"}},
+         false,
+         VastError::ProblemDisplaying,
+         Kind::None,
+         {"/t/bad/err?c=405"}},
         {"no showable creative",
-         [](VastTestAdServer& s) { s.Xml("/tag", test::InLineDocument("flash", test::UNPLAYABLE_MEDIA, "", "00:00:02")); },
-         false, VastError::NoSupportedMedia, Kind::None, {"/t/flash/err?c=403"}},
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", test::InLineDocument("flash", test::UNPLAYABLE_MEDIA, "", "00:00:02"));
+         },
+         false,
+         VastError::NoSupportedMedia,
+         Kind::None,
+         {"/t/flash/err?c=403"}},
     };
     settings.totalTimeout = std::chrono::milliseconds(400);
     for (const Case& c : cases) {

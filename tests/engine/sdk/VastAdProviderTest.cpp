@@ -57,15 +57,16 @@ protected:
         AdSettings ads;
         ads.personalised = personalised;
         client = &AdClient::Install(scene, ads, std::move(provider));
-        for (auto [name, events] : {std::pair{"interstitial", &client->InterstitialEvents},
-                                    std::pair{"rewarded", &client->RewardedEvents}}) {
+        for (auto [name, events] :
+             {std::pair{"interstitial", &client->InterstitialEvents}, std::pair{"rewarded", &client->RewardedEvents}}) {
             std::string f = std::string(name) + " ";
             events->Loaded.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "loaded"); });
             events->LoadFailed.Subscribe([=, this](std::string_view, const AdError& e) {
                 seen.push_back(f + "load_failed");
                 lastError = std::string(e.message.View());
             });
-            events->Displayed.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "displayed"); });
+            events->Displayed.Subscribe(
+                [=, this](std::string_view, const AdInfo&) { seen.push_back(f + "displayed"); });
             events->Clicked.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "clicked"); });
             events->RevenuePaid.Subscribe([=, this](std::string_view, const AdInfo& info) {
                 seen.push_back(f + "revenue");
@@ -127,21 +128,24 @@ TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
     };
     const std::string tag = std::string("/tag/") + UNIT;
     const Case cases[] = {
-        {"interstitial image", AdFormat::Interstitial,
+        {"interstitial image",
+         AdFormat::Interstitial,
          [&](VastTestAdServer& s) {
-             s.Xml(tag, test::InLineDocument("img", test::UNPLAYABLE_MEDIA, test::ImageCreative("/m/card.png", 640, 360),
-                                             "00:00:02"));
+             s.Xml(tag, test::InLineDocument("img", test::UNPLAYABLE_MEDIA,
+                                             test::ImageCreative("/m/card.png", 640, 360), "00:00:02"));
          },
          {"interstitial loaded", "interstitial displayed", "interstitial revenue", "interstitial hidden"},
          Watched("img")},
-        {"rewarded video", AdFormat::Rewarded,
+        {"rewarded video",
+         AdFormat::Rewarded,
          [&](VastTestAdServer& s) {
              s.Xml(tag, test::InLineDocument("vid", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
                                              "00:00:02"));
          },
          {"rewarded loaded", "rewarded displayed", "rewarded revenue", "rewarded reward", "rewarded hidden"},
          Watched("vid")},
-        {"rewarded through a wrapper chain of 2", AdFormat::Rewarded,
+        {"rewarded through a wrapper chain of 2",
+         AdFormat::Rewarded,
          [&](VastTestAdServer& s) {
              s.Xml(tag, test::WrapperDocument("w1", "{base}/w2"));
              s.Xml("/w2", test::WrapperDocument("w2", "{base}/inline"));
@@ -152,24 +156,45 @@ TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
          {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/w1/start", "/t/w2/start", "/t/in/start", "/t/in/firstQuartile",
           "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete", "/t/in/complete",
           "/t/in/closeLinear"}},
-        {"wrapper loop", AdFormat::Interstitial,
+        {"wrapper loop",
+         AdFormat::Interstitial,
          [&](VastTestAdServer& s) { s.Xml(tag, test::WrapperDocument("loop", "{base}" + tag)); },
-         {"interstitial load_failed"}, {"/t/loop/err?c=302"}},
-        {"malformed xml", AdFormat::Interstitial, [&](VastTestAdServer& s) { s.Xml(tag, "<VAST version='3.0'><Ad>"); },
-         {"interstitial load_failed"}, {}},
-        {"http 204", AdFormat::Rewarded, [&](VastTestAdServer& s) { s.Set(tag, {204, ""}); }, {"rewarded load_failed"},
+         {"interstitial load_failed"},
+         {"/t/loop/err?c=302"}},
+        {"malformed xml",
+         AdFormat::Interstitial,
+         [&](VastTestAdServer& s) { s.Xml(tag, "<VAST version='3.0'><Ad>"); },
+         {"interstitial load_failed"},
          {}},
-        {"http 500", AdFormat::Rewarded, [&](VastTestAdServer& s) { s.Set(tag, {500, "down", "text/plain"}); },
-         {"rewarded load_failed"}, {}},
-        {"slow server", AdFormat::Interstitial,
-         [&](VastTestAdServer& s) { s.Set(tag, {200, "<VAST version='3.0'/>", "application/xml", 10000}); },
-         {"interstitial load_failed"}, {}},
-        {"media 404", AdFormat::Interstitial,
+        {"http 204",
+         AdFormat::Rewarded,
+         [&](VastTestAdServer& s) {
+             s.Set(tag, {204, ""});
+         },
+         {"rewarded load_failed"},
+         {}},
+        {"http 500",
+         AdFormat::Rewarded,
+         [&](VastTestAdServer& s) {
+             s.Set(tag, {500, "down", "text/plain"});
+         },
+         {"rewarded load_failed"},
+         {}},
+        {"slow server",
+         AdFormat::Interstitial,
+         [&](VastTestAdServer& s) {
+             s.Set(tag, {200, "<VAST version='3.0'/>", "application/xml", 10000});
+         },
+         {"interstitial load_failed"},
+         {}},
+        {"media 404",
+         AdFormat::Interstitial,
          [&](VastTestAdServer& s) {
              s.Xml(tag, test::InLineDocument("gone", test::VideoCreative("/m/gone.mp4", "video/mp4", 160, 90), "",
                                              "00:00:02"));
          },
-         {"interstitial load_failed"}, {"/t/gone/err?c=401"}},
+         {"interstitial load_failed"},
+         {"/t/gone/err?c=401"}},
     };
     Install();
     for (const Case& c : cases) {
@@ -220,8 +245,8 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 24) << k;
     // Halfway: the quartiles so far, not the rest. A click pings and opens the page.
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/vid/imp", "/t/vid/start", "/t/vid/firstQuartile",
-                                                       "/t/vid/midpoint"}));
+    EXPECT_EQ(server.Hits(),
+              (std::vector<std::string>{"/t/vid/imp", "/t/vid/start", "/t/vid/firstQuartile", "/t/vid/midpoint"}));
     client->PressCreative();
     scene.RunFrame(DT);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://games.example/vid"}));
@@ -237,9 +262,9 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
 }
 
 TEST_F(VastAdProviderTest, SkipOffsetOpensTheCloseButtonEarlyAndClosingSkips) {
-    server.Xml(std::string("/tag/") + UNIT, test::InLineDocument("skip", test::UNPLAYABLE_MEDIA,
-                                                                 test::ImageCreative("/m/card.png", 64, 36), "00:00:20",
-                                                                 "00:00:02"));
+    server.Xml(std::string("/tag/") + UNIT,
+               test::InLineDocument("skip", test::UNPLAYABLE_MEDIA, test::ImageCreative("/m/card.png", 64, 36),
+                                    "00:00:20", "00:00:02"));
     Install();
     Load(AdFormat::Interstitial);
     client->ShowInterstitial(UNIT);
@@ -277,7 +302,8 @@ namespace mf {
 namespace {
 
 TEST(VastAdServerSetting, CommandLineOverTheSettingsFileAndBadValuesNamed) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mowfield_ads_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mowfield_ads_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "ads.json";
     struct Case {

@@ -67,7 +67,8 @@ TEST(VastParser, ReadsAnInLineAdWithEverythingTheGameUses) {
     const VastAd& ad = r.document.ads[0];
     EXPECT_EQ(ad.id, "a1");
     EXPECT_FALSE(ad.isWrapper);
-    EXPECT_EQ(ad.impressions, (std::vector<std::string>{"http://127.0.0.1/imp?cb=[CACHEBUSTING]", "http://127.0.0.1/imp2"}));
+    EXPECT_EQ(ad.impressions,
+              (std::vector<std::string>{"http://127.0.0.1/imp?cb=[CACHEBUSTING]", "http://127.0.0.1/imp2"}));
     EXPECT_EQ(ad.errors, (std::vector<std::string>{"http://127.0.0.1/err?code=[ERRORCODE]"}));
     EXPECT_DOUBLE_EQ(ad.pricing.value, 2.5);
     EXPECT_EQ(ad.pricing.currency, "EUR");
@@ -181,11 +182,20 @@ TEST(VastParser, TimesAndOffsets) {
         float expected;
     };
     const Case cases[] = {
-        {"00:00:15", 0, 15},        {"00:01:02.5", 0, 62.5f}, {" 01:00:00.250 ", 0, 3600.25f},
-        {"00:00:60", 0, -1},        {"15", 0, -1},            {"00:00:1x", 0, -1},
-        {"00:00:10.", 0, -1},       {"", 0, -1},              {"-00:00:01", 0, -1},
-        {"25%", 20, 5},             {"100%", 8, 8},           {"150%", 20, -1},
-        {"10%", 0, -1},             {"x%", 20, -1},
+        {"00:00:15", 0, 15},
+        {"00:01:02.5", 0, 62.5f},
+        {" 01:00:00.250 ", 0, 3600.25f},
+        {"00:00:60", 0, -1},
+        {"15", 0, -1},
+        {"00:00:1x", 0, -1},
+        {"00:00:10.", 0, -1},
+        {"", 0, -1},
+        {"-00:00:01", 0, -1},
+        {"25%", 20, 5},
+        {"100%", 8, 8},
+        {"150%", 20, -1},
+        {"10%", 0, -1},
+        {"x%", 20, -1},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(ParseVastOffset(c.text, c.duration), c.expected) << c.text;
@@ -236,9 +246,9 @@ TEST(VastPlayback, QuartilesInOrderEachOnceWhateverTheStep) {
         take(playback.SetMuted(true));
         take(playback.Close());
         take(playback.Close());
-        std::vector<VastEvent> expected = {VastEvent::Start,    VastEvent::FirstQuartile, VastEvent::Midpoint,
-                                           VastEvent::ThirdQuartile, VastEvent::Complete,  VastEvent::Mute,
-                                           VastEvent::Unmute,   VastEvent::CloseLinear};
+        std::vector<VastEvent> expected = {VastEvent::Start,         VastEvent::FirstQuartile, VastEvent::Midpoint,
+                                           VastEvent::ThirdQuartile, VastEvent::Complete,      VastEvent::Mute,
+                                           VastEvent::Unmute,        VastEvent::CloseLinear};
         EXPECT_EQ(seen, expected) << "step " << step;
         EXPECT_FLOAT_EQ(playback.Playhead(), 10);
     }
@@ -246,8 +256,8 @@ TEST(VastPlayback, QuartilesInOrderEachOnceWhateverTheStep) {
 
 TEST(VastPlayback, ClosingEarlySkipsAndStopsTheQuartiles) {
     VastPlayback playback(8);
-    EXPECT_EQ(playback.Advance(0).count, 1);                  // start
-    VastEventList q = playback.Advance(4);                    // first quartile and midpoint
+    EXPECT_EQ(playback.Advance(0).count, 1);  // start
+    VastEventList q = playback.Advance(4);    // first quartile and midpoint
     ASSERT_EQ(q.count, 2);
     EXPECT_EQ(q.events[1], VastEvent::Midpoint);
     VastEventList closed = playback.Close();

@@ -27,12 +27,17 @@ struct FakeServer {
 
 std::string Wrapper(const std::string& name, const std::string& next) {
     return R"(<VAST version="3.0"><Ad id=")" + name + R"("><Wrapper>
-      <Impression>http://t/)" + name + R"(/imp</Impression>
-      <Error>http://t/)" + name + R"(/err?c=[ERRORCODE]</Error>
-      <VASTAdTagURI>)" + next + R"(</VASTAdTagURI>
+      <Impression>http://t/)" +
+           name + R"(/imp</Impression>
+      <Error>http://t/)" +
+           name + R"(/err?c=[ERRORCODE]</Error>
+      <VASTAdTagURI>)" +
+           next + R"(</VASTAdTagURI>
       <Creatives><Creative><Linear>
-        <TrackingEvents><Tracking event="start">http://t/)" + name + R"(/start</Tracking></TrackingEvents>
-        <VideoClicks><ClickThrough>https://wrapper.example/no</ClickThrough><ClickTracking>http://t/)" + name +
+        <TrackingEvents><Tracking event="start">http://t/)" +
+           name + R"(/start</Tracking></TrackingEvents>
+        <VideoClicks><ClickThrough>https://wrapper.example/no</ClickThrough><ClickTracking>http://t/)" +
+           name +
            R"(/click</ClickTracking></VideoClicks>
       </Linear></Creative></Creatives>
     </Wrapper></Ad></VAST>)";
@@ -40,21 +45,27 @@ std::string Wrapper(const std::string& name, const std::string& next) {
 
 std::string InLine(const std::string& name, const std::string& media) {
     return R"(<VAST version="4.0"><Ad id=")" + name + R"("><InLine>
-      <Impression>http://t/)" + name + R"(/imp</Impression>
-      <Error>http://t/)" + name + R"(/err?c=[ERRORCODE]</Error>
+      <Impression>http://t/)" +
+           name + R"(/imp</Impression>
+      <Error>http://t/)" +
+           name + R"(/err?c=[ERRORCODE]</Error>
       <Pricing model="CPM" currency="USD">1.25</Pricing>
       <Creatives><Creative><Linear>
         <Duration>00:00:06</Duration>
-        <TrackingEvents><Tracking event="start">http://t/)" + name + R"(/start</Tracking></TrackingEvents>
-        <VideoClicks><ClickThrough>https://inline.example/)" + name + R"(</ClickThrough><ClickTracking>http://t/)" +
-           name + R"(/click</ClickTracking></VideoClicks>
-        <MediaFiles>)" + media + R"(</MediaFiles>
+        <TrackingEvents><Tracking event="start">http://t/)" +
+           name + R"(/start</Tracking></TrackingEvents>
+        <VideoClicks><ClickThrough>https://inline.example/)" +
+           name + R"(</ClickThrough><ClickTracking>http://t/)" + name + R"(/click</ClickTracking></VideoClicks>
+        <MediaFiles>)" +
+           media + R"(</MediaFiles>
       </Linear></Creative></Creatives>
     </InLine></Ad></VAST>)";
 }
 
-const std::string MP4 = R"(<MediaFile delivery="progressive" type="video/mp4" width="320" height="180">http://m/v.mp4</MediaFile>)";
-const std::string FLV = R"(<MediaFile delivery="progressive" type="video/x-flv" width="320" height="180">http://m/v.flv</MediaFile>)";
+const std::string MP4 =
+    R"(<MediaFile delivery="progressive" type="video/mp4" width="320" height="180">http://m/v.mp4</MediaFile>)";
+const std::string FLV =
+    R"(<MediaFile delivery="progressive" type="video/x-flv" width="320" height="180">http://m/v.flv</MediaFile>)";
 
 TEST(VastResolver, WrapperChainsMergeEveryPingOutermostFirst) {
     FakeServer server;
@@ -83,33 +94,53 @@ TEST(VastResolver, WrapperChainsMergeEveryPingOutermostFirst) {
 TEST(VastResolver, FailuresLeaveErrorPixelsWithTheirCodes) {
     struct Case {
         std::string name;
-        std::map<std::string, std::string> docs;             // URL -> body; "204" answers no content
+        std::map<std::string, std::string> docs;  // URL -> body; "204" answers no content
         VastError error;
-        std::vector<std::string> pinged;                      // error URLs, in order
+        std::vector<std::string> pinged;  // error URLs, in order
         int requests;
     };
     const std::string errW1 = "http://t/w1/err?c=[ERRORCODE]";
     const std::string errW2 = "http://t/w2/err?c=[ERRORCODE]";
     const std::string errIn = "http://t/in/err?c=[ERRORCODE]";
     const Case cases[] = {
-        {"loop cut after 5 wrappers", {{"http://s/tag", Wrapper("w1", "http://s/tag")}}, VastError::WrapperLimit,
-         {errW1}, 6},
-        {"wrapper target 404", {{"http://s/tag", Wrapper("w1", "http://s/gone")}}, VastError::WrapperTimeout, {errW1}, 2},
+        {"loop cut after 5 wrappers",
+         {{"http://s/tag", Wrapper("w1", "http://s/tag")}},
+         VastError::WrapperLimit,
+         {errW1},
+         6},
+        {"wrapper target 404",
+         {{"http://s/tag", Wrapper("w1", "http://s/gone")}},
+         VastError::WrapperTimeout,
+         {errW1},
+         2},
         {"wrapper target malformed",
          {{"http://s/tag", Wrapper("w1", "http://s/bad")}, {"http://s/bad", "<VAST version='3.0'><Ad>"}},
-         VastError::XmlParse, {errW1}, 2},
+         VastError::XmlParse,
+         {errW1},
+         2},
         {"wrapper target not vast",
-         {{"http://s/tag", Wrapper("w1", "http://s/html")}, {"http://s/html", "<html/>"}}, VastError::Schema, {errW1}, 2},
+         {{"http://s/tag", Wrapper("w1", "http://s/html")}, {"http://s/html", "<html/>"}},
+         VastError::Schema,
+         {errW1},
+         2},
         {"wrapper target empty",
          {{"http://s/tag", Wrapper("w1", "http://s/empty")},
           {"http://s/empty", "<VAST version='3.0'><Error>http://t/nofill</Error></VAST>"}},
-         VastError::NoAdsAfterWrapper, {errW1, "http://t/nofill"}, 2},
-        {"wrapper target 204", {{"http://s/tag", Wrapper("w1", "http://s/204")}, {"http://s/204", "204"}},
-         VastError::NoAdsAfterWrapper, {errW1}, 2},
+         VastError::NoAdsAfterWrapper,
+         {errW1, "http://t/nofill"},
+         2},
+        {"wrapper target 204",
+         {{"http://s/tag", Wrapper("w1", "http://s/204")}, {"http://s/204", "204"}},
+         VastError::NoAdsAfterWrapper,
+         {errW1},
+         2},
         {"no playable media after two wrappers",
-         {{"http://s/tag", Wrapper("w1", "http://s/w2")}, {"http://s/w2", Wrapper("w2", "http://s/in")},
+         {{"http://s/tag", Wrapper("w1", "http://s/w2")},
+          {"http://s/w2", Wrapper("w2", "http://s/in")},
           {"http://s/in", InLine("in", FLV)}},
-         VastError::NoSupportedMedia, {errW1, errW2, errIn}, 3},
+         VastError::NoSupportedMedia,
+         {errW1, errW2, errIn},
+         3},
         {"root malformed", {{"http://s/tag", "<VAST"}}, VastError::XmlParse, {}, 1},
         {"root 204", {{"http://s/tag", "204"}}, VastError::None, {}, 1},
         {"root 404", {}, VastError::Undefined, {}, 1},
@@ -142,12 +173,14 @@ TEST(VastResolver, PodsInSequenceThenBuffetFirstShowableWins) {
     // The pod's first ad (sequence 1) has only Flash video; its second has an MP4; the stand-alone
     // ad before them in the document comes after the pod.
     server.Xml("http://s/tag", R"(<VAST version="3.0">
-      <Ad id="loose"><InLine><Creatives><Creative><Linear><Duration>00:00:05</Duration><MediaFiles>)" + MP4 +
+      <Ad id="loose"><InLine><Creatives><Creative><Linear><Duration>00:00:05</Duration><MediaFiles>)" +
+                                   MP4 +
                                    R"(</MediaFiles></Linear></Creative></Creatives></InLine></Ad>
       <Ad id="second" sequence="2"><InLine><Creatives><Creative><Linear><Duration>00:00:05</Duration><MediaFiles>)" +
                                    MP4 + R"(</MediaFiles></Linear></Creative></Creatives></InLine></Ad>
       <Ad id="first" sequence="1"><InLine><Error>http://t/first/err?c=[ERRORCODE]</Error><Creatives><Creative><Linear>
-        <Duration>00:00:05</Duration><MediaFiles>)" + FLV + R"(</MediaFiles></Linear></Creative></Creatives></InLine></Ad>
+        <Duration>00:00:05</Duration><MediaFiles>)" +
+                                   FLV + R"(</MediaFiles></Linear></Creative></Creatives></InLine></Ad>
     </VAST>)");
     VastResolveResult r = ResolveVast("http://s/tag", server.Fetch(), {});
     ASSERT_TRUE(r.found);
@@ -159,11 +192,11 @@ TEST(VastResolver, PodsInSequenceThenBuffetFirstShowableWins) {
 
 TEST(VastResolver, ChoosesMediaByTypeAndSizeAndFallsBackToImages) {
     std::vector<VastMediaFile> files = {
-        {"a", "video/x-flv", 1280, 720, 0, false},  {"b", "video/mp4", 1920, 1080, 0, false},
-        {"c", "video/webm", 1280, 720, 0, true},    {"d", "video/webm", 1024, 576, 0, false},
+        {"a", "video/x-flv", 1280, 720, 0, false}, {"b", "video/mp4", 1920, 1080, 0, false},
+        {"c", "video/webm", 1280, 720, 0, true},   {"d", "video/webm", 1024, 576, 0, false},
         {"e", "video/mp4", 0, 0, 0, false},
     };
-    EXPECT_EQ(ChooseMediaFile(files, 1280, 720), 3);   // streaming and Flash are out
+    EXPECT_EQ(ChooseMediaFile(files, 1280, 720), 3);  // streaming and Flash are out
     EXPECT_EQ(ChooseMediaFile(files, 1920, 1080), 1);
     EXPECT_EQ(ChooseMediaFile(files, 320, 180), 3);
     EXPECT_EQ(ChooseMediaFile({files[0], files[2]}, 1280, 720), -1);

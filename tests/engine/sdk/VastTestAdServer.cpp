@@ -114,42 +114,58 @@ std::string InLineDocument(const std::string& name, const std::string& mediaFile
     std::string skip = skipoffset.empty() ? "" : " skipoffset=\"" + skipoffset + "\"";
     std::string t = "{base}/t/" + name;
     return R"(<?xml version="1.0" encoding="UTF-8"?>
-<VAST version="4.1"><Ad id=")" + name + R"("><InLine>
-  <AdSystem>Mowfield test server</AdSystem><AdTitle>)" + name + R"(</AdTitle>
-  <Impression><![CDATA[)" + t + R"(/imp?cb=[CACHEBUSTING]]]></Impression>
-  <Error><![CDATA[)" + t + R"(/err?c=[ERRORCODE]]]></Error>
+<VAST version="4.1"><Ad id=")" +
+           name + R"("><InLine>
+  <AdSystem>Mowfield test server</AdSystem><AdTitle>)" +
+           name + R"(</AdTitle>
+  <Impression><![CDATA[)" +
+           t + R"(/imp?cb=[CACHEBUSTING]]]></Impression>
+  <Error><![CDATA[)" +
+           t + R"(/err?c=[ERRORCODE]]]></Error>
   <Pricing model="CPM" currency="EUR">3.5</Pricing>
-  <Creatives><Creative><Linear)" + skip + R"(>
-    <Duration>)" + duration + R"(</Duration>
+  <Creatives><Creative><Linear)" +
+           skip + R"(>
+    <Duration>)" +
+           duration + R"(</Duration>
     <TrackingEvents>
-      <Tracking event="start"><![CDATA[)" + t + R"(/start]]></Tracking>
-      <Tracking event="firstQuartile"><![CDATA[)" + t + R"(/firstQuartile]]></Tracking>
-      <Tracking event="midpoint"><![CDATA[)" + t + R"(/midpoint]]></Tracking>
-      <Tracking event="thirdQuartile"><![CDATA[)" + t + R"(/thirdQuartile]]></Tracking>
-      <Tracking event="complete"><![CDATA[)" + t + R"(/complete]]></Tracking>
-      <Tracking event="skip"><![CDATA[)" + t + R"(/skip]]></Tracking>
-      <Tracking event="closeLinear"><![CDATA[)" + t + R"(/closeLinear]]></Tracking>
+      <Tracking event="start"><![CDATA[)" +
+           t + R"(/start]]></Tracking>
+      <Tracking event="firstQuartile"><![CDATA[)" +
+           t + R"(/firstQuartile]]></Tracking>
+      <Tracking event="midpoint"><![CDATA[)" +
+           t + R"(/midpoint]]></Tracking>
+      <Tracking event="thirdQuartile"><![CDATA[)" +
+           t + R"(/thirdQuartile]]></Tracking>
+      <Tracking event="complete"><![CDATA[)" +
+           t + R"(/complete]]></Tracking>
+      <Tracking event="skip"><![CDATA[)" +
+           t + R"(/skip]]></Tracking>
+      <Tracking event="closeLinear"><![CDATA[)" +
+           t + R"(/closeLinear]]></Tracking>
     </TrackingEvents>
     <VideoClicks>
-      <ClickThrough><![CDATA[https://games.example/)" + name + R"(]]></ClickThrough>
-      <ClickTracking><![CDATA[)" + t + R"(/click]]></ClickTracking>
+      <ClickThrough><![CDATA[https://games.example/)" +
+           name + R"(]]></ClickThrough>
+      <ClickTracking><![CDATA[)" +
+           t + R"(/click]]></ClickTracking>
     </VideoClicks>
-    )" + mediaFilesXml + R"(
-  </Linear></Creative>)" + companionXml + R"(</Creatives>
+    )" + mediaFilesXml +
+           R"(
+  </Linear></Creative>)" +
+           companionXml + R"(</Creatives>
 </InLine></Ad></VAST>)";
 }
 
-std::string VideoCreative(const std::string& mediaPath, const std::string& type, int w,
-                          int h) {
+std::string VideoCreative(const std::string& mediaPath, const std::string& type, int w, int h) {
     return R"(<MediaFiles><MediaFile delivery="progressive" type=")" + type + R"(" width=")" + std::to_string(w) +
-           R"(" height=")" + std::to_string(h) + R"("><![CDATA[{base})" + mediaPath +
-           R"(]]></MediaFile></MediaFiles>)";
+           R"(" height=")" + std::to_string(h) + R"("><![CDATA[{base})" + mediaPath + R"(]]></MediaFile></MediaFiles>)";
 }
 
 std::string ImageCreative(const std::string& imagePath, int w, int h) {
     return R"(<Creative><CompanionAds><Companion width=")" + std::to_string(w) + R"(" height=")" + std::to_string(h) +
            R"(">
-      <StaticResource creativeType="image/png"><![CDATA[{base})" + imagePath + R"(]]></StaticResource>
+      <StaticResource creativeType="image/png"><![CDATA[{base})" +
+           imagePath + R"(]]></StaticResource>
     </Companion></CompanionAds></Creative>)";
 }
 
@@ -161,12 +177,17 @@ std::string WrapperDocument(const std::string& name, const std::string& nextUrl)
     std::string t = "{base}/t/" + name;
     return R"(<VAST version="3.0"><Ad id=")" + name + R"("><Wrapper>
   <AdSystem>Mowfield test wrapper</AdSystem>
-  <Impression><![CDATA[)" + t + R"(/imp]]></Impression>
-  <Error><![CDATA[)" + t + R"(/err?c=[ERRORCODE]]]></Error>
-  <VASTAdTagURI><![CDATA[)" + nextUrl + R"(]]></VASTAdTagURI>
+  <Impression><![CDATA[)" +
+           t + R"(/imp]]></Impression>
+  <Error><![CDATA[)" +
+           t + R"(/err?c=[ERRORCODE]]]></Error>
+  <VASTAdTagURI><![CDATA[)" +
+           nextUrl + R"(]]></VASTAdTagURI>
   <Creatives><Creative><Linear><TrackingEvents>
-    <Tracking event="start"><![CDATA[)" + t + R"(/start]]></Tracking>
-    <Tracking event="complete"><![CDATA[)" + t + R"(/complete]]></Tracking>
+    <Tracking event="start"><![CDATA[)" +
+           t + R"(/start]]></Tracking>
+    <Tracking event="complete"><![CDATA[)" +
+           t + R"(/complete]]></Tracking>
   </TrackingEvents></Linear></Creative></Creatives>
 </Wrapper></Ad></VAST>)";
 }

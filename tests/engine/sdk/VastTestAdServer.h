@@ -19,13 +19,16 @@ public:
         Answer() = default;
         Answer(int status_, std::string body_, std::string contentType_ = "application/xml", int stallMs_ = 0,
                int failFirst_ = 0)
-            : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), stallMs(stallMs_),
+            : status(status_),
+              body(std::move(body_)),
+              contentType(std::move(contentType_)),
+              stallMs(stallMs_),
               failFirst(failFirst_) {}
         int status = 200;
         std::string body;
         std::string contentType = "application/xml";
-        int stallMs = 0;       // hang this long before answering (released when the server stops)
-        int failFirst = 0;     // answer 500 to this many requests first
+        int stallMs = 0;    // hang this long before answering (released when the server stops)
+        int failFirst = 0;  // answer 500 to this many requests first
         // When set, makes the body of the n-th request (from 1) to this path instead of `body`.
         std::function<std::string(int n)> bodyFor;
     };

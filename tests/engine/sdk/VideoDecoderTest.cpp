@@ -51,7 +51,8 @@ TEST(VideoDecoder, DecodesEachCodecFrameByFrameOnThePlaybackClock) {
             uint8_t want[3], got[3];
             test::TestVideoColour(i, spec.frames, want);
             LeftColour(texture, got);
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 24) << c.codec << " frame " << i << " channel " << k;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], want[k], 24) << c.codec << " frame " << i << " channel " << k;
         }
         EXPECT_EQ(decoder.FramesPresented(), spec.frames);
         ASSERT_TRUE(decoder.WaitForFrame(10.0, 5000));

@@ -154,8 +154,8 @@ TEST_F(InputState, ArrowsAndWasdGiveOneDirection) {
         {{SDL_SCANCODE_LEFT}, {-1, 0}},
         {{SDL_SCANCODE_D}, {1, 0}},
         {{SDL_SCANCODE_A, SDL_SCANCODE_UP}, {-1, 1}},
-        {{SDL_SCANCODE_A, SDL_SCANCODE_D}, {0, 0}},          // opposite keys cancel
-        {{SDL_SCANCODE_RIGHT, SDL_SCANCODE_D}, {1, 0}},      // both layouts at once do not add up
+        {{SDL_SCANCODE_A, SDL_SCANCODE_D}, {0, 0}},      // opposite keys cancel
+        {{SDL_SCANCODE_RIGHT, SDL_SCANCODE_D}, {1, 0}},  // both layouts at once do not add up
     };
     for (const Case& c : cases) {
         Input::Reset();
@@ -172,11 +172,11 @@ TEST_F(InputState, StickDeadZoneAndRescale) {
     const float dz = Input::STICK_DEAD_ZONE;
     const Case cases[] = {
         {{0.1f, 0}, {0, 0}},
-        {{0.1f, 0.1f}, {0, 0}},                   // radial: 0.14 is still inside
+        {{0.1f, 0.1f}, {0, 0}},  // radial: 0.14 is still inside
         {{1, 0}, {1, 0}},
         {{0, -1}, {0, -1}},
         {{0.5f + dz / 2, 0}, {(0.5f - dz / 2) / (1 - dz), 0}},
-        {{2, 0}, {1, 0}},                         // clamped
+        {{2, 0}, {1, 0}},                            // clamped
         {{0.8f, 0.8f}, {0.70710677f, 0.70710677f}},  // diagonals stop at the unit circle
     };
     for (const Case& c : cases) {

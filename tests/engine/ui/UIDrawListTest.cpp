@@ -141,7 +141,8 @@ TEST_F(UIDrawing, SteadyFramesAllocateNothing) {
     buttonImage->GetObject().AddComponent<UIButton>();
     UIRect* bar = AddRect("Bar", &hud->GetObject(), {600, 10, 400, 20});
     auto* slider = bar->GetObject().AddComponent<UISlider>();
-    slider->fillRect = AddWidget<UIImage>("Fill", &bar->GetObject(), {0, 0, 0, 20})->GetObject().FindComponent<UIRect>();
+    slider->fillRect =
+        AddWidget<UIImage>("Fill", &bar->GetObject(), {0, 0, 0, 20})->GetObject().FindComponent<UIRect>();
 
     auto play = [&](int frame) {
         Frame([&] {

@@ -23,9 +23,7 @@ protected:
         canvas = canvasObject->AddComponent<Canvas>();
         canvas->designResolution = {1280, 720};  // one canvas unit per pixel
     }
-    void TearDown() override {
-        Input::Reset();
-    }
+    void TearDown() override { Input::Reset(); }
 
     // A rectangle anchored at its parent's bottom-left corner, pivot at its own bottom-left, so
     // `placement` reads directly as x, y, width, height inside the parent.

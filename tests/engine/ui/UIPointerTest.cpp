@@ -20,7 +20,7 @@ TEST_F(UIPointer, MouseOverAnImageAndBesideIt) {
     const struct {
         Vec2 at;
         bool over;
-    } cases[] = {{{150, 120}, true}, {{100, 100}, true}, {{299, 149}, true}, {{300, 120}, false},
+    } cases[] = {{{150, 120}, true},  {{100, 100}, true}, {{299, 149}, true}, {{300, 120}, false},
                  {{150, 150}, false}, {{99, 120}, false}, {{640, 360}, false}};
     for (const auto& c : cases) {
         MouseAt(c.at);

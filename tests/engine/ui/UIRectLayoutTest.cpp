@@ -25,9 +25,21 @@ TEST_F(UILayout, AnchorsPivotAndSizeInsideTheParent) {
         Rect2 expectedPixels;
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 20}, {(300 - 20) * 2, (150 - 10) * 2, 80, 40}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {40, 20},
+         {(300 - 20) * 2, (150 - 10) * 2, 80, 40}},
         {"top right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {40, 20}, {(500 - 50) * 2, (250 - 30) * 2, 80, 40}},
-        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {110 * 2, 60 * 2, 380 * 2, 180 * 2}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -20},
+         {110 * 2, 60 * 2, 380 * 2, 180 * 2}},
         {"left strip", {0, 0}, {0, 1}, {0, 0.5f}, {5, 0}, {30, 0}, {105 * 2, 50 * 2, 60, 400}},
         {"half filled", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100 * 2, 50 * 2, 400, 400}},
     };
@@ -71,7 +83,7 @@ TEST_F(UILayout, WorldPositionIsThePivotInPixels) {
     EXPECT_NEAR(p.x, 200, 1e-3f);
     EXPECT_NEAR(p.y, 200, 1e-3f);
 
-    r->SetWorldPosition({200 - 1620, 200, 0});  // one and a half 1080-pixel screens to the left
+    r->SetWorldPosition({200 - 1620, 200, 0});             // one and a half 1080-pixel screens to the left
     EXPECT_NEAR(r->anchoredPosition.x, 100 - 810, 1e-3f);  // in canvas units
     EXPECT_NEAR(r->anchoredPosition.y, 100, 1e-3f);
     EXPECT_NEAR(r->WorldPosition().x, 200 - 1620, 1e-3f);

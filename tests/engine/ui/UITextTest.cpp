@@ -41,7 +41,8 @@ protected:
 TEST_F(UILabel, EveryAlignmentKeepsTheGlyphsInsideTheRect) {
     const Rect2 box{200, 100, 600, 300};
     UIText* label = MakeLabel("Level 12", box);
-    const HorizontalAlignment hs[] = {HorizontalAlignment::Left, HorizontalAlignment::Center, HorizontalAlignment::Right};
+    const HorizontalAlignment hs[] = {HorizontalAlignment::Left, HorizontalAlignment::Center,
+                                      HorizontalAlignment::Right};
     const VerticalAlignment vs[] = {VerticalAlignment::Top, VerticalAlignment::Middle, VerticalAlignment::Bottom};
     for (HorizontalAlignment h : hs) {
         for (VerticalAlignment v : vs) {

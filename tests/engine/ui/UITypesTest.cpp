@@ -33,10 +33,17 @@ TEST(UITypes, EveryWidgetIsRegisteredWithItsDesignerFields) {
     const struct {
         const char* type;
         const char* field;
-    } cases[] = {{"Canvas", "drawOrder"},      {"UIRect", "anchoredPosition"}, {"UIImage", "texture"},
-                 {"UIImage", "catchesPointer"},    {"UIText", "fontSize"},         {"UIText", "color"},
-                 {"UIText", "horizontalAlignment"}, {"UISlider", "fillRect"},     {"UIButton", "onClick"},
-                 {"UIButton", "interactable"},    {"UICanvasGroup", "blocksPointer"}};
+    } cases[] = {{"Canvas", "drawOrder"},
+                 {"UIRect", "anchoredPosition"},
+                 {"UIImage", "texture"},
+                 {"UIImage", "catchesPointer"},
+                 {"UIText", "fontSize"},
+                 {"UIText", "color"},
+                 {"UIText", "horizontalAlignment"},
+                 {"UISlider", "fillRect"},
+                 {"UIButton", "onClick"},
+                 {"UIButton", "interactable"},
+                 {"UICanvasGroup", "blocksPointer"}};
     for (const auto& c : cases) {
         const TypeInfo* t = TypeRegistry::Global().Find(c.type);
         ASSERT_NE(t, nullptr) << c.type;

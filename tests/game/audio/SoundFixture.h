@@ -43,7 +43,8 @@ inline std::shared_ptr<AudioClipsData> MakeSet(std::vector<std::shared_ptr<Audio
 // Silent clips that tell each other apart by identity.
 inline std::vector<std::shared_ptr<AudioClip>> Clips(int count) {
     std::vector<std::shared_ptr<AudioClip>> clips;
-    for (int i = 0; i < count; ++i) clips.push_back(std::make_shared<AudioClip>(std::vector<int16_t>(441, 0), 1, 44100));
+    for (int i = 0; i < count; ++i)
+        clips.push_back(std::make_shared<AudioClip>(std::vector<int16_t>(441, 0), 1, 44100));
     return clips;
 }
 

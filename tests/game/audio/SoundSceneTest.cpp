@@ -63,11 +63,11 @@ TEST_F(SoundScene, EveryEffectChannelReachesItsSound) {
     CollectBindings<VoidListener>(*sounds, wired);
     CollectBindings<IntListener>(*sounds, wired);
     const std::map<std::string, std::string> expected = {
-        {"channels/SawShrink.json", "OnSawShrink"},     {"channels/FieldCompleted.json", "OnLevelClear"},
-        {"channels/Slicing.json", "OnSlice"},           {"channels/Assembly.json", "OnAssembly"},
-        {"channels/FenceCut.json", "OnFenceCut"},       {"channels/WoodCut.json", "OnWoodCut"},
-        {"channels/CeramicCut.json", "OnCeramicCut"},   {"channels/CrateCrush.json", "OnCrateCrush"},
-        {"channels/PlateOn.json", "OnPlateOn"},         {"channels/PlateOff.json", "OnPlateOff"},
+        {"channels/SawShrink.json", "OnSawShrink"},   {"channels/FieldCompleted.json", "OnLevelClear"},
+        {"channels/Slicing.json", "OnSlice"},         {"channels/Assembly.json", "OnAssembly"},
+        {"channels/FenceCut.json", "OnFenceCut"},     {"channels/WoodCut.json", "OnWoodCut"},
+        {"channels/CeramicCut.json", "OnCeramicCut"}, {"channels/CrateCrush.json", "OnCrateCrush"},
+        {"channels/PlateOn.json", "OnPlateOn"},       {"channels/PlateOff.json", "OnPlateOff"},
     };
     EXPECT_EQ(wired, expected);
 }

@@ -45,25 +45,40 @@ TEST(GameEvent, RaiseWalksFromTheLastSubscriberToTheFirst) {
 TEST(GameEvent, RemovalsDuringARaiseNeverSkipOrRepeatASubscribedListener) {
     struct Case {
         const char* what;
-        std::function<void(IntEvent&, Probe*[4])> setup;
+        std::function<void(IntEvent&, Probe* [4])> setup;
         Log expected;
     };
     const Case cases[] = {
-        {"D removes itself", [](IntEvent& ch, Probe* p[4]) { p[3]->action = [&ch, p] { ch.UnregisterListener(p[3]); }; },
+        {"D removes itself",
+         [](IntEvent& ch, Probe* p[4]) { p[3]->action = [&ch, p] { ch.UnregisterListener(p[3]); }; },
          {"D=1", "C=1", "B=1", "A=1"}},
-        {"D removes B and C", [](IntEvent& ch, Probe* p[4]) {
-             p[3]->action = [&ch, p] { ch.UnregisterListener(p[1]); ch.UnregisterListener(p[2]); };
-         }, {"D=1", "A=1"}},
-        {"C removes A, B and itself", [](IntEvent& ch, Probe* p[4]) {
-             p[2]->action = [&ch, p] { ch.UnregisterListener(p[0]); ch.UnregisterListener(p[1]); ch.UnregisterListener(p[2]); };
-         }, {"D=1", "C=1"}},
-        {"B removes D (already called)", [](IntEvent& ch, Probe* p[4]) { p[1]->action = [&ch, p] { ch.UnregisterListener(p[3]); }; },
+        {"D removes B and C",
+         [](IntEvent& ch, Probe* p[4]) {
+             p[3]->action = [&ch, p] {
+                 ch.UnregisterListener(p[1]);
+                 ch.UnregisterListener(p[2]);
+             };
+         },
+         {"D=1", "A=1"}},
+        {"C removes A, B and itself",
+         [](IntEvent& ch, Probe* p[4]) {
+             p[2]->action = [&ch, p] {
+                 ch.UnregisterListener(p[0]);
+                 ch.UnregisterListener(p[1]);
+                 ch.UnregisterListener(p[2]);
+             };
+         },
+         {"D=1", "C=1"}},
+        {"B removes D (already called)",
+         [](IntEvent& ch, Probe* p[4]) { p[1]->action = [&ch, p] { ch.UnregisterListener(p[3]); }; },
          {"D=1", "C=1", "B=1", "A=1"}},
-        {"C subscribes a newcomer", [](IntEvent& ch, Probe* p[4]) {
+        {"C subscribes a newcomer",
+         [](IntEvent& ch, Probe* p[4]) {
              static Log sink;
              static Probe newcomer("N", sink);
              p[2]->action = [&ch] { ch.RegisterListener(&newcomer); };
-         }, {"D=1", "C=1", "B=1", "A=1"}},
+         },
+         {"D=1", "C=1", "B=1", "A=1"}},
     };
     for (const Case& c : cases) {
         IntEvent channel;

@@ -23,7 +23,8 @@ TEST(Countdown, FiresOnEveryPeriodthTick) {
     };
     for (const Case& c : cases) {
         Countdown d(c.period);
-        for (size_t i = 0; i < c.fires.size(); ++i) EXPECT_EQ(d.Thick(), c.fires[i]) << "period " << c.period << " tick " << i;
+        for (size_t i = 0; i < c.fires.size(); ++i)
+            EXPECT_EQ(d.Thick(), c.fires[i]) << "period " << c.period << " tick " << i;
     }
     Countdown three(3);
     three.Thick();

@@ -186,7 +186,10 @@ TEST(FieldData, IndicesClosestToAPoint) {
         {"half way along a row", o + Vec3{D * 5.5f, 0, D * 2}, {261, 262, 261, 262}, true},
         {"inside a cell", o + Vec3{D * 1.5f, 0, D * 0.5f}, {1, 2, 129, 130}, true},
         {"before the near edge", o + Vec3{D * 5.5f, 0, -10}, {5, 6, 133, 134}, false},
-        {"beyond the far corner", o + Vec3{100, 0, 100}, {126 + 126 * N, 127 + 126 * N, 126 + 127 * N, COUNT - 1}, false},
+        {"beyond the far corner",
+         o + Vec3{100, 0, 100},
+         {126 + 126 * N, 127 + 126 * N, 126 + 127 * N, COUNT - 1},
+         false},
     };
     Field f(o);
     for (const Case& c : cases) {

@@ -51,8 +51,10 @@ TEST(FieldReset, RegrowsRecoloursClearsThePushMapAndRestoresTheBorders) {
         EXPECT_TRUE(s.entry->ActiveSelf()) << c.name;
         EXPECT_TRUE(s.exit->ActiveSelf()) << c.name;
         EXPECT_FLOAT_EQ(s.entry->GetTransform().Position().x, entryX + 7.1f) << c.name;
-        if (c.flat) EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), c.colour) << c.name;
-        else EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), Rgba(0, 0, 0, 0)) << c.name;
+        if (c.flat)
+            EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), c.colour) << c.name;
+        else
+            EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), Rgba(0, 0, 0, 0)) << c.name;
     }
 }
 
@@ -142,7 +144,8 @@ TEST(EntitiesPlacer, SpawnRateDecidesWhetherAGroupGetsItsOneEntity) {
             // At one of its group's spots, turned about the vertical only.
             const Vec3 p = e->GetTransform().Position();
             bool atSpot = false;
-            for (int k = 0; k < 2; ++k) atSpot |= p == s.placerObject->Child(static_cast<int>(g))->Child(k)->GetTransform().Position();
+            for (int k = 0; k < 2; ++k)
+                atSpot |= p == s.placerObject->Child(static_cast<int>(g))->Child(k)->GetTransform().Position();
             EXPECT_TRUE(atSpot) << "group " << g;
             EXPECT_NEAR((e->GetTransform().Rotation() * Vec3::Up()).y, 1.0f, 1e-5f);
         }

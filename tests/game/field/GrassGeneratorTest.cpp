@@ -78,7 +78,8 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
 TEST(GrassGenerator, ColoursTheFieldAndItsGroundFromTextureOrFlatColours) {
     {
         Sector s;
-        s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);  // level texture index 0: the first colour texture
+        s.generator->Generate(nullptr, s.level->GetTextureIndex(),
+                              s.level->ClearTexture);  // level texture index 0: the first colour texture
         EXPECT_EQ(s.Params().grassColors[500], Rgba(1, 0, 0, 1));
         EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), Rgba(0, 0, 0, 0));
         auto& textures = FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*s.generator, "_grassTextures");
@@ -117,7 +118,8 @@ TEST(GrassGenerator, ZeroRandomnessBladeGeometry) {
     }
     const uint32_t first = static_cast<uint32_t>(b);
     const std::vector<uint32_t> expected{first, first + 1, first + 2, first, first + 3, first + 1};
-    const std::vector<uint32_t> got(m.Triangles(0).begin() + (3 * N + 2) * 6, m.Triangles(0).begin() + (3 * N + 2) * 6 + 6);
+    const std::vector<uint32_t> got(m.Triangles(0).begin() + (3 * N + 2) * 6,
+                                    m.Triangles(0).begin() + (3 * N + 2) * 6 + 6);
     EXPECT_EQ(got, expected);
 }
 

@@ -14,10 +14,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
-#include "game/level/LevelManager.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/objects/CutInteruction.h"
 
@@ -164,7 +164,8 @@ struct Sector {
     // Children of the sector root made from the crate template.
     int Crates() {
         int n = 0;
-        for (int i = 0; i < root->ChildCount(); ++i) n += root->Child(i)->Name() == "Crate" && !root->Child(i)->MarkedForDestruction();
+        for (int i = 0; i < root->ChildCount(); ++i)
+            n += root->Child(i)->Name() == "Crate" && !root->Child(i)->MarkedForDestruction();
         return n;
     }
 };

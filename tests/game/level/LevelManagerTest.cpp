@@ -13,9 +13,9 @@
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameSession.h"
-#include "game/level/LevelManager.h"
 #include "game/field/FieldData.h"
 #include "game/field/LODHandler.h"
+#include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf::test {
@@ -49,15 +49,14 @@ private:
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const std::vector<Rgba> COLOURS = {{0.1f, 0.9f, 0.1f, 1}, {0.2f, 0.8f, 0.2f, 1}, {0.3f, 0.7f, 0.3f, 1},
-                                   {0.4f, 0.6f, 0.4f, 1}, {0.5f, 0.5f, 0.5f, 1}};
+const std::vector<Rgba> COLOURS = {
+    {0.1f, 0.9f, 0.1f, 1}, {0.2f, 0.8f, 0.2f, 1}, {0.3f, 0.7f, 0.3f, 1}, {0.4f, 0.6f, 0.4f, 1}, {0.5f, 0.5f, 0.5f, 1}};
 
 class LevelFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mowfield-level-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("mowfield-level-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -94,8 +93,8 @@ protected:
         for (int i = 0; i < templates; ++i) list.push_back(MakeSectorTemplate("Sector" + std::to_string(i)));
         SetDesignerField<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList", list);
         SetDesignerField<std::vector<Rgba>>(*level, "_fieldColors", COLOURS);
-        for (auto [name, channel] : {std::pair{"_fieldCompleted", &completed}, {"_starCollect", &stars},
-                                     {"_vegetableCollect", &vegetables}}) {
+        for (auto [name, channel] :
+             {std::pair{"_fieldCompleted", &completed}, {"_starCollect", &stars}, {"_vegetableCollect", &vegetables}}) {
             *channel = std::make_shared<IntEvent>();
             SetDesignerField<std::shared_ptr<IntEvent>>(*level, name, *channel);
         }
@@ -190,8 +189,12 @@ TEST_F(LevelFlow, StoredValuesOutOfRangeAreBroughtIntoRangeWithAWarning) {
         int expectedLevel, expectedStars;
     };
     const Case cases[] = {
-        {"Level", -5, 1, 12},          {"Level", -1, 1, 12},         {"Level", -12, 1, 12},
-        {"Level", INT_MAX, 1'000'000'001, 12}, {"Stars", INT_MIN, 8, 0}, {"Stars", -2, 8, 0},
+        {"Level", -5, 1, 12},
+        {"Level", -1, 1, 12},
+        {"Level", -12, 1, 12},
+        {"Level", INT_MAX, 1'000'000'001, 12},
+        {"Stars", INT_MIN, 8, 0},
+        {"Stars", -2, 8, 0},
         {"Stars", INT_MAX, 8, 1'000'000'000},
     };
     for (const Case& c : cases) {
@@ -312,7 +315,8 @@ TEST_F(LevelFlow, EveryThirdLevelShowsAColourTexture) {
     };
     for (const Case& c : cases) {
         Store({{"Version", 1003}, {"Level", c.savedLevel}});
-        Start(4, false, [&](LevelManager& l) { SetDesignerField<bool>(l, "_isIllustrationsOnly", c.illustrationsOnly); });
+        Start(4, false,
+              [&](LevelManager& l) { SetDesignerField<bool>(l, "_isIllustrationsOnly", c.illustrationsOnly); });
         EXPECT_EQ(ChainColours(*level), c.colours) << "saved level " << c.savedLevel;
         if (c.illustrationsOnly) {
             EXPECT_EQ(level->ColorIndex(), 0);

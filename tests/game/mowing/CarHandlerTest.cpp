@@ -83,7 +83,8 @@ TEST(CarHandler, TheFrontWheelsTurnTowardsTheSteeringUpTo45Degrees) {
             if (c.facesTarget && c.direction.SqrLength() > 0) {
                 EXPECT_NEAR(Angle(w->GetTransform().Forward(), c.direction), 0, 0.05f) << c.name;
             } else if (c.direction.SqrLength() > 0) {
-                EXPECT_NEAR(Angle(w->GetTransform().Forward(), c.direction), Angle(Vec3::Forward(), c.direction) - 45, 0.05f)
+                EXPECT_NEAR(Angle(w->GetTransform().Forward(), c.direction), Angle(Vec3::Forward(), c.direction) - 45,
+                            0.05f)
                     << c.name << ": turned towards the target, not away";
             }
         }

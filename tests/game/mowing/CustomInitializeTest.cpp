@@ -22,9 +22,12 @@ std::shared_ptr<Texture2D> ShowcaseTexture() {
     auto t = std::make_shared<Texture2D>(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
-            if (x >= 64) t->SetPixel(x, y, {0, 0, 0, 0});
-            else if (x == 10) t->SetPixel(x, y, {0, 0, 1, 0.5f});
-            else t->SetPixel(x, y, {1, 0, 0, 1});
+            if (x >= 64)
+                t->SetPixel(x, y, {0, 0, 0, 0});
+            else if (x == 10)
+                t->SetPixel(x, y, {0, 0, 1, 0.5f});
+            else
+                t->SetPixel(x, y, {1, 0, 0, 1});
         }
     return t;
 }

@@ -94,7 +94,9 @@ TEST(GrassMower, ABoxCutterCutsTheBladesUnderIt) {
 
         const Box3 b = box->Bounds();
         EXPECT_EQ(w.Cut(), c.cut);
-        EXPECT_EQ(w.Mismatches([&](Vec3 p) { return p.x > b.Min().x && p.x < b.Max().x && p.z > b.Min().z && p.z < b.Max().z; }), 0);
+        EXPECT_EQ(w.Mismatches(
+                      [&](Vec3 p) { return p.x > b.Min().x && p.x < b.Max().x && p.z > b.Min().z && p.z < b.Max().z; }),
+                  0);
     }
 }
 
@@ -106,11 +108,12 @@ TEST(GrassMower, CutsOnlyInsideTheCuttersTrueShape) {
     };
     const Vec3 centre{10.1f, 0.2f, 10.05f};
     const Case cases[] = {
-        {"disc-shaped cutter",
-         [&](MowingWorld& w) { return w.AddSphereCutter(centre, 1.5f); },
+        {"disc-shaped cutter", [&](MowingWorld& w) { return w.AddSphereCutter(centre, 1.5f); },
          [&](Vec3 p) { return std::hypot(p.x - centre.x, p.z - centre.z) < 1.5f; }},
         {"cutter turned 45 degrees",
-         [&](MowingWorld& w) { return w.AddBoxCutter(centre, {2, 1, 2}, Quat::Euler(0, 45, 0)); },
+         [&](MowingWorld& w) {
+             return w.AddBoxCutter(centre, {2, 1, 2}, Quat::Euler(0, 45, 0));
+         },
          [&](Vec3 p) { return std::abs(p.x - centre.x) + std::abs(p.z - centre.z) < std::sqrt(2.0f); }},
     };
     for (const Case& c : cases) {
@@ -186,8 +189,8 @@ TEST(GrassMower, ABladeAlreadyCutIsLeftAlone) {
         EXPECT_FALSE(w.field.Stands(blade));
         EXPECT_EQ(w.Cut(), 1);
         // Only a blade the mower cuts marks its neighbours.
-        const std::vector<int> expected = alreadyCut ? std::vector<int>{}
-                                                     : std::vector<int>{blade - 1, blade + 1, blade - 128, blade + 128};
+        const std::vector<int> expected =
+            alreadyCut ? std::vector<int>{} : std::vector<int>{blade - 1, blade + 1, blade - 128, blade + 128};
         EXPECT_EQ(w.field.Params().potentialScrapsList, expected);
     }
 }

@@ -55,7 +55,8 @@ public:
             car = scene.CreateObject("Vehicle", body);
             for (int i = 0; i < 2; ++i) backward[i] = scene.CreateObject("Back", car)->AddComponent<ParticleSystem>();
             handler = car->AddComponent<CarHandler>();
-            test::Designer<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {backward[0], backward[1]};
+            test::Designer<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {backward[0],
+                                                                                                backward[1]};
             cutterParent = car;
         }
         cutter = scene.CreateObject("Cutter", cutterParent);

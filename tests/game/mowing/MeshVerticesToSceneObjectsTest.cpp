@@ -28,7 +28,8 @@ TEST(MeshVerticesToSceneObjects, EveryVertexBecomesAMarkerInMeshOrder) {
         EXPECT_EQ(marker->Name(), "Vertex");
         const Vec3 expected = edge->GetTransform().PointToWorld(mesh->Vertices()[static_cast<size_t>(i)]);
         EXPECT_LT(Distance(marker->GetTransform().Position(), expected), 1e-4f) << i;
-        EXPECT_LT(Distance(marker->GetTransform().LocalPosition(), mesh->Vertices()[static_cast<size_t>(i)]), 1e-4f) << i;
+        EXPECT_LT(Distance(marker->GetTransform().LocalPosition(), mesh->Vertices()[static_cast<size_t>(i)]), 1e-4f)
+            << i;
     }
 }
 

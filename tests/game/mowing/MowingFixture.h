@@ -34,7 +34,8 @@ struct TestField {
     void Regrow(Rgba color) const;
 };
 
-TestField MakeField(Scene& scene, Vec3 origin = {}, Rgba color = {0.2f, 0.6f, 0.4f, 1}, const std::string& name = "Grass");
+TestField MakeField(Scene& scene, Vec3 origin = {}, Rgba color = {0.2f, 0.6f, 0.4f, 1},
+                    const std::string& name = "Grass");
 
 // Blade index of grid column c, row r.
 constexpr int Blade(int c, int r) { return r * FieldParams::TEXTURE_SIZE + c; }

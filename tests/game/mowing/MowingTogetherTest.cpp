@@ -42,7 +42,8 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     cutter->AddComponent<BoxCollider>()->SetSize({0.2f, 1, 0.2f});
     cutter->AddComponent<GrassMower>();
     const int island = Blade(40, 40);
-    for (Vec3 at : {Vec3{39 * D, 0, 40 * D}, Vec3{41 * D, 0, 40 * D}, Vec3{40 * D, 0, 39 * D}, Vec3{40 * D, 0, 41 * D}}) {
+    for (Vec3 at :
+         {Vec3{39 * D, 0, 40 * D}, Vec3{41 * D, 0, 40 * D}, Vec3{40 * D, 0, 39 * D}, Vec3{40 * D, 0, 41 * D}}) {
         cutter->GetTransform().SetPosition(at);
         scene.RunFrame(DT);
     }

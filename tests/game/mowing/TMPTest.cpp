@@ -53,8 +53,10 @@ protected:
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
     }
     ~PushNormalsFile() override {
-        if (saved) ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (saved)
+            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         fs::remove_all(root);
     }
     fs::path root;

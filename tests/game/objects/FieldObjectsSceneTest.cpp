@@ -14,8 +14,8 @@
 #include "engine/ui/UIRect.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/GameTypes.h"
-#include "game/level/LevelManager.h"
 #include "game/field/EntitiesPlacer.h"
+#include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
 #include "game/objects/CrateInteruction.h"
 #include "game/objects/LightSplash.h"
@@ -50,8 +50,8 @@ std::vector<T*> All(const SceneObject& root) {
 
 TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) {
     Assets assets;
-    for (const char* path : {"templates/sector_a.json", "templates/sector_b.json", "templates/sector_c.json",
-                             "templates/sector_d.json"}) {
+    for (const char* path :
+         {"templates/sector_a.json", "templates/sector_b.json", "templates/sector_c.json", "templates/sector_d.json"}) {
         SCOPED_TRACE(path);
         Scene scene;
         SceneObject* sector = scene.Instantiate(*assets.Template(path)->prototype, {0, 0, 0}, Quat::Identity());
@@ -120,8 +120,8 @@ struct Play {
 
 TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAndCountsOnce) {
     Play p;
-    SceneObject* carrot = p.scene.Instantiate(*p.assets.Template("templates/carrot.json")->prototype, {10, 0, 10},
-                                              Quat::Identity());
+    SceneObject* carrot =
+        p.scene.Instantiate(*p.assets.Template("templates/carrot.json")->prototype, {10, 0, 10}, Quat::Identity());
     Ref<SceneObject> alive = carrot;
     auto* slicing = carrot->FindComponent<SlicingCarrot>();
     ASSERT_NE(slicing, nullptr);
@@ -142,7 +142,8 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
     cutter->Destroy();
     for (int i = 0; i < 30 && alive; ++i) {
         p.scene.RunFrame(DT);
-        if (Rigidbody* first = alive ? slicing->SliceBody(0) : nullptr) highest = std::max(highest, first->Position().y);
+        if (Rigidbody* first = alive ? slicing->SliceBody(0) : nullptr)
+            highest = std::max(highest, first->Position().y);
     }
     EXPECT_GT(highest, 1.0f) << "the first slice floats up into the air";
     RunFor(p.scene, 3);
@@ -152,8 +153,8 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
 
 TEST(FieldObjectsScene, TheCrateTemplateBurstsIntoBoardsThatAreGoneTwoSecondsLater) {
     Play p;
-    SceneObject* crate = p.scene.Instantiate(*p.assets.Template("templates/crate.json")->prototype, {5, 0, 5},
-                                             Quat::Identity());
+    SceneObject* crate =
+        p.scene.Instantiate(*p.assets.Template("templates/crate.json")->prototype, {5, 0, 5}, Quat::Identity());
     p.scene.RunFrame(DT);
     SceneObject* explosion = crate->Find("Explosion");
     ASSERT_NE(explosion, nullptr);
@@ -181,7 +182,8 @@ TEST(FieldObjectsScene, BonusSawsCutOnCirclesThatFitAField) {
     EXPECT_NE(saw.FindComponent<GrassMower>(), nullptr);
     auto* flying = saw.FindComponent<FlyingSaw>();
     ASSERT_NE(flying, nullptr);
-    const float radius = FlyingSaw::CircleRadius(FieldOf<float>(*flying, "_speed"), FieldOf<float>(*flying, "_angularSpeed"));
+    const float radius =
+        FlyingSaw::CircleRadius(FieldOf<float>(*flying, "_speed"), FieldOf<float>(*flying, "_angularSpeed"));
     EXPECT_GT(radius, 3);
     EXPECT_LT(radius, 10);
     // about one turn in its lifetime

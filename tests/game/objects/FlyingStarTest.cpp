@@ -3,10 +3,9 @@
 // arrives is never counted.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
-#include "tests/game/level/SectorFixture.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -19,6 +18,7 @@
 #include "game/level/LevelManager.h"
 #include "game/objects/FlyingStar.h"
 #include "game/player/CharacterControll.h"
+#include "tests/game/level/SectorFixture.h"
 
 namespace mf::test {
 namespace {

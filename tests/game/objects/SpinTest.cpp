@@ -28,7 +28,8 @@ TEST(Spin, TurnsAtItsRateWhateverTheParentDoes) {
         scene.RunFrame(dt);  // the first frame only spins
         for (int i = 0; i < 5; ++i) {
             float before = Heading(*blade);
-            parent->GetTransform().SetRotation(Quat::AxisAngle(Vec3::Up(), c.parentTurnPerFrame) * parent->GetTransform().Rotation());
+            parent->GetTransform().SetRotation(Quat::AxisAngle(Vec3::Up(), c.parentTurnPerFrame) *
+                                               parent->GetTransform().Rotation());
             scene.RunFrame(dt);
             EXPECT_NEAR(DeltaAngle(before, Heading(*blade)), c.speed * dt, 0.05f)
                 << "speed " << c.speed << " parent turn " << c.parentTurnPerFrame;

@@ -9,8 +9,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Scene.h"
-#include "game/level/LevelManager.h"
 #include "game/field/GrassGenerator.h"
+#include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf::test {

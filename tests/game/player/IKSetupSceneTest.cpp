@@ -33,7 +33,8 @@ protected:
         RegisterGameTypes();
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         // One save folder per test: ctest runs the tests side by side.
-        save = fs::temp_directory_path() / (std::string("ik_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        save = fs::temp_directory_path() /
+               (std::string("ik_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(save);
         scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
         scene.AddSystem<GameSession>().startNewGame = true;
@@ -67,8 +68,8 @@ protected:
 
 TEST_F(IKSetupSceneTest, OnFootTheHandsHoldTheSawGrip) {
     Frames(30);
-    for (BodyBone bone : {BodyBone::Hips, BodyBone::Spine, BodyBone::Head, BodyBone::RightHand,
-                           BodyBone::LeftHand, BodyBone::RightFoot, BodyBone::LeftFoot})
+    for (BodyBone bone : {BodyBone::Hips, BodyBone::Spine, BodyBone::Head, BodyBone::RightHand, BodyBone::LeftHand,
+                          BodyBone::RightFoot, BodyBone::LeftFoot})
         EXPECT_NE(animator->GetBone(bone), nullptr) << BodyBoneName(bone);
     EXPECT_LT(Reach(BodyBone::RightHand, "Player/Cutter/HandGoal.R"), 0.02f);
     EXPECT_LT(Reach(BodyBone::LeftHand, "Player/Cutter/HandGoal.L"), 0.02f);

@@ -39,7 +39,9 @@ public:
     std::vector<Ref<SceneObject>>& Field(const char* name) {
         return *static_cast<std::vector<Ref<SceneObject>>*>(TypeOf<IKSetup>().FindField(name)->access(ik));
     }
-    Vec3 GoalPosition(const char* list, int index) { return Field(list)[static_cast<size_t>(index)]->GetTransform().Position(); }
+    Vec3 GoalPosition(const char* list, int index) {
+        return Field(list)[static_cast<size_t>(index)]->GetTransform().Position();
+    }
 
     SceneObject* hips = nullptr;
     IKSetup* ik = nullptr;
@@ -62,9 +64,11 @@ TEST(IKSetup, EachStateHoldsItsOwnGoals) {
         rig.scene.RunFrame(DT);
         for (const Limb& l : limbs) {
             const bool held = mounted || l.onFoot;
-            EXPECT_EQ(rig.animator->GetIKPositionWeight(l.goal), held ? 1.0f : 0.0f) << l.goals << " mounted " << mounted;
+            EXPECT_EQ(rig.animator->GetIKPositionWeight(l.goal), held ? 1.0f : 0.0f)
+                << l.goals << " mounted " << mounted;
             if (held) {
-                EXPECT_LT(Distance(rig.animator->GetIKPosition(l.goal), rig.GoalPosition(l.goals, mounted ? 1 : 0)), 1e-5f)
+                EXPECT_LT(Distance(rig.animator->GetIKPosition(l.goal), rig.GoalPosition(l.goals, mounted ? 1 : 0)),
+                          1e-5f)
                     << l.goals << " mounted " << mounted;
             }
         }

@@ -69,9 +69,7 @@ protected:
         Designer<Ref<UIJoyStick>>("_joyStick") = joyStick;
         Designer<Curve>("_cameraHeight") = Curve::Linear(0.5f, 0, 2, 6);
     }
-    void TearDown() override {
-        Input::Reset();
-    }
+    void TearDown() override { Input::Reset(); }
 
     template <class F>
     F& Designer(const char* name) {
@@ -137,7 +135,6 @@ private:
         image->SetEnabled(false);
         return image;
     }
-
 };
 
 inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const char* what) {

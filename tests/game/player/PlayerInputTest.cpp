@@ -10,7 +10,6 @@ namespace {
 constexpr float H = 0.70710678f;  // cos 45° = sin 45°
 constexpr Vec2 PRESS{400, 300};
 
-
 using JoyStickTest = PlayerInputRig;
 
 TEST_F(JoyStickTest, StickValueGrowsWithTheDragAndStopsAtTheRimWhereTheKnobStays) {
@@ -84,12 +83,9 @@ TEST_F(PlayerInputTest, DragDirectionsTurnBy45DegreesIntoUnitWorldDirections) {
         Vec2 drag;
         Vec3 direction;
     } cases[] = {
-        {"up the screen", {0, 60}, {H, 0, H}},
-        {"to the right", {60, 0}, {H, 0, -H}},
-        {"down the screen", {0, -60}, {-H, 0, -H}},
-        {"to the left", {-60, 0}, {-H, 0, H}},
-        {"up and right", {60, 60}, {1, 0, 0}},
-        {"a quarter of the radius up", {0, 25}, {H, 0, H}},
+        {"up the screen", {0, 60}, {H, 0, H}},          {"to the right", {60, 0}, {H, 0, -H}},
+        {"down the screen", {0, -60}, {-H, 0, -H}},     {"to the left", {-60, 0}, {-H, 0, H}},
+        {"up and right", {60, 60}, {1, 0, 0}},          {"a quarter of the radius up", {0, 25}, {H, 0, H}},
         {"far beyond the rim up", {0, 500}, {H, 0, H}},
     };
     Start();
@@ -277,8 +273,8 @@ TEST_F(PlayerInputTest, CameraFollowKeepsTheStartOffsetLeadsToTheFirstChildAndPu
         const Vec3 moved = body->GetTransform().Position() + Vec3{3, 0, -1};
         body->GetTransform().SetPosition(moved);
         const Vec3 before = rig->GetTransform().Position();
-        const Vec3 target = moved + HEAD_OFFSET * PlayerInput::LEAD_AT_REST + offset -
-                            rig->GetTransform().Forward() * c.pullBack;
+        const Vec3 target =
+            moved + HEAD_OFFSET * PlayerInput::LEAD_AT_REST + offset - rig->GetTransform().Forward() * c.pullBack;
         Frame();
         ExpectNear(rig->GetTransform().Position(), before + (target - before) * (c.cameraSpeed * DT), 1e-4f, c.what);
         for (int frame = 0; frame < 600; ++frame) Frame();

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "tests/game/level/SectorFixture.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/analytics/AnalyticsSystem.h"
@@ -14,6 +13,7 @@
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/services/AnaliticEventsHandler.h"
+#include "tests/game/level/SectorFixture.h"
 #include "tests/support/TestCollector.h"
 
 namespace mf::test {
@@ -128,9 +128,9 @@ TEST_F(AnaliticEventsHandlerTest, ANewPlayerStartsAtOneAndEachCompletionSendsIts
         ASSERT_TRUE(Arrived(1 + 2 * done));
         EXPECT_EQ(collector.AcceptedBatches(), 1 + done) << "completion " << done << " was not sent on its own";
     }
-    EXPECT_EQ(Received(), (std::vector<std::string>{"level_start 1", "level_finish 1", "level_start 2",
-                                                    "level_finish 2", "level_start 3", "level_finish 3",
-                                                    "level_start 4"}));
+    EXPECT_EQ(Received(),
+              (std::vector<std::string>{"level_start 1", "level_finish 1", "level_start 2", "level_finish 2",
+                                        "level_start 3", "level_finish 3", "level_start 4"}));
 }
 
 TEST_F(AnaliticEventsHandlerTest, ARestartAfterLevelSevenStartsAtEight) {

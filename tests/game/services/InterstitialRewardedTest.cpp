@@ -58,8 +58,10 @@ TEST_P(BackOffTest, FailedLoadsRetryAfterTwoFourEightUpToSixtyFourSecondsOfGameT
         if (loaded > static_cast<int>(successes)) {
             successes = loaded;
             EXPECT_EQ(attempts, 0);
-            if (c.format == AdFormat::Interstitial) client->ShowInterstitial(INTERSTITIAL_UNIT);
-            else client->ShowRewardedAd(Rewarded::adUnitId);
+            if (c.format == AdFormat::Interstitial)
+                client->ShowInterstitial(INTERSTITIAL_UNIT);
+            else
+                client->ShowRewardedAd(Rewarded::adUnitId);
             client->PressClose();
             client->AnswerCloseQuestion(true);
             for (int k = 0; k < 400 && client->Showing(); ++k) {
@@ -78,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, BackOffTest,
     ::testing::Values(
         // Seven failures in a row.
-        BackOffCase{AdFormat::Rewarded, {false, false, false, false, false, false, false, true},
-                    {2, 4, 8, 16, 32, 64, 64}},
+        BackOffCase{
+            AdFormat::Rewarded, {false, false, false, false, false, false, false, true}, {2, 4, 8, 16, 32, 64, 64}},
         // Three failures, a success (closed at once: the reload follows the close), a failure.
         BackOffCase{AdFormat::Interstitial, {false, false, false, true, false, true}, {2, 4, 8, 0, 2}},
         // Failure, failure, success, failure.
@@ -111,9 +113,10 @@ TEST_P(ShowingRuleTest, NeedsAReadyAdNoFreeBoosterCompletionAndMoreThanThirtySec
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowingRuleTest,
-                         ::testing::Values(ShowCase{30.0f, false, 5, true, false}, ShowCase{30.01f, false, 5, true, true},
-                                           ShowCase{45, false, 5, false, false}, ShowCase{45, true, 2, true, false},
-                                           ShowCase{45, true, 1, true, true}, ShowCase{45, false, 2, true, true}));
+                         ::testing::Values(ShowCase{30.0f, false, 5, true, false},
+                                           ShowCase{30.01f, false, 5, true, true}, ShowCase{45, false, 5, false, false},
+                                           ShowCase{45, true, 2, true, false}, ShowCase{45, true, 1, true, true},
+                                           ShowCase{45, false, 2, true, true}));
 
 TEST_F(InterstitialRewardedTest, ClosingReloadsAtOnceAndRestartsTheTimer) {
     Build();

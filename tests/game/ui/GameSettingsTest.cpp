@@ -2,8 +2,8 @@
 // progress reset writing what a new game writes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "AudioTestUtil.h"
 #include "engine/prefs/PrefsSystem.h"
@@ -19,9 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path SaveFile() {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("mowfield-settings-" + std::to_string(::getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path dir = fs::temp_directory_path() / ("mowfield-settings-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir / "progress.db";
@@ -39,8 +38,8 @@ struct SettingsRun {
         label = scene.CreateObject("FrameRate", hud);
         label->SetActive(false);
         auto* toggle = hud->AddComponent<FrameRateToggle>();
-        *static_cast<Ref<SceneObject>*>(TypeOf<FrameRateToggle>().FindField("_label")->access(
-            static_cast<Component*>(toggle))) = label;
+        *static_cast<Ref<SceneObject>*>(
+            TypeOf<FrameRateToggle>().FindField("_label")->access(static_cast<Component*>(toggle))) = label;
         settings = scene.CreateObject("Menus")->AddComponent<GameSettings>();
     }
     ~SettingsRun() { prefs->Commit(); }

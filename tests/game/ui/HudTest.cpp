@@ -16,10 +16,10 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
 #include "game/core/GameTypes.h"
+#include "game/ui/UIBeamsRotation.h"
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UICompleteHandler.h"
 #include "game/ui/UIFPSCount.h"
-#include "game/ui/UIBeamsRotation.h"
 #include "game/ui/UIFlareHandler.h"
 #include "game/ui/UIMowedGrassSlider.h"
 

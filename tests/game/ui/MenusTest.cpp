@@ -35,7 +35,8 @@ protected:
         RegisterGameTypes();
         Input::Reset();
         scene.SetScreen({1280, 720});
-        save = fs::temp_directory_path() / (std::string("menus_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        save = fs::temp_directory_path() /
+               (std::string("menus_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(save);
         fs::create_directories(save);
     }

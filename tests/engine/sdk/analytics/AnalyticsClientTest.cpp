@@ -6,12 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spdlog/sinks/base_sink.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <set>
-#include <spdlog/sinks/base_sink.h>
 
 #include "engine/core/Log.h"
 #include "engine/sdk/analytics/AnalyticsClient.h"
@@ -278,8 +278,12 @@ TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) 
     ASSERT_TRUE(collector.Up());
     AnalyticsClient client(Config(collector.Endpoint()));
     const std::string awkward = "say \"hi\"\\ \n\t\x01 caf\xc3\xa9 \xf0\x9f\x8c\xb1 bad\xff\xc3";
-    client.Report("level_start", {{"level_number", 3}, {"ratio", 0.5f}, {"whole", 2.0f}, {"first", true},
-                                  {"name", std::string("x")}, {"awkward", awkward}});
+    client.Report("level_start", {{"level_number", 3},
+                                  {"ratio", 0.5f},
+                                  {"whole", 2.0f},
+                                  {"first", true},
+                                  {"name", std::string("x")},
+                                  {"awkward", awkward}});
     client.SendNow();
     ASSERT_TRUE(Delivered(client, 1));
     const CollectedEvent e = collector.Events().at(0);
@@ -291,7 +295,8 @@ TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) 
     EXPECT_EQ(e.properties["name"], "x");
     EXPECT_TRUE(e.properties["whole"].is_number_float()) << e.properties.dump();
     // Escaped where JSON needs it; bytes that are not UTF-8 become U+FFFD instead of breaking the batch.
-    EXPECT_EQ(e.properties["awkward"], "say \"hi\"\\ \n\t\x01 caf\xc3\xa9 \xf0\x9f\x8c\xb1 bad\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(e.properties["awkward"],
+              "say \"hi\"\\ \n\t\x01 caf\xc3\xa9 \xf0\x9f\x8c\xb1 bad\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(e.context["app"]["name"], "Mowfield");
     EXPECT_EQ(e.context["library"]["name"], "mowfield");
     EXPECT_FALSE(e.context["app"]["version"].get<std::string>().empty());
@@ -416,8 +421,14 @@ TEST(AnalyticsSettingsTest, LaterSourcesWinAndUnusableValuesAreLeftOutWithAReaso
     const std::vector<Case> cases = {
         {"file only", {}, {}, {}, {}, "https://file.example", "file-key-aaaaaaaaaaaa", 0},
         {"env over file", "http://127.0.0.1:9/env", "env-key", {}, {}, "http://127.0.0.1:9/env", "env-key", 0},
-        {"command line over env", "http://127.0.0.1:9/env", {}, "http://127.0.0.1:9/arg", "arg-key",
-         "http://127.0.0.1:9/arg", "arg-key", 0},
+        {"command line over env",
+         "http://127.0.0.1:9/env",
+         {},
+         "http://127.0.0.1:9/arg",
+         "arg-key",
+         "http://127.0.0.1:9/arg",
+         "arg-key",
+         0},
         {"a bad URL is left out", {}, {}, "file:///etc/passwd", {}, "", "file-key-aaaaaaaaaaaa", 1},
         {"a key with a line break is left out", {}, "bad\r\nkey", {}, {}, "https://file.example", "", 1},
     };

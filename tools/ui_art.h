@@ -13,29 +13,29 @@
 namespace uiart {
 
 struct Rgba {
-  float r = 0, g = 0, b = 0, a = 0;
+    float r = 0, g = 0, b = 0, a = 0;
 };
 
 class Picture {
- public:
-  Picture(int width, int height);
-  int width() const { return width_; }
-  int height() const { return height_; }
-  Rgba at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  void set(int x, int y, Rgba c) { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
-  // Paints `c` over the pixel with coverage `cover` (0..1), the usual "over" blend.
-  void blend(int x, int y, Rgba c, float cover);
-  // Copies another picture in at (x, y).
-  void paste(const Picture& p, int x, int y);
+public:
+    Picture(int width, int height);
+    int width() const { return _width; }
+    int height() const { return _height; }
+    Rgba at(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
+    void set(int x, int y, Rgba c) { _pixels[static_cast<std::size_t>(y) * _width + x] = c; }
+    // Paints `c` over the pixel with coverage `cover` (0..1), the usual "over" blend.
+    void blend(int x, int y, Rgba c, float cover);
+    // Copies another picture in at (x, y).
+    void paste(const Picture& p, int x, int y);
 
- private:
-  int width_, height_;
-  std::vector<Rgba> pixels_;
+private:
+    int _width, _height;
+    std::vector<Rgba> _pixels;
 };
 
 struct Sprite {
-  std::string name;
-  Picture picture;
+    std::string name;
+    Picture picture;
 };
 
 // Sprite families.
@@ -48,8 +48,8 @@ std::vector<Sprite> bannerSprites();
 std::vector<Sprite> hudSprites();
 
 struct Placed {
-  std::string name;
-  int x, y, width, height;  // pixels in the atlas, y from the bottom
+    std::string name;
+    int x, y, width, height;  // pixels in the atlas, y from the bottom
 };
 
 // Packs sprites (tallest first) into rows of a square atlas of `side` pixels, 2 pixels apart; false when they do
