@@ -31,6 +31,9 @@ struct FieldParams {
     static constexpr int TEXTURE_SIZE = 128;
     static constexpr float MAX_FIELD_LENGTH = 40.0f;
     static constexpr int BLADE_COUNT = TEXTURE_SIZE * TEXTURE_SIZE;
+    // How far a field's entry border stands back in the previous field while its door is open; the
+    // level manager moves it by as much when the door opens and closes.
+    static constexpr float DOOR_SHIFT = 7.1f;
 
     // The field's scene object; its world position is the field origin.
     void SetGrassTransform(SceneObject* grassObject) { _grassTransform = grassObject; }

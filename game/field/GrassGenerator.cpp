@@ -19,8 +19,6 @@ constexpr int N = FieldParams::TEXTURE_SIZE;
 constexpr float L = FieldParams::MAX_FIELD_LENGTH;
 // Layer 13 holds the pushers the field camera draws into the push map.
 constexpr int PUSH_MAP_LAYER_MASK = 1 << 13;
-// The entry border stands this far inside the field while it is open.
-constexpr float BORDER_SHIFT = 7.1f;
 // Blades near the far corner always stay in the reduced mesh; beyond, only bands survive.
 constexpr Vec3 LOD_CENTRE{L, 0, L};
 constexpr float LOD_KEEP_DISTANCE = 18.0f;
@@ -261,7 +259,7 @@ void GrassGenerator::ResetSector() {
 void GrassGenerator::ResetFencesAndBorders() {
     SceneObject& entry = Borders[0]->GetObject();
     entry.SetActive(true);
-    entry.GetTransform().Translate({BORDER_SHIFT, 0, 0});
+    entry.GetTransform().Translate({FieldParams::DOOR_SHIFT, 0, 0});
     Borders[1]->GetObject().SetActive(true);
     if (_isFenceInactive) {
         _fences.front()->GetObject().Parent()->Parent()->SetActive(true);

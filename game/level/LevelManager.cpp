@@ -26,7 +26,6 @@ constexpr const char* KEY_FIRST_BOOSTER = "IsFirstBooster";
 constexpr int SECTOR_COUNT = 10;
 constexpr int CHAIN_LENGTH = 5;
 constexpr float SPARE_HEIGHT = 100.0f;
-constexpr float DOOR_SHIFT = 7.1f;
 constexpr float DOOR_PASS_DISTANCE = 1.0f;
 constexpr int GRASS_DONE_THRESHOLD = 5;
 // Stored values are brought into these ranges: a run adds one level a field and the counters grow by
@@ -207,7 +206,7 @@ void LevelManager::RandomSectors() {
         const std::vector<Rgba>* colors = NextFieldColors();
         g.Generate(colors, GetTextureIndex(), ClearTexture);
         if (i == 0) {
-            MoveAlongX(BorderObject(g, 0), -DOOR_SHIFT);
+            MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
             g.HideFence();
         }
         if (i <= 1) g.LOD->SetLevel(0);
@@ -222,7 +221,7 @@ void LevelManager::RandomSectors() {
         GrassGenerator& g = *spare;
         int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
         g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture);
-        MoveAlongX(BorderObject(g, 0), -DOOR_SHIFT);
+        MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
         SectorRoot(g)->SetActive(false);
     }
 }
@@ -316,7 +315,7 @@ Routine LevelManager::CloseEnterDoor() {
     for (int k = _firstOpenDoor; k <= CurrentFieldIndex; ++k) {
         SceneObject* border = BorderObject(*_fields[k], 0);
         SetActive(border, true);
-        MoveAlongX(border, -DOOR_SHIFT);
+        MoveAlongX(border, -FieldParams::DOOR_SHIFT);
     }
     _firstOpenDoor = -1;
     ++_chainEvents;
