@@ -20,7 +20,7 @@ struct FixedText {
     FixedText(std::string_view text) { Set(text); }
     void Set(std::string_view text) {
         length = static_cast<unsigned short>(text.size() < N ? text.size() : N);
-        std::memcpy(chars, text.data(), length);
+        if (length) std::memcpy(chars, text.data(), length);  // an empty view may have no data at all
         chars[length] = '\0';
     }
     std::string_view View() const { return {chars, length}; }

@@ -6,6 +6,13 @@
 
 #include "engine/render/Graphics.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's exit-time tracer has crashed inside Mesa's threads in this process, and the driver's
+// own allocations are not ours to fix: the GL tests keep AddressSanitizer and UndefinedBehaviorSanitizer
+// but skip the leak check.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+
 namespace mf {
 
 void MirrorPass::OnPostProcess(RenderTexture& source, RenderTexture& destination) {
