@@ -7,25 +7,13 @@ field set-up refills at every reset; plates, lamps and weathervanes are part of 
 Carrots stand at z <= 20: a hopping carrot keeps its world z within 0..22.
 """
 
+from scene_objects import obj as _obj
+
 LAYER_CUTTING = 10
 LAYER_OBSTACLE = 11
 LAYER_DEBRIS = 12
 
 OBJECT_MATERIAL = "materials/object.json"  # white: the shapes carry their own colours
-
-
-def _obj(name, position=(0, 0, 0), rotation=None, scale=None, components=(), children=(), **keys):
-    o = {"name": name, "position": [round(v, 4) for v in position]}
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    o.update(keys)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def _mesh(shape, mat=OBJECT_MATERIAL, shadows=True):

@@ -18,6 +18,7 @@ import math
 import os
 
 import field_objects
+from scene_objects import obj
 import hud_scene
 import menu_assets
 import sound_assets
@@ -70,20 +71,6 @@ def mesh(shape, mat, **extra):
 
 def box_collider(size, center=(0, 0, 0), trigger=False):
     return {"type": "BoxCollider", "fields": {"size": list(size), "center": list(center), "isTrigger": trigger}}
-
-
-def obj(name, position=(0, 0, 0), rotation=None, scale=None, components=(), children=(), **keys):
-    o = {"name": name, "position": [round(v, 4) for v in position]}
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    o.update(keys)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def wall(name, position, size, mat="materials/hedge.json"):
