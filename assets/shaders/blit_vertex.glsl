@@ -3,7 +3,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUV;
 
 uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProjection;
+#include "camera.glsl"
 uniform vec4 _MainTex_ST;
 
 out vec2 vUV;

@@ -10,7 +10,7 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 
 uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProjection;
+#include "camera.glsl"
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform vec4 _MainTex_PixelSize;

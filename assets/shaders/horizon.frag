@@ -9,7 +9,7 @@ uniform vec4 _FogColor;
 uniform float _StripeWidth;
 uniform float _FogStart;
 uniform float _FogEnd;
-uniform vec3 _CameraPosition;
+#include "camera.glsl"
 
 in vec3 vWorldPosition;
 in vec3 vNormal;

@@ -1,11 +1,5 @@
 // The sun with its ambient light, plus the few point and spot lights of effects.
-uniform vec3 _LightDirection;  // towards the sun
-uniform vec3 _LightColor;
-uniform vec3 _AmbientColor;
-uniform int _LightCount;
-uniform vec4 _LightPosition[4];  // xyz, range
-uniform vec4 _LightColors[4];
-uniform vec4 _LightSpot[4];      // direction, cosine of the half cone (-2: a point light)
+#include "camera.glsl"
 
 vec3 EffectLights(vec3 position, vec3 normal) {
     vec3 sum = vec3(0.0);

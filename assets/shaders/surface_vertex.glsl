@@ -18,7 +18,7 @@ uniform mat3 _NormalMatrix;
 #define OBJECT_TO_WORLD _ObjectToWorld
 #define NORMAL_MATRIX _NormalMatrix
 #endif
-uniform mat4 _ViewProjection;
+#include "camera.glsl"
 uniform vec4 _MainTex_ST;
 
 out vec3 vWorldPosition;

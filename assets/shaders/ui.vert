@@ -3,7 +3,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 
-uniform mat4 _ViewProjection;
+#include "camera.glsl"
 
 out vec2 vUV;
 out vec4 vColor;

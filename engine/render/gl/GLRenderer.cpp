@@ -37,6 +37,12 @@ void main() { fragColor = texture(_MainTex, vUV); }
 // Where the warm-up draws land: beyond every target's edge.
 constexpr int WARM_UP_VIEWPORT = 8192;
 
+// Camera block slots set aside at first: copies, the UI and a few camera passes.
+constexpr int FIRST_CAMERA_BLOCK_SLOTS = 8;
+constexpr int COPY_CAMERA_BLOCK = 0;
+constexpr int UI_CAMERA_BLOCK = 1;
+constexpr int FIRST_PASS_CAMERA_BLOCK = 2;
+
 // How often the GPU objects of destroyed meshes and textures are freed, in frames.
 constexpr long long GARBAGE_INTERVAL = 120;
 
@@ -130,6 +136,13 @@ GLRenderer::GLRenderer(Scene& scene, const std::filesystem::path& shaderFolder)
     SetUpVertexArray(_uiVertexArray, _uiVertexBuffer);
     glGenBuffers(1, &_instanceBuffer);
 
+    GLint alignment = 1;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    const size_t align = static_cast<size_t>(std::max(alignment, 1));
+    _cameraBlockStride = (sizeof(CameraBlockData) + align - 1) / align * align;
+    glGenBuffers(1, &_cameraBlockBuffer);
+    ReserveCameraBlocks(FIRST_CAMERA_BLOCK_SLOTS);
+
     Graphics::SetDevice(this);
     RenderTexture::SetReadBack(this);
 }
@@ -143,6 +156,7 @@ GLRenderer::~GLRenderer() {
     glDeleteVertexArrays(1, &_uiVertexArray);
     glDeleteBuffers(1, &_uiVertexBuffer);
     glDeleteBuffers(1, &_instanceBuffer);
+    glDeleteBuffers(1, &_cameraBlockBuffer);
 }
 
 RenderTexture& GLRenderer::ScreenTarget() {
@@ -197,7 +211,14 @@ void GLRenderer::Render() {
             std::swap(_cameras[j - 1], _cameras[j]);
 
     ScreenTarget();
-    // A fresh store for this frame's instance transforms, so the GPU may still read last frame's.
+    // A fresh store for this frame's camera blocks and instance transforms, so the GPU may still read
+    // last frame's.
+    glBindBuffer(GL_UNIFORM_BUFFER, _cameraBlockBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_cameraBlockStride * _cameraBlockSlots), nullptr,
+                 GL_STREAM_DRAW);
+    ReserveCameraBlocks(static_cast<int>(_cameras.size()) + FIRST_PASS_CAMERA_BLOCK);
+    WriteCameraBlock(COPY_CAMERA_BLOCK, {Mat4(), {}});
+    _nextCameraBlock = FIRST_PASS_CAMERA_BLOCK;
     _instanceOffset = 0;
     if (_instanceCapacity > 0) {
         glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
@@ -358,6 +379,11 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
     }
 
     ViewState view{camera.ProjectionMatrix() * camera.ViewMatrix(), camera.GetTransform().Position()};
+    // One block for the whole pass: no draw of it sends the camera or the lights again.
+    const int block = _nextCameraBlock++;
+    ReserveCameraBlocks(block + 1);
+    WriteCameraBlock(block, view);
+    BindCameraBlock(block);
     const Frustum frustum(view.viewProjection);
     const auto mask = static_cast<uint32_t>(camera.cullingMask);
     _opaque.clear();
@@ -479,6 +505,39 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
     // The mesh's single draws leave these inputs alone.
     for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
     _instanceOffset += bytes;
+}
+
+void GLRenderer::ReserveCameraBlocks(int slots) {
+    if (slots <= _cameraBlockSlots) return;
+    _cameraBlockSlots = std::max(slots, 2 * _cameraBlockSlots);
+    glBindBuffer(GL_UNIFORM_BUFFER, _cameraBlockBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(_cameraBlockStride * _cameraBlockSlots), nullptr,
+                 GL_STREAM_DRAW);
+    // The new store is empty: the copies' slot is needed at any time.
+    WriteCameraBlock(COPY_CAMERA_BLOCK, {Mat4(), {}});
+}
+
+void GLRenderer::WriteCameraBlock(int slot, const ViewState& view) {
+    CameraBlockData& b = _cameraBlock;
+    std::copy(view.viewProjection.m, view.viewProjection.m + 16, b.viewProjection);
+    b.cameraPosition[0] = view.position.x, b.cameraPosition[1] = view.position.y, b.cameraPosition[2] = view.position.z;
+    b.time = static_cast<float>(_scene.GetTime().time);
+    const Vec3 &d = _lighting.direction, &c = _lighting.color, &a = _lighting.ambient;
+    b.lightDirection[0] = d.x, b.lightDirection[1] = d.y, b.lightDirection[2] = d.z;
+    b.lightCount = _lighting.count;
+    b.lightColor[0] = c.x, b.lightColor[1] = c.y, b.lightColor[2] = c.z;
+    b.ambientColor[0] = a.x, b.ambientColor[1] = a.y, b.ambientColor[2] = a.z;
+    std::copy(std::begin(_lighting.position), std::end(_lighting.position), b.lightPosition);
+    std::copy(std::begin(_lighting.colors), std::end(_lighting.colors), b.lightColors);
+    std::copy(std::begin(_lighting.spot), std::end(_lighting.spot), b.lightSpot);
+    glBindBuffer(GL_UNIFORM_BUFFER, _cameraBlockBuffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(_cameraBlockStride * static_cast<size_t>(slot)), sizeof b,
+                    &b);
+}
+
+void GLRenderer::BindCameraBlock(int slot) {
+    glBindBufferRange(GL_UNIFORM_BUFFER, CAMERA_BLOCK_BINDING, _cameraBlockBuffer,
+                      static_cast<GLintptr>(_cameraBlockStride * static_cast<size_t>(slot)), sizeof(CameraBlockData));
 }
 
 void GLRenderer::SetBuiltins(const ShaderProgram& program, const Mat4& model, const ViewState& view, int pass) {
@@ -604,6 +663,7 @@ void GLRenderer::Blit(Texture& source, RenderTexture& destination, Material* mat
     const ShaderProgram& program = material ? _shaders.Get(material->shader) : *_copyProgram;
     UseProgram(program);
     const Mat4 identity;
+    BindCameraBlock(COPY_CAMERA_BLOCK);
     SetBuiltins(program, identity, {identity, {}}, std::max(pass, 0));
     ApplyMaterial(program, material, from, scale, offset);
     glBindVertexArray(_blitVertexArray);
@@ -659,11 +719,12 @@ void GLRenderer::DrawUI() {
     const ShaderProgram& program = _shaders.Get("ui");
     UseProgram(program);
     const Mat4 identity;
-    SetBuiltins(program, identity,
-                {Mat4::Orthographic(0, static_cast<float>(_scene.Screen().width), 0,
-                                    static_cast<float>(_scene.Screen().height), -1, 1),
-                 {}},
-                0);
+    const ViewState pixels{Mat4::Orthographic(0, static_cast<float>(_scene.Screen().width), 0,
+                                              static_cast<float>(_scene.Screen().height), -1, 1),
+                           {}};
+    WriteCameraBlock(UI_CAMERA_BLOCK, pixels);
+    BindCameraBlock(UI_CAMERA_BLOCK);
+    SetBuiltins(program, identity, pixels, 0);
     glBindVertexArray(_uiVertexArray);
     // Quads that share a texture go in one draw call.
     size_t first = 0;
@@ -714,6 +775,7 @@ void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
     const Mat4 identity;
     const ViewState view{identity, {}};
     UseProgram(program);
+    BindCameraBlock(COPY_CAMERA_BLOCK);
     SetBuiltins(program, identity, view, 0);
     ApplyMaterial(program, &material, nullptr, {1, 1}, {0, 0});
     if (gpu && gpu->indexCount > 0) {

@@ -15,6 +15,10 @@
 //
 // Lighting: the brightest enabled directional light is the sun (with its ambient colour); without one
 // lit materials show their plain colour. Up to MAX_EXTRA_LIGHTS point and spot lights add to it.
+//
+// The camera and the lights reach the shaders in a uniform block (CameraBlock, see ShaderLibrary),
+// written once per camera pass into that pass's slot of one buffer and bound for the whole pass;
+// copies through materials read a slot with the identity camera, the UI one with its pixel camera.
 #pragma once
 
 #include <cstdint>
@@ -139,6 +143,12 @@ private:
     void ApplyMaterial(const ShaderProgram& program, const Material* material, const Texture* mainTexture, Vec2 scale,
                        Vec2 offset);
     void CountDraw(long long triangles);
+    // Camera blocks: slot 0 serves copies (identity camera), slot 1 the UI, 2.. the camera passes
+    // of this frame in order. Writing fills the slot from `view` and the frame's lighting.
+    void WriteCameraBlock(int slot, const ViewState& view);
+    void BindCameraBlock(int slot);
+    // Room for `slots` slots; growing starts a new store (draws already issued keep the old one).
+    void ReserveCameraBlocks(int slots);
 
     Scene& _scene;
     ShaderLibrary _shaders;
@@ -170,6 +180,11 @@ private:
     std::vector<Component*> _postProcess;
     std::vector<GpuVertex> _uiVertices;
     Lighting _lighting;
+    unsigned _cameraBlockBuffer = 0;
+    size_t _cameraBlockStride = 0;  // sizeof(CameraBlockData) rounded up to the offset alignment
+    int _cameraBlockSlots = 0;
+    int _nextCameraBlock = 2;
+    CameraBlockData _cameraBlock{};
 
     long long _drawCalls = 0;
     long long _triangles = 0;

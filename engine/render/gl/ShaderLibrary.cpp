@@ -57,9 +57,12 @@ bool ReadText(const std::filesystem::path& file, std::string& out) {
     return true;
 }
 
-// Replaces every line `#include "file"` with that file from the shader folder (one level deep: the
-// shared pieces do not include each other).
-bool ExpandIncludes(const std::filesystem::path& folder, std::string& text, std::string& error) {
+// How deep shared pieces may include each other (a piece that includes itself stops here).
+constexpr int MAX_INCLUDE_DEPTH = 4;
+
+// Replaces every line `#include "file"` with that file from the shader folder, whose own includes
+// are expanded in turn. A piece that several others include guards itself with #ifndef.
+bool ExpandIncludes(const std::filesystem::path& folder, std::string& text, std::string& error, int depth = 0) {
     constexpr std::string_view DIRECTIVE = "#include \"";
     std::string out;
     size_t at = 0;
@@ -75,6 +78,11 @@ bool ExpandIncludes(const std::filesystem::path& folder, std::string& text, std:
                 error = "cannot include " + file;
                 return false;
             }
+            if (depth + 1 >= MAX_INCLUDE_DEPTH) {
+                error = "includes nested too deep at " + file;
+                return false;
+            }
+            if (!ExpandIncludes(folder, included, error, depth + 1)) return false;
             out += included;
             out += '\n';
         } else {
@@ -107,6 +115,23 @@ unsigned CompileStage(GLenum stage, std::string_view preamble, std::string_view 
     return shader;
 }
 
+// Ties the program's camera block, if it has one, to the binding the renderer fills; false (with
+// `error`) when the block is not the layout the renderer writes.
+bool BindCameraBlock(ShaderProgram& p, std::string& error) {
+    const GLuint index = glGetUniformBlockIndex(p.id, CAMERA_BLOCK_NAME);
+    if (index == GL_INVALID_INDEX) return true;  // the program uses none of it
+    GLint size = 0;
+    glGetActiveUniformBlockiv(p.id, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+    if (size != static_cast<GLint>(sizeof(CameraBlockData))) {
+        error = fmt::format("{} is {} bytes, the renderer writes {} (declare it as camera.glsl does)",
+                            CAMERA_BLOCK_NAME, size, sizeof(CameraBlockData));
+        return false;
+    }
+    glUniformBlockBinding(p.id, index, CAMERA_BLOCK_BINDING);
+    p.usesCameraBlock = true;
+    return true;
+}
+
 // Sorts every active uniform into what the renderer sets and what the material supplies.
 void ReflectUniforms(ShaderProgram& p) {
     GLint count = 0;
@@ -122,7 +147,7 @@ void ReflectUniforms(ShaderProgram& p) {
         if (EndsWith(name, "[0]")) name.remove_suffix(3);
         ShaderUniform u;
         u.location = glGetUniformLocation(p.id, buffer);
-        if (u.location < 0) continue;
+        if (u.location < 0) continue;  // a member of a uniform block: the block's writer sets it
         for (const BuiltinName& b : BUILTINS)
             if (b.name == name) u.builtin = b.builtin;
         if (u.builtin != BuiltinUniform::None) {
@@ -204,6 +229,11 @@ bool ShaderLibrary::Build(std::string_view name, std::string_view vertexSource, 
     out = {};
     out.id = program;
     out.name = name;
+    if (!BindCameraBlock(out, error)) {
+        glDeleteProgram(program);
+        out = {};
+        return false;
+    }
     ReflectUniforms(out);
     return true;
 }

@@ -2,7 +2,7 @@
 // once in the GLSL subset that OpenGL 3.3 core and OpenGL ES 3.0 share: no #version line (the loader
 // prepends it, and default precisions for ES), `layout(location = n) in` vertex inputs, `in`/`out`
 // between stages, one `out vec4` colour from the fragment stage and texture() for sampling. A line
-// `#include "file.glsl"` pastes a shared piece from the same folder.
+// `#include "file.glsl"` pastes a shared piece from the same folder (pieces may include pieces).
 //
 // Vertex inputs: 0 position (vec3), 1 normal (vec3), 2 uv (vec2), 3 colour (vec4).
 //
@@ -11,12 +11,16 @@
 // 8..10 mat3 aNormalMatrix and 11 vec4 aInstanceColor (the material's _Color) come per copy instead of
 // the uniforms; the fragment stage is built with the same define.
 //
-// Uniforms the renderer sets itself (declare only those you use):
-//   mat4 _ObjectToWorld, mat4 _ViewProjection, mat3 _NormalMatrix (object to world, for normals),
-//   vec3 _CameraPosition, vec3 _LightDirection (towards the sun), vec3 _LightColor,
-//   vec3 _AmbientColor, float _Time (game seconds), int _Pass (the pass of a copy through a material),
-//   int _LightCount with vec4 _LightPosition[4] (xyz, range), vec4 _LightColors[4] (rgb x intensity)
-//   and vec4 _LightSpot[4] (direction, cosine of the half cone; -2 for point lights).
+// Uniforms the renderer sets itself:
+//   per camera pass, in the std140 block CameraBlock of camera.glsl (include it; the renderer writes
+//   CameraBlockData once per pass and binds it to CAMERA_BLOCK_BINDING): mat4 _ViewProjection,
+//   vec3 _CameraPosition, float _Time (game seconds), vec3 _LightDirection (towards the sun),
+//   vec3 _LightColor, vec3 _AmbientColor, int _LightCount with vec4 _LightPosition[4] (xyz, range),
+//   vec4 _LightColors[4] (rgb x intensity) and vec4 _LightSpot[4] (direction, cosine of the half
+//   cone; -2 for point lights). A program that declares any of these as plain uniforms instead gets
+//   them draw by draw, as before the block;
+//   per draw (declare only those you use): mat4 _ObjectToWorld, mat3 _NormalMatrix (object to
+//   world, for normals), int _Pass (the pass of a copy through a material).
 // Every other uniform is a material property of the same name:
 //   sampler2D X      the texture X (white when the material has none),
 //   vec4 X_ST        X's scale (xy) and offset (zw),
@@ -54,6 +58,26 @@ enum class BuiltinUniform {
     LightSpot,
 };
 
+// The camera block as std140 lays it out: what camera.glsl declares, member for member.
+struct CameraBlockData {
+    float viewProjection[16];
+    float cameraPosition[3];
+    float time;
+    float lightDirection[3];
+    int32_t lightCount;
+    float lightColor[3];
+    float pad0;
+    float ambientColor[3];
+    float pad1;
+    float lightPosition[16];
+    float lightColors[16];
+    float lightSpot[16];
+};
+static_assert(sizeof(CameraBlockData) == 320, "std140 layout of CameraBlock");
+
+inline constexpr const char* CAMERA_BLOCK_NAME = "CameraBlock";
+inline constexpr unsigned CAMERA_BLOCK_BINDING = 0;
+
 struct ShaderUniform {
     enum class Source { Builtin, Texture, TextureScaleOffset, PixelSize, Vector, Float, Int };
     Source source = Source::Builtin;
@@ -70,6 +94,7 @@ struct ShaderProgram {
     std::string name;
     std::vector<ShaderUniform> uniforms;
     int textureUnits = 0;
+    bool usesCameraBlock = false;  // reads CameraBlock (bound to CAMERA_BLOCK_BINDING)
 };
 
 class ShaderLibrary {

@@ -158,6 +158,43 @@ TEST_F(GLRendererTest, APointLightBrightensWhatIsNearItWithinItsRange) {
     EXPECT_TRUE(Near(target->GetPixel(ColumnOf(-1.2f), SIZE / 2), {0.1f, 0.1f, 0.1f, 1}));
 }
 
+TEST_F(GLRendererTest, EveryCameraPassSeesItsOwnCameraAndTheFramesLights) {
+    // Three passes in one frame, each from its own place, one of them copied through a post-process
+    // (a copy reads the identity camera) between the others: each must draw with its own camera.
+    const Rgba albedo{0.8f, 0.6f, 0.4f, 1};
+    AddCube({0, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("lit", albedo));
+    auto* sun = scene->CreateObject("Sun")->AddComponent<Light>();
+    sun->intensity = 0.5f;
+    sun->ambientColor = {0.25f, 0.25f, 0.25f, 1};
+    struct Pass {
+        float x;              // the camera stands at (x, 0, -3), looking along +z
+        bool mirrored;        // its image goes through a post-process that mirrors it
+        int cubeColumn;       // where the cube then shows
+        int emptyColumns[2];  // where another pass's camera would have put it
+    };
+    const int mirroredLeft = SIZE - 1 - ColumnOf(-1);
+    const Pass passes[] = {{0, false, ColumnOf(0), {ColumnOf(-1), ColumnOf(1)}},
+                           {1, true, mirroredLeft, {ColumnOf(0), ColumnOf(-1)}},
+                           {-1, false, ColumnOf(1), {ColumnOf(0), ColumnOf(-1)}}};
+    std::shared_ptr<RenderTexture> targets[3];
+    for (int i = 0; i < 3; ++i) {
+        targets[i] = Target();
+        Camera* camera = AddCamera({passes[i].x, 0, -3}, targets[i]);
+        camera->depth = static_cast<float>(i);
+        if (passes[i].mirrored) camera->GetObject().AddComponent<MirrorPass>();
+    }
+    const Rgba shaded{albedo.r * 0.75f, albedo.g * 0.75f, albedo.b * 0.75f, 1};
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(Near(targets[i]->GetPixel(passes[i].cubeColumn, SIZE / 2), shaded));
+            for (int column : passes[i].emptyColumns)
+                EXPECT_TRUE(Near(targets[i]->GetPixel(column, SIZE / 2), BACKGROUND)) << column;
+        }
+    }
+}
+
 TEST_F(GLRendererTest, OneDrawCallPerVisibleRenderer) {
     AddCamera({0, 0, -3}, Target());
     for (float x : {-1.0f, 0.0f, 1.0f}) AddCube({x, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", RED));

@@ -4,6 +4,9 @@
 
 #include <epoxy/gl.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/engine/gl/GLFixture.h"
 
 namespace mf {
@@ -26,6 +29,12 @@ TEST_P(ShaderDialects, EveryShaderBuilds) {
         const ShaderProgram& program = library.Get(name);
         EXPECT_EQ(program.name, name) << name << " fell back to the stand-in";
         EXPECT_NE(program.id, 0u) << name;
+        // The camera and the lights come from the camera block, never draw by draw.
+        for (const ShaderProgram* variant : {&program, library.GetInstanced(program)})
+            for (const ShaderUniform& u : variant ? variant->uniforms : std::vector<ShaderUniform>{})
+                EXPECT_TRUE(u.source != ShaderUniform::Source::Builtin || u.builtin == BuiltinUniform::ObjectToWorld ||
+                            u.builtin == BuiltinUniform::NormalMatrix || u.builtin == BuiltinUniform::Pass)
+                    << name << " takes a camera or light uniform outside the camera block";
         ++shaders;
     }
     EXPECT_GE(shaders, 9);  // lit, unlit, ui, grass, ground, grass_shadow, blur, push_fade, pusher
@@ -41,6 +50,44 @@ TEST_P(ShaderDialects, ABrokenShaderIsReplacedByTheStandIn) {
                                "out vec4 c; void main() { c = vec4(1.0); }", program, error));
     EXPECT_NE(error.find("vertex"), std::string::npos) << error;
     EXPECT_EQ(library.Get("no_such_shader").name, "<fallback>");
+}
+
+TEST_P(ShaderDialects, TheCameraBlockIsSharedByThePiecesThatNeedItAndChecked) {
+    std::string error;
+    std::unique_ptr<Window> window = OpenTestWindow(GetParam(), error);
+    ASSERT_TRUE(window) << error;
+    const GLSLDialect dialect = GetParam() == GLFlavor::ES30 ? GLSLDialect::ES300 : GLSLDialect::Core330;
+    // Pieces that include the block (and each other) in a folder of their own.
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) /
+        (std::string("camera_block_") + (dialect == GLSLDialect::ES300 ? "es" : "core"));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ShaderFolder() / "camera.glsl", folder / "camera.glsl",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto write = [&](const char* file, const char* text) { std::ofstream(folder / file) << text; };
+    write("tint.glsl", "#include \"camera.glsl\"\nvec3 Tint() { return _LightColor * _AmbientColor; }\n");
+    write("both.vert",
+          "#include \"camera.glsl\"\n#include \"tint.glsl\"\nlayout(location = 0) in vec3 aPosition;\n"
+          "void main() { gl_Position = _ViewProjection * vec4(aPosition + Tint(), 1.0); }\n");
+    write("both.frag", "#include \"tint.glsl\"\nout vec4 c;\nvoid main() { c = vec4(Tint(), 1.0); }\n");
+    write("loop.glsl", "#include \"loop.glsl\"\n");
+    write("loop.vert", "#include \"loop.glsl\"\nvoid main() { gl_Position = vec4(0.0); }\n");
+    write("loop.frag", "out vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    ShaderLibrary library(folder, dialect);
+    const ShaderProgram& both = library.Get("both");
+    EXPECT_EQ(both.name, "both");
+    EXPECT_TRUE(both.usesCameraBlock);
+    EXPECT_EQ(library.Get("loop").name, "<fallback>");  // a piece including itself is refused, not followed
+
+    // A block under the renderer's name but of another layout would read garbage: it is refused.
+    ShaderProgram program;
+    EXPECT_FALSE(library.Build("other_layout",
+                               "layout(std140) uniform CameraBlock { mat4 _ViewProjection; };\n"
+                               "layout(location = 0) in vec3 aPosition;\n"
+                               "void main() { gl_Position = _ViewProjection * vec4(aPosition, 1.0); }\n",
+                               "out vec4 c;\nvoid main() { c = vec4(1.0); }\n", program, error));
+    EXPECT_NE(error.find("CameraBlock"), std::string::npos) << error;
+    EXPECT_EQ(program.id, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(GL, ShaderDialects, ::testing::Values(GLFlavor::Core33, GLFlavor::ES30), [](const auto& info) {
