@@ -4,7 +4,9 @@
 
 namespace mf {
 
-void MeshFilter::OnCreate() {
+void MeshFilter::OnCreate() { ResolveShape(); }
+
+void MeshFilter::ResolveShape() {
     if (mesh || shape.empty()) return;
     // Built-in shapes are shared by every filter that names them: made and uploaded once.
     static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),

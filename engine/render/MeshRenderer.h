@@ -18,6 +18,9 @@ public:
     // so code must not change it.
     std::string shape;
     void OnCreate() override;
+    // Sets `mesh` from `shape` if it is not set yet (creation does this; code that needs the mesh
+    // before the object is first active calls it).
+    void ResolveShape();
 };
 
 class MeshRenderer : public Component {
