@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/Layers.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
 #include "game/field/GrassMeshBuilder.h"
@@ -17,8 +18,8 @@ namespace mf {
 
 namespace {
 constexpr int N = FieldParams::TEXTURE_SIZE;
-// Layer 13 holds the pushers the field camera draws into the push map.
-constexpr int PUSH_MAP_LAYER_MASK = 1 << 13;
+// The field camera draws only the pushers into the push map.
+constexpr int PUSH_MAP_LAYER_MASK = 1 << GameLayers::PUSH;
 
 void ClearPushMap(RenderTexture& pushMap, Texture2D* clear) {
     if (clear) Graphics::Blit(*clear, pushMap);

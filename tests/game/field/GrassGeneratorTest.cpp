@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "BladeFingerprint.h"
-#include "SectorFixture.h"
+#include "tests/support/game/BladeFingerprint.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
