@@ -127,11 +127,28 @@ def flying_saw():
                        components=_mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 900}}])])}
 
 
-def plate(root, name, position):
-    """A pressure plate in its rim, with a lamp beside it that lights up when a plate is pressed."""
+def plate_channel_names(sector_key, index):
+    """The names (under channels/) of one plate's own pair of channels. Its lamp answers only these,
+    so pressing a plate lights the lamp beside it and no other; the level's sounds answer them all."""
+    base = f"plates/{sector_key}_plate{index}"
+    return f"{base}_on", f"{base}_off"
+
+
+def all_plate_channel_names():
+    """(on, off) for every plate of every sector."""
+    return [plate_channel_names(key, i) for key, mix in MIX.items() for i in range(len(mix["plates"]))]
+
+
+def channels():
+    """The plate channel assets."""
+    return {f"channels/{name}.json": {"type": "VoidEvent"} for pair in all_plate_channel_names() for name in pair}
+
+
+def plate(root, name, position, channel_on, channel_off):
+    """A pressure plate in its rim, with a lamp beside it that lights up when this plate is pressed."""
+    on, off = f"channels/{channel_on}.json", f"channels/{channel_off}.json"
     return _obj(name, (position[0], 0.06, position[2]), layer=LAYER_OBSTACLE, components=[
-        {"type": "PlateSwitch", "fields": {"_switchHeight": 0.08, "_riseTime": 0.5,
-                                           "_plateOn": "channels/PlateOn.json", "_plateOff": "channels/PlateOff.json"}},
+        {"type": "PlateSwitch", "fields": {"_switchHeight": 0.08, "_riseTime": 0.5, "_plateOn": on, "_plateOff": off}},
         _box((1.6, 0.6, 1.6), (0, 0.2, 0), trigger=True)],
         children=[
             _obj("Plate", components=[], children=[
@@ -140,7 +157,7 @@ def plate(root, name, position):
             _obj("Lamp", (1.4, 0, 1.4), children=[
                 _obj("Pole", (0, 0.9, 0), scale=(0.08, 1.8, 0.08), components=_mesh("cylinder", "materials/vane.json")),
                 _obj("Bulb", (0, 1.9, 0), scale=(0.3, 0.3, 0.3), components=_mesh("cylinder", "materials/lamp.json")),
-                _flash("Light", (0, 2.1, 0), "channels/PlateOn.json", f"{root}/{name}/Lamp/Light", [1, 0.85, 0.4, 1])])])
+                _flash("Light", (0, 2.1, 0), on, f"{root}/{name}/Lamp/Light", [1, 0.85, 0.4, 1])])])
 
 
 def weathervane(position):
@@ -190,7 +207,7 @@ def sector_objects(root, sector_key):
                weathervane(mix["vane"])]
     if WITH_CRATES:
         objects.append(_placer("Crates", "templates/crate.json", mix["crates"]))
-    objects += [plate(root, f"Plate{i}", p) for i, p in enumerate(mix["plates"])]
+    objects += [plate(root, f"Plate{i}", p, *plate_channel_names(sector_key, i)) for i, p in enumerate(mix["plates"])]
     return objects
 
 
