@@ -7,6 +7,7 @@ field set-up refills at every reset; plates, lamps and weathervanes are part of 
 Carrots stand at z <= 20: a hopping carrot keeps its world z within 0..22.
 """
 
+import hud_scene
 from scene_objects import obj as _obj
 
 LAYER_CUTTING = 10
@@ -233,25 +234,25 @@ def bonus_point():
 
 
 def bonus_button():
-    """The saw-bonus button, bottom left: usable from 25 stars on; a press throws the saws and costs 25."""
-    def rect(size, anchor, position=(0, 0)):
-        return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(anchor),
-                                             "anchoredPosition": list(position), "sizeOffset": list(size)}}
-    label = lambda name, text, size, y: _obj(name, components=[
-        {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, y],
-                                      "sizeOffset": [0, 0]}},
-        {"type": "UIText", "fields": {"text": text, "fontSize": size, "horizontalAlignment": 1,
-                                      "verticalAlignment": 1, "wrap": False, "catchesPointer": False}}])
+    """The saw-bonus button, bottom left: usable from 25 stars on; a press throws the saws and costs 25.
+    A warm rounded panel (greyed out while it cannot be used) with a saw blade, "SAWS!" and the price
+    in stars, all from the HUD atlas."""
+    image, rect, text = hud_scene.image, hud_scene.rect, hud_scene.text
     return _obj("SawBonusButton", id="sawBonusButton", components=[
-        rect((150, 150), (0, 0), (24, 24)),
-        {"type": "UIImage", "fields": {"color": "#E0503AE6"}},
+        rect((150, 150), (0, 0), position=(24, 24)),
+        image("panel", "#E8642CF0", raycast=True, slice_border=22, slice_fraction=22 / 64),
         {"type": "UIButton", "fields": {
             "interactable": False,
-            "disabledColor": [0.6, 0.6, 0.6, 0.55],
+            "disabledColor": [0.45, 0.45, 0.45, 0.6],
             "onClick": [{"target": "bonus", "component": "SawBonus", "method": "Activate"},
                         {"target": "level", "component": "LevelManager", "method": "OnSawBonus", "argument": -25}]}},
         {"type": "UIBonusAvailable"},
         {"type": "IntListener", "fields": {
             "gameEvent": "channels/StarCollect.json",
             "eventResponse": [{"target": "sawBonusButton", "component": "UIBonusAvailable", "method": "OnStarCollect"}]}}],
-        children=[label("Title", "SAWS!", 38, 18), label("Price", "25 stars", 24, -34)])
+        children=[
+            _obj("Saw", components=[rect((78, 78), position=(0, 26)), image("saw")]),
+            _obj("Title", components=[rect((150, 40), position=(0, -26)), text("SAWS!", size=hud_scene.FONT_BODY)]),
+            _obj("PriceStar", components=[rect((30, 30), position=(-22, -54)), image("star")]),
+            _obj("Price", components=[rect((50, 30), (0.5, 0.5), pivot=(0, 0.5), position=(-4, -54)),
+                                      text("25", size=hud_scene.FONT_BODY, align=0)])])
