@@ -8,11 +8,8 @@ Carrots stand at z <= 20: a hopping carrot keeps its world z within 0..22.
 """
 
 import hud_scene
+from game_constants import LAYER_CUTTING, LAYER_OBSTACLE, LAYER_DEBRIS
 from scene_objects import obj as _obj
-
-LAYER_CUTTING = 10
-LAYER_OBSTACLE = 11
-LAYER_DEBRIS = 12
 
 OBJECT_MATERIAL = "materials/object.json"  # white: the shapes carry their own colours
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
@@ -17,6 +16,7 @@
 #include "game/level/LevelManager.h"
 #include "game/mowing/CarHandler.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {

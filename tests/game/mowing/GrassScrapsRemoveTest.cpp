@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/Camera.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {

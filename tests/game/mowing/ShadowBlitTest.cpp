@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {

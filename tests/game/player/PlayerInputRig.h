@@ -17,6 +17,7 @@
 #include "game/player/CharacterControll.h"
 #include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"
+#include "tests/support/ExpectNear.h"
 
 namespace mf::test {
 
@@ -136,15 +137,5 @@ private:
         return image;
     }
 };
-
-inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-inline void ExpectNear(Vec2 actual, Vec2 expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
 
 }  // namespace mf::test
