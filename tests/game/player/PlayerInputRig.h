@@ -18,6 +18,7 @@
 #include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"
 #include "tests/support/ExpectNear.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 
@@ -74,7 +75,7 @@ protected:
 
     template <class F>
     F& Designer(const char* name) {
-        return *static_cast<F*>(TypeOf<PlayerInput>().FindField(name)->access(static_cast<Component*>(input)));
+        return FieldOf<F>(*input, name);
     }
 
     // One frame: a new input phase, this frame's events, then the scene's frame.
