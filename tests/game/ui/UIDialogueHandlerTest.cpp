@@ -10,14 +10,10 @@
 #include "engine/ui/UIText.h"
 #include "game/ui/UIDialogueHandler.h"
 #include "game/ui/UIDialogueOpener.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
-
-template <class T>
-T& FieldOf(Component& c, const char* name) {
-    return *static_cast<T*>(c.Type().FindField(name)->access(static_cast<void*>(&c)));
-}
 
 // The dialogue as the HUD builds it: a switched-off object with a canvas group (see-through, not
 // interactable), its box as the first child holding the text, and a booster line kept off.

@@ -6,6 +6,7 @@
 #include "engine/ui/UIText.h"
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UILevelCounter.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
@@ -17,8 +18,7 @@ struct LevelCounterRig : SavedProgressRig {
         label->text = "LEVEL ";
         o->AddComponent<UICollectableCounter>();
         counter = o->AddComponent<UILevelCounter>();
-        *static_cast<float*>(counter->Type().FindField("_delayDuration")->access(static_cast<Component*>(counter))) =
-            delay;
+        FieldOf<float>(*counter, "_delayDuration") = delay;
         rect = &o->GetTransform();
     }
     float Scale() const { return rect->LocalScale().x; }
