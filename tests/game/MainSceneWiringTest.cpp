@@ -29,6 +29,7 @@
 #include "game/objects/CutInteruction.h"
 #include "game/player/CharacterControll.h"
 #include "game/ui/GameSettings.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
@@ -36,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float DT = 1.0f / 60;
-
-template <class T>
-T& DesignerField(Component& c, const char* name) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::runtime_error(std::string("no field ") + name);
-    return *static_cast<T*>(f->access(static_cast<void*>(&c)));
-}
 
 class MainSceneWiring : public ::testing::Test {
 protected:
@@ -109,7 +103,7 @@ TEST_F(MainSceneWiring, EveryFieldRemovesItsOwnScraps) {
         auto* remover = g->GetObject().FindComponent<GrassScrapsRemove>();
         ASSERT_NE(remover, nullptr) << g->GetObject().Name();
         // a limit of 0 or 1 removes nothing; a big one would eat whole patches on screen edges
-        const int limit = DesignerField<int>(*remover, "_isScrapsCount");
+        const int limit = FieldOf<int>(*remover, "_isScrapsCount");
         EXPECT_GE(limit, 10);
         EXPECT_LE(limit, 100);
     }

@@ -190,7 +190,7 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
             ASSERT_LT(bestDistance, 1e-4f) << "particle " << i << (tilted ? " tilted" : "");
             int a = best, b = (best + 1) % 3;
             ++perEdge[best];
-            ExpectNear(normal, LerpUnclamped(n[a], n[b], t).Normalized(), 1e-3f, "normal");
+            ExpectWithin(normal, LerpUnclamped(n[a], n[b], t).Normalized(), 1e-3f, "normal");
             EXPECT_NEAR(particle.velocity.Length(), 2.0f, 1e-4f);
             Rgba expected = Lerp(col[a], col[b], t) * Rgba{1, 1, 1, 0.8f};
             EXPECT_NEAR(particle.color.r, expected.r, 1e-3f);
@@ -263,7 +263,7 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
         ASSERT_EQ(vertices.size(), 4u);
         Vec3 centre = o->GetTransform().PointToWorld((vertices[0] + vertices[2]) * 0.5f);
         Vec3 expected = space == ParticleSimulationSpace::World ? Vec3{0, 0, 0} : Vec3{3, 0, 0};
-        ExpectNear(centre, expected, 1e-4f, space == ParticleSimulationSpace::World ? "world" : "local");
+        ExpectWithin(centre, expected, 1e-4f, space == ParticleSimulationSpace::World ? "world" : "local");
     }
 }
 

@@ -20,16 +20,9 @@
 #include "game/level/LevelManager.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/objects/CutInteruction.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
-
-// A described field of a component, private ones included, as scene data would set it.
-template <class F>
-F& FieldOf(Component& c, const char* name) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::logic_error(std::string("no field ") + name);
-    return *static_cast<F*>(f->access(static_cast<void*>(&c)));
-}
 
 inline std::shared_ptr<Texture2D> SolidTexture(int width, Rgba c) {
     auto t = std::make_shared<Texture2D>(width, width);

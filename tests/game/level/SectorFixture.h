@@ -15,15 +15,9 @@
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"
 #include "game/mowing/ShadowBlit.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
-
-template <class T, class V>
-void SetDesignerField(Component& c, const char* name, const V& value) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::runtime_error(std::string("no field ") + name);
-    *static_cast<T*>(f->access(static_cast<void*>(&c))) = value;
-}
 
 // A shape texture that grows grass everywhere.
 inline std::shared_ptr<Texture2D> ShapeTexture() {
@@ -67,11 +61,10 @@ inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& nam
     camera->AddComponent<Camera>();
     grass->AddChildDetached(camera);
 
-    SetDesignerField<std::vector<std::shared_ptr<Texture2D>>>(
-        *generator, "_grassTextures",
-        std::vector<std::shared_ptr<Texture2D>>{ShapeTexture(), FlatTexture({1, 0, 0, 1}), FlatTexture({0, 0, 1, 1})});
-    SetDesignerField<std::shared_ptr<Material>>(*generator, "_grassMaterial", std::make_shared<Material>());
-    SetDesignerField<std::shared_ptr<Material>>(*generator, "_shadowMaterial", std::make_shared<Material>());
+    FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*generator, "_grassTextures") =
+        std::vector<std::shared_ptr<Texture2D>>{ShapeTexture(), FlatTexture({1, 0, 0, 1}), FlatTexture({0, 0, 1, 1})};
+    FieldOf<std::shared_ptr<Material>>(*generator, "_grassMaterial") = std::make_shared<Material>();
+    FieldOf<std::shared_ptr<Material>>(*generator, "_shadowMaterial") = std::make_shared<Material>();
     std::vector<Ref<Collider>> borders;
     for (const char* b : {"EntryBorder", "ExitBorder"}) {
         auto border = std::make_shared<SceneObject>(nullptr, b);

@@ -22,17 +22,13 @@
 #include "game/ui/UIFPSCount.h"
 #include "game/ui/UIFlareHandler.h"
 #include "game/ui/UIMowedGrassSlider.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
 
 namespace fs = std::filesystem;
 constexpr float DT = 1.0f / 60.0f;
-
-template <class T, class V>
-void SetField(Component& c, const char* name, const V& value) {
-    *static_cast<T*>(c.Type().FindField(name)->access(static_cast<void*>(&c))) = value;
-}
 
 class HudWidgets : public ::testing::Test {
 protected:
@@ -156,8 +152,8 @@ TEST_F(HudWidgets, TheFlareSweepsTheScreenOnceASecondAndRestartsWithACoolDown) {
     auto* rect = o->AddComponent<UIRect>();
     rect->sizeOffset = {100, 100};
     auto* flare = o->AddComponent<UIFlareHandler>();
-    SetField<float>(*flare, "_speed", 1080.0f);
-    SetField<float>(*flare, "_coolDown", 0.7f);
+    FieldOf<float>(*flare, "_speed") = 1080.0f;
+    FieldOf<float>(*flare, "_coolDown") = 0.7f;
     flare->SetEnabled(false);
     flare->SetEnabled(true);
     EXPECT_FLOAT_EQ(rect->WorldPosition().x, 0) << "waits at the left edge";
