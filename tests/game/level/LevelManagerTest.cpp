@@ -8,7 +8,6 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "SectorFixture.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
@@ -17,6 +16,7 @@
 #include "game/field/LODHandler.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
