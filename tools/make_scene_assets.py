@@ -98,9 +98,9 @@ def write_shared():
 
     for name in ["FieldCompleted", "StarCollect", "VegetableCollect"]:
         write(f"channels/{name}.json", {"type": "IntEvent"})
-    # Effect channels: obstacles, crates, carrots and plates raise them; the game sounds answer.
-    for name in ["SawShrink", "FenceCut", "WoodCut", "CeramicCut", "CrateCrush", "Slicing", "Assembly",
-                 "PlateOn", "PlateOff"]:
+    # Effect channels: obstacles, crates and carrots raise them; the game sounds answer. (Each plate
+    # has channels of its own, from field_objects.)
+    for name in ["SawShrink", "FenceCut", "WoodCut", "CeramicCut", "CrateCrush", "Slicing", "Assembly"]:
         write(f"channels/{name}.json", {"type": "VoidEvent"})
     write("channels/Booster.json", {"type": "BoolEvent"})
 
@@ -235,7 +235,8 @@ def write_sectors():
     for name, rows in layouts.items():
         title = "Sector" + name[-1].upper()
         write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name]), name))
-    for path, data in list(field_objects.materials().items()) + list(field_objects.templates().items()):
+    for path, data in (list(field_objects.materials().items()) + list(field_objects.templates().items()) +
+                       list(field_objects.channels().items())):
         write(path, data)
 
 

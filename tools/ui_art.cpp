@@ -147,7 +147,25 @@ std::vector<Sprite> IconSprites() {
         c = Mix(c, WithAlpha(OUTLINE, 1), Cover(std::fabs(dist + 1) - 1.5f) * Cover(dist));
         return c;
     });
-    return {{"star", std::move(starIcon)}, {"carrot", std::move(carrot)}};
+    Picture saw = Draw(96, 96, [](float x, float y) {
+        // A circular saw blade seen from above: hooked teeth round a steel disc, a dark hub.
+        constexpr int TEETH = 14;
+        const float dx = x - 48, dy = y - 48, r = std::hypot(dx, dy);
+        const float turn = (std::atan2(dy, dx) + PI) / (2 * PI) * TEETH;
+        const float along = turn - std::floor(turn);  // 0 at a tooth's tip, rising to its root
+        const float d = r - (44 - 9 * along);
+        const float light = Clamp01((x - y + 50) / 100);
+        const Rgba steel{0.62f + 0.3f * light, 0.65f + 0.3f * light, 0.7f + 0.28f * light, 1};
+        Rgba c = WithAlpha(steel, Cover(d + 2));
+        c = Mix(c, WithAlpha(OUTLINE, 1), Cover(std::fabs(d + 1) - 1.5f) * Cover(d));
+        // a bright ring groove and the hub with its bolt
+        c = Mix(c, Rgba{0.93f, 0.95f, 1, 1}, Cover(std::fabs(r - 27) - 1.2f) * 0.6f);
+        c = Mix(c, Rgba{0.86f, 0.16f, 0.2f, 1}, Cover(r - 13));
+        c = Mix(c, WithAlpha(OUTLINE, 1), Cover(std::fabs(r - 13) - 1.2f));
+        c = Mix(c, Rgba{0.95f, 0.95f, 0.95f, 1}, Cover(r - 4));
+        return c;
+    });
+    return {{"star", std::move(starIcon)}, {"carrot", std::move(carrot)}, {"saw", std::move(saw)}};
 }
 
 std::vector<Sprite> BannerSprites() {

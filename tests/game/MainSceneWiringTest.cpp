@@ -30,6 +30,7 @@
 #include "game/player/CharacterControll.h"
 #include "game/ui/GameSettings.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -42,10 +43,7 @@ class MainSceneWiring : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        save = fs::temp_directory_path() /
-               (std::string("main_wiring_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
-        fs::create_directories(save);
+        save = folder.Path();
     }
     void TearDown() override {
         scene.reset();
@@ -88,6 +86,7 @@ protected:
         Frames(3);
     }
 
+    test::TempFolder folder{"main-wiring"};
     fs::path save;
     std::unique_ptr<Scene> scene;
     LevelManager* level = nullptr;

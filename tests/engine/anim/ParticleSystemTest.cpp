@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -385,8 +386,8 @@ TEST_F(Particles, SteadyEmissionAllocatesNothing) {
 TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     namespace fs = std::filesystem;
     RegisterRenderTypes();
-    fs::path dir = fs::temp_directory_path() / "mf_particle_scene";
-    fs::create_directories(dir);
+    const TempFolder folder("particle-scene");
+    const fs::path dir = folder.Path();
     std::ofstream(dir / "scene.json") << R"({"objects": [{"name": "Sparks", "components": [
         {"type": "ParticleSystem", "fields": {
             "ratePerSecond": 25, "ratePerUnit": 5, "startColor": [0.5, 1, 0.5, 1], "maxParticles": 64,

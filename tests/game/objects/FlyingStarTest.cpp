@@ -18,7 +18,7 @@
 #include "game/level/LevelManager.h"
 #include "game/objects/FlyingStar.h"
 #include "game/player/CharacterControll.h"
-#include "tests/game/level/SectorFixture.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {

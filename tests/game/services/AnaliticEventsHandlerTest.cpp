@@ -13,8 +13,8 @@
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/services/AnaliticEventsHandler.h"
-#include "tests/game/level/SectorFixture.h"
 #include "tests/support/TestCollector.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {

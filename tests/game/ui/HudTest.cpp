@@ -250,6 +250,19 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
         }
     // Labels stay readable: the big labels are at least 20 pixels tall.
     EXPECT_GE(44 * s, 20.0f);
+
+    // A counter's number starts right of its icon and has room for four digits inside the panel
+    // (a DejaVu Sans Bold digit is 0.7 of the font size wide), so it never covers the icon.
+    for (const std::string counter : {"HUD/StarCounter", "HUD/VegetableCounter"}) {
+        const Rect2 panel = ScreenRectOf(counter.c_str());
+        const Rect2 icon = ScreenRectOf((counter + "/Icon").c_str());
+        const Rect2 label = ScreenRectOf((counter + "/Label").c_str());
+        const auto* text = scene.Find(counter + "/Label")->FindComponent<UIText>();
+        EXPECT_FALSE(Overlap(icon, label)) << counter;
+        EXPECT_EQ(text->horizontalAlignment, HorizontalAlignment::Left) << counter << " grows away from its icon";
+        EXPECT_GE(label.x, icon.x + icon.width - 0.5f) << counter;
+        EXPECT_GE(panel.x + panel.width - label.x, 4 * 0.7f * text->fontSize * s) << counter;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
