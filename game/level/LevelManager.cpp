@@ -8,8 +8,10 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameSession.h"
+#include "game/core/ProgressKeys.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
+#include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/player/CharacterControll.h"
@@ -18,11 +20,11 @@ namespace mf {
 
 namespace {
 
-constexpr const char* KEY_LEVEL = "Level";
-constexpr const char* KEY_STARS = "Stars";
-constexpr const char* KEY_VEGETABLES = "Vegetables";
-constexpr const char* KEY_VERSION = "Version";
-constexpr const char* KEY_FIRST_BOOSTER = "IsFirstBooster";
+constexpr const char* KEY_LEVEL = ProgressKeys::LEVEL;
+constexpr const char* KEY_STARS = ProgressKeys::STARS;
+constexpr const char* KEY_VEGETABLES = ProgressKeys::VEGETABLES;
+constexpr const char* KEY_VERSION = ProgressKeys::VERSION;
+constexpr const char* KEY_FIRST_BOOSTER = ProgressKeys::FIRST_BOOSTER;
 constexpr int SECTOR_COUNT = 10;
 constexpr int CHAIN_LENGTH = 5;
 constexpr float SPARE_HEIGHT = 100.0f;
@@ -152,10 +154,7 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
         }
     }
     if (newGame) {
-        prefs.SetInt(KEY_LEVEL, 0);
-        prefs.SetInt(KEY_STARS, 0);
-        prefs.SetInt(KEY_VEGETABLES, 0);
-        prefs.SetInt(KEY_FIRST_BOOSTER, 1);
+        for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME) prefs.SetInt(v.key, v.value);
         SetStarsCount(0);
         SetVegetableCount(0);
         return;
@@ -200,11 +199,14 @@ void LevelManager::RandomSectors() {
         k = (k + 1) % templates;
     }
 
+    // The grass meshes grow on worker threads while the fields are laid out, and are all in place
+    // before anything else starts.
+    GrassMeshWorkers workers;
     p = Vec3::Zero();
     for (int i = 0; i < CHAIN_LENGTH; ++i) {
         GrassGenerator& g = *_fieldsPool.front();
         const std::vector<Rgba>* colors = NextFieldColors();
-        g.Generate(colors, GetTextureIndex(), ClearTexture);
+        g.Generate(colors, GetTextureIndex(), ClearTexture, &workers);
         if (i == 0) {
             MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
             g.HideFence();
@@ -220,10 +222,11 @@ void LevelManager::RandomSectors() {
     for (const Ref<GrassGenerator>& spare : _fieldsPool) {
         GrassGenerator& g = *spare;
         int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
-        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture);
+        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture, &workers);
         MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
         SectorRoot(g)->SetActive(false);
     }
+    workers.Finish();
 }
 
 void LevelManager::UpdateQueue() {
