@@ -105,6 +105,17 @@ bool AutoplayBot::WatchAds(LevelManager* level) {
     return false;
 }
 
+void AutoplayBot::UseSawBonus(const LevelManager& level, const FieldData& field) {
+    if (level.CurrentFieldIndex == _bonusField || field.GrassLeft > 1 - BONUS_AFTER_MOWN) return;
+    if (!_bonusButton)
+        if (UIBonusAvailable* bonus = GetScene().FindFirstActive<UIBonusAvailable>())
+            _bonusButton = bonus->GetObject().FindComponent<UIButton>();
+    UIButton* button = _bonusButton.Get();
+    if (!button || !button->IsInteractable()) return;
+    _bonusField = level.CurrentFieldIndex;
+    button->Click();
+}
+
 bool AutoplayBot::Ignored(const SceneObject* o) const {
     for (int i = 0; i < _ignoredCount && i < MAX_IGNORED; ++i)
         if (_ignored[i] == o) return true;
@@ -168,6 +179,7 @@ void AutoplayBot::OnUpdate() {
     CharacterControll* character = level ? level->Character.Get() : nullptr;
     FieldData* field = level ? level->CurrentField() : nullptr;
     if (!character || !field) return;
+    UseSawBonus(*level, *field);
 
     Transform& body = character->GetTransform();
     Vec3 position = body.Position();

@@ -4,7 +4,8 @@
 // a field is done, the next field's first lane lies beyond the open door, so it walks on by itself.
 // It never touches the blade data. On the way it detours to carrots and crates within a few units.
 // Ads are watched to their end and closed; once the free booster is used, the bot buys a booster
-// (watches a rewarded ad) on every other field.
+// (watches a rewarded ad) on every other field. Once it has the stars, it throws a saw bonus from
+// the bonus button, one a field, a little way into the field.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -18,6 +19,7 @@ class CharacterControll;
 class FieldData;
 class LevelManager;
 class UIBoosterHandler;
+class UIButton;
 
 class AutoplayBot : public Component {
     MF_TYPE(AutoplayBot)
@@ -37,6 +39,9 @@ public:
     static constexpr float DETOUR_RADIUS = 4.0f;
     static constexpr float DETOUR_SECONDS = 5.0f;
     static constexpr int MAX_IGNORED = 8;
+    // The saw bonus is thrown once this share of the field's grass is mown, so the saws fly over
+    // the field rather than over its door.
+    static constexpr float BONUS_AFTER_MOWN = 0.2f;
 
     // Also holds the mouse down and drags it the way the bot steers, so that the on-screen joystick
     // shows as it would under a player's finger (the bot's own steering still decides).
@@ -48,6 +53,8 @@ public:
 private:
     // Watches an ad on screen (true while one is up) and takes the boosters the panel offers.
     bool WatchAds(LevelManager* level);
+    // Presses the saw-bonus button when it can be used, once a field.
+    void UseSawBonus(const LevelManager& level, const FieldData& field);
     bool NextLaneTarget(const FieldData& field, Vec3 position, Vec3& target);
     int NearestStandingBlade(const FieldData& field, Vec3 from) const;
     bool Skipped(int blade) const;
@@ -68,6 +75,8 @@ private:
     float _stuckTime = 0;
     Ref<UIBoosterHandler> _booster;
     int _boosterField = -1;  // the field the last bought booster was bought on
+    Ref<UIButton> _bonusButton;
+    int _bonusField = -1;  // the field the last saw bonus was thrown on
     float _dialogueTime = 0;
     Ref<SceneObject> _detour;
     float _detourTime = 0;

@@ -4,6 +4,7 @@
 //   --debug-booster S   S seconds of game time in, press the panel's button, and again each time it
 //                       offers a booster after that; in a window, key B presses it at any time
 //   --debug-complete S  S seconds of game time in, clear the current field so that it completes
+//   (--debug-clear S)
 #pragma once
 
 #include <optional>

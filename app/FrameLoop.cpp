@@ -73,10 +73,6 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const uint64_t structureBefore = scene.StructureChanges();
     const uint64_t allocsBefore = AllocationCount();
     scene.RunFrame(dt);
-    if (o.debugClear && !_debugCleared && _level && scene.GetTime().time >= *o.debugClear) {
-        _debugCleared = true;
-        _level->ForceClearLevel();
-    }
     const uint64_t allocs = AllocationCount() - allocsBefore;
     // Objects made from templates (a crate's entities, flying saws, a field's new entities), objects
     // switched on or off or destroyed (a star released at a cut and gone at the counter), and an ad

@@ -34,7 +34,6 @@ private:
     int _firstLevel = 0;
     long long _frames = 0;
     int _levelsCompleted = 0;
-    bool _debugCleared = false;  // --debug-clear has mown the field
     std::chrono::steady_clock::time_point _lastFrameStart;
     FrameLimiter _limiter;
 };

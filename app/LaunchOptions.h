@@ -27,7 +27,6 @@ struct LaunchOptions {
     long long screenshotFrame = 1;            // counted from 1
     bool autoplayDrag = false;                // the bot also drags the on-screen joystick (screenshots)
     bool showFps = false;                     // start with the frame-rate label shown
-    std::optional<float> debugClear;          // mow the whole current field after this many seconds of game time
     std::string openMenu;                     // empty: none; "pause", "settings" or "reset": open at start
     std::optional<float> debugBonus;          // start a saw bonus after this many seconds of game time
     std::optional<std::string> analyticsUrl;  // the analytics collector, over the settings file and environment
@@ -38,7 +37,7 @@ struct LaunchOptions {
     std::optional<std::string> adServer;  // a VAST ad tag URL ({unit} = the ad unit id) instead of the house network
     std::string adsLog;                   // empty: none; else the run's ad log
     std::optional<float> debugBooster;    // press the booster panel's button after this much game time
-    std::optional<float> debugComplete;   // clear the current field after this much game time
+    std::optional<float> debugComplete;   // clear what is left of the current field after this much game time
 };
 
 }  // namespace mf

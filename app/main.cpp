@@ -30,9 +30,6 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay-drag", o.autoplayDrag,
                  "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
     app.add_flag("--show-fps", o.showFps, "Start with the frame-rate label shown (F3 toggles it)");
-    app.add_option("--debug-clear", o.debugClear,
-                   "Mow the whole current field after S seconds of game time, so it completes (for screenshots)")
-        ->check(CLI::NonNegativeNumber);
     app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
         ->check(CLI::IsMember({"pause", "settings", "reset"}));
     app.add_option("--debug-bonus", o.debugBonus,
@@ -57,7 +54,10 @@ int main(int argc, char** argv) {
                    "After S seconds of game time press the booster panel's button, and again whenever it offers "
                    "one (key B presses it in a window)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--debug-complete", o.debugComplete, "After S seconds of game time clear the current field")
+    // One aid under both of the names it has gone by.
+    app.add_option("--debug-complete,--debug-clear", o.debugComplete,
+                   "After S seconds of game time mow what is left of the current field, so that it completes "
+                   "(for looking at the banner, the interstitial and the next field)")
         ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);

@@ -24,7 +24,7 @@ struct Loaded {
     std::vector<std::uint8_t> bytes;  // RGBA, top row first
 };
 
-Loaded loadPng(const std::filesystem::path& path) {
+Loaded LoadPng(const std::filesystem::path& path) {
     Loaded out;
     int comp = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> data(stbi_load(path.string().c_str(), &out.w, &out.h, &comp, 4),
@@ -33,77 +33,77 @@ Loaded loadPng(const std::filesystem::path& path) {
     return out;
 }
 
-bool yellow(Rgba c) { return c.r > 220 && c.g > 180 && c.b < 80; }
-bool orange(Rgba c) { return c.r > 220 && c.g > 90 && c.g < 170 && c.b < 60; }
-bool red(Rgba c) { return c.r > 200 && c.g < 80 && c.b < 80; }
-bool green(Rgba c) { return c.g > c.r + 30 && c.g > c.b + 30; }
-bool waterBlue(Rgba c) { return c.b > 180 && c.b > c.r + 60; }
-bool pink(Rgba c) { return c.r > 220 && c.b > 120 && c.g < c.b; }
+bool Yellow(Rgba c) { return c.r > 220 && c.g > 180 && c.b < 80; }
+bool Orange(Rgba c) { return c.r > 220 && c.g > 90 && c.g < 170 && c.b < 60; }
+bool Red(Rgba c) { return c.r > 200 && c.g < 80 && c.b < 80; }
+bool Green(Rgba c) { return c.g > c.r + 30 && c.g > c.b + 30; }
+bool WaterBlue(Rgba c) { return c.b > 180 && c.b > c.r + 60; }
+bool Pink(Rgba c) { return c.r > 220 && c.b > 120 && c.g < c.b; }
 
-int countSamples(const Picture& p, bool (*pred)(Rgba), int y0 = 0, int y1 = fieldtex::SIDE) {
+int CountSamples(const Picture& p, bool (*pred)(Rgba), int y0 = 0, int y1 = fieldtex::SIDE) {
     int n = 0;
     for (int y = y0; y < y1; y += STEP)
-        for (int x = 0; x < p.width(); x += STEP) n += pred(p.at(x, y)) ? 1 : 0;
+        for (int x = 0; x < p.Width(); x += STEP) n += pred(p.At(x, y)) ? 1 : 0;
     return n;
 }
 
 TEST(FieldShape, OnlyInteriorEdgeOrNothing) {
-    const Picture p = fieldtex::makeShape();
-    ASSERT_EQ(p.width(), 256);
-    ASSERT_EQ(p.height(), 256);
+    const Picture p = fieldtex::MakeShape();
+    ASSERT_EQ(p.Width(), 256);
+    ASSERT_EQ(p.Height(), 256);
     int present = 0;
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            const auto a = p.at(x, y).a;
+    for (int y = 0; y < p.Height(); ++y)
+        for (int x = 0; x < p.Width(); ++x) {
+            const auto a = p.At(x, y).a;
             ASSERT_TRUE(a == 0 || a == fieldtex::EDGE_ALPHA || a == fieldtex::INTERIOR_ALPHA)
                 << "alpha " << int(a) << " at " << x << "," << y;
             present += a > 0 ? 1 : 0;
         }
     EXPECT_GT(present, 256 * 256 * 3 / 4) << "the shape should fill most of the square";
-    EXPECT_EQ(p.at(128, 128).a, fieldtex::INTERIOR_ALPHA);
-    EXPECT_EQ(p.at(0, 0).a, 0);
-    EXPECT_EQ(p.at(255, 0).a, 0);
-    EXPECT_EQ(p.at(0, 255).a, 0);
-    EXPECT_EQ(p.at(255, 255).a, 0);
+    EXPECT_EQ(p.At(128, 128).a, fieldtex::INTERIOR_ALPHA);
+    EXPECT_EQ(p.At(0, 0).a, 0);
+    EXPECT_EQ(p.At(255, 0).a, 0);
+    EXPECT_EQ(p.At(0, 255).a, 0);
+    EXPECT_EQ(p.At(255, 255).a, 0);
 }
 
 TEST(FieldShape, InteriorBladesNeverTouchBareGround) {
-    const Picture p = fieldtex::makeShape();
+    const Picture p = fieldtex::MakeShape();
     int edgeBlades = 0;
-    for (int y = 0; y < p.height(); y += STEP)
-        for (int x = 0; x < p.width(); x += STEP) {
-            const auto a = p.at(x, y).a;
+    for (int y = 0; y < p.Height(); y += STEP)
+        for (int x = 0; x < p.Width(); x += STEP) {
+            const auto a = p.At(x, y).a;
             edgeBlades += a == fieldtex::EDGE_ALPHA ? 1 : 0;
             if (a != fieldtex::INTERIOR_ALPHA) continue;
             for (auto [dx, dy] : {std::pair{STEP, 0}, {-STEP, 0}, {0, STEP}, {0, -STEP}}) {
                 const int nx = x + dx, ny = y + dy;
-                ASSERT_TRUE(nx >= 0 && ny >= 0 && nx < p.width() && ny < p.height());
-                EXPECT_GT(p.at(nx, ny).a, 0) << "interior blade " << x << "," << y << " borders bare ground";
+                ASSERT_TRUE(nx >= 0 && ny >= 0 && nx < p.Width() && ny < p.Height());
+                EXPECT_GT(p.At(nx, ny).a, 0) << "interior blade " << x << "," << y << " borders bare ground";
             }
         }
     EXPECT_GT(edgeBlades, 4 * 100) << "the edge ring should run all the way round";
 }
 
 TEST(FieldShape, SymmetricAcrossBothAxes) {
-    const Picture p = fieldtex::makeShape();
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            ASSERT_EQ(p.at(x, y).a, p.at(p.width() - 1 - x, y).a) << x << "," << y;
-            ASSERT_EQ(p.at(x, y).a, p.at(x, p.height() - 1 - y).a) << x << "," << y;
+    const Picture p = fieldtex::MakeShape();
+    for (int y = 0; y < p.Height(); ++y)
+        for (int x = 0; x < p.Width(); ++x) {
+            ASSERT_EQ(p.At(x, y).a, p.At(p.Width() - 1 - x, y).a) << x << "," << y;
+            ASSERT_EQ(p.At(x, y).a, p.At(x, p.Height() - 1 - y).a) << x << "," << y;
         }
 }
 
 TEST(FieldIllustrations, OpaqueFullSizeAndDistinct) {
     std::vector<Picture> pictures;
-    for (const auto& t : fieldtex::fieldTextures()) {
+    for (const auto& t : fieldtex::FieldTextures()) {
         if (std::string(t.file) == "field_shape.png") continue;
         Picture p = t.make();
-        ASSERT_EQ(p.width(), 256) << t.file;
-        ASSERT_EQ(p.height(), 256) << t.file;
+        ASSERT_EQ(p.Width(), 256) << t.file;
+        ASSERT_EQ(p.Height(), 256) << t.file;
         std::set<std::tuple<int, int, int>> colours;
-        for (int y = 0; y < p.height(); ++y)
-            for (int x = 0; x < p.width(); ++x) {
-                const Rgba c = p.at(x, y);
+        for (int y = 0; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x) {
+                const Rgba c = p.At(x, y);
                 ASSERT_EQ(c.a, 255) << t.file << " at " << x << "," << y;
                 colours.insert({c.r, c.g, c.b});
             }
@@ -118,60 +118,60 @@ TEST(FieldIllustrations, OpaqueFullSizeAndDistinct) {
 }
 
 TEST(FieldIllustrations, FlowerStandsOnTheNearEdge) {
-    const Picture p = fieldtex::makeFlower();
+    const Picture p = fieldtex::MakeFlower();
     const int half = fieldtex::SIDE / 2;
-    EXPECT_GT(countSamples(p, yellow, half, 256), 3 * countSamples(p, yellow, 0, half))
+    EXPECT_GT(CountSamples(p, Yellow, half, 256), 3 * CountSamples(p, Yellow, 0, half))
         << "the yellow heart belongs in the far half";
-    EXPECT_GT(countSamples(p, pink), 400) << "petals should cover a good part of the field";
-    EXPECT_GT(countSamples(p, green, 0, half), 128 * 64 / 2) << "stem, leaves and lawn fill the near half";
+    EXPECT_GT(CountSamples(p, Pink), 400) << "petals should cover a good part of the field";
+    EXPECT_GT(CountSamples(p, Green, 0, half), 128 * 64 / 2) << "stem, leaves and lawn fill the near half";
 }
 
 TEST(FieldIllustrations, FishIsOrangeOnWater) {
-    const Picture p = fieldtex::makeFish();
-    EXPECT_TRUE(orange(p.at(140, 110)));
-    EXPECT_TRUE(waterBlue(p.at(128, 240)));
-    EXPECT_GT(countSamples(p, orange), 1500);
-    EXPECT_GT(countSamples(p, waterBlue), 4000);
+    const Picture p = fieldtex::MakeFish();
+    EXPECT_TRUE(Orange(p.At(140, 110)));
+    EXPECT_TRUE(WaterBlue(p.At(128, 240)));
+    EXPECT_GT(CountSamples(p, Orange), 1500);
+    EXPECT_GT(CountSamples(p, WaterBlue), 4000);
 }
 
 TEST(FieldIllustrations, RainbowArchesUpwards) {
-    const Picture p = fieldtex::makeRainbow();
+    const Picture p = fieldtex::MakeRainbow();
     const int half = fieldtex::SIDE / 2;
-    EXPECT_GT(countSamples(p, red, half, 256), 0);
-    EXPECT_GT(countSamples(p, red, half, 256), countSamples(p, red, 0, 48)) << "the arc rises from the near edge";
-    EXPECT_TRUE(green(p.at(128, 4))) << "ground at the near edge";
+    EXPECT_GT(CountSamples(p, Red, half, 256), 0);
+    EXPECT_GT(CountSamples(p, Red, half, 256), CountSamples(p, Red, 0, 48)) << "the arc rises from the near edge";
+    EXPECT_TRUE(Green(p.At(128, 4))) << "ground at the near edge";
 }
 
 TEST(FieldTextures, DrawingIsDeterministic) {
-    for (const auto& t : fieldtex::fieldTextures()) EXPECT_TRUE(t.make() == t.make()) << t.file;
+    for (const auto& t : fieldtex::FieldTextures()) EXPECT_TRUE(t.make() == t.make()) << t.file;
 }
 
 TEST(FieldTextures, PngIsWrittenUpright) {
-    const Picture p = fieldtex::makeFlower();
+    const Picture p = fieldtex::MakeFlower();
     const auto path = std::filesystem::path(::testing::TempDir()) / "field_textures_upright.png";
-    ASSERT_TRUE(fieldtex::writePng(p, path));
-    const Loaded img = loadPng(path);
+    ASSERT_TRUE(fieldtex::WritePng(p, path));
+    const Loaded img = LoadPng(path);
     std::filesystem::remove(path);
     ASSERT_EQ(img.w, 256);
     ASSERT_EQ(img.h, 256);
     // First file row is the picture's far edge (top when viewed).
     for (int x = 0; x < 256; ++x) {
-        const Rgba c = p.at(x, 255);
+        const Rgba c = p.At(x, 255);
         const std::uint8_t* f = &img.bytes[static_cast<std::size_t>(x) * 4];
         ASSERT_EQ(f[0], c.r);
         ASSERT_EQ(f[1], c.g);
         ASSERT_EQ(f[2], c.b);
     }
-    EXPECT_EQ(img.bytes, p.topRowFirstBytes());
+    EXPECT_EQ(img.bytes, p.TopRowFirstBytes());
 }
 
 // The game loads the committed files, not the generator; they must not drift apart.
 TEST(FieldTextures, CommittedFilesMatchTheGenerator) {
-    for (const auto& t : fieldtex::fieldTextures()) {
+    for (const auto& t : fieldtex::FieldTextures()) {
         const auto path = std::filesystem::path(FIELD_TEXTURE_DIR) / t.file;
-        const Loaded img = loadPng(path);
+        const Loaded img = LoadPng(path);
         ASSERT_FALSE(img.bytes.empty()) << "missing or unreadable " << path;
-        EXPECT_TRUE(img.bytes == t.make().topRowFirstBytes()) << path << " is stale: rebuild the field_textures target";
+        EXPECT_TRUE(img.bytes == t.make().TopRowFirstBytes()) << path << " is stale: rebuild the field_textures target";
     }
 }
 

@@ -7,11 +7,9 @@ field set-up refills at every reset; plates, lamps and weathervanes are part of 
 Carrots stand at z <= 20: a hopping carrot keeps its world z within 0..22.
 """
 
+import hud_scene
+from game_constants import LAYER_CUTTING, LAYER_OBSTACLE, LAYER_DEBRIS
 from scene_objects import obj as _obj
-
-LAYER_CUTTING = 10
-LAYER_OBSTACLE = 11
-LAYER_DEBRIS = 12
 
 OBJECT_MATERIAL = "materials/object.json"  # white: the shapes carry their own colours
 
@@ -127,11 +125,28 @@ def flying_saw():
                        components=_mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 900}}])])}
 
 
-def plate(root, name, position):
-    """A pressure plate in its rim, with a lamp beside it that lights up when a plate is pressed."""
+def plate_channel_names(sector_key, index):
+    """The names (under channels/) of one plate's own pair of channels. Its lamp answers only these,
+    so pressing a plate lights the lamp beside it and no other; the level's sounds answer them all."""
+    base = f"plates/{sector_key}_plate{index}"
+    return f"{base}_on", f"{base}_off"
+
+
+def all_plate_channel_names():
+    """(on, off) for every plate of every sector."""
+    return [plate_channel_names(key, i) for key, mix in MIX.items() for i in range(len(mix["plates"]))]
+
+
+def channels():
+    """The plate channel assets."""
+    return {f"channels/{name}.json": {"type": "VoidEvent"} for pair in all_plate_channel_names() for name in pair}
+
+
+def plate(root, name, position, channel_on, channel_off):
+    """A pressure plate in its rim, with a lamp beside it that lights up when this plate is pressed."""
+    on, off = f"channels/{channel_on}.json", f"channels/{channel_off}.json"
     return _obj(name, (position[0], 0.06, position[2]), layer=LAYER_OBSTACLE, components=[
-        {"type": "PlateSwitch", "fields": {"_switchHeight": 0.08, "_riseTime": 0.5,
-                                           "_plateOn": "channels/PlateOn.json", "_plateOff": "channels/PlateOff.json"}},
+        {"type": "PlateSwitch", "fields": {"_switchHeight": 0.08, "_riseTime": 0.5, "_plateOn": on, "_plateOff": off}},
         _box((1.6, 0.6, 1.6), (0, 0.2, 0), trigger=True)],
         children=[
             _obj("Plate", components=[], children=[
@@ -140,7 +155,7 @@ def plate(root, name, position):
             _obj("Lamp", (1.4, 0, 1.4), children=[
                 _obj("Pole", (0, 0.9, 0), scale=(0.08, 1.8, 0.08), components=_mesh("cylinder", "materials/vane.json")),
                 _obj("Bulb", (0, 1.9, 0), scale=(0.3, 0.3, 0.3), components=_mesh("cylinder", "materials/lamp.json")),
-                _flash("Light", (0, 2.1, 0), "channels/PlateOn.json", f"{root}/{name}/Lamp/Light", [1, 0.85, 0.4, 1])])])
+                _flash("Light", (0, 2.1, 0), on, f"{root}/{name}/Lamp/Light", [1, 0.85, 0.4, 1])])])
 
 
 def weathervane(position):
@@ -190,7 +205,7 @@ def sector_objects(root, sector_key):
                weathervane(mix["vane"])]
     if WITH_CRATES:
         objects.append(_placer("Crates", "templates/crate.json", mix["crates"]))
-    objects += [plate(root, f"Plate{i}", p) for i, p in enumerate(mix["plates"])]
+    objects += [plate(root, f"Plate{i}", p, *plate_channel_names(sector_key, i)) for i, p in enumerate(mix["plates"])]
     return objects
 
 
@@ -216,25 +231,25 @@ def bonus_point():
 
 
 def bonus_button():
-    """The saw-bonus button, bottom left: usable from 25 stars on; a press throws the saws and costs 25."""
-    def rect(size, anchor, position=(0, 0)):
-        return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(anchor),
-                                             "anchoredPosition": list(position), "sizeOffset": list(size)}}
-    label = lambda name, text, size, y: _obj(name, components=[
-        {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, y],
-                                      "sizeOffset": [0, 0]}},
-        {"type": "UIText", "fields": {"text": text, "fontSize": size, "horizontalAlignment": 1,
-                                      "verticalAlignment": 1, "wrap": False, "catchesPointer": False}}])
+    """The saw-bonus button, bottom left: usable from 25 stars on; a press throws the saws and costs 25.
+    A warm rounded panel (greyed out while it cannot be used) with a saw blade, "SAWS!" and the price
+    in stars, all from the HUD atlas."""
+    image, rect, text = hud_scene.image, hud_scene.rect, hud_scene.text
     return _obj("SawBonusButton", id="sawBonusButton", components=[
-        rect((150, 150), (0, 0), (24, 24)),
-        {"type": "UIImage", "fields": {"color": "#E0503AE6"}},
+        rect((150, 150), (0, 0), position=(24, 24)),
+        image("panel", "#E8642CF0", raycast=True, slice_border=22, slice_fraction=22 / 64),
         {"type": "UIButton", "fields": {
             "interactable": False,
-            "disabledColor": [0.6, 0.6, 0.6, 0.55],
+            "disabledColor": [0.45, 0.45, 0.45, 0.6],
             "onClick": [{"target": "bonus", "component": "SawBonus", "method": "Activate"},
                         {"target": "level", "component": "LevelManager", "method": "OnSawBonus", "argument": -25}]}},
         {"type": "UIBonusAvailable"},
         {"type": "IntListener", "fields": {
             "gameEvent": "channels/StarCollect.json",
             "eventResponse": [{"target": "sawBonusButton", "component": "UIBonusAvailable", "method": "OnStarCollect"}]}}],
-        children=[label("Title", "SAWS!", 38, 18), label("Price", "25 stars", 24, -34)])
+        children=[
+            _obj("Saw", components=[rect((78, 78), position=(0, 26)), image("saw")]),
+            _obj("Title", components=[rect((150, 40), position=(0, -26)), text("SAWS!", size=hud_scene.FONT_BODY)]),
+            _obj("PriceStar", components=[rect((30, 30), position=(-22, -54)), image("star")]),
+            _obj("Price", components=[rect((50, 30), (0.5, 0.5), pivot=(0, 0.5), position=(-4, -54)),
+                                      text("25", size=hud_scene.FONT_BODY, align=0)])])

@@ -12,12 +12,12 @@ namespace fieldtex {
 Picture::Picture(int width, int height, Rgba fill)
     : _width(width), _height(height), _pixels(static_cast<std::size_t>(width) * height, fill) {}
 
-std::vector<std::uint8_t> Picture::topRowFirstBytes() const {
+std::vector<std::uint8_t> Picture::TopRowFirstBytes() const {
     std::vector<std::uint8_t> bytes(_pixels.size() * 4);
     for (int row = 0; row < _height; ++row) {
         const int y = _height - 1 - row;
         for (int x = 0; x < _width; ++x) {
-            const Rgba c = at(x, y);
+            const Rgba c = At(x, y);
             std::uint8_t* out = &bytes[(static_cast<std::size_t>(row) * _width + x) * 4];
             out[0] = c.r;
             out[1] = c.g;
@@ -28,10 +28,10 @@ std::vector<std::uint8_t> Picture::topRowFirstBytes() const {
     return bytes;
 }
 
-bool writePng(const Picture& picture, const std::filesystem::path& path) {
-    const auto bytes = picture.topRowFirstBytes();
-    return stbi_write_png(path.string().c_str(), picture.width(), picture.height(), 4, bytes.data(),
-                          picture.width() * 4) != 0;
+bool WritePng(const Picture& picture, const std::filesystem::path& path) {
+    const auto bytes = picture.TopRowFirstBytes();
+    return stbi_write_png(path.string().c_str(), picture.Width(), picture.Height(), 4, bytes.data(),
+                          picture.Width() * 4) != 0;
 }
 
 namespace {
@@ -41,11 +41,11 @@ constexpr double CENTRE = SIDE / 2.0;
 
 // Inside tests, all in picture pixels with y up.
 
-auto disc(double cx, double cy, double r) {
+auto Disc(double cx, double cy, double r) {
     return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
 }
 
-auto annulus(double cx, double cy, double r0, double r1) {
+auto Annulus(double cx, double cy, double r0, double r1) {
     return [=](double x, double y) {
         const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
         return d2 >= r0 * r0 && d2 < r1 * r1;
@@ -53,7 +53,7 @@ auto annulus(double cx, double cy, double r0, double r1) {
 }
 
 // Ellipse with semi-axis a along the direction angleDeg (counter-clockwise from +x) and b across it.
-auto ellipse(double cx, double cy, double a, double b, double angleDeg) {
+auto Ellipse(double cx, double cy, double a, double b, double angleDeg) {
     const double c = std::cos(angleDeg * PI / 180.0), s = std::sin(angleDeg * PI / 180.0);
     return [=](double x, double y) {
         const double u = (x - cx) * c + (y - cy) * s;
@@ -62,7 +62,7 @@ auto ellipse(double cx, double cy, double a, double b, double angleDeg) {
     };
 }
 
-auto box(double x0, double y0, double x1, double y1) {
+auto Box(double x0, double y0, double x1, double y1) {
     return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
 }
 
@@ -71,7 +71,7 @@ struct Pt {
 };
 
 template <std::size_t N>
-auto polygon(std::array<Pt, N> pts) {
+auto Polygon(std::array<Pt, N> pts) {
     return [=](double x, double y) {
         bool inside = false;
         for (std::size_t i = 0, j = N - 1; i < N; j = i++) {
@@ -83,23 +83,23 @@ auto polygon(std::array<Pt, N> pts) {
 }
 
 template <class A, class B>
-auto both(A a, B b) {
+auto Both(A a, B b) {
     return [=](double x, double y) { return a(x, y) && b(x, y); };
 }
 
 // A cloud: a flat bottom under a few puffs.
-void paintCloud(Picture& p, double cx, double cy, double scale, Rgba c) {
-    p.paint(c, disc(cx - 22 * scale, cy + 2 * scale, 15 * scale));
-    p.paint(c, disc(cx, cy + 10 * scale, 21 * scale));
-    p.paint(c, disc(cx + 22 * scale, cy + 3 * scale, 15 * scale));
-    p.paint(c, box(cx - 22 * scale, cy - 12 * scale, cx + 22 * scale, cy + 4 * scale));
-    p.paint(c, disc(cx - 22 * scale, cy - 1 * scale, 11 * scale));
-    p.paint(c, disc(cx + 22 * scale, cy - 1 * scale, 11 * scale));
+void PaintCloud(Picture& p, double cx, double cy, double scale, Rgba c) {
+    p.Paint(c, Disc(cx - 22 * scale, cy + 2 * scale, 15 * scale));
+    p.Paint(c, Disc(cx, cy + 10 * scale, 21 * scale));
+    p.Paint(c, Disc(cx + 22 * scale, cy + 3 * scale, 15 * scale));
+    p.Paint(c, Box(cx - 22 * scale, cy - 12 * scale, cx + 22 * scale, cy + 4 * scale));
+    p.Paint(c, Disc(cx - 22 * scale, cy - 1 * scale, 11 * scale));
+    p.Paint(c, Disc(cx + 22 * scale, cy - 1 * scale, 11 * scale));
 }
 
 }  // namespace
 
-Picture makeShape() {
+Picture MakeShape() {
     // A superellipse rather than a circle: the field stays almost square so a row of blades runs
     // nearly edge to edge, yet the corners are soft. The ring has to be at least two blades (four
     // pixels) wide so no interior blade ever sits next to bare ground at blade resolution.
@@ -114,15 +114,15 @@ Picture makeShape() {
             const double dx = std::abs(x + 0.5 - CENTRE), dy = std::abs(y + 0.5 - CENTRE);
             const double r = std::pow(std::pow(dx, EXPONENT) + std::pow(dy, EXPONENT), 1.0 / EXPONENT);
             if (r <= OUTER - RING)
-                p.set(x, y, interior);
+                p.Set(x, y, interior);
             else if (r <= OUTER)
-                p.set(x, y, edge);
+                p.Set(x, y, edge);
         }
     }
     return p;
 }
 
-Picture makeFlower() {
+Picture MakeFlower() {
     const Rgba grass{128, 204, 84};
     const Rgba stem{36, 122, 46};
     const Rgba leaf{52, 154, 58};
@@ -138,35 +138,35 @@ Picture makeFlower() {
     // Little daisies in the lawn so the background is not a flat sheet.
     constexpr std::array<Pt, 7> daisies{{{52, 40}, {200, 34}, {40, 150}, {222, 132}, {68, 210}, {196, 222}, {226, 70}}};
     for (const Pt d : daisies) {
-        p.paint(daisy, disc(d.x, d.y, 6));
-        p.paint(heart, disc(d.x, d.y, 2.5));
+        p.Paint(daisy, Disc(d.x, d.y, 6));
+        p.Paint(heart, Disc(d.x, d.y, 2.5));
     }
 
     // A gently swaying stem from the near edge up to the head.
-    p.paint(stem,
+    p.Paint(stem,
             [](double x, double y) { return y > 6 && y < 160 && std::abs(x - (128 + 7 * std::sin(y / 26.0))) < 6.5; });
-    p.paint(leaf, ellipse(94, 72, 38, 15, 155));
-    p.paint(leaf, ellipse(164, 102, 38, 15, 25));
-    p.paint(vein, both(ellipse(94, 72, 33, 2.2, 155), ellipse(94, 72, 38, 15, 155)));
-    p.paint(vein, both(ellipse(164, 102, 33, 2.2, 25), ellipse(164, 102, 38, 15, 25)));
+    p.Paint(leaf, Ellipse(94, 72, 38, 15, 155));
+    p.Paint(leaf, Ellipse(164, 102, 38, 15, 25));
+    p.Paint(vein, Both(Ellipse(94, 72, 33, 2.2, 155), Ellipse(94, 72, 38, 15, 155)));
+    p.Paint(vein, Both(Ellipse(164, 102, 33, 2.2, 25), Ellipse(164, 102, 38, 15, 25)));
 
     constexpr double hx = 128, hy = 160;
     for (int k = 0; k < 8; ++k) {
         const double a = k * 45.0 + 22.5;
         const double c = std::cos(a * PI / 180.0), s = std::sin(a * PI / 180.0);
-        p.paint(petal, ellipse(hx + 42 * c, hy + 42 * s, 33, 18, a));
-        p.paint(petalLight, ellipse(hx + 48 * c, hy + 48 * s, 17, 6, a));
+        p.Paint(petal, Ellipse(hx + 42 * c, hy + 42 * s, 33, 18, a));
+        p.Paint(petalLight, Ellipse(hx + 48 * c, hy + 48 * s, 17, 6, a));
     }
-    p.paint(rim, disc(hx, hy, 31));
-    p.paint(heart, disc(hx, hy, 25));
+    p.Paint(rim, Disc(hx, hy, 31));
+    p.Paint(heart, Disc(hx, hy, 25));
     for (int k = 0; k < 6; ++k) {
         const double a = k * 60.0 * PI / 180.0;
-        p.paint(rim, disc(hx + 13 * std::cos(a), hy + 13 * std::sin(a), 3.2));
+        p.Paint(rim, Disc(hx + 13 * std::cos(a), hy + 13 * std::sin(a), 3.2));
     }
     return p;
 }
 
-Picture makeFish() {
+Picture MakeFish() {
     const Rgba water{38, 140, 222};
     const Rgba wave{104, 188, 246};
     const Rgba sand{240, 212, 132};
@@ -180,45 +180,45 @@ Picture makeFish() {
     Picture p(SIDE, SIDE, water);
 
     for (const double wy : {44.0, 214.0, 236.0})
-        p.paint(wave, [wy](double x, double y) { return std::abs(y - (wy + 5 * std::sin(x / 18.0 + wy))) < 2.5; });
-    p.paint(sand, [](double x, double y) { return y < 26 + 5 * std::sin(x / 23.0); });
+        p.Paint(wave, [wy](double x, double y) { return std::abs(y - (wy + 5 * std::sin(x / 18.0 + wy))) < 2.5; });
+    p.Paint(sand, [](double x, double y) { return y < 26 + 5 * std::sin(x / 23.0); });
     for (const Pt w : std::array<Pt, 4>{{{48, 64}, {62, 48}, {198, 80}, {220, 62}}})
-        p.paint(weed, [w](double x, double y) {
+        p.Paint(weed, [w](double x, double y) {
             return y < w.y && std::abs(x - (w.x + 6 * std::sin(y / 12.0 + w.x))) < 4.5;
         });
 
     // The fish swims to the right; fins and tail go down first so the body overlaps their roots.
     constexpr double bx = 138, by = 126, ba = 80, bb = 50;
-    const auto inBody = ellipse(bx, by, ba, bb, 0);
-    p.paint(black, polygon(std::array<Pt, 4>{{{78, 126}, {18, 186}, {40, 126}, {18, 66}}}));
-    p.paint(fin, polygon(std::array<Pt, 4>{{{72, 126}, {24, 176}, {46, 126}, {24, 76}}}));
-    p.paint(black, ellipse(128, 170, 40, 27, -8));
-    p.paint(fin, ellipse(128, 169, 35, 22, -8));
-    p.paint(black, ellipse(122, 70, 26, 17, -20));
-    p.paint(fin, ellipse(122, 72, 21, 12, -20));
-    p.paint(black, ellipse(bx, by, ba + 4, bb + 4, 0));
-    p.paint(body, inBody);
+    const auto inBody = Ellipse(bx, by, ba, bb, 0);
+    p.Paint(black, Polygon(std::array<Pt, 4>{{{78, 126}, {18, 186}, {40, 126}, {18, 66}}}));
+    p.Paint(fin, Polygon(std::array<Pt, 4>{{{72, 126}, {24, 176}, {46, 126}, {24, 76}}}));
+    p.Paint(black, Ellipse(128, 170, 40, 27, -8));
+    p.Paint(fin, Ellipse(128, 169, 35, 22, -8));
+    p.Paint(black, Ellipse(122, 70, 26, 17, -20));
+    p.Paint(fin, Ellipse(122, 72, 21, 12, -20));
+    p.Paint(black, Ellipse(bx, by, ba + 4, bb + 4, 0));
+    p.Paint(body, inBody);
 
     // Clownfish bands: white with black edges, bowed towards the head.
     for (const double sx : {112.0, 168.0}) {
         const double rcx = sx - 110;
-        p.paint(black, both(inBody, annulus(rcx, by, 110 - 12, 110 + 12)));
-        p.paint(white, both(inBody, annulus(rcx, by, 110 - 8, 110 + 8)));
+        p.Paint(black, Both(inBody, Annulus(rcx, by, 110 - 12, 110 + 12)));
+        p.Paint(white, Both(inBody, Annulus(rcx, by, 110 - 8, 110 + 8)));
     }
-    p.paint(fin, ellipse(150, 106, 17, 9, -28));
+    p.Paint(fin, Ellipse(150, 106, 17, 9, -28));
 
-    p.paint(white, disc(194, 136, 12));
-    p.paint(black, disc(197, 136, 6.5));
-    p.paint(white, disc(199, 139, 2));
-    p.paint(black, ellipse(213, 114, 7, 2.5, 30));
+    p.Paint(white, Disc(194, 136, 12));
+    p.Paint(black, Disc(197, 136, 6.5));
+    p.Paint(white, Disc(199, 139, 2));
+    p.Paint(black, Ellipse(213, 114, 7, 2.5, 30));
 
-    p.paint(bubble, disc(226, 160, 7));
-    p.paint(bubble, disc(214, 186, 5.5));
-    p.paint(bubble, disc(228, 206, 4.5));
+    p.Paint(bubble, Disc(226, 160, 7));
+    p.Paint(bubble, Disc(214, 186, 5.5));
+    p.Paint(bubble, Disc(228, 206, 4.5));
     return p;
 }
 
-Picture makeRainbow() {
+Picture MakeRainbow() {
     const Rgba sky{146, 212, 255};
     const Rgba hills{96, 196, 78};
     const Rgba cloud{255, 255, 255};
@@ -230,33 +230,33 @@ Picture makeRainbow() {
     Picture p(SIDE, SIDE, sky);
 
     constexpr double sx = 194, sy = 196;
-    p.paint(ray, [](double x, double y) {
+    p.Paint(ray, [](double x, double y) {
         const double dx = x - sx, dy = y - sy, d = std::hypot(dx, dy);
         if (d < 28 || d > 38) return false;
         const double deg = std::atan2(dy, dx) * 180.0 / PI + 360.0;
         return std::fmod(deg, 45.0) < 12.0 || std::fmod(deg, 45.0) > 33.0;
     });
-    p.paint(sun, disc(sx, sy, 23));
+    p.Paint(sun, Disc(sx, sy, 23));
 
     // Arcs stand on the near edge's horizon with red outermost, as in the sky.
     constexpr double cx = 128, cy = 52, outer = 112, band = 12;
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const double r1 = outer - band * i, r0 = r1 - band;
-        p.paint(bands[i], both(annulus(cx, cy, r0, r1), box(0, cy, SIDE, SIDE)));
+        p.Paint(bands[i], Both(Annulus(cx, cy, r0, r1), Box(0, cy, SIDE, SIDE)));
     }
 
-    p.paint(hills, [](double x, double y) { return y < 46 + 9 * std::sin(x / 34.0 + 0.6); });
-    paintCloud(p, 58, 56, 1.0, cloud);
-    paintCloud(p, 198, 56, 1.0, cloud);
-    paintCloud(p, 78, 196, 0.8, cloud);
+    p.Paint(hills, [](double x, double y) { return y < 46 + 9 * std::sin(x / 34.0 + 0.6); });
+    PaintCloud(p, 58, 56, 1.0, cloud);
+    PaintCloud(p, 198, 56, 1.0, cloud);
+    PaintCloud(p, 78, 196, 0.8, cloud);
     return p;
 }
 
-std::span<const FieldTexture> fieldTextures() {
-    static constexpr std::array<FieldTexture, 4> ALL{{{"field_shape.png", &makeShape},
-                                                      {"field_flower.png", &makeFlower},
-                                                      {"field_fish.png", &makeFish},
-                                                      {"field_rainbow.png", &makeRainbow}}};
+std::span<const FieldTexture> FieldTextures() {
+    static constexpr std::array<FieldTexture, 4> ALL{{{"field_shape.png", &MakeShape},
+                                                      {"field_flower.png", &MakeFlower},
+                                                      {"field_fish.png", &MakeFish},
+                                                      {"field_rainbow.png", &MakeRainbow}}};
     return ALL;
 }
 

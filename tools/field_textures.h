@@ -24,23 +24,23 @@ class Picture {
 public:
     Picture(int width, int height, Rgba fill);
 
-    int width() const { return _width; }
-    int height() const { return _height; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
     // y counts from the bottom row.
-    Rgba at(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
-    void set(int x, int y, Rgba c) { _pixels[static_cast<std::size_t>(y) * _width + x] = c; }
+    Rgba At(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
+    void Set(int x, int y, Rgba c) { _pixels[static_cast<std::size_t>(y) * _width + x] = c; }
 
     // Paints every pixel whose centre satisfies inside(x, y). No blending on purpose: each blade takes
     // one texel, and a half-mixed edge colour would just read as a dirty blade.
     template <class Inside>
-    void paint(Rgba c, Inside inside) {
+    void Paint(Rgba c, Inside inside) {
         for (int y = 0; y < _height; ++y)
             for (int x = 0; x < _width; ++x)
-                if (inside(x + 0.5, y + 0.5)) set(x, y, c);
+                if (inside(x + 0.5, y + 0.5)) Set(x, y, c);
     }
 
     // RGBA bytes with the top row first, as image files store them.
-    std::vector<std::uint8_t> topRowFirstBytes() const;
+    std::vector<std::uint8_t> TopRowFirstBytes() const;
 
     friend bool operator==(const Picture&, const Picture&) = default;
 
@@ -54,10 +54,10 @@ private:
 inline constexpr std::uint8_t INTERIOR_ALPHA = 255;
 inline constexpr std::uint8_t EDGE_ALPHA = 128;
 
-Picture makeShape();
-Picture makeFlower();
-Picture makeFish();
-Picture makeRainbow();
+Picture MakeShape();
+Picture MakeFlower();
+Picture MakeFish();
+Picture MakeRainbow();
 
 struct FieldTexture {
     std::string_view file;
@@ -65,9 +65,9 @@ struct FieldTexture {
 };
 
 // Every texture the tool writes, by file name inside assets/textures/.
-std::span<const FieldTexture> fieldTextures();
+std::span<const FieldTexture> FieldTextures();
 
 // Writes the picture upright (top row first); false if the file could not be written.
-bool writePng(const Picture& picture, const std::filesystem::path& path);
+bool WritePng(const Picture& picture, const std::filesystem::path& path);
 
 }  // namespace fieldtex

@@ -4,6 +4,8 @@ that fly when cut, a grass volume over all of the grass and a closed start area.
 make_scene_assets.py.
 """
 
+from game_constants import DOOR_SHIFT
+
 # Saws: the growth per frame is the drop of the grass fraction times this times the frame time, so
 # over a whole field at 60 frames a second the saw grows by about 48 / 60 = 0.8 (1 -> 1.8); the
 # character caps it at 2 and each obstacle hit takes 0.1 off.
@@ -26,8 +28,10 @@ FENCE_KNOCK = {"_force": 16.0, "posValue": 0.2, "rotValue": 1.2}
 PUSH_SPHERE_POSITION = (0, 0.3, 2.9)
 PUSH_SPHERE_SCALE = (3.2, 3.2, 3.2)
 
-# The moved-back entry border of the start field stands at x = -8.1; the side hedges reach behind it.
-HEDGE_BACK = -9.0
+# A sector's entry border stands on the path just before its field; while the door is open it stands
+# the door shift further back (x = -8.1), and the side hedges reach 0.9 behind that.
+ENTRY_BORDER_X = -1
+HEDGE_BACK = round(ENTRY_BORDER_X - DOOR_SHIFT - 0.9, 4)
 
 
 def scraps_remover():

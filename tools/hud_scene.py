@@ -92,14 +92,16 @@ def grass_bar():
 # ---- top right -------------------------------------------------------------------------------
 
 def counter(name, ident, icon, channel, y):
+    """The icon, then the number written from its left, so a longer number grows away from the icon
+    (room for four digits in the panel)."""
     return obj(name, id=ident, components=[
-        rect((190, 60), anchor=(1, 1), position=(-18, y)),
+        rect((220, 60), anchor=(1, 1), position=(-18, y)),
         image("panel", "#00000055", slice_border=22, slice_fraction=22 / 64),
         {"type": "UICollectableCounter"},
         int_listener(channel, ident, "UICollectableCounter", "OnCollected")],
-        children=[obj("Icon", components=[rect((56, 56), anchor=(0, 0.5), position=(34, 2)), image(icon)]),
-                  obj("Label", components=[rect((120, 56), anchor=(1, 0.5), position=(-70, 0)),
-                                           text("", align=2)])])
+        children=[obj("Icon", components=[rect((56, 56), anchor=(0, 0.5), position=(14, 2)), image(icon)]),
+                  obj("Label", components=[rect((134, 56), anchor=(0, 0.5), position=(76, 0)),
+                                           text("", align=0)])])
 
 
 # ---- centre: banner and dialogue ---------------------------------------------------------------

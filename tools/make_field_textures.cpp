@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
         return 1;
     }
-    for (const auto& texture : fieldtex::fieldTextures()) {
+    for (const auto& texture : fieldtex::FieldTextures()) {
         const auto path = dir / texture.file;
-        if (!fieldtex::writePng(texture.make(), path)) {
+        if (!fieldtex::WritePng(texture.make(), path)) {
             std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             return 1;
         }

@@ -9,7 +9,7 @@ The outputs are committed; the game never runs this script.
 Layout of a sector (x along the chain, z across; the sector root sits at the field's near corner):
 the grass covers x 0..40, z 0..40; a 4-unit path follows before the next sector's root (the anchor,
 child 0, at x = 44). The entry border stands on the path just before the field (x = -1) and is moved
-7.1 units back into the previous field once the player is in; the exit border stands on the path
+back into the previous field by the door shift once the player is in; the exit border stands on the path
 after the field (x = 42). Side hedges close the sector along z.
 """
 
@@ -18,6 +18,8 @@ import math
 import os
 
 import field_objects
+from game_constants import (LAYER_DEFAULT, LAYER_CUTTING, LAYER_OBSTACLE, LAYER_DEBRIS, LAYER_PUSH,
+                            FIELD_LENGTH)
 from scene_objects import obj
 import hud_scene
 import menu_assets
@@ -28,16 +30,10 @@ import ads_assets
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
-LAYER_DEFAULT = 0
-LAYER_CUTTING = 10
-LAYER_OBSTACLE = 11
-LAYER_DEBRIS = 12
-LAYER_PUSH = 13
-
 SECTOR_LENGTH = 44.0
 # Cameras that show the game leave out the push-map layer, which only the field cameras draw.
 ALL_BUT_PUSH_LAYER = ~(1 << LAYER_PUSH)
-FIELD = 40.0
+FIELD = FIELD_LENGTH
 
 
 def write(rel, data):
@@ -102,9 +98,9 @@ def write_shared():
 
     for name in ["FieldCompleted", "StarCollect", "VegetableCollect"]:
         write(f"channels/{name}.json", {"type": "IntEvent"})
-    # Effect channels: obstacles, crates, carrots and plates raise them; the game sounds answer.
-    for name in ["SawShrink", "FenceCut", "WoodCut", "CeramicCut", "CrateCrush", "Slicing", "Assembly",
-                 "PlateOn", "PlateOff"]:
+    # Effect channels: obstacles, crates and carrots raise them; the game sounds answer. (Each plate
+    # has channels of its own, from field_objects.)
+    for name in ["SawShrink", "FenceCut", "WoodCut", "CeramicCut", "CrateCrush", "Slicing", "Assembly"]:
         write(f"channels/{name}.json", {"type": "VoidEvent"})
     write("channels/Booster.json", {"type": "BoolEvent"})
 
@@ -203,7 +199,7 @@ def sector(name, rows, groups):
             components=mesh("quad", "materials/ground.json") + [box_collider((1, 1, 1), (0, -0.5, 0))]),
         obj("Path", (FIELD + 2, -0.01, FIELD / 2), scale=(4, 1, FIELD + 4),
             components=mesh("quad", "materials/path.json")),
-        wall("EntryBorder", (-1, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
+        wall("EntryBorder", (field_tuning.ENTRY_BORDER_X, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
         wall("ExitBorder", (FIELD + 2, 0.6, FIELD / 2), (0.6, 1.2, FIELD + 4)),
         wall("HedgeNear", (hedge_x, 0.6, -1.2), (hedge_length, 1.2, 1.0)),
         wall("HedgeFar", (hedge_x, 0.6, FIELD + 1.2), (hedge_length, 1.2, 1.0)),
@@ -239,7 +235,8 @@ def write_sectors():
     for name, rows in layouts.items():
         title = "Sector" + name[-1].upper()
         write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name]), name))
-    for path, data in list(field_objects.materials().items()) + list(field_objects.templates().items()):
+    for path, data in (list(field_objects.materials().items()) + list(field_objects.templates().items()) +
+                       list(field_objects.channels().items())):
         write(path, data)
 
 

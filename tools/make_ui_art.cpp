@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
     constexpr int SIDE = 512;
     uiart::Picture atlas(SIDE, SIDE);
     std::vector<uiart::Placed> placed;
-    if (!uiart::pack(uiart::hudSprites(), SIDE, atlas, placed)) {
+    if (!uiart::Pack(uiart::HudSprites(), SIDE, atlas, placed)) {
         std::fprintf(stderr, "the HUD sprites do not fit a %d-pixel atlas\n", SIDE);
         return 1;
     }
-    if (!uiart::writePng(atlas, dir / "hud.png") || !uiart::writeTable(placed, SIDE, dir / "hud_atlas.json") ||
-        !uiart::writePng(uiart::particleSprite(), dir / "particle.png")) {
+    if (!uiart::WritePng(atlas, dir / "hud.png") || !uiart::WriteTable(placed, SIDE, dir / "hud_atlas.json") ||
+        !uiart::WritePng(uiart::ParticleSprite(), dir / "particle.png")) {
         std::fprintf(stderr, "cannot write into %s\n", dir.string().c_str());
         return 1;
     }

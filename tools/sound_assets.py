@@ -1,6 +1,8 @@
 """The game's clip sets (assets/sounds/sets/*.json) and the sound objects of the main scene. Imported
 by make_scene_assets.py; the WAVs themselves come from tools/make_sounds.cpp."""
 
+import field_objects
+
 SETS = "sounds/sets/"
 
 
@@ -46,8 +48,10 @@ def level_sounds(listener):
         fields[field] = f"{SETS}{name}.json"
     wiring = [("SawShrink", "OnSawShrink"), ("FieldCompleted", "OnLevelClear"), ("Slicing", "OnSlice"),
               ("Assembly", "OnAssembly"), ("FenceCut", "OnFenceCut"), ("WoodCut", "OnWoodCut"),
-              ("CeramicCut", "OnCeramicCut"), ("CrateCrush", "OnCrateCrush"), ("PlateOn", "OnPlateOn"),
-              ("PlateOff", "OnPlateOff")]
+              ("CeramicCut", "OnCeramicCut"), ("CrateCrush", "OnCrateCrush")]
+    # every plate has channels of its own (for its lamp); each one's press and release is heard
+    for on, off in field_objects.all_plate_channel_names():
+        wiring += [(on, "OnPlateOn"), (off, "OnPlateOff")]
     return {"name": "LevelSounds", "position": [0, 0, 0], "id": "levelsounds", "components": [
         {"type": "LevelSoundsHandler", "fields": fields}] +
         [listener(channel, "levelsounds", "LevelSoundsHandler", method) for channel, method in wiring]}

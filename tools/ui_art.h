@@ -19,14 +19,14 @@ struct Rgba {
 class Picture {
 public:
     Picture(int width, int height);
-    int width() const { return _width; }
-    int height() const { return _height; }
-    Rgba at(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
-    void set(int x, int y, Rgba c) { _pixels[static_cast<std::size_t>(y) * _width + x] = c; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    Rgba At(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
+    void Set(int x, int y, Rgba c) { _pixels[static_cast<std::size_t>(y) * _width + x] = c; }
     // Paints `c` over the pixel with coverage `cover` (0..1), the usual "over" blend.
-    void blend(int x, int y, Rgba c, float cover);
+    void Blend(int x, int y, Rgba c, float cover);
     // Copies another picture in at (x, y).
-    void paste(const Picture& p, int x, int y);
+    void Paste(const Picture& p, int x, int y);
 
 private:
     int _width, _height;
@@ -39,13 +39,13 @@ struct Sprite {
 };
 
 // Sprite families.
-std::vector<Sprite> joystickSprites();
-std::vector<Sprite> barSprites();
-std::vector<Sprite> iconSprites();
-std::vector<Sprite> bannerSprites();
+std::vector<Sprite> JoystickSprites();
+std::vector<Sprite> BarSprites();
+std::vector<Sprite> IconSprites();
+std::vector<Sprite> BannerSprites();
 
 // Every sprite of the HUD atlas, in packing order.
-std::vector<Sprite> hudSprites();
+std::vector<Sprite> HudSprites();
 
 struct Placed {
     std::string name;
@@ -54,13 +54,13 @@ struct Placed {
 
 // Packs sprites (tallest first) into rows of a square atlas of `side` pixels, 2 pixels apart; false when they do
 // not fit.
-bool pack(const std::vector<Sprite>& sprites, int side, Picture& atlas, std::vector<Placed>& placed);
+bool Pack(const std::vector<Sprite>& sprites, int side, Picture& atlas, std::vector<Placed>& placed);
 
 // The soft round particle sprite (white, alpha falling off towards the rim).
-Picture particleSprite();
+Picture ParticleSprite();
 
-bool writePng(const Picture& picture, const std::filesystem::path& path);
+bool WritePng(const Picture& picture, const std::filesystem::path& path);
 // The sprite table: name -> uv rectangle (x, y, width, height in texture coordinates).
-bool writeTable(const std::vector<Placed>& placed, int side, const std::filesystem::path& path);
+bool WriteTable(const std::vector<Placed>& placed, int side, const std::filesystem::path& path);
 
 }  // namespace uiart

@@ -34,7 +34,8 @@ public:
     void Play();
     // Stops the clip and every one-shot of this source.
     void Stop();
-    // Whether the clip that Play() started is still sounding (one-shots do not count).
+    // Whether the clip that Play() started is still sounding (one-shots do not count); a clip held
+    // while game time stands still is not sounding.
     bool IsPlaying() const;
     // Plays `oneShot` once on top of whatever this source plays, at volume x volumeScale; several
     // one-shots overlap without cutting each other or the clip.

@@ -199,7 +199,8 @@ void AudioSystem::StopSource(AudioSource& source) {
 }
 
 bool AudioSystem::IsVoicePlaying(int index) const {
-    return index >= 0 && index < VoiceCapacity() && _voices[index].kind != VoiceKind::Free && !Finished(_voices[index]);
+    return !_held && index >= 0 && index < VoiceCapacity() && _voices[index].kind != VoiceKind::Free &&
+           !Finished(_voices[index]);
 }
 
 int AudioSystem::Acquire() {
@@ -243,6 +244,8 @@ void AudioSystem::Start(int index) {
         alSourcei(v.source, AL_DIRECT_CHANNELS_SOFT, v.clip->Channels() == 2 ? AL_TRUE : AL_FALSE);
     Apply(v);
     alSourcePlay(v.source);
+    // Started while time stands still: it waits with the others and begins when time runs again.
+    if (_held) alSourcePause(v.source);
 }
 
 void AudioSystem::Release(int index) {
@@ -315,17 +318,29 @@ void AudioSystem::RenderSamples(std::span<float> out) {
     _device->renderSamples(_device->device, out.data(), static_cast<ALCsizei>(out.size() / 2));
 }
 
+void AudioSystem::Hold(const Voice& v) const {
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (_held && state == AL_PLAYING)
+        alSourcePause(v.source);
+    else if (!_held && state == AL_PAUSED)
+        alSourcePlay(v.source);
+}
+
 void AudioSystem::Render() {
     MakeCurrent();
     const Time& time = _scene.GetTime();
+    _held = time.scale <= 0;
     for (int i = 0; i < VoiceCapacity(); ++i) {
         Voice& v = _voices[i];
         if (v.kind == VoiceKind::Free) continue;
-        if (!_device && v.startFrame < time.frameCount) v.played += time.unscaledFrameTime;
-        if (Finished(v))
+        if (!_device && !_held && v.startFrame < time.frameCount) v.played += time.unscaledFrameTime;
+        if (Finished(v)) {
             Release(i);
-        else if (_device)
+        } else if (_device) {
             Apply(v);
+            Hold(v);
+        }
     }
 }
 

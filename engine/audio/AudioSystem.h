@@ -9,6 +9,9 @@
 // - Voices are made once; playing never allocates. When every voice is busy, a new sound takes the
 //   voice of the oldest one-shot or point sound; the clips that sources Play() are never cut.
 // - Gains are clamped to 0..1. Sounds fade with inverse distance past their minimum distance.
+// - While game time stands still (time scale 0: a menu or an ad is up) every sound holds where it
+//   is, sounds started meanwhile wait with them, and all carry on when time runs again. Silent
+//   voices count no time while held.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +72,8 @@ public:
     const ListenerPose& Listener() const { return _scene.Listener(); }
     int VoiceCapacity() const { return static_cast<int>(_voices.size()); }
     int VoicesInUse() const;
+    // Whether the sounds are held because game time stands still (as of the last Render).
+    bool Held() const { return _held; }
 
     // Loopback backend only (otherwise `out` is filled with silence): mixes the next out.size() / 2
     // stereo frames, interleaved left, right.
@@ -109,6 +114,8 @@ private:
     void Release(int index);
     bool Finished(const Voice& v) const;
     void Apply(const Voice& v) const;
+    // Holds or releases a device voice to match _held.
+    void Hold(const Voice& v) const;
     unsigned BufferOf(AudioClip& clip);
     void MakeCurrent() const;
 
@@ -122,6 +129,7 @@ private:
     uint64_t _nextSerial = 1;
     bool _warnedFull = false;
     float _masterVolume = 1;
+    bool _held = false;
 };
 
 }  // namespace mf

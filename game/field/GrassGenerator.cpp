@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/Layers.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
 #include "game/field/LODHandler.h"
@@ -17,8 +18,8 @@ namespace mf {
 namespace {
 constexpr int N = FieldParams::TEXTURE_SIZE;
 constexpr float L = FieldParams::MAX_FIELD_LENGTH;
-// Layer 13 holds the pushers the field camera draws into the push map.
-constexpr int PUSH_MAP_LAYER_MASK = 1 << 13;
+// The field camera draws only the pushers into the push map.
+constexpr int PUSH_MAP_LAYER_MASK = 1 << GameLayers::PUSH;
 // Blades near the far corner always stay in the reduced mesh; beyond, only bands survive.
 constexpr Vec3 LOD_CENTRE{L, 0, L};
 constexpr float LOD_KEEP_DISTANCE = 18.0f;

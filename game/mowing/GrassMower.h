@@ -9,6 +9,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/Component.h"
+#include "game/core/Layers.h"
 
 namespace mf {
 
@@ -19,8 +20,8 @@ class GrassMower : public Component {
     MF_TYPE(GrassMower)
 public:
     // Cutter colliders live on this physics layer; the blade test sees nothing else.
-    static constexpr int CUTTING_LAYER = 10;
-    static constexpr uint32_t CUTTING_LAYER_MASK = 1u << CUTTING_LAYER;
+    static constexpr int CUTTING_LAYER = GameLayers::CUTTING;
+    static constexpr uint32_t CUTTING_LAYER_MASK = GameLayers::Mask(CUTTING_LAYER);
     // A blade is cut when a cutter crosses the vertical segment from this far below to this far
     // above its base.
     static constexpr float REACH = 5;

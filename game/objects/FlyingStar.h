@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/core/GameEvent.h"
+#include "game/core/Layers.h"
 
 namespace mf {
 
@@ -21,7 +22,7 @@ class FlyingStar : public Component {
     MF_TYPE(FlyingStar)
 public:
     // The visual is drawn on this layer while it flies to the counter.
-    static constexpr int FLIGHT_LAYER = 14;
+    static constexpr int FLIGHT_LAYER = GameLayers::COLLECTABLES;
     static constexpr float FLIGHT_TIME = 1.0f;
     static constexpr float MIN_PAUSE = 0.7f;
     static constexpr float EXTRA_PAUSE = 0.5f;

@@ -16,6 +16,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameEvent.h"
+#include "game/core/Layers.h"
 
 namespace mf {
 
@@ -28,7 +29,8 @@ public:
     static constexpr float MAX_Z = 22.0f;
     // A cut slice is lifted this much above the slice that replaces it.
     static constexpr float SLICE_LIFT = 0.4f;
-    static constexpr int LAYER_COLLECTABLES = 14;
+    // Slices fly into the vegetable counter on this layer.
+    static constexpr int LAYER_COLLECTABLES = GameLayers::COLLECTABLES;
 
     void OnStart() override;
     // A cutter (an object with a GrassMower) in the trigger slices, at most once per cooldown.

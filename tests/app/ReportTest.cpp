@@ -1,4 +1,5 @@
 #include "app/Report.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ TEST(RunReport, WritesEveryFigureAsJsonWithWholeNumbersKeptWhole) {
 TEST(RunReport, WritesToAFileAndSaysWhenItCannot) {
     RunReport report;
     report.Set("stars", 7);
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "mowfield_report_test.json";
+    const test::TempFolder folder("report");
+    const std::filesystem::path file = folder / "report.json";
     ASSERT_TRUE(WriteReport(report, file.string()));
     std::ifstream in(file);
     std::stringstream text;

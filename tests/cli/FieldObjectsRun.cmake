@@ -1,5 +1,5 @@
-# The bot's run slices carrots and crushes crates without steady allocations; the vegetables it
-# counted are in the save ("Vegetables") and a continued run restores them.
+# The bot's run slices carrots, crushes crates and throws a saw bonus without steady allocations;
+# the vegetables it counted are in the save ("Vegetables") and a continued run restores them.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -29,6 +29,11 @@ if(vegetables LESS 3 OR crates LESS 2)
 endif()
 if(carrots LESS vegetables)
   message(FATAL_ERROR "more vegetables counted than carrots sliced:\n${out}")
+endif()
+# once it has 25 stars the bot throws a saw bonus from the bonus button, at most one a field
+figure("${out}" "saw_bonuses" bonuses)
+if(bonuses LESS 1 OR bonuses GREATER 2)
+  message(FATAL_ERROR "expected one or two saw bonuses in two fields:\n${out}")
 endif()
 
 find_program(SQLITE3 sqlite3)

@@ -45,3 +45,21 @@ if(rc EQUAL 0)
   message(FATAL_ERROR "a broken scene was accepted")
 endif()
 expect_contains("${err}" "broken.json at /objects/0/components/0/type" "broken scene")
+
+# the field-completing aid: one option under its two names, and each name completes the field
+execute_process(COMMAND ${MOWFIELD} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCHALL "--debug-(clear|complete)[^\n]*\n" aidLines "${out}")
+list(LENGTH aidLines aidCount)
+if(NOT aidCount EQUAL 1)
+  message(FATAL_ERROR "--help should list one field-completing aid, found ${aidCount}:\n${out}")
+endif()
+expect_contains("${aidLines}" "--debug-clear" "help")
+foreach(name --debug-complete --debug-clear)
+  execute_process(COMMAND ${MOWFIELD} --headless --new-game --autoplay --save ${WORK}/aid${name}.db --frames 120
+                          --fixed-dt 0.0166667 --seed 7 ${name} 1 --report -
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${name} 1 failed (${rc}): ${err}")
+  endif()
+  expect_contains("${out}" "\"levels_completed\": 1" "${name} 1")
+endforeach()

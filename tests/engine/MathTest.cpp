@@ -4,15 +4,12 @@
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "tests/support/ExpectNear.h"
 
 namespace mf {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 TEST(Math, RotationsTurnForwardClockwiseSeenFromAbove) {
     ExpectNear(Quat::AxisAngle(Vec3::Up(), 90) * Vec3::Forward(), Vec3::Right());

@@ -29,6 +29,8 @@
 #include "game/objects/CutInteruction.h"
 #include "game/player/CharacterControll.h"
 #include "game/ui/GameSettings.h"
+#include "tests/support/FieldOf.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -37,21 +39,11 @@ namespace fs = std::filesystem;
 
 constexpr float DT = 1.0f / 60;
 
-template <class T>
-T& DesignerField(Component& c, const char* name) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::runtime_error(std::string("no field ") + name);
-    return *static_cast<T*>(f->access(static_cast<void*>(&c)));
-}
-
 class MainSceneWiring : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        save = fs::temp_directory_path() /
-               (std::string("main_wiring_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
-        fs::create_directories(save);
+        save = folder.Path();
     }
     void TearDown() override {
         scene.reset();
@@ -94,6 +86,7 @@ protected:
         Frames(3);
     }
 
+    test::TempFolder folder{"main-wiring"};
     fs::path save;
     std::unique_ptr<Scene> scene;
     LevelManager* level = nullptr;
@@ -109,7 +102,7 @@ TEST_F(MainSceneWiring, EveryFieldRemovesItsOwnScraps) {
         auto* remover = g->GetObject().FindComponent<GrassScrapsRemove>();
         ASSERT_NE(remover, nullptr) << g->GetObject().Name();
         // a limit of 0 or 1 removes nothing; a big one would eat whole patches on screen edges
-        const int limit = DesignerField<int>(*remover, "_isScrapsCount");
+        const int limit = FieldOf<int>(*remover, "_isScrapsCount");
         EXPECT_GE(limit, 10);
         EXPECT_LE(limit, 100);
     }

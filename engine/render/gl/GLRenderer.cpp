@@ -16,17 +16,6 @@ namespace mf {
 namespace {
 
 // A plain copy: what Graphics::Blit does without a material.
-constexpr std::string_view COPY_VERTEX = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec2 aUV;
-uniform vec4 _MainTex_ST;
-out vec2 vUV;
-void main() {
-    vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
-    gl_Position = vec4(aPosition.xy, 0.0, 1.0);
-}
-)";
-
 constexpr std::string_view COPY_FRAGMENT = R"(
 uniform sampler2D _MainTex;
 in vec2 vUV;
@@ -105,7 +94,7 @@ void SetUpVertexArray(unsigned vertexArray, unsigned vertexBuffer) {
 
 GLRenderer::GLRenderer(Scene& scene, const std::filesystem::path& shaderFolder)
     : _scene(scene), _shaders(shaderFolder, epoxy_is_desktop_gl() ? GLSLDialect::Core330 : GLSLDialect::ES300) {
-    _copyProgram = &_shaders.GetBuiltin("<copy>", COPY_VERTEX, COPY_FRAGMENT);
+    _copyProgram = &_shaders.GetBuiltin("<copy>", ShaderLibrary::BlitVertexSource(), COPY_FRAGMENT);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);

@@ -57,8 +57,21 @@ bool ReadText(const std::filesystem::path& file, std::string& out) {
     return true;
 }
 
-// Replaces every line `#include "file"` with that file from the shader folder (one level deep: the
-// shared pieces do not include each other).
+// The vertex stage of every copy. The renderer draws one triangle over the whole target, its corners
+// already in clip space and its uv running 0..1 over the target, so the stage only applies the source
+// texture's scale and offset.
+constexpr std::string_view BLIT_VERTEX = R"(layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUV;
+uniform vec4 _MainTex_ST;
+out vec2 vUV;
+void main() {
+    vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = vec4(aPosition.xy, 0.0, 1.0);
+}
+)";
+
+// Replaces every line `#include "file"` with that file from the shader folder, or with the engine's
+// own piece of that name (one level deep: the shared pieces do not include each other).
 bool ExpandIncludes(const std::filesystem::path& folder, std::string& text, std::string& error) {
     constexpr std::string_view DIRECTIVE = "#include \"";
     std::string out;
@@ -71,7 +84,9 @@ bool ExpandIncludes(const std::filesystem::path& folder, std::string& text, std:
             const size_t close = line.find('"', DIRECTIVE.size());
             const std::string file(line.substr(DIRECTIVE.size(), close - DIRECTIVE.size()));
             std::string included;
-            if (close == std::string_view::npos || !ReadText(folder / file, included)) {
+            if (file == ShaderLibrary::BLIT_VERTEX_INCLUDE) {
+                included = BLIT_VERTEX;
+            } else if (close == std::string_view::npos || !ReadText(folder / file, included)) {
                 error = "cannot include " + file;
                 return false;
             }
@@ -167,6 +182,8 @@ ShaderLibrary::~ShaderLibrary() {
     for (auto& [base, program] : _instanced)
         if (program.id) glDeleteProgram(program.id);
 }
+
+std::string_view ShaderLibrary::BlitVertexSource() { return BLIT_VERTEX; }
 
 std::string_view ShaderLibrary::Preamble(GLSLDialect dialect) {
     if (dialect == GLSLDialect::ES300)

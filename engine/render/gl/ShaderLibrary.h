@@ -2,7 +2,9 @@
 // once in the GLSL subset that OpenGL 3.3 core and OpenGL ES 3.0 share: no #version line (the loader
 // prepends it, and default precisions for ES), `layout(location = n) in` vertex inputs, `in`/`out`
 // between stages, one `out vec4` colour from the fragment stage and texture() for sampling. A line
-// `#include "file.glsl"` pastes a shared piece from the same folder.
+// `#include "file.glsl"` pastes a shared piece from the same folder; `#include "blit_vertex.glsl"` pastes
+// the engine's own vertex stage of copies (the one the plain copy uses), for the vertex stage of a
+// shader that materials copy through.
 //
 // Vertex inputs: 0 position (vec3), 1 normal (vec3), 2 uv (vec2), 3 colour (vec4).
 //
@@ -93,6 +95,10 @@ public:
 
     // What the loader puts in front of every stage.
     static std::string_view Preamble(GLSLDialect dialect);
+    // The vertex stage of every copy (Graphics::Blit), plain or through a material; shader files take
+    // it with an include of BLIT_VERTEX_INCLUDE.
+    static std::string_view BlitVertexSource();
+    static constexpr std::string_view BLIT_VERTEX_INCLUDE = "blit_vertex.glsl";
 
 private:
     struct NameHash {

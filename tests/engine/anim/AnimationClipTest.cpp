@@ -9,6 +9,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ProceduralClips.h"
 #include "engine/data/AssetStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -109,13 +110,12 @@ class AnimationClipFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAnimTypes();
-        dir = fs::temp_directory_path() /
-              (std::string("mf_clips_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        dir = folder.Path();
     }
     void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
+    TempFolder folder{"clips"};
     fs::path dir;
 };
 

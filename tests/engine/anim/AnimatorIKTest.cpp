@@ -111,13 +111,13 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
                           walk[static_cast<int>(BodyBone::RightUpperLeg)].rotation, 0.6f);
     ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
     // the body and every goal start where the animation put them, with no weight
-    ExpectNear(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
+    ExpectWithin(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
     for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
         EXPECT_EQ(driver->weightAtCall[g], 0.0f) << NameOf(GOALS[g]);
-        if (g != 3) ExpectNear(driver->goalAtCall[g], End(GOALS[g]), 1e-5f, NameOf(GOALS[g]));
+        if (g != 3) ExpectWithin(driver->goalAtCall[g], End(GOALS[g]), 1e-5f, NameOf(GOALS[g]));
     }
     // and what OnIK asked for is solved in the same frame
-    ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "right hand");
+    ExpectWithin(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "right hand");
 }
 
 TEST_F(AnimatorIK, OnIKIsSkippedWithoutTheIKPassAndForDisabledComponents) {
@@ -147,7 +147,7 @@ TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
             for (int i = 0; i < 7; ++i) s.RunFrame(DT);
             std::string what = std::string(NameOf(goal)) + " offset " + std::to_string(offset.x) + "," +
                                std::to_string(offset.y) + "," + std::to_string(offset.z);
-            ExpectNear(r.At(BonesOf(goal).end), d->targets[static_cast<int>(goal)], 1e-3f, what);
+            ExpectWithin(r.At(BonesOf(goal).end), d->targets[static_cast<int>(goal)], 1e-3f, what);
             // bones keep their lengths
             EXPECT_NEAR(Distance(r.At(BonesOf(goal).upper), r.At(BonesOf(goal).lower)) +
                             Distance(r.At(BonesOf(goal).lower), r.At(BonesOf(goal).end)),
@@ -171,7 +171,7 @@ TEST_F(AnimatorIK, GoalsOutOfReachGetAStraightLimbPointingAtThemWithoutNaNs) {
             std::string what = std::string(NameOf(goal)) + " towards " + std::to_string(dir.x) + "," +
                                std::to_string(dir.y) + "," + std::to_string(dir.z);
             ASSERT_TRUE(IsFinite(end)) << what;
-            ExpectNear(end, root + toTarget * BonesOf(goal).reach, 1e-3f, what);
+            ExpectWithin(end, root + toTarget * BonesOf(goal).reach, 1e-3f, what);
         }
 }
 
@@ -196,8 +196,8 @@ TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
     driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {0, -0.7f, 0});
     driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0, -0.4f, 0});
     Run(2);
-    ExpectNear(End(AvatarIKGoal::RightFoot), driver->targets[1], 1e-3f, "foot");
-    ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "hand");
+    ExpectWithin(End(AvatarIKGoal::RightFoot), driver->targets[1], 1e-3f, "foot");
+    ExpectWithin(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "hand");
     EXPECT_GT(rig.At(BodyBone::RightLowerLeg).z, Root(AvatarIKGoal::RightFoot).z + 0.1f) << "knee forward";
     EXPECT_LT(rig.At(BodyBone::RightLowerArm).z, Root(AvatarIKGoal::RightHand).z - 0.1f) << "elbow back";
 }
@@ -215,8 +215,8 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
         plainScene.RunFrame(DT);
     }
     for (int b = 0; b < BODY_BONE_COUNT; ++b)
-        ExpectNear(rig.At(static_cast<BodyBone>(b)), plain.At(static_cast<BodyBone>(b)), 1e-5f,
-                   BodyBoneName(static_cast<BodyBone>(b)));
+        ExpectWithin(rig.At(static_cast<BodyBone>(b)), plain.At(static_cast<BodyBone>(b)), 1e-5f,
+                     BodyBoneName(static_cast<BodyBone>(b)));
 
     // halfway between the animated hand and a reachable goal
     driver->goals = {};
@@ -224,7 +224,7 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
     driver->goals[2].weight = 0.5f;
     Run(1);
     Vec3 animated = driver->goalAtCall[2];
-    ExpectNear(End(AvatarIKGoal::LeftHand), Lerp(animated, driver->targets[2], 0.5f), 1e-3f, "half weight");
+    ExpectWithin(End(AvatarIKGoal::LeftHand), Lerp(animated, driver->targets[2], 0.5f), 1e-3f, "half weight");
 }
 
 TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
@@ -234,12 +234,12 @@ TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0.3f, 0.1f, 0.2f});
     Run(1);
     plainScene.RunFrame(DT);
-    ExpectNear(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
+    ExpectWithin(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
     driver->goals[3].target = nullptr;
     Run(1);
     plainScene.RunFrame(DT);
     EXPECT_EQ(driver->weightAtCall[3], 0.0f);
-    ExpectNear(End(AvatarIKGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
+    ExpectWithin(End(AvatarIKGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
 }
 
 TEST_F(AnimatorIK, TheBodyMovesBeforeTheLimbsAreSolved) {
@@ -247,9 +247,9 @@ TEST_F(AnimatorIK, TheBodyMovesBeforeTheLimbsAreSolved) {
     driver->bodyOffset = {0, -0.2f, 0.1f};
     for (int g : {0, 1}) driver->goals[g].target = [g](Animator& a) { return a.GetIKPosition(GOALS[g]); };
     Run(5);
-    ExpectNear(rig.At(BodyBone::Hips), driver->bodyAtCall + driver->bodyOffset, 1e-5f, "hips");
-    ExpectNear(rig.animator->BodyPosition(), rig.At(BodyBone::Hips), 1e-5f, "body after the pass");
-    for (int g : {0, 1}) ExpectNear(End(GOALS[g]), driver->targets[g], 1e-3f, NameOf(GOALS[g]));
+    ExpectWithin(rig.At(BodyBone::Hips), driver->bodyAtCall + driver->bodyOffset, 1e-5f, "hips");
+    ExpectWithin(rig.animator->BodyPosition(), rig.At(BodyBone::Hips), 1e-5f, "body after the pass");
+    for (int g : {0, 1}) ExpectWithin(End(GOALS[g]), driver->targets[g], 1e-3f, NameOf(GOALS[g]));
     // unpinned hands simply ride along with the body
     EXPECT_LT(End(AvatarIKGoal::RightHand).y, driver->goalAtCall[3].y - 0.15f);
 }
@@ -264,9 +264,9 @@ TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
     driver->goals[3].target = [](Animator&) { return Vec3{1, 2, 3}; };
     scene.RunFrame(DT);
     EXPECT_EQ(driver->calls, 1);
-    ExpectNear(driver->bodyAtCall, {2, 0, 3}, 1e-6f, "body at the object");
-    ExpectNear(animator->BodyPosition(), {2, 0.7f, 3.2f}, 1e-6f, "body as set");
-    ExpectNear(o->GetTransform().Position(), {2, 0, 3}, 1e-6f, "the object itself stays");
+    ExpectWithin(driver->bodyAtCall, {2, 0, 3}, 1e-6f, "body at the object");
+    ExpectWithin(animator->BodyPosition(), {2, 0.7f, 3.2f}, 1e-6f, "body as set");
+    ExpectWithin(o->GetTransform().Position(), {2, 0, 3}, 1e-6f, "the object itself stays");
     EXPECT_EQ(animator->GetIKPosition(AvatarIKGoal::RightHand), (Vec3{1, 2, 3}));
     EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::RightHand), 1.0f);
 }
@@ -279,7 +279,7 @@ TEST(TwoBoneIKSwing, CarriesOneDirectionOntoAnother) {
     };
     for (auto [from, to] : cases) {
         Vec3 turned = SwingBetween(from, to) * from;
-        ExpectNear(turned.Normalized(), to.Normalized(), 1e-5f, "swing");
+        ExpectWithin(turned.Normalized(), to.Normalized(), 1e-5f, "swing");
         EXPECT_NEAR(turned.Length(), from.Length(), 1e-5f);
     }
     EXPECT_EQ(SwingBetween({}, {1, 0, 0}), Quat::Identity());

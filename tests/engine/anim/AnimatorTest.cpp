@@ -148,7 +148,7 @@ TEST_F(AnimatorTest, ThePoseIsAnOffsetFromTheRestPoseTheRigHadWhenBound) {
     ExpectSameRotation(thigh.LocalRotation(), rest * offset.rotation, 0.2f, "thigh");
     // positions: the hips bob around where they rested
     const BonePose& hips = pose[static_cast<int>(BodyBone::Hips)];
-    ExpectNear(rig.Of(BodyBone::Hips).LocalPosition(), Vec3{0, 1, 0} + hips.position, 1e-5f, "hips");
+    ExpectWithin(rig.Of(BodyBone::Hips).LocalPosition(), Vec3{0, 1, 0} + hips.position, 1e-5f, "hips");
     EXPECT_NE(hips.position, Vec3::Zero());
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
             ASSERT_LT(bestDistance, 1e-4f) << "particle " << i << (tilted ? " tilted" : "");
             int a = best, b = (best + 1) % 3;
             ++perEdge[best];
-            ExpectNear(normal, LerpUnclamped(n[a], n[b], t).Normalized(), 1e-3f, "normal");
+            ExpectWithin(normal, LerpUnclamped(n[a], n[b], t).Normalized(), 1e-3f, "normal");
             EXPECT_NEAR(particle.velocity.Length(), 2.0f, 1e-4f);
             Rgba expected = Lerp(col[a], col[b], t) * Rgba{1, 1, 1, 0.8f};
             EXPECT_NEAR(particle.color.r, expected.r, 1e-3f);
@@ -263,7 +264,7 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
         ASSERT_EQ(vertices.size(), 4u);
         Vec3 centre = o->GetTransform().PointToWorld((vertices[0] + vertices[2]) * 0.5f);
         Vec3 expected = space == ParticleSimulationSpace::World ? Vec3{0, 0, 0} : Vec3{3, 0, 0};
-        ExpectNear(centre, expected, 1e-4f, space == ParticleSimulationSpace::World ? "world" : "local");
+        ExpectWithin(centre, expected, 1e-4f, space == ParticleSimulationSpace::World ? "world" : "local");
     }
 }
 
@@ -418,8 +419,8 @@ TEST_F(Particles, AShapeWhoseTrianglesGrowInPlaceAllocatesNothingOnceEmitting) {
 TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     namespace fs = std::filesystem;
     RegisterRenderTypes();
-    fs::path dir = fs::temp_directory_path() / "mf_particle_scene";
-    fs::create_directories(dir);
+    const TempFolder folder("particle-scene");
+    const fs::path dir = folder.Path();
     std::ofstream(dir / "scene.json") << R"({"objects": [{"name": "Sparks", "components": [
         {"type": "ParticleSystem", "fields": {
             "ratePerSecond": 25, "ratePerUnit": 5, "startColor": [0.5, 1, 0.5, 1], "maxParticles": 64,

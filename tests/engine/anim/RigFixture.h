@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/ExpectNear.h"
 
 namespace mf::test {
 
@@ -53,12 +54,6 @@ struct Rig {
 };
 
 inline bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& what = {}) {
-    EXPECT_LT(Distance(actual, expected), tolerance)
-        << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "
-        << expected.y << ", " << expected.z << ")";
-}
 
 inline void ExpectSameRotation(Quat actual, Quat expected, float degrees, const std::string& what = {}) {
     EXPECT_LT(Angle(actual, expected), degrees) << what;

@@ -2,15 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSpatial.h"
+#include "tests/support/ExpectNear.h"
 
 namespace mf::test {
 namespace {
-
-void ExpectNear(Vec3 actual, Vec3 expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
 
 TEST(AudioSpatial, AttenuationFallsWithInverseDistanceBetweenTheLimits) {
     struct Case {
@@ -44,7 +39,7 @@ TEST(AudioSpatial, PlacedSoundsPointAtTheSourceInTheListenersFrame) {
     };
     for (const Case& c : cases) {
         SpatialMix mix = Spatialize(c.listener, c.position, 1, 1, 500);
-        ExpectNear(mix.direction, c.direction, c.what);
+        ExpectNear(mix.direction, c.direction, 1e-4f, c.what);
         EXPECT_NEAR(mix.gain, c.gain, 1e-4f) << c.what;
     }
 }
@@ -55,18 +50,18 @@ TEST(AudioSpatial, BlendMixesFlatAndPlacedSound) {
 
     SpatialMix flat = Spatialize(listener, right, 0, 1, 500);
     EXPECT_FLOAT_EQ(flat.gain, 1);
-    ExpectNear(flat.direction, {0, 0, 1}, "flat");
+    ExpectNear(flat.direction, {0, 0, 1}, 1e-4f, "flat");
 
     SpatialMix half = Spatialize(listener, right, 0.5f, 1, 500);
     EXPECT_NEAR(half.gain, 0.625f, 1e-5f);  // halfway between 1 and 1/4
-    ExpectNear(half.direction, Vec3{1, 0, 1}.Normalized(), "half");
+    ExpectNear(half.direction, Vec3{1, 0, 1}.Normalized(), 1e-4f, "half");
 
     SpatialMix over = Spatialize(listener, right, 3, 1, 500);  // blends beyond 1 count as 1
     EXPECT_NEAR(over.gain, 0.25f, 1e-5f);
-    ExpectNear(over.direction, {1, 0, 0}, "over");
+    ExpectNear(over.direction, {1, 0, 0}, 1e-4f, "over");
 
     SpatialMix behind = Spatialize(listener, {0, 0, -2}, 0.5f, 1, 500);
-    ExpectNear(behind.direction, {0, 0, 1}, "half-spatial sound right behind");
+    ExpectNear(behind.direction, {0, 0, 1}, 1e-4f, "half-spatial sound right behind");
 }
 
 }  // namespace

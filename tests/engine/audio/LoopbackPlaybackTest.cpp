@@ -242,6 +242,32 @@ TEST_F(LoopbackAudio, PlayOnAwakeStartsOnEachEnable) {
     EXPECT_TRUE(s->IsPlaying());
 }
 
+TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
+    AudioSource& s = MakeSource({}, Tone(440, 1.0f));
+    s.loop = true;
+    s.Play();
+    s.PlayOnTop(Tone(550, 2.0f));
+    scene.RunFrame(1 / 60.0f);
+    const Rendered before = Render(4096);
+    EXPECT_GT(before.ToneLevel(0, 0, 4096, 440), 0.1f);
+    EXPECT_GT(before.ToneLevel(0, 0, 4096, 550), 0.1f);
+
+    scene.GetTime().scale = 0;  // a menu or an ad is up
+    scene.RunFrame(1 / 60.0f);
+    audio->PlayOneOff(Tone(660, 1.0f), {0, 0, 1});  // a sound asked for meanwhile waits too
+    EXPECT_TRUE(audio->Held());
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_TRUE(Render(8192).SilentFrom(0)) << "nothing is heard while time stands still";
+    EXPECT_EQ(audio->VoicesInUse(), 3) << "held sounds keep their voices";
+
+    scene.GetTime().scale = 1;
+    scene.RunFrame(1 / 60.0f);
+    EXPECT_TRUE(s.IsPlaying());
+    const Rendered after = Render(8192);
+    for (float hz : {440.0f, 550.0f, 660.0f})
+        EXPECT_GT(after.ToneLevel(0, 1024, 4096, hz), 0.1f) << hz << " Hz carries on";
+}
+
 TEST_F(LoopbackAudio, DestroyedSourceGivesItsVoicesBack) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
     s.loop = true;

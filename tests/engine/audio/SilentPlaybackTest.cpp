@@ -59,6 +59,29 @@ TEST_F(SilentAudio, ClipPlaysForItsLengthInUnscaledTime) {
     EXPECT_EQ(audio->VoicesInUse(), 0);
 }
 
+TEST_F(SilentAudio, TimeHeldStillIsNotCountedAgainstAClip) {
+    source->clip = Tone(440, 0.45f);
+    scene.RunFrame(DT);
+    source->Play();
+    audio->PlayOneOff(Tone(440, 0.35f), {0, 0, 5});
+    for (int frame = 1; frame <= 2; ++frame) scene.RunFrame(DT);
+    EXPECT_TRUE(source->IsPlaying());
+    scene.GetTime().scale = 0;  // a menu is up
+    for (int frame = 0; frame < 20; ++frame) {
+        scene.RunFrame(DT);
+        ASSERT_FALSE(source->IsPlaying()) << "held, frame " << frame;
+        ASSERT_EQ(audio->VoicesInUse(), 2) << "held sounds keep their voices, frame " << frame;
+    }
+    scene.GetTime().scale = 1;
+    for (int frame = 3; frame <= 4; ++frame) {
+        scene.RunFrame(DT);
+        EXPECT_TRUE(source->IsPlaying()) << "after " << frame << " frames of play";
+    }
+    scene.RunFrame(DT);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(audio->VoicesInUse(), 0);
+}
+
 TEST_F(SilentAudio, LoopingClipKeepsPlayingUntilStopped) {
     source->clip = Tone(440, 0.1f);
     source->loop = true;

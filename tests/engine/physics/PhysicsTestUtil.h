@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/ExpectNear.h"
 
 namespace mf::test {
 
@@ -86,11 +87,5 @@ class PhysicsTest : public ::testing::Test, public PhysicsScene {
 protected:
     void SetUp() override { TriggerLog().clear(); }
 };
-
-inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 }  // namespace mf::test

@@ -278,6 +278,25 @@ TEST_F(MowerLoop, TheHumDiesToSilenceWhenMowingStopsAndComesBackWhenItResumes) {
     EXPECT_NEAR(Frame().ToneLevel(0, 0, FRAME, 220), mowing, 0.02f);
 }
 
+TEST_F(MowerLoop, TheHumHoldsWhileTheGameIsPausedAndComesBackOnResume) {
+    character->IsMowing = true;
+    Frame();
+    const float mowing = Frame().ToneLevel(0, 0, FRAME, 220);
+    EXPECT_GT(mowing, 0.1f);
+    // The pause menu and the ads stop game time; the mower is still "mowing" underneath.
+    scene.GetTime().scale = 0;
+    Frame();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_LT(Frame().Rms(0, 0, FRAME), 1e-4f) << "frame " << i << " of the pause";
+        ASSERT_FALSE(source->IsPlaying());
+    }
+    EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f) << "the loop's own level is kept for the resume";
+    scene.GetTime().scale = 1;
+    Frame();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(Frame().ToneLevel(0, 0, FRAME, 220), mowing, 0.02f);
+}
+
 TEST_F(MowerLoop, SteadyFramesAllocateNothing) {
     auto* steps = character->GetObject().AddComponent<StepSoundsHandler>();
     FieldOf<std::shared_ptr<AudioClipsData>>(*steps, "_grassFootSteps") = MakeSet({Tone(440, 0.05f)}, true, 0.5f);

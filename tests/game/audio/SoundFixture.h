@@ -11,22 +11,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Component.h"
 #include "game/audio/AudioClipsData.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
-
-template <class T>
-T& FieldOf(Component& c, std::string_view name) {
-    const FieldInfo* f = c.Type().FindField(name);
-    EXPECT_NE(f, nullptr) << name;
-    return *static_cast<T*>(f->access(&c));
-}
-
-template <class T>
-T& FieldOf(Asset& a, std::string_view name) {
-    const FieldInfo* f = a.Type().FindField(name);
-    EXPECT_NE(f, nullptr) << name;
-    return *static_cast<T*>(f->access(&a));
-}
 
 inline std::shared_ptr<AudioClipsData> MakeSet(std::vector<std::shared_ptr<AudioClip>> clips, bool randomly,
                                                float volume = 1, float low = 0, float high = 0) {

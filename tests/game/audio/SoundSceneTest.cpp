@@ -19,6 +19,7 @@
 #include "game/audio/StepSoundsHandler.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/GameTypes.h"
+#include "game/objects/PlateSwitch.h"
 #include "game/player/CharacterControll.h"
 
 namespace mf::test {
@@ -67,8 +68,28 @@ TEST_F(SoundScene, EveryEffectChannelReachesItsSound) {
         {"channels/Slicing.json", "OnSlice"},         {"channels/Assembly.json", "OnAssembly"},
         {"channels/FenceCut.json", "OnFenceCut"},     {"channels/WoodCut.json", "OnWoodCut"},
         {"channels/CeramicCut.json", "OnCeramicCut"}, {"channels/CrateCrush.json", "OnCrateCrush"},
-        {"channels/PlateOn.json", "OnPlateOn"},       {"channels/PlateOff.json", "OnPlateOff"},
     };
+    // Every plate of every sector raises channels of its own (so its lamp answers it alone); each
+    // one's press and release are heard.
+    std::map<std::string, std::string> plates;
+    AssetStore store{fs::path(MOWFIELD_SOURCE_ASSETS)};
+    RegisterImageLoaders(store);
+    RegisterAudioLoaders(store);
+    for (const char* sector : {"a", "b", "c", "d"}) {
+        std::vector<PlateSwitch*> found;
+        store.LoadTemplate(std::string("templates/sector_") + sector + ".json")
+            ->prototype->FindComponentsInChildren<PlateSwitch>(found, true);
+        EXPECT_FALSE(found.empty()) << sector;
+        for (PlateSwitch* p : found) {
+            plates[FieldOf<std::shared_ptr<VoidEvent>>(*p, "_plateOn")->Path()] = "OnPlateOn";
+            plates[FieldOf<std::shared_ptr<VoidEvent>>(*p, "_plateOff")->Path()] = "OnPlateOff";
+        }
+    }
+    EXPECT_EQ(plates.size(), 12u) << "six plates, two channels each, none shared";
+    for (const auto& [channel, method] : plates) {
+        EXPECT_EQ(wired[channel], method) << channel;
+        wired.erase(channel);
+    }
     EXPECT_EQ(wired, expected);
 }
 

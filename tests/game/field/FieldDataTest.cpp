@@ -8,6 +8,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/field/FieldData.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf {
 namespace {
@@ -16,12 +17,7 @@ constexpr int N = FieldParams::TEXTURE_SIZE;
 constexpr int COUNT = FieldParams::BLADE_COUNT;
 constexpr float D = 0.3125f;
 
-std::shared_ptr<Texture2D> Solid(int width, Rgba c) {
-    auto t = std::make_shared<Texture2D>(width, width);
-    for (int y = 0; y < width; ++y)
-        for (int x = 0; x < width; ++x) t->SetPixel(x, y, c);
-    return t;
-}
+using test::SolidTexture;
 
 // Every blade stands; the field's transform sits at `origin`.
 struct Field {
@@ -39,10 +35,10 @@ struct Field {
 };
 
 TEST(FieldData, ShapeAlphaDecidesStandingBladesAndTheInteriorMask) {
-    auto shape = Solid(N, Rgba(1, 1, 1, 1));
+    auto shape = SolidTexture(N, Rgba(1, 1, 1, 1));
     shape->SetPixel(5, 0, Rgba(1, 1, 1, 0.5f));  // edge: stands, not interior
     shape->SetPixel(6, 0, Rgba(1, 1, 1, 0));     // no grass
-    auto colour = Solid(N, Rgba(1, 0, 0, 1));
+    auto colour = SolidTexture(N, Rgba(1, 0, 0, 1));
     FieldParams p;
     int count = -1;
     p.CacheTextures({shape, colour}, count);
@@ -82,7 +78,9 @@ TEST(FieldData, SamplesEveryStepthPixelOfEveryStepthRow) {
 TEST(FieldData, LevelTextureIndexCyclesThroughTheColourTexturesOnly) {
     FieldParams p;
     int count = 0;
-    p.CacheTextures({Solid(N, Rgba(0, 0, 0, 1)), Solid(N, Rgba(1, 0, 0, 1)), Solid(N, Rgba(0, 0, 1, 1))}, count);
+    p.CacheTextures(
+        {SolidTexture(N, Rgba(0, 0, 0, 1)), SolidTexture(N, Rgba(1, 0, 0, 1)), SolidTexture(N, Rgba(0, 0, 1, 1))},
+        count);
     const int expected[] = {1, 2, 1, 2, 1};
     for (int t = 0; t < 5; ++t) {
         int k = -1;
@@ -93,7 +91,7 @@ TEST(FieldData, LevelTextureIndexCyclesThroughTheColourTexturesOnly) {
 }
 
 TEST(FieldData, FlatColoursKeepTheShapeAndTheArraysKeepTheirIdentity) {
-    auto shape = Solid(N, Rgba(1, 1, 1, 1));
+    auto shape = SolidTexture(N, Rgba(1, 1, 1, 1));
     shape->SetPixel(3, 2, Rgba(0, 0, 0, 0));
     FieldParams p;
     int count = 0;

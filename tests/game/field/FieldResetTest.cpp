@@ -2,8 +2,8 @@
 // mapping, the level-of-detail switch and the borders that disappear after a given level.
 #include <gtest/gtest.h>
 
-#include "SectorFixture.h"
 #include "game/field/DisableBorder.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "SectorFixture.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {

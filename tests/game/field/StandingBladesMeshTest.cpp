@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "SectorFixture.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {

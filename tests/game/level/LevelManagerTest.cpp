@@ -8,7 +8,6 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "SectorFixture.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
@@ -17,6 +16,7 @@
 #include "game/field/LODHandler.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
@@ -91,12 +91,12 @@ protected:
         level = o->AddComponent<LevelManager>();
         std::vector<std::shared_ptr<ObjectTemplate>> list;
         for (int i = 0; i < templates; ++i) list.push_back(MakeSectorTemplate("Sector" + std::to_string(i)));
-        SetDesignerField<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList", list);
-        SetDesignerField<std::vector<Rgba>>(*level, "_fieldColors", COLOURS);
+        FieldOf<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList") = list;
+        FieldOf<std::vector<Rgba>>(*level, "_fieldColors") = COLOURS;
         for (auto [name, channel] :
              {std::pair{"_fieldCompleted", &completed}, {"_starCollect", &stars}, {"_vegetableCollect", &vegetables}}) {
             *channel = std::make_shared<IntEvent>();
-            SetDesignerField<std::shared_ptr<IntEvent>>(*level, name, *channel);
+            FieldOf<std::shared_ptr<IntEvent>>(*level, name) = *channel;
         }
         completed->RegisterListener(&completedLog);
         stars->RegisterListener(&starsLog);
@@ -315,8 +315,7 @@ TEST_F(LevelFlow, EveryThirdLevelShowsAColourTexture) {
     };
     for (const Case& c : cases) {
         Store({{"Version", 1003}, {"Level", c.savedLevel}});
-        Start(4, false,
-              [&](LevelManager& l) { SetDesignerField<bool>(l, "_isIllustrationsOnly", c.illustrationsOnly); });
+        Start(4, false, [&](LevelManager& l) { FieldOf<bool>(l, "_isIllustrationsOnly") = c.illustrationsOnly; });
         EXPECT_EQ(ChainColours(*level), c.colours) << "saved level " << c.savedLevel;
         if (c.illustrationsOnly) {
             EXPECT_EQ(level->ColorIndex(), 0);

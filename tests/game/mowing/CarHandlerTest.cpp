@@ -30,10 +30,10 @@ public:
         back = scene.CreateObject("Back", car)->AddComponent<ParticleSystem>();
         dust = scene.CreateObject("Dust", car)->AddComponent<ParticleSystem>();
         handler = car->AddComponent<CarHandler>();
-        test::Designer<std::vector<Ref<SceneObject>>>(*handler, "_wheels") = {wheels[0], wheels[1]};
-        test::Designer<Ref<SceneObject>>(*handler, "_steeringWheel") = steeringWheel;
-        test::Designer<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {back};
-        test::Designer<std::vector<Ref<ParticleSystem>>>(*handler, "_wheelParticles") = {dust};
+        test::FieldOf<std::vector<Ref<SceneObject>>>(*handler, "_wheels") = {wheels[0], wheels[1]};
+        test::FieldOf<Ref<SceneObject>>(*handler, "_steeringWheel") = steeringWheel;
+        test::FieldOf<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {back};
+        test::FieldOf<std::vector<Ref<ParticleSystem>>>(*handler, "_wheelParticles") = {dust};
         back->ratePerSecond = 50;
         car->SetActive(true);
     }

@@ -15,7 +15,7 @@ namespace mf {
 namespace {
 
 using test::Blade;
-using test::Designer;
+using test::FieldOf;
 
 // Grass on the left half (red, and one half-transparent column of blue), nothing on the right.
 std::shared_ptr<Texture2D> ShowcaseTexture() {
@@ -48,7 +48,7 @@ TEST(CustomInitialize, BuildsTheFieldFromItsOneTexture) {
     grass->AddComponent<MeshRenderer>();
     scene.CreateObject("FieldCamera", grass)->AddComponent<Camera>();
     const std::shared_ptr<Texture2D> texture = ShowcaseTexture();
-    Designer<std::shared_ptr<Texture2D>>(*root->AddComponent<CustomInitialize>(), "_texture") = texture;
+    FieldOf<std::shared_ptr<Texture2D>>(*root->AddComponent<CustomInitialize>(), "_texture") = texture;
 
     root->SetActive(true);
     scene.RunFrame(0.02f);
@@ -68,7 +68,7 @@ TEST(CustomInitialize, DoesNothingWithoutAGenerator) {
     Scene scene;
     SceneObject* o = scene.CreateObject("Empty");
     o->SetActive(false);
-    Designer<std::shared_ptr<Texture2D>>(*o->AddComponent<CustomInitialize>(), "_texture") = ShowcaseTexture();
+    FieldOf<std::shared_ptr<Texture2D>>(*o->AddComponent<CustomInitialize>(), "_texture") = ShowcaseTexture();
     o->SetActive(true);
     scene.RunFrame(0.02f);
     EXPECT_EQ(o->ChildCount(), 0);

@@ -9,12 +9,12 @@
 #include <functional>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/level/LevelManager.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {

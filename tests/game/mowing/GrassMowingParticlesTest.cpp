@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
@@ -17,6 +16,7 @@
 #include "game/level/LevelManager.h"
 #include "game/mowing/CarHandler.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {
@@ -55,8 +55,8 @@ public:
             car = scene.CreateObject("Vehicle", body);
             for (int i = 0; i < 2; ++i) backward[i] = scene.CreateObject("Back", car)->AddComponent<ParticleSystem>();
             handler = car->AddComponent<CarHandler>();
-            test::Designer<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {backward[0],
-                                                                                                backward[1]};
+            test::FieldOf<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {backward[0],
+                                                                                               backward[1]};
             cutterParent = car;
         }
         cutter = scene.CreateObject("Cutter", cutterParent);
@@ -64,8 +64,8 @@ public:
         holder = scene.CreateObject("Markers", cutter);
         holder->GetTransform().SetLocalPosition({0, 0, 0.5f / cutterScale});
         setup = holder->AddComponent<GrassMowingParticles>();
-        test::Designer<float>(*setup, "_normalOffset") = 0.25f;
-        test::Designer<int>(*setup, "_particlesPerTriangle") = 20;
+        test::FieldOf<float>(*setup, "_normalOffset") = 0.25f;
+        test::FieldOf<int>(*setup, "_particlesPerTriangle") = 20;
         for (const Vec3& m : markers) scene.CreateObject("Vertex", holder)->GetTransform().SetLocalPosition(m);
     }
 

@@ -12,7 +12,7 @@
 namespace mf {
 namespace {
 
-using test::Designer;
+using test::FieldOf;
 
 constexpr float DT = 0.02f;
 
@@ -36,7 +36,7 @@ TEST(GrassPush, TheRadiusIsTheThresholdPlusHalfTheObjectsWidth) {
         ball->GetTransform().SetPosition({3, 1, 4});
         ball->GetTransform().SetLocalScale(c.scale);
         auto* push = ball->AddComponent<GrassPush>();
-        Designer<float>(*push, "_radiusThreshold") = c.threshold;
+        FieldOf<float>(*push, "_radiusThreshold") = c.threshold;
 
         scene.RunFrame(DT);
 
@@ -129,7 +129,7 @@ TEST(PushBlit, CopiesThePushMapThroughTheFadingMaterial) {
         SCOPED_TRACE(withMaterial ? "fading material" : "no material");
         Scene scene;
         auto* blit = scene.CreateObject("FieldCamera")->AddComponent<PushBlit>();
-        if (withMaterial) Designer<std::shared_ptr<Material>>(*blit, "_fadingMaterial") = std::make_shared<Material>();
+        if (withMaterial) FieldOf<std::shared_ptr<Material>>(*blit, "_fadingMaterial") = std::make_shared<Material>();
         RenderTexture source(128, 128), destination(128, 128);
         source.Fill({0.5f, 0.5f, 0.5f, 1});
         source.MutablePixels()[130] = {0.9f, 0.1f, 0.3f, 1};

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/Camera.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {
 
 using test::Blade;
-using test::Designer;
+using test::FieldOf;
 
 constexpr float DT = 0.02f;
 constexpr float CAMERA_HEIGHT = 5;
@@ -32,8 +32,8 @@ public:
         camera->isMain = true;
         LookAway();
         remover = field.object->AddComponent<GrassScrapsRemove>();
-        Designer<int>(*remover, "_isScrapsCount") = limit;
-        Designer<Vec2>(*remover, "_screenOffset") = screenOffset;
+        FieldOf<int>(*remover, "_isScrapsCount") = limit;
+        FieldOf<Vec2>(*remover, "_screenOffset") = screenOffset;
     }
 
     std::vector<int>& Candidates() { return field.Params().potentialScrapsList; }

@@ -8,15 +8,9 @@
 #include "engine/scene/Scene.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
-
-// A designer field of a component, reached by name through its description.
-template <class F, class C>
-F& Designer(C& component, const char* name) {
-    const FieldInfo* field = component.Type().FindField(name);
-    return *static_cast<F*>(field->access(static_cast<Component*>(&component)));
-}
 
 // One grass field: a scene object at `origin` with a generator holding a fully grown field model
 // (every blade stands, coloured `color`) and the field's own grass and shadow materials.

@@ -17,7 +17,7 @@ namespace mf {
 namespace {
 
 using test::Blade;
-using test::Designer;
+using test::FieldOf;
 
 constexpr float DT = 0.02f;
 constexpr float D = 0.3125f;
@@ -28,7 +28,7 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     test::TestField field = test::MakeField(scene);
     LevelManager::Instance()->AddField(field.generator);
     auto* remover = field.object->AddComponent<GrassScrapsRemove>();
-    Designer<int>(*remover, "_isScrapsCount") = 5;
+    FieldOf<int>(*remover, "_isScrapsCount") = 5;
     auto* shadow = field.object->AddComponent<ShadowBlit>();
     shadow->Setup(field.data);
     shadow->SetEnabled(true);  // the current field

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "../player/AllocationCounter.h"
 #include "MowingFixture.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {
 
 using test::Blade;
-using test::Designer;
+using test::FieldOf;
 
 constexpr float DT = 0.02f;
 
@@ -27,8 +27,8 @@ protected:
         shadowObject = scene.CreateObject("Shadow", field.object);
         shadow = shadowObject->AddComponent<MeshRenderer>();
         shadow->SetEnabled(false);
-        Designer<Ref<MeshRenderer>>(*blit, "_shadow") = shadow;
-        Designer<std::shared_ptr<Material>>(*blit, "_blur") = std::make_shared<Material>();
+        FieldOf<Ref<MeshRenderer>>(*blit, "_shadow") = shadow;
+        FieldOf<std::shared_ptr<Material>>(*blit, "_blur") = std::make_shared<Material>();
     }
 
     // Every pixel against its blade, as 8-bit channels; returns the number of mismatches.
@@ -153,7 +153,7 @@ TEST_F(ShadowPass, FramesWithoutCutsRefreshNothingAndCutsMatchAFullRefresh) {
 
     Scene fullScene;
     auto* full = fullScene.CreateObject("Full")->AddComponent<ShadowBlit>();
-    Designer<std::shared_ptr<Material>>(*full, "_blur") = std::make_shared<Material>();
+    FieldOf<std::shared_ptr<Material>>(*full, "_blur") = std::make_shared<Material>();
     full->Setup(field.data);
     EXPECT_EQ(blit->ShadowTexture()->Pixels(), full->ShadowTexture()->Pixels());
 }
@@ -175,9 +175,9 @@ TEST_F(ShadowPass, TheShadowTextureSamplesTheAlphaTextureWithScaleAndOffset) {
         Scene caseScene;
         test::TestField f = test::MakeField(caseScene);
         auto* pass = f.object->AddComponent<ShadowBlit>();
-        Designer<float>(*pass, "scale") = c.scale;
-        Designer<float>(*pass, "offset") = c.offset;
-        Designer<std::shared_ptr<Material>>(*pass, "_blur") = std::make_shared<Material>();
+        FieldOf<float>(*pass, "scale") = c.scale;
+        FieldOf<float>(*pass, "offset") = c.offset;
+        FieldOf<std::shared_ptr<Material>>(*pass, "_blur") = std::make_shared<Material>();
         f.Blade(Blade(c.bladeC, c.bladeR)).a = 0;
         pass->Setup(f.data);
         EXPECT_EQ(pass->ShadowTexture()->GetPixel(c.shadowX, c.shadowY).a, 0);

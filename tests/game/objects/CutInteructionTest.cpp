@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "game/objects/CutInteruction.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf {
 namespace {
@@ -20,10 +21,7 @@ constexpr int OBSTACLE_LAYER = 8;
 constexpr int PART_LAYER = 9;
 constexpr int CUTTER_LAYER = 10;
 
-template <class F>
-F& FieldOf(Component& c, const char* name) {
-    return *static_cast<F*>(c.Type().FindField(name)->access(static_cast<void*>(&c)));
-}
+using test::FieldOf;
 
 struct Recorder : IGameEventListener<Void> {
     std::vector<std::string>& log;

@@ -118,6 +118,41 @@ struct Play {
     }
 };
 
+TEST(FieldObjectsScene, APressedPlateLightsTheLampBesideItAndNoOther) {
+    // In the sectors with two plates, and beside a field made from another sector template, a press
+    // lights its own plate's lamp only. (Copies of one sector template share its channels, as they
+    // share every asset; the chain never puts two of them next to each other.)
+    for (const char* path : {"templates/sector_b.json", "templates/sector_d.json"}) {
+        SCOPED_TRACE(path);
+        Play p;
+        std::vector<PlateSwitch*> plates;
+        float z = 0;
+        for (const char* sector : {path, "templates/sector_a.json"}) {
+            SceneObject* o = p.scene.Instantiate(*p.assets.Template(sector)->prototype, {0, 0, z}, Quat::Identity());
+            for (PlateSwitch* plate : All<PlateSwitch>(*o)) plates.push_back(plate);
+            z += 60;
+        }
+        p.scene.RunFrame(DT);
+        ASSERT_EQ(plates.size(), 3u);
+        auto lampOf = [](PlateSwitch* plate) { return plate->GetObject().Find("Lamp/Light")->FindComponent<Light>(); };
+        for (PlateSwitch* plate : plates) ASSERT_FLOAT_EQ(lampOf(plate)->intensity, 0) << "dark until pressed";
+
+        for (int pressed : {1, 0}) {
+            SceneObject* cutter = AddCutter(p.scene, plates[pressed]->GetTransform().Position() + Vec3{0, 0.2f, 0});
+            RunFor(p.scene, 0.1f);
+            EXPECT_EQ(plates[pressed]->Plate()->GetTransform().LocalPosition(), plates[pressed]->OffPosition());
+            EXPECT_GT(lampOf(plates[pressed])->intensity, 1.0f) << "plate " << pressed << "'s lamp flashes";
+            for (int other = pressed + 1; other < 3; ++other)
+                EXPECT_FLOAT_EQ(lampOf(plates[other])->intensity, other == 1 ? 1 : 0)
+                    << "plate " << other << " at z " << plates[other]->GetTransform().Position().z
+                    << " keeps its light when plate " << pressed << " is pressed";
+            cutter->Destroy();
+            RunFor(p.scene, 1.0f);
+            EXPECT_FLOAT_EQ(lampOf(plates[pressed])->intensity, 1) << "left lit after its flash";
+        }
+    }
+}
+
 TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAndCountsOnce) {
     Play p;
     SceneObject* carrot =

@@ -18,7 +18,7 @@
 #include "game/level/LevelManager.h"
 #include "game/objects/FlyingStar.h"
 #include "game/player/CharacterControll.h"
-#include "tests/game/level/SectorFixture.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
@@ -61,11 +61,11 @@ protected:
         level = o->AddComponent<LevelManager>();
         std::vector<std::shared_ptr<ObjectTemplate>> list;
         for (int i = 0; i < 4; ++i) list.push_back(MakeSectorTemplate("Sector" + std::to_string(i)));
-        SetDesignerField<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList", list);
-        SetDesignerField<std::vector<Rgba>>(*level, "_fieldColors", std::vector<Rgba>{{0.2f, 0.8f, 0.2f, 1}});
+        FieldOf<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList") = list;
+        FieldOf<std::vector<Rgba>>(*level, "_fieldColors") = std::vector<Rgba>{{0.2f, 0.8f, 0.2f, 1}};
         for (const char* name : {"_fieldCompleted", "_vegetableCollect"})
-            SetDesignerField<std::shared_ptr<IntEvent>>(*level, name, std::make_shared<IntEvent>());
-        SetDesignerField<std::shared_ptr<IntEvent>>(*level, "_starCollect", stars);
+            FieldOf<std::shared_ptr<IntEvent>>(*level, name) = std::make_shared<IntEvent>();
+        FieldOf<std::shared_ptr<IntEvent>>(*level, "_starCollect") = stars;
         stars->RegisterListener(&log);
         level->StarCounterUI = counter;
         o->SetActive(true);

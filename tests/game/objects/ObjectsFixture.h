@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameEvent.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::objects_test {
 
@@ -17,10 +18,7 @@ constexpr int CUTTER_LAYER = 10;
 constexpr int OBSTACLE_LAYER = 11;
 constexpr int DEBRIS_LAYER = 12;
 
-template <class F>
-F& FieldOf(Component& c, const char* name) {
-    return *static_cast<F*>(c.Type().FindField(name)->access(static_cast<void*>(&c)));
-}
+using test::FieldOf;
 
 // Writes the name of its channel into a shared log every time the channel is raised.
 struct Recorder : IGameEventListener<Void> {

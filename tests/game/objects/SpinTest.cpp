@@ -3,9 +3,12 @@
 
 #include "engine/scene/Scene.h"
 #include "game/objects/Spin.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf {
 namespace {
+
+using test::FieldOf;
 
 float Heading(const SceneObject& o) {
     Vec3 f = o.GetTransform().Forward();
@@ -23,7 +26,7 @@ TEST(Spin, TurnsAtItsRateWhateverTheParentDoes) {
         SceneObject* parent = scene.CreateObject("carrier");
         SceneObject* blade = scene.CreateObject("blade", parent);
         auto* spin = blade->AddComponent<Spin>();
-        *static_cast<float*>(spin->Type().FindField("_speed")->access(static_cast<Component*>(spin))) = c.speed;
+        FieldOf<float>(*spin, "_speed") = c.speed;
         const float dt = 0.1f;
         scene.RunFrame(dt);  // the first frame only spins
         for (int i = 0; i < 5; ++i) {

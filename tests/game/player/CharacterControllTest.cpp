@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AllocationCounter.h"
 #include "CharacterRig.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/AssetStore.h"
 #include "game/core/GameEventListener.h"
 #include "game/core/GameTypes.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {

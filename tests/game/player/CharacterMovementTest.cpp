@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "AllocationCounter.h"
 #include "CharacterRig.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterMover.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf {
 namespace {

@@ -12,6 +12,7 @@
 #include "game/field/GrassGenerator.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 
@@ -39,8 +40,7 @@ public:
     // A designer field, set the way scene data sets it.
     template <class F>
     F& Designer(const char* name) {
-        const FieldInfo* field = TypeOf<CharacterControll>().FindField(name);
-        return *static_cast<F*>(field->access(static_cast<Component*>(character)));
+        return FieldOf<F>(*character, name);
     }
 
     // Runs the start-up frame, in which nothing steers yet.

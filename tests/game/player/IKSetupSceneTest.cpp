@@ -19,6 +19,7 @@
 #include "game/core/GameTypes.h"
 #include "game/player/CharacterControll.h"
 #include "game/ui/UIBoosterHandler.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -32,10 +33,8 @@ protected:
     void SetUp() override {
         RegisterGameTypes();
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
-        // One save folder per test: ctest runs the tests side by side.
-        save = fs::temp_directory_path() /
-               (std::string("ik_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(save);
+        // One save folder per test: ctest runs the tests side by side, and other builds run them too.
+        save = folder.Path();
         scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
         scene.AddSystem<GameSession>().startNewGame = true;
         PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
@@ -60,6 +59,7 @@ protected:
                       : 1e9f;
     }
 
+    test::TempFolder folder{"ik-scene"};
     Scene scene;
     fs::path save;
     SceneObject* player = nullptr;

@@ -9,6 +9,7 @@
 #include "CharacterRig.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneObject.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf {
 namespace {
@@ -37,7 +38,7 @@ public:
         Field("_leftFootGoals") = {nullptr, goal("Pedal.L", vehicle, {-0.25f, 0.3f, 0.9f})};
     }
     std::vector<Ref<SceneObject>>& Field(const char* name) {
-        return *static_cast<std::vector<Ref<SceneObject>>*>(TypeOf<IKSetup>().FindField(name)->access(ik));
+        return test::FieldOf<std::vector<Ref<SceneObject>>>(*ik, name);
     }
     Vec3 GoalPosition(const char* list, int index) {
         return Field(list)[static_cast<size_t>(index)]->GetTransform().Position();

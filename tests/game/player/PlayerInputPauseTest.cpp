@@ -3,6 +3,7 @@
 #include "engine/ui/UIText.h"
 #include "game/player/PauseMenu.h"
 #include "tests/game/player/PlayerInputRig.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
@@ -21,8 +22,7 @@ protected:
         overlay->AddComponent<UIImage>()->color = {0, 0, 0, 0.4f};
         scene.CreateObject("Label", overlay)->AddComponent<UIText>()->text = "Paused";
         pause = hud->AddComponent<PauseMenu>();
-        const FieldInfo* field = TypeOf<PauseMenu>().FindField("_overlay");
-        *static_cast<Ref<SceneObject>*>(field->access(static_cast<Component*>(pause))) = overlay;
+        FieldOf<Ref<SceneObject>>(*pause, "_overlay") = overlay;
     }
     void KeyFrame(int key) {
         Frame([&] { Input::FeedKey(key, true); });

@@ -17,6 +17,8 @@
 #include "game/player/CharacterControll.h"
 #include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"
+#include "tests/support/ExpectNear.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 
@@ -73,7 +75,7 @@ protected:
 
     template <class F>
     F& Designer(const char* name) {
-        return *static_cast<F*>(TypeOf<PlayerInput>().FindField(name)->access(static_cast<Component*>(input)));
+        return FieldOf<F>(*input, name);
     }
 
     // One frame: a new input phase, this frame's events, then the scene's frame.
@@ -136,15 +138,5 @@ private:
         return image;
     }
 };
-
-inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-inline void ExpectNear(Vec2 actual, Vec2 expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
 
 }  // namespace mf::test

@@ -24,6 +24,7 @@
 #include "game/services/Interstitial.h"
 #include "game/services/Rewarded.h"
 #include "game/ui/UIBoosterHandler.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 
@@ -66,13 +67,6 @@ public:
     void OnEventRaised(bool v) override { values.push_back(v); }
 };
 
-template <class T, class V>
-void SetField(Component& c, const char* name, const V& value) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::runtime_error(std::string("no field ") + name);
-    *static_cast<T*>(f->access(static_cast<void*>(&c))) = value;
-}
-
 class AdsRig : public ::testing::Test {
 protected:
     static constexpr float DT = 0.02f;
@@ -109,9 +103,9 @@ protected:
         b.type = &handler->Type();
         b.method = handler->Type().FindMethod("OnBoosterActivate");
         activate->onClick.bindings.push_back(b);
-        SetField<std::shared_ptr<BoolEvent>>(*handler, "_boosterEvent", booster);
-        SetField<std::vector<Ref<UIButton>>>(*handler, "_buttons", std::vector<Ref<UIButton>>{face, activate});
-        SetField<Ref<UIText>>(*handler, "_text", Ref<UIText>(label));
+        FieldOf<std::shared_ptr<BoolEvent>>(*handler, "_boosterEvent") = booster;
+        FieldOf<std::vector<Ref<UIButton>>>(*handler, "_buttons") = std::vector<Ref<UIButton>>{face, activate};
+        FieldOf<Ref<UIText>>(*handler, "_text") = Ref<UIText>(label);
     }
     // One frame; the level timer grows as the level manager would grow it.
     void Frame(float dt = DT) {

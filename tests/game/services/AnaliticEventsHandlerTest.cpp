@@ -13,8 +13,8 @@
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
 #include "game/services/AnaliticEventsHandler.h"
-#include "tests/game/level/SectorFixture.h"
 #include "tests/support/TestCollector.h"
+#include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
@@ -69,11 +69,11 @@ protected:
         level = o->AddComponent<LevelManager>();
         std::vector<std::shared_ptr<ObjectTemplate>> list;
         for (int i = 0; i < 4; ++i) list.push_back(MakeSectorTemplate("Sector" + std::to_string(i)));
-        SetDesignerField<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList", list);
-        SetDesignerField<std::vector<Rgba>>(*level, "_fieldColors",
-                                            std::vector<Rgba>{{0.1f, 0.9f, 0.1f, 1}, {0.3f, 0.7f, 0.3f, 1}});
+        FieldOf<std::vector<std::shared_ptr<ObjectTemplate>>>(*level, "_sectorPrefabsList") = list;
+        FieldOf<std::vector<Rgba>>(*level, "_fieldColors") =
+            std::vector<Rgba>{{0.1f, 0.9f, 0.1f, 1}, {0.3f, 0.7f, 0.3f, 1}};
         completed = std::make_shared<IntEvent>();
-        SetDesignerField<std::shared_ptr<IntEvent>>(*level, "_fieldCompleted", completed);
+        FieldOf<std::shared_ptr<IntEvent>>(*level, "_fieldCompleted") = completed;
         o->SetActive(true);
 
         forward.handler = scene->CreateObject("AnaliticEvents")->AddComponent<AnaliticEventsHandler>();

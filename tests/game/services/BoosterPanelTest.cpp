@@ -1,7 +1,7 @@
 // The booster panel: the free booster on the third field of a run, rewarded boosters after a
 // watched ad, the slides, the countdown, and what it does to the interstitial's clock.
-#include "../player/AllocationCounter.h"
 #include "AdsRig.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace mf::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "game/core/GameTypes.h"
 #include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
@@ -38,8 +39,7 @@ struct SettingsRun {
         label = scene.CreateObject("FrameRate", hud);
         label->SetActive(false);
         auto* toggle = hud->AddComponent<FrameRateToggle>();
-        *static_cast<Ref<SceneObject>*>(
-            TypeOf<FrameRateToggle>().FindField("_label")->access(static_cast<Component*>(toggle))) = label;
+        FieldOf<Ref<SceneObject>>(*toggle, "_label") = label;
         settings = scene.CreateObject("Menus")->AddComponent<GameSettings>();
     }
     ~SettingsRun() { prefs->Commit(); }

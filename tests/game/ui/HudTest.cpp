@@ -22,17 +22,13 @@
 #include "game/ui/UIFPSCount.h"
 #include "game/ui/UIFlareHandler.h"
 #include "game/ui/UIMowedGrassSlider.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
 namespace {
 
 namespace fs = std::filesystem;
 constexpr float DT = 1.0f / 60.0f;
-
-template <class T, class V>
-void SetField(Component& c, const char* name, const V& value) {
-    *static_cast<T*>(c.Type().FindField(name)->access(static_cast<void*>(&c))) = value;
-}
 
 class HudWidgets : public ::testing::Test {
 protected:
@@ -156,8 +152,8 @@ TEST_F(HudWidgets, TheFlareSweepsTheScreenOnceASecondAndRestartsWithACoolDown) {
     auto* rect = o->AddComponent<UIRect>();
     rect->sizeOffset = {100, 100};
     auto* flare = o->AddComponent<UIFlareHandler>();
-    SetField<float>(*flare, "_speed", 1080.0f);
-    SetField<float>(*flare, "_coolDown", 0.7f);
+    FieldOf<float>(*flare, "_speed") = 1080.0f;
+    FieldOf<float>(*flare, "_coolDown") = 0.7f;
     flare->SetEnabled(false);
     flare->SetEnabled(true);
     EXPECT_FLOAT_EQ(rect->WorldPosition().x, 0) << "waits at the left edge";
@@ -254,6 +250,19 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
         }
     // Labels stay readable: the big labels are at least 20 pixels tall.
     EXPECT_GE(44 * s, 20.0f);
+
+    // A counter's number starts right of its icon and has room for four digits inside the panel
+    // (a DejaVu Sans Bold digit is 0.7 of the font size wide), so it never covers the icon.
+    for (const std::string counter : {"HUD/StarCounter", "HUD/VegetableCounter"}) {
+        const Rect2 panel = ScreenRectOf(counter.c_str());
+        const Rect2 icon = ScreenRectOf((counter + "/Icon").c_str());
+        const Rect2 label = ScreenRectOf((counter + "/Label").c_str());
+        const auto* text = scene.Find(counter + "/Label")->FindComponent<UIText>();
+        EXPECT_FALSE(Overlap(icon, label)) << counter;
+        EXPECT_EQ(text->horizontalAlignment, HorizontalAlignment::Left) << counter << " grows away from its icon";
+        EXPECT_GE(label.x, icon.x + icon.width - 0.5f) << counter;
+        EXPECT_GE(panel.x + panel.width - label.x, 4 * 0.7f * text->fontSize * s) << counter;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,

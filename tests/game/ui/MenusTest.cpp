@@ -20,6 +20,7 @@
 #include "game/core/GameTypes.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/GameSettings.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
@@ -35,10 +36,7 @@ protected:
         RegisterGameTypes();
         Input::Reset();
         scene.SetScreen({1280, 720});
-        save = fs::temp_directory_path() /
-               (std::string("menus_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
-        fs::create_directories(save);
+        save = folder.Path();
     }
     void TearDown() override {
         Input::Reset();
@@ -106,6 +104,7 @@ protected:
     }
     std::string FocusedName() const { return menu->Focused() ? menu->Focused()->GetObject().Name() : "none"; }
 
+    test::TempFolder folder{"menus"};
     fs::path save;
     Scene scene;
     Prefs* prefs = nullptr;

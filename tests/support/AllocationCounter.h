@@ -1,5 +1,5 @@
 // Counts the heap allocations made since it was made, so tests can check that steady play allocates
-// nothing per frame (the game test binary links the engine's counting allocation hook).
+// nothing per frame (a suite that uses it links the engine's counting allocation hook, alloc_hook).
 #pragma once
 
 #include <cstdint>

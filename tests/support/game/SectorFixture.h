@@ -1,10 +1,13 @@
-// A field sector built in code, laid out as designers build sector templates: the root with its
+// Field sectors built in code, laid out as designers build sector templates: the root with its
 // anchor first, a 40 x 40 ground, the grass object with its generator, ground colouring, shadow pass
-// and push-map camera, two border colliders, three fence rows (an obstacle with its trigger and a
-// kinematic loose part in each) and one entity placer.
+// and push-map camera, and two border colliders. `Sector` builds one in a live scene, with three fence
+// rows (an obstacle with its trigger and a kinematic loose part in each) and one entity placer;
+// `MakeSectorTemplate` builds one as a template for the level manager to lay out. Private designer
+// fields are set the way scene data sets them, through the described fields.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -13,23 +16,18 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"
 #include "game/level/LevelManager.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/objects/CutInteruction.h"
+#include "tests/support/FieldOf.h"
 
 namespace mf::test {
-
-// A described field of a component, private ones included, as scene data would set it.
-template <class F>
-F& FieldOf(Component& c, const char* name) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::logic_error(std::string("no field ") + name);
-    return *static_cast<F*>(f->access(static_cast<void*>(&c)));
-}
 
 inline std::shared_ptr<Texture2D> SolidTexture(int width, Rgba c) {
     auto t = std::make_shared<Texture2D>(width, width);
@@ -175,6 +173,50 @@ inline bool Uniform(const RenderTexture& t, Rgba c) {
     for (const Rgba& p : t.Pixels())
         if (!(p == c)) return false;
     return true;
+}
+
+inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& name, float length = 44) {
+    auto tpl = std::make_shared<ObjectTemplate>();
+    auto root = std::make_shared<SceneObject>(nullptr, name);
+    auto anchor = std::make_shared<SceneObject>(nullptr, "Anchor");
+    anchor->GetTransform().SetLocalPosition({length, 0, 0});
+    root->AddChildDetached(anchor);
+
+    auto ground = std::make_shared<SceneObject>(nullptr, "Ground");
+    ground->GetTransform().SetLocalPosition({20, 0, 20});
+    ground->GetTransform().SetLocalScale({40, 1, 40});
+    ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    auto groundMaterial = std::make_shared<Material>();
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(groundMaterial);
+    root->AddChildDetached(ground);
+
+    auto grass = std::make_shared<SceneObject>(nullptr, "Grass");
+    root->AddChildDetached(grass);
+    auto* generator = grass->AddComponent<GrassGenerator>();
+    grass->AddComponent<MeshFilter>();
+    grass->AddComponent<MeshRenderer>();
+    grass->AddComponent<GrassGround>();
+    grass->AddComponent<ShadowBlit>();
+    auto camera = std::make_shared<SceneObject>(nullptr, "FieldCamera");
+    camera->SetActive(false);
+    camera->AddComponent<Camera>();
+    grass->AddChildDetached(camera);
+
+    FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*generator, "_grassTextures") =
+        std::vector<std::shared_ptr<Texture2D>>{SolidTexture(128, {1, 1, 1, 1}), SolidTexture(128, {1, 0, 0, 1}),
+                                                SolidTexture(128, {0, 0, 1, 1})};
+    FieldOf<std::shared_ptr<Material>>(*generator, "_grassMaterial") = std::make_shared<Material>();
+    FieldOf<std::shared_ptr<Material>>(*generator, "_shadowMaterial") = std::make_shared<Material>();
+    std::vector<Ref<Collider>> borders;
+    for (const char* b : {"EntryBorder", "ExitBorder"}) {
+        auto border = std::make_shared<SceneObject>(nullptr, b);
+        border->GetTransform().SetLocalPosition({std::string(b) == "EntryBorder" ? -1.0f : 42.0f, 1, 20});
+        root->AddChildDetached(border);
+        borders.emplace_back(border->AddComponent<BoxCollider>());
+    }
+    generator->Borders = borders;
+    tpl->prototype = root;
+    return tpl;
 }
 
 }  // namespace mf::test
