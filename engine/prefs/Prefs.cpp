@@ -6,17 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DamagedStore.h"
 
 namespace fs = std::filesystem;
 
@@ -27,41 +26,6 @@ namespace {
 constexpr int kOpenBusyWaitMs = 2000;
 // At quit there is no next frame to retry in, so the last save may wait a little for the lock too.
 constexpr int kQuitBusyWaitMs = 1000;
-
-// Errors that mean the file's contents are unusable, as opposed to the disk, permissions or a lock being
-// in the way. Only the former justify moving the player's file aside.
-bool IsDamage(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_MISMATCH:
-        case SQLITE_ERROR:  // our fixed statements only fail this way when the table is not the one we made
-            return true;
-        default: return false;
-    }
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path out = path;
-    out += std::string(suffix);
-    return out;
-}
-
-// Never throws: a folder we cannot even stat is reported by the rename that follows.
-bool Exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
 
 fs::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -118,7 +82,7 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
     int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto failed = [&](int code) {
         error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
-        return IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
+        return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
     };
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_extended_result_codes(_db, 1);
@@ -261,42 +225,24 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
 }
 
 void Prefs::MoveAside(const std::string& reason) {
-    // Closing must not checkpoint or tidy away the write-ahead log: that would write into the damaged file
-    // or delete its log, and whatever can still be rescued by hand lives in those two.
-    if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    KeepLogOnClose(_db);
     Close();
 
-    const fs::path aside = AsidePath("corrupt");
-    std::error_code ec;
-    fs::rename(_path, aside, ec);
-    if (ec)
-        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason +
-                         ") and could not be moved to " + aside.string() + ": " + ec.message());
-    // The companions keep SQLite's naming next to the moved file, so opening it by hand still finds its log.
+    const fs::path aside = AsidePath(_path, "corrupt");
     // A stale log left behind would be replayed into the fresh store, so failing to move it is fatal.
-    for (const char* companion : {"-wal", "-shm"}) {
-        const fs::path from = WithSuffix(_path, companion);
-        if (!Exists(from)) continue;
-        fs::rename(from, WithSuffix(aside, companion), ec);
-        if (ec)
-            throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and its " +
-                             from.string() + " could not be moved aside: " + ec.message());
-    }
+    const AsideMove move = MoveStoreAside(_path, aside);
+    if (move.failed == _path)
+        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason +
+                         ") and could not be moved to " + aside.string() + ": " + move.error.message());
+    if (!move.Ok())
+        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and its " +
+                         move.failed.string() + " could not be moved aside: " + move.error.message());
     Log().warn("Settings store {} was unreadable ({}); moved it to {} and starting with fresh settings", _path.string(),
                reason, aside.string());
 }
 
-fs::path Prefs::AsidePath(std::string_view label) const {
-    const std::string stamp = "." + std::string(label) + "-" + UtcStamp();
-    fs::path aside = WithSuffix(_path, stamp);
-    // Two copies within a second (e.g. a crash loop) must not overwrite each other.
-    for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
-        aside = WithSuffix(_path, stamp + "-" + std::to_string(n));
-    return aside;
-}
-
 fs::path Prefs::CopyAside(std::string_view label) {
-    const fs::path aside = AsidePath(label);
+    const fs::path aside = AsidePath(_path, label);
     // A consistent copy of what is committed, the write-ahead log included, made by SQLite itself.
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(_db, "VACUUM INTO ?1", -1, &stmt, nullptr);
@@ -323,7 +269,7 @@ std::string Prefs::DescribeFailure(const std::string& sqliteMessage) const {
     if (fs::is_directory(folder, ec) && access(folder.c_str(), W_OK) != 0)
         return "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) +
                "; the store keeps its log files there)";
-    if (Exists(_path) && access(_path.c_str(), W_OK) != 0)
+    if (PathExists(_path) && access(_path.c_str(), W_OK) != 0)
         return "the file cannot be written (" + std::string(std::strerror(errno)) + ")";
     return sqliteMessage;
 }

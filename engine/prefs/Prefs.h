@@ -73,7 +73,6 @@ private:
 
     OpenResult TryOpen(std::string& error);
     void MoveAside(const std::string& reason);
-    std::filesystem::path AsidePath(std::string_view label) const;
     // Why SQLite could not open or write the file, in the words a player can act on.
     std::string DescribeFailure(const std::string& sqliteMessage) const;
     void Close();

@@ -16,6 +16,16 @@ bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// A texture's byte as a float, exactly as the texture itself reads it.
+const std::array<float, 256>& ByteToFloat() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = static_cast<float>(b) / 255.0f;
+        return t;
+    }();
+    return table;
+}
+
 void Remove(std::vector<int>& list, int value) {
     auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end()) list.erase(it);
@@ -41,11 +51,25 @@ void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& t
         // Only every step-th pixel of every step-th row is read, straight from the texture.
         const Texture2D& texture = *textures[k];
         const int step = texture.Width() / N;
+        // Every pixel read lies inside the texture of a usual size, so it is read from the bytes
+        // straight away, through the byte-to-float table; any other size goes through GetPixel.
+        const int last = (N - 1) * step;
+        const bool inside = last < texture.Width() && last < texture.Height();
+        const std::vector<uint8_t>& bytes = texture.Bytes();
+        const std::array<float, 256>& toFloat = ByteToFloat();
         std::vector<Rgba> colors(COUNT);
         if (k == 0) grassMask.assign(COUNT, 0.0f);
         for (int j = 0; j < COUNT; ++j) {
             const int r = j / N, c = j % N;
-            Rgba p = texture.GetPixel(c * step, r * step);
+            Rgba p;
+            if (inside) {
+                const size_t i = (static_cast<size_t>(r * step) * static_cast<size_t>(texture.Width()) +
+                                  static_cast<size_t>(c * step)) *
+                                 4;
+                p = {toFloat[bytes[i]], toFloat[bytes[i + 1]], toFloat[bytes[i + 2]], toFloat[bytes[i + 3]]};
+            } else {
+                p = texture.GetPixel(c * step, r * step);
+            }
             if (k > 0) {
                 p.a = _textureColorsList[0][j].a;
             } else {
@@ -143,10 +167,12 @@ const std::vector<int>& FieldParams::GetIndicesBetwen(Vec3 p1, Vec3 p2) {
 }
 
 std::array<int, 4> FieldParams::GetIndicesClosestTo(Vec3 position, bool& isPositionInside) const {
-    isPositionInside = true;
-    const Vec3 o = Origin();
     // The spacing is a constant of the field; read it without the lazy store so this stays const.
-    const float d = _grassDensity != 0 ? _grassDensity : DEFAULT_DENSITY;
+    return CellsAround(position, Origin(), _grassDensity != 0 ? _grassDensity : DEFAULT_DENSITY, isPositionInside);
+}
+
+std::array<int, 4> FieldParams::CellsAround(Vec3 position, Vec3 o, float d, bool& isPositionInside) {
+    isPositionInside = true;
     float gx = (position.x - o.x) / d;
     float gz = (position.z - o.z) / d;
     constexpr float HIGH = 126.999f, LOW = 0.001f;

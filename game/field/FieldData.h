@@ -67,6 +67,8 @@ struct FieldParams {
     const std::vector<int>& GetIndicesBetwen(Vec3 p1, Vec3 p2);
     // The four grid cells around a world point (returned by value: no allocation).
     std::array<int, 4> GetIndicesClosestTo(Vec3 position, bool& isPositionInside) const;
+    // The same for a field whose origin and grid spacing are given, without its scene object.
+    static std::array<int, 4> CellsAround(Vec3 position, Vec3 origin, float spacing, bool& isPositionInside);
     void MarkAsPotentialScraps(int index);
     // Sizes the reused query lists for a whole field, so no query grows them during play.
     void ReserveQueryLists();

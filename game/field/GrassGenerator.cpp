@@ -8,6 +8,7 @@
 #include "game/core/Layers.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
+#include "game/field/GrassMeshBuilder.h"
 #include "game/field/LODHandler.h"
 #include "game/field/StandingBladesMesh.h"
 #include "game/mowing/ShadowBlit.h"
@@ -17,13 +18,8 @@ namespace mf {
 
 namespace {
 constexpr int N = FieldParams::TEXTURE_SIZE;
-constexpr float L = FieldParams::MAX_FIELD_LENGTH;
 // The field camera draws only the pushers into the push map.
 constexpr int PUSH_MAP_LAYER_MASK = 1 << GameLayers::PUSH;
-// Blades near the far corner always stay in the reduced mesh; beyond, only bands survive.
-constexpr Vec3 LOD_CENTRE{L, 0, L};
-constexpr float LOD_KEEP_DISTANCE = 18.0f;
-constexpr float LOD_BAND = 0.9f;
 
 void ClearPushMap(RenderTexture& pushMap, Texture2D* clear) {
     if (clear) Graphics::Blit(*clear, pushMap);
@@ -129,107 +125,41 @@ void GrassGenerator::SetFieldData(FieldData& filedData) {
 
 void GrassGenerator::BuildMeshes() {
     FieldParams& params = Field->Params;
-    Random& random = Random::Shared();
-    const float d = params.GrassDensity();
-    const Vec3 origin = GetTransform().Position();
-
-    struct Lists {
-        std::vector<Vec3> vertices;
-        std::vector<Vec2> uvs;
-        std::vector<Rgba> colors;
-        std::vector<uint32_t> triangles;
-        std::vector<Vec3> normals;
-        void Add(Vec3 v, Vec2 uv, Rgba color) {
-            vertices.push_back(v);
-            uvs.push_back(uv);
-            colors.push_back(color);
-            normals.push_back(Vec3::Up());
-        }
-    };
-    Lists lod[2];
-    std::array<std::vector<int>, 2> bladeCells;  // the cell whose texel each blade shows, as the shader picks it
-    // Room for every blade in both meshes up front: four vertices a blade in the full mesh, three in
-    // the reduced one.
-    for (int level = 0; level < 2; ++level) {
-        const size_t vertices = static_cast<size_t>(FieldParams::BLADE_COUNT) * (level == 0 ? 4 : 3);
-        lod[level].vertices.reserve(vertices);
-        lod[level].uvs.reserve(vertices);
-        lod[level].colors.reserve(vertices);
-        lod[level].normals.reserve(vertices);
-        bladeCells[static_cast<size_t>(level)].reserve(FieldParams::BLADE_COUNT);
-        lod[level].triangles.reserve(static_cast<size_t>(FieldParams::BLADE_COUNT) * (level == 0 ? 6 : 3));
+    GrassCells cells;
+    cells.origin = GetTransform().Position();
+    cells.spacing = params.GrassDensity();
+    cells.belowMask.resize(FieldParams::BLADE_COUNT);
+    cells.empty.resize(FieldParams::BLADE_COUNT);
+    for (size_t i = 0; i < cells.empty.size(); ++i) {
+        cells.belowMask[i] = params.grassMask[i] < 1;
+        cells.empty[i] = params.grassColors[i].a < 1;
     }
+    const BladeSizes sizes{_grassSize, _grassHeight, _heightRandom, _tiltRandom, _positionRandom, _thicknessRandom};
+    SetMeshes(GrassMeshBuilder::Build(sizes, cells, Random::Shared()));
+}
 
-    for (int r = 0; r < N; ++r) {
-        for (int c = 0; c < N; ++c) {
-            if (r == N - 1 && c == N - 1) break;  // the last cell never gets a blade
-            const float rx = random.Range(-_positionRandom, _positionRandom);
-            const float rz = random.Range(-_positionRandom, _positionRandom);
-            const Vec3 b{c * d + rx, 0, r * d + rz};
-
-            bool inside = false;
-            const std::array<int, 4> cells = params.GetIndicesClosestTo(b + origin, inside);
-            Rgba color = Rgba::White();
-            int empty = 0;
-            for (int cell : cells) {
-                if (params.grassMask[static_cast<size_t>(cell)] < 1) color.a = 0;
-                if (params.grassColors[static_cast<size_t>(cell)].a < 1) ++empty;
-            }
-            if (empty == 4) continue;
-
-            const float dist = Distance(LOD_CENTRE, b);
-            const float q = dist / L;
-            const float f = std::sin(std::pow(6.0f, q) * q * PI);
-            const bool inReduced = dist <= LOD_KEEP_DISTANCE || std::fabs(f) >= LOD_BAND;
-
-            const float tw = random.Range(-_thicknessRandom, _thicknessRandom);
-            const float t1 = random.Range(-_tiltRandom, _tiltRandom);
-            const float t2 = random.Range(-_tiltRandom, _tiltRandom);
-            const float t3 = random.Range(-_tiltRandom, _tiltRandom);
-            const float th = random.Range(-_heightRandom, _heightRandom);
-            const float w = _grassSize + tw;
-            const float h = _grassHeight + th;
-            const Vec3 left = b - Vec3{w, 0, 0};
-            const Vec3 tip = b + Vec3{t1 + 0.25f, h + t2, t3 + 0.25f};
-            const Vec3 right = b + Vec3{w, 0, 0};
-            const Vec3 back = b + Vec3{-w, 0, 2 * w};
-            const Vec2 uv{b.x / L, b.z / L};
-            const int cell = ClampInt(static_cast<int>(std::floor(uv.y * N + 0.5f)), 0, N - 1) * N +
-                             ClampInt(static_cast<int>(std::floor(uv.x * N + 0.5f)), 0, N - 1);
-
-            lod[0].Add(left, uv, color);
-            lod[0].Add(tip, uv, color);
-            lod[0].Add(right, uv, color);
-            lod[0].Add(back, uv, color);
-            bladeCells[0].push_back(cell);
-            if (inReduced) {
-                bladeCells[1].push_back(cell);
-                lod[1].Add(tip, uv, color);
-                lod[1].Add(right, uv, color);
-                lod[1].Add(back, uv, color);
-            }
-        }
-    }
-
-    for (uint32_t b = 0; b < lod[0].vertices.size(); b += 4)
-        lod[0].triangles.insert(lod[0].triangles.end(), {b, b + 1, b + 2, b, b + 3, b + 1});
-    for (uint32_t b = 0; b < lod[1].vertices.size(); b += 3)
-        lod[1].triangles.insert(lod[1].triangles.end(), {b, b + 1, b + 2});
-
+void GrassGenerator::SetMeshes(GrassMeshData data) {
     std::array<std::shared_ptr<Mesh>, 2> meshes;
-    for (int k = 0; k < 2; ++k) {
+    std::array<std::vector<int>, 2> bladeCells;
+    for (size_t k = 0; k < meshes.size(); ++k) {
+        GrassLodData& lod = data[k];
         auto mesh = std::make_shared<Mesh>();
         mesh->name = "LOD" + std::to_string(k);
-        mesh->SetVertices(std::move(lod[k].vertices));
-        mesh->SetTriangles(std::move(lod[k].triangles), 0);
-        mesh->SetUVs(std::move(lod[k].uvs));
-        mesh->SetColors(std::move(lod[k].colors));
-        mesh->SetNormals(std::move(lod[k].normals));
-        meshes[static_cast<size_t>(k)] = std::move(mesh);
+        mesh->SetVertices(std::move(lod.vertices));
+        mesh->SetTriangles(std::move(lod.triangles), 0);
+        mesh->SetUVs(std::move(lod.uvs));
+        mesh->SetColors(std::move(lod.colors));
+        mesh->SetNormals(std::move(lod.normals));
+        meshes[k] = std::move(mesh);
+        bladeCells[k] = std::move(lod.bladeCells);
     }
+    using Shape = StandingBladesMesh::BladeShape;
+    const auto& full = GrassMeshBuilder::FULL_PATTERN;
+    const auto& reduced = GrassMeshBuilder::REDUCED_PATTERN;
     GetObject().AddComponent<StandingBladesMesh>()->Setup(
         Field, meshes,
-        {StandingBladesMesh::BladeShape{4, {0, 1, 2, 0, 3, 1}}, StandingBladesMesh::BladeShape{3, {0, 1, 2}}},
+        {Shape{GrassMeshBuilder::FULL_VERTICES, {full.begin(), full.end()}},
+         Shape{GrassMeshBuilder::REDUCED_VERTICES, {reduced.begin(), reduced.end()}}},
         bladeCells);
     LOD = GetObject().AddComponent<LODHandler>();
     LOD->Setup(std::move(meshes));

@@ -13,6 +13,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "game/field/FieldData.h"
+#include "game/field/GrassMeshBuilder.h"
 #include "game/field/LODHandler.h"
 
 namespace mf {
@@ -57,6 +58,9 @@ public:
 private:
     void SetFieldData(FieldData& filedData);
     void BuildMeshes();
+    // Makes the two meshes from their lists and hands them to the standing-blade keeper and the LOD
+    // switcher.
+    void SetMeshes(GrassMeshData data);
     void ResetSector();
     void ResetFencesAndBorders();
     SceneObject& SectorRoot() const;

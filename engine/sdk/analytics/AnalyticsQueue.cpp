@@ -4,12 +4,11 @@
 #include <strings.h>
 #include <sys/random.h>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DamagedStore.h"
 
 namespace fs = std::filesystem;
 
@@ -17,33 +16,6 @@ namespace mf {
 namespace {
 
 constexpr int BUSY_WAIT_MS = 2000;
-
-bool IsDamage(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_MISMATCH:
-        case SQLITE_ERROR:  // our fixed statements only fail this way on a layout we did not make
-            return true;
-        default: return false;
-    }
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path out = path;
-    out += std::string(suffix);
-    return out;
-}
 
 std::string_view Text(sqlite3_stmt* stmt, int column) {
     const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -82,8 +54,7 @@ AnalyticsQueue::AnalyticsQueue(const fs::path& path, size_t maxEvents) : _path(p
     if (_path.has_parent_path()) fs::create_directories(_path.parent_path(), ec);
     std::string error;
     bool damaged = false;
-    if (!TryOpen(error, damaged) && damaged) {
-        MoveAside(error);
+    if (!TryOpen(error, damaged) && damaged && MoveAside(error)) {
         damaged = false;
         TryOpen(error, damaged);
     }
@@ -121,13 +92,15 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
     int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
         error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
-        damaged = IsDamage(code);
+        damaged = IsDamageCode(code);
         Close();
         return false;
     };
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, BUSY_WAIT_MS);
+    // Until the file is known to be ours, closing it leaves it and its log as they are.
+    KeepLogOnClose(_db);
 
     // Runs a query; `onRow` may reject a row, which marks the file as not ours.
     auto query = [&](const char* sql, auto&& onRow) -> bool {
@@ -185,6 +158,8 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
     if (!layout("events", {{"seq", "INTEGER", 1}, {"payload", "TEXT", 0}})) return false;
     if (!layout("meta", {{"key", "TEXT", 1}, {"value", "TEXT", 0}})) return false;
 
+    KeepLogOnClose(_db, false);
+
     // WAL with synchronous=NORMAL: each event is one append to the log, and a killed game keeps every
     // committed event (only a power cut can take the last few).
     if (!query("PRAGMA journal_mode=WAL", any)) return false;
@@ -228,24 +203,19 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
     return true;
 }
 
-void AnalyticsQueue::MoveAside(const std::string& reason) {
-    const fs::path target = WithSuffix(_path, ".corrupt-" + UtcStamp());
-    std::error_code ec;
-    fs::rename(_path, target, ec);
-    if (ec) {
-        Log().warn("The analytics queue {} is damaged ({}) and could not be moved aside: {}", _path.string(), reason,
-                   ec.message());
-        return;
-    }
-    // The log files belong to the damaged file; keep them beside it under the names SQLite would look for.
-    for (const char* companion : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (fs::exists(WithSuffix(_path, companion), ignored))
-            fs::rename(WithSuffix(_path, companion), WithSuffix(target, companion), ignored);
+bool AnalyticsQueue::MoveAside(const std::string& reason) {
+    const fs::path target = AsidePath(_path, "corrupt");
+    const AsideMove move = MoveStoreAside(_path, target);
+    if (!move.Ok()) {
+        // A log left behind would be replayed into a fresh queue: better keep no events this run.
+        Log().warn("The analytics queue {} is damaged ({}) and {} could not be moved aside: {}", _path.string(), reason,
+                   move.failed.string(), move.error.message());
+        return false;
     }
     _openNote = "damaged queue moved to " + target.string();
     Log().warn("The analytics queue {} is damaged ({}); it was moved to {} and a fresh queue is used", _path.string(),
                reason, target.string());
+    return true;
 }
 
 bool AnalyticsQueue::Append(std::string_view payload, std::string& error) {

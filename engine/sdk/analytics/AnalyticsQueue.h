@@ -60,7 +60,8 @@ public:
 
 private:
     bool TryOpen(std::string& error, bool& damaged);
-    void MoveAside(const std::string& reason);
+    // False (with a warning) when the damaged file or its log could not be moved aside.
+    bool MoveAside(const std::string& reason);
     void Close();
     bool Exec(const char* sql, std::string& error);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "tests/support/game/BladeFingerprint.h"
 #include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
@@ -180,6 +181,51 @@ TEST(GrassGenerator, ReducedMeshKeepsTheFarCornerAndThinsBandsFurtherAway) {
     // Column 70, row 52 lies about 30 from the corner, where the sine is about 0.46: dropped.
     EXPECT_FALSE(kept.count({70, 52}));
     EXPECT_TRUE(kept.count({127, 126}));
+}
+
+// A shape with a hole, a half-transparent ring (grass without the mask) and bare corners, at a field
+// origin off the grid, coloured from a texture; and an opaque one at the world origin with flat
+// colours.
+std::shared_ptr<Texture2D> RingShape() {
+    auto t = std::make_shared<Texture2D>(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float r = std::hypot(x - 128.0f, y - 120.0f);
+            const float a = r < 20 ? 0.0f : r < 90 ? 1.0f : r < 110 ? 0.5f : 0.0f;
+            t->SetPixel(x, y, {0.3f, 0.6f, 0.2f, a});
+        }
+    return t;
+}
+
+// The blades and the random draws a seed gives were taken from a build known to be right; any change
+// to what a field grows, or to how many numbers it takes from the shared generator, shows here.
+TEST(GrassGenerator, ASeedGrowsTheSameBladesAsItAlwaysHas) {
+    struct Case {
+        const char* name;
+        bool ring;
+        Vec3 at;
+        bool flatColours;
+        size_t fullBlades;
+        uint64_t blades;
+        int nextDraw;
+    };
+    const Case cases[] = {
+        {"opaque, flat colours", false, {0, 0, 0}, true, 16383, 8486584916569949097u, 1012089978},
+        {"ring, colour texture", true, {83.7f, 0, -12.1f}, false, 9421, 12181636210670385709u, 608045330},
+    };
+    for (const Case& c : cases) {
+        SectorOptions o;
+        if (c.ring) o.shape = RingShape();
+        Sector s(o, c.at);
+        Random::Shared().Seed(7);
+        const std::vector<Rgba> green(16384, Rgba(0, 1, 0, 1));
+        s.generator->Generate(c.flatColours ? &green : nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
+        EXPECT_EQ(s.Lod(0).Vertices().size(), c.fullBlades * 4) << c.name;
+        BladeFingerprint f;
+        f.Add(*s.generator);
+        EXPECT_EQ(f.Value(), c.blades) << c.name;
+        EXPECT_EQ(Random::Shared().Range(0, 1 << 30), c.nextDraw) << c.name;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameSession.h"
@@ -16,6 +17,7 @@
 #include "game/field/LODHandler.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/game/BladeFingerprint.h"
 #include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
@@ -281,6 +283,18 @@ TEST_F(LevelFlow, TenSectorsFiveInTheChainFiveSpareAbove) {
     EXPECT_FLOAT_EQ(FieldAt(1).Borders[0]->GetTransform().Position().x, 44 - 1);
     EXPECT_TRUE(FieldAt(0).FieldCamera->GetObject().ActiveSelf());
     EXPECT_FALSE(FieldAt(1).FieldCamera->GetObject().ActiveSelf());
+}
+
+// The ten fields of a seeded start grow the blades they grew in a build known to be right, and leave
+// the shared generator where it left it: the chain and the spares, in order.
+TEST_F(LevelFlow, ASeededStartGrowsTheSameTenFieldsAsItAlwaysHas) {
+    Random::Shared().Seed(7);
+    Start(4);
+    BladeFingerprint f;
+    for (const Ref<GrassGenerator>& g : level->Fields()) f.Add(*g);
+    for (const Ref<GrassGenerator>& g : level->FieldsPool()) f.Add(*g);
+    EXPECT_EQ(f.Value(), 15156701328756818107u);
+    EXPECT_EQ(Random::Shared().Range(0, 1 << 30), 1057035071);
 }
 
 TEST_F(LevelFlow, AContinuedRunStartsWithTheTemplateOfItsLevel) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <spdlog/sinks/base_sink.h>
+#include <sqlite3.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -404,6 +405,54 @@ TEST_F(AnalyticsClientTest, ADamagedQueueIsMovedAsideAndAFreshOneUsed) {
     homeless.SendNow();
     EXPECT_EQ(homeless.Queued(), 0u);
     EXPECT_EQ(homeless.Stats().refused, 1u);
+}
+
+// The contents of the damaged queues that went aside: the files themselves, or their `companion` ("-wal").
+std::multiset<std::string> AsideContents(const fs::path& dir, std::string_view companion = "") {
+    auto endsWith = [](std::string_view s, std::string_view end) {
+        return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+    };
+    std::multiset<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("analytics.db.corrupt-", 0) != 0) continue;
+        const bool isCompanion = endsWith(name, "-wal") || endsWith(name, "-shm");
+        if (companion.empty() ? !isCompanion : endsWith(name, companion)) found.insert(ReadBytes(entry.path()));
+    }
+    return found;
+}
+
+TEST_F(AnalyticsClientTest, DamagedQueuesGoAsideWithTheirLogsAndNeverOverwriteEachOther) {
+    const fs::path db = dir / "analytics.db";
+    const fs::path wal = dir / "analytics.db-wal";
+    // Someone else's database in WAL mode, its last write still only in the log.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "PRAGMA journal_mode=WAL; CREATE TABLE events(name TEXT); INSERT INTO events VALUES('x');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(fs::exists(wal));
+    const std::string pages = ReadBytes(db), log = ReadBytes(wal);
+    {
+        AnalyticsClient client(Config(""));
+        ASSERT_TRUE(client.Queue().Available()) << client.Queue().OpenNote();
+    }
+    // Closing the foreign file wrote nothing into it: both go aside exactly as they were.
+    EXPECT_EQ(AsideContents(dir), std::multiset<std::string>{pages});
+    EXPECT_EQ(AsideContents(dir, "-wal"), std::multiset<std::string>{log});
+
+    // A second damaged queue, most likely within the same second, is kept beside the first.
+    fs::remove(wal);
+    fs::remove(dir / "analytics.db-shm");
+    { std::ofstream(db, std::ios::binary) << "not a database either\n"; }
+    {
+        AnalyticsClient client(Config(""));
+        ASSERT_TRUE(client.Queue().Available()) << client.Queue().OpenNote();
+    }
+    EXPECT_EQ(AsideContents(dir), (std::multiset<std::string>{pages, "not a database either\n"}));
 }
 
 TEST(AnalyticsSettingsTest, LaterSourcesWinAndUnusableValuesAreLeftOutWithAReason) {
