@@ -3,13 +3,15 @@ interstitial hearing completed fields) and the booster panel on its own canvas a
 the screen. The panel's pictures come from tools/make_ad_art (assets/ui/booster_*.png). Imported by
 make_scene_assets.py."""
 
+from scene_objects import obj
+
 
 def ads_object(listener):
     """Starts the ad client and shows interstitials on completed levels."""
-    return {"name": "Ads", "position": [0, 0, 0], "id": "ad_services", "components": [
+    return obj("Ads", id="ad_services", components=[
         {"type": "Interstitial"},
         {"type": "Rewarded"},
-        listener("FieldCompleted", "ad_services", "Interstitial", "OnLevelCompleted")]}
+        listener("FieldCompleted", "ad_services", "Interstitial", "OnLevelCompleted")])
 
 
 def _rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5), position=(0, 0)):

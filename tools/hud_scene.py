@@ -12,6 +12,7 @@ panel) and the bottom-left corner (the saw-bonus button).
 
 import json
 import os
+from scene_objects import obj
 
 ATLAS = "ui/hud.png"
 _TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui", "hud_atlas.json")
@@ -54,16 +55,6 @@ def int_listener(channel, target, component, method):
     return {"type": "IntListener", "fields": {"gameEvent": f"channels/{channel}.json",
                                               "eventResponse": [{"target": target, "component": component,
                                                                  "method": method}]}}
-
-
-def obj(name, components=(), children=(), **keys):
-    o = {"name": name, "position": [0, 0, 0]}
-    o.update(keys)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 # ---- top centre ------------------------------------------------------------------------------
@@ -198,13 +189,12 @@ def joystick_image(sprite, colour):
 
 def write_star(write, material, layer_debris):
     write("materials/star.json", material("lit", colors=[("_Color", [1.0, 0.78, 0.12, 1])]))
-    write("templates/star.json", {"template": {
-        "name": "Star", "position": [0, 0, 0], "layer": layer_debris,
-        "components": [
+    write("templates/star.json", {"template": obj(
+        "Star", layer=layer_debris,
+        components=[
             {"type": "Rigidbody", "fields": {"mass": 0.3}},
             {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.2]}},
             {"type": "FlyingStar", "fields": {"_force": 2.0, "_rotationSpeed": 240}}],
-        "children": [{"name": "Visual", "position": [0, 0.6, 0], "scale": [1.1, 1.1, 1.1],
-                      "components": [{"type": "MeshFilter", "fields": {"shape": "star"}},
-                                     {"type": "MeshRenderer", "fields": {"_material": "materials/star.json",
-                                                                         "castShadows": False}}]}]}})
+        children=[obj("Visual", (0, 0.6, 0), scale=(1.1, 1.1, 1.1), components=[
+            {"type": "MeshFilter", "fields": {"shape": "star"}},
+            {"type": "MeshRenderer", "fields": {"_material": "materials/star.json", "castShadows": False}}])])})

@@ -2,23 +2,15 @@
 // assets/textures/. Output is fully deterministic so regenerating leaves the committed files as
 // they are.
 #include "field_textures.h"
+#include "output_folder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argc > 0 ? argv[0] : "make_field_textures");
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
-        return 1;
-    }
+    std::filesystem::path dir;
+    if (const int failed = tools::OutputFolder(argc, argv, "make_field_textures", dir)) return failed;
     for (const auto& texture : fieldtex::FieldTextures()) {
         const auto path = dir / texture.file;
         if (!fieldtex::WritePng(texture.make(), path)) {

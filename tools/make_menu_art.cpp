@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "output_folder.h"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -62,12 +64,8 @@ double Gear(double x, double y, double size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_menu_art <output folder>\n");
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    std::filesystem::path folder;
+    if (const int failed = tools::OutputFolder(argc, argv, "make_menu_art", folder)) return failed;
     bool ok = true;
     ok = WriteShape(folder / "gear.png", 96, 96, [](double x, double y) { return Gear(x, y, 96); }) && ok;
     // Panels and buttons are drawn at about the size they show, so stretching keeps the corners round.

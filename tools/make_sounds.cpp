@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "output_folder.h"
+
 namespace {
 
 constexpr int RATE = 44100;
@@ -351,12 +353,8 @@ bool Write(const std::filesystem::path& file, const Samples& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sounds <output folder>\n");
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    std::filesystem::path folder;
+    if (const int failed = tools::OutputFolder(argc, argv, "make_sounds", folder)) return failed;
     struct Entry {
         std::string name;
         Samples samples;

@@ -4,20 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "output_folder.h"
 #include "ui_art.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argc > 0 ? argv[0] : "make_ui_art");
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
-        return 1;
-    }
+    std::filesystem::path dir;
+    if (const int failed = tools::OutputFolder(argc, argv, "make_ui_art", dir)) return failed;
     constexpr int SIDE = 512;
     uiart::Picture atlas(SIDE, SIDE);
     std::vector<uiart::Placed> placed;

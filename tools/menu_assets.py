@@ -2,6 +2,8 @@
 canvas of their own above the HUD, and the gear button on the HUD that opens them. Imported by
 make_scene_assets.py; the sprites come from tools/make_menu_art.cpp."""
 
+from scene_objects import obj
+
 ART = "textures/ui/"
 MENUS = "menus"
 INK = "#24362A"
@@ -31,54 +33,50 @@ def text(value, size, align=1, colour=INK, bold=False):
     return {"type": "UIText", "fields": fields}
 
 
-def obj(name, components, children=(), **keys):
-    o = {"name": name, "position": [0, 0, 0]}
-    o.update(keys)
-    o["components"] = components
-    if children:
-        o["children"] = list(children)
-    return o
-
-
 def click(method):
     return {"type": "UIButton", "fields": {"onClick": [{"target": MENUS, "component": "PauseMenu", "method": method}]}}
 
 
 def button(name, label, method, y, width=360, height=60, ident=None):
     keys = {"id": ident} if ident else {}
-    return obj(name, [rect((width, height), position=(0, y)), image("button.png", BUTTON), click(method)],
-               [obj("Label", [rect((width - 40, height)), text(label, 26)])], **keys)
+    return obj(name, components=[rect((width, height), position=(0, y)), image("button.png", BUTTON), click(method)],
+               children=[obj("Label", components=[rect((width - 40, height)), text(label, 26)])], **keys)
 
 
 def toggle_row(name, label, method, y, state_id, width=560):
     """A row that flips a choice: its label on the left, the state in a pill on the right."""
-    return obj(name, [rect((width, 54), position=(0, y)), image("button.png", BUTTON), click(method)], [
-        obj("Label", [rect((width - 180, 54), position=(-80, 0)), text(label, 24, align=0)]),
-        obj("State", [rect((110, 42), position=(width / 2 - 70, 0)), image("pill.png", STATE, catches=False)],
-            [obj("Text", [rect((110, 42)), text("Off", 22, bold=True)], id=state_id)])],
+    return obj(name, components=[rect((width, 54), position=(0, y)), image("button.png", BUTTON), click(method)],
+               children=[
+        obj("Label", components=[rect((width - 180, 54), position=(-80, 0)), text(label, 24, align=0)]),
+        obj("State", components=[rect((110, 42), position=(width / 2 - 70, 0)),
+                                 image("pill.png", STATE, catches=False)],
+            children=[obj("Text", components=[rect((110, 42)), text("Off", 22, bold=True)], id=state_id)])],
         id=name.lower())
 
 
 def volume_row(y, width=560):
     """The volume: minus and plus buttons around a bar, the number beside it."""
-    return obj("Volume", [rect((width, 54), position=(0, y)), image("button.png", BUTTON), click("VolumeUp")], [
-        obj("Label", [rect((150, 54), position=(-width / 2 + 95, 0)), text("Volume", 24, align=0)]),
-        obj("Minus", [rect((44, 44), position=(-85, 0)), image("round.png", STATE), click("VolumeDown")],
-            [obj("Text", [rect((44, 44)), text("-", 28, bold=True)])]),
-        obj("Bar", [rect((200, 14), position=(50, 0)), image("pill.png", "#D9D4C4", catches=False),
+    return obj("Volume", components=[rect((width, 54), position=(0, y)), image("button.png", BUTTON),
+                                     click("VolumeUp")], children=[
+        obj("Label", components=[rect((150, 54), position=(-width / 2 + 95, 0)), text("Volume", 24, align=0)]),
+        obj("Minus", components=[rect((44, 44), position=(-85, 0)), image("round.png", STATE), click("VolumeDown")],
+            children=[obj("Text", components=[rect((44, 44)), text("-", 28, bold=True)])]),
+        obj("Bar", components=[rect((200, 14), position=(50, 0)), image("pill.png", "#D9D4C4", catches=False),
                     {"type": "UISlider", "fields": {"minValue": 0, "maxValue": 100, "value": 80,
-                                                    "fillRect": "volumefill"}}], [
-            obj("Fill", [rect((0, 0), anchor=(0, 0), anchor_max=(0.8, 1), pivot=(0, 0.5)),
+                                                    "fillRect": "volumefill"}}], children=[
+            obj("Fill", components=[rect((0, 0), anchor=(0, 0), anchor_max=(0.8, 1), pivot=(0, 0.5)),
                          image("pill.png", "#5FAF4A", catches=False)], id="volumefill")], id="volumebar"),
-        obj("Plus", [rect((44, 44), position=(185, 0)), image("round.png", STATE), click("VolumeUp")],
-            [obj("Text", [rect((44, 44)), text("+", 28, bold=True)])]),
-        obj("Value", [rect((70, 44), position=(width / 2 - 45, 0)), text("80", 24, bold=True)], id="volumevalue")],
+        obj("Plus", components=[rect((44, 44), position=(185, 0)), image("round.png", STATE), click("VolumeUp")],
+            children=[obj("Text", components=[rect((44, 44)), text("+", 28, bold=True)])]),
+        obj("Value", components=[rect((70, 44), position=(width / 2 - 45, 0)), text("80", 24, bold=True)],
+            id="volumevalue")],
         id="volume")
 
 
 def panel(name, size, title, children, ident):
-    return obj(name, [rect(size), image("panel.png", PANEL)],
-               [obj("Title", [rect((size[0] - 60, 60), position=(0, size[1] / 2 - 44)), text(title, 34, bold=True)])]
+    return obj(name, components=[rect(size), image("panel.png", PANEL)],
+               children=[obj("Title", components=[rect((size[0] - 60, 60), position=(0, size[1] / 2 - 44)),
+                                                  text(title, 34, bold=True)])]
                + children, id=ident, active=False)
 
 
@@ -97,22 +95,22 @@ def menus():
         button("Reset", "Reset progress", "AskReset", -130, width=560, height=54, ident="reset"),
         button("Back", "Back", "Back", -200, width=560, height=54, ident="back")], "settingspanel")
     confirm = panel("ConfirmReset", (560, 300), "Reset progress?", [
-        obj("Question", [rect((480, 90), position=(0, 20)),
+        obj("Question", components=[rect((480, 90), position=(0, 20)),
                          text("Your level, stars and vegetables start again from zero. Your settings stay.", 22)]),
         button("Yes", "Reset", "ConfirmReset", -85, width=220, ident="confirmyes"),
         button("No", "Cancel", "CancelReset", -85, width=220, ident="confirmno")], "confirmpanel")
     confirm["children"][2]["components"][0]["fields"]["anchoredPosition"] = [-125, -85]
     confirm["children"][3]["components"][0]["fields"]["anchoredPosition"] = [125, -85]
     privacy = panel("Privacy", (640, 470), "Your privacy", [
-        obj("Question", [rect((560, 130), position=(0, 95)),
+        obj("Question", components=[rect((560, 130), position=(0, 95)),
                          text("Mowfield can show ads picked for you and share anonymous play statistics that help "
                               "us make the game better. Both stay off unless you turn them on; you can change "
                               "them at any time in Settings.", 21)]),
         toggle_row("PrivacyAds", "Personalised ads", "TogglePrivacyAds", -10, "privacyadsstate"),
         toggle_row("PrivacyStats", "Share anonymous statistics", "TogglePrivacyStats", -75, "privacystatsstate"),
         button("Continue", "Continue", "AnswerPrivacy", -165, ident="privacyok")], "privacypanel")
-    overlay = obj("Paused", [rect((0, 0), anchor=(0, 0), anchor_max=(1, 1)), image(None, "#00000090")],
-                  [menu, settings, confirm, privacy], id="paused", active=False)
+    overlay = obj("Paused", components=[rect((0, 0), anchor=(0, 0), anchor_max=(1, 1)), image(None, "#00000090")],
+                  children=[menu, settings, confirm, privacy], id="paused", active=False)
     fields = {
         "_overlay": "paused", "_menuPanel": "menupanel", "_settingsPanel": "settingspanel",
         "_confirmPanel": "confirmpanel", "_privacyPanel": "privacypanel", "_quitButton": "quit",
@@ -125,14 +123,15 @@ def menus():
         "_adsState": "adsstate", "_statsState": "statsstate",
         "_privacyAdsState": "privacyadsstate", "_privacyStatsState": "privacystatsstate",
         "_settings": MENUS}
-    return obj("Menus", [
+    return obj("Menus", components=[
         {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 20}},
         {"type": "GameSettings"},
-        {"type": "PauseMenu", "fields": fields}], [overlay], id=MENUS)
+        {"type": "PauseMenu", "fields": fields}], children=[overlay], id=MENUS)
 
 
 def gear_button():
     """The HUD's top-left gear: opens the pause menu."""
-    return obj("Gear", [rect((76, 76), anchor=(0, 1), pivot=(0, 1), position=(18, -18)),
+    return obj("Gear", components=[rect((76, 76), anchor=(0, 1), pivot=(0, 1), position=(18, -18)),
                         image("round.png", "#00000055"), click("Pause")],
-               [obj("Icon", [rect((58, 58)), image("gear.png", "#FFFFFF", catches=False)])], id="gear")
+               children=[obj("Icon", components=[rect((58, 58)), image("gear.png", "#FFFFFF", catches=False)])],
+               id="gear")

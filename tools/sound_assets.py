@@ -2,6 +2,7 @@
 by make_scene_assets.py; the WAVs themselves come from tools/make_sounds.cpp."""
 
 import field_objects
+from scene_objects import obj
 
 SETS = "sounds/sets/"
 
@@ -52,9 +53,9 @@ def level_sounds(listener):
     # every plate has channels of its own (for its lamp); each one's press and release is heard
     for on, off in field_objects.all_plate_channel_names():
         wiring += [(on, "OnPlateOn"), (off, "OnPlateOff")]
-    return {"name": "LevelSounds", "position": [0, 0, 0], "id": "levelsounds", "components": [
+    return obj("LevelSounds", id="levelsounds", components=[
         {"type": "LevelSoundsHandler", "fields": fields}] +
-        [listener(channel, "levelsounds", "LevelSoundsHandler", method) for channel, method in wiring]}
+        [listener(channel, "levelsounds", "LevelSoundsHandler", method) for channel, method in wiring])
 
 
 def character_voice():
@@ -66,7 +67,7 @@ def character_voice():
 
 def mowing_loop():
     """The mower's hum, a child of the player so it follows it; loud only while grass is being cut."""
-    return {"name": "MowingSound", "position": [0, 0, 0], "components": [
+    return obj("MowingSound", components=[
         {"type": "AudioSource", "fields": {"loop": True, "playWhenEnabled": False}},
         {"type": "LoopSoundHandler", "fields": {"_idleSound": f"{SETS}mowing.json", "_volumeSpeedUp": 10}},
-        {"type": "MowingSoundHandler"}]}
+        {"type": "MowingSoundHandler"}])

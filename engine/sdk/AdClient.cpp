@@ -424,14 +424,18 @@ void AdClient::AnswerCloseQuestion(bool close) {
     if (close) CloseShowing();
 }
 
+AdClient::Pending AdClient::ShowEvent(AdLogEntry::Kind kind, const AdShowing& showing) {
+    Pending p;
+    p.kind = kind;
+    p.format = showing.format;
+    p.unit = showing.info.adUnitId;
+    p.info = showing.info;
+    return p;
+}
+
 void AdClient::PressCreative() {
     if (!_showing || _showing->askingToClose) return;
-    Pending p;
-    p.kind = AdLogEntry::CLICKED;
-    p.format = _showing->format;
-    p.unit = _showing->info.adUnitId;
-    p.info = _showing->info;
-    Post(std::move(p));
+    Post(ShowEvent(AdLogEntry::CLICKED, *_showing));
     _provider->OnShowProgress(*_showing->creative, _showing->format, AdShowStep::Clicked);
 }
 
@@ -440,12 +444,7 @@ void AdClient::CloseShowing() {
     _scene.GetTime().scale = _resumeScale;
     if (_overlay) _overlay->Close();
     if (s->creative->video) s->creative->video->End();
-    Pending p;
-    p.kind = AdLogEntry::HIDDEN;
-    p.format = s->format;
-    p.unit = s->info.adUnitId;
-    p.info = s->info;
-    Post(std::move(p));
+    Post(ShowEvent(AdLogEntry::HIDDEN, *s));
     _provider->OnShowProgress(*s->creative, s->format, AdShowStep::Closed);
 }
 
@@ -493,11 +492,7 @@ void AdClient::BeginFrame() {
     if (s.format == AdFormat::Rewarded && !s.rewardGranted && s.elapsed >= s.rewardAfter) {
         s.rewardGranted = true;
         s.askingToClose = false;
-        Pending p;
-        p.kind = AdLogEntry::REWARD_RECEIVED;
-        p.format = s.format;
-        p.unit = s.info.adUnitId;
-        p.info = s.info;
+        Pending p = ShowEvent(AdLogEntry::REWARD_RECEIVED, s);
         p.reward = s.creative->reward;
         Post(std::move(p));
         _provider->OnShowProgress(*s.creative, s.format, AdShowStep::RewardGranted);

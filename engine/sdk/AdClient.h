@@ -193,6 +193,8 @@ private:
     Slot* FindSlot(AdFormat format, std::string_view adUnitId);
     const Slot* FindSlot(AdFormat format, std::string_view adUnitId) const;
     void Post(Pending&& event);
+    // An event of the ad on screen: its format, unit and details.
+    static Pending ShowEvent(AdLogEntry::Kind kind, const AdShowing& showing);
     void PostError(int kind, AdFormat format, std::string_view unit, int code, std::string_view message);
     void Deliver(Pending& event);
     void Record(AdLogEntry::Kind kind, AdFormat format, std::string_view unit);

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameSession.h"
+#include "game/core/ProgressKeys.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/LODHandler.h"
@@ -18,11 +19,11 @@ namespace mf {
 
 namespace {
 
-constexpr const char* KEY_LEVEL = "Level";
-constexpr const char* KEY_STARS = "Stars";
-constexpr const char* KEY_VEGETABLES = "Vegetables";
-constexpr const char* KEY_VERSION = "Version";
-constexpr const char* KEY_FIRST_BOOSTER = "IsFirstBooster";
+constexpr const char* KEY_LEVEL = ProgressKeys::LEVEL;
+constexpr const char* KEY_STARS = ProgressKeys::STARS;
+constexpr const char* KEY_VEGETABLES = ProgressKeys::VEGETABLES;
+constexpr const char* KEY_VERSION = ProgressKeys::VERSION;
+constexpr const char* KEY_FIRST_BOOSTER = ProgressKeys::FIRST_BOOSTER;
 constexpr int SECTOR_COUNT = 10;
 constexpr int CHAIN_LENGTH = 5;
 constexpr float SPARE_HEIGHT = 100.0f;
@@ -152,10 +153,7 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
         }
     }
     if (newGame) {
-        prefs.SetInt(KEY_LEVEL, 0);
-        prefs.SetInt(KEY_STARS, 0);
-        prefs.SetInt(KEY_VEGETABLES, 0);
-        prefs.SetInt(KEY_FIRST_BOOSTER, 1);
+        for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME) prefs.SetInt(v.key, v.value);
         SetStarsCount(0);
         SetVegetableCount(0);
         return;

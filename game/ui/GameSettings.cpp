@@ -8,17 +8,12 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdClient.h"
 #include "game/core/GameSession.h"
+#include "game/core/ProgressKeys.h"
 #include "game/ui/FrameRateToggle.h"
 
 namespace mf {
 
 namespace {
-
-// The level manager's progress keys and the values a new game writes to them.
-constexpr const char* KEY_LEVEL = "Level";
-constexpr const char* KEY_STARS = "Stars";
-constexpr const char* KEY_VEGETABLES = "Vegetables";
-constexpr const char* KEY_FIRST_BOOSTER = "IsFirstBooster";
 
 // 1 yes, 0 no; absent or any other value: not answered (as the ad and statistics code read it).
 int ReadChoice(const Prefs& prefs, const char* key) {
@@ -93,10 +88,7 @@ void GameSettings::AnswerPrivacy(bool personalisedAds, bool shareStatistics) {
 }
 
 void GameSettings::ResetProgress() {
-    Write(KEY_LEVEL, 0);
-    Write(KEY_STARS, 0);
-    Write(KEY_VEGETABLES, 0);
-    Write(KEY_FIRST_BOOSTER, 1);
+    for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME) Write(v.key, v.value);
     // The running level holds its own counters and would save them over the reset; a fresh run
     // reads the new values instead.
     if (auto* session = GetScene().GetSystem<GameSession>()) session->restartRequested = true;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AudioTestUtil.h"
 #include "engine/core/AllocationCounter.h"
+#include "tests/support/audio/AudioTestUtil.h"
 
 namespace mf::test {
 namespace {

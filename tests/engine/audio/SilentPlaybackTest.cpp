@@ -2,8 +2,8 @@
 // they do with one: clips play for their length and voices come back, only nothing is heard.
 #include <gtest/gtest.h>
 
-#include "AudioTestUtil.h"
 #include "engine/core/AllocationCounter.h"
+#include "tests/support/audio/AudioTestUtil.h"
 
 namespace mf::test {
 namespace {

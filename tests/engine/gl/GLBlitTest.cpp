@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Graphics.h"
-#include "tests/engine/TextureRowUpdates.h"
 #include "tests/engine/gl/GLFixture.h"
+#include "tests/engine/render/TextureRowUpdates.h"
 
 namespace mf {
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "AudioTestUtil.h"
 #include "SoundFixture.h"
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/core/AllocationCounter.h"
@@ -19,6 +18,7 @@
 #include "game/core/GameTypes.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/audio/AudioTestUtil.h"
 
 namespace mf::test {
 namespace {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <filesystem>
 
-#include "AudioTestUtil.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameSession.h"
@@ -13,6 +12,7 @@
 #include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/audio/AudioTestUtil.h"
 
 namespace mf::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
-#include "tests/engine/TextureRowUpdates.h"
+#include "tests/engine/render/TextureRowUpdates.h"
 
 namespace mf {
 namespace {

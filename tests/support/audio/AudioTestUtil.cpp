@@ -1,4 +1,4 @@
-#include "AudioTestUtil.h"
+#include "tests/support/audio/AudioTestUtil.h"
 
 #include <cmath>
 

@@ -4,17 +4,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "RigFixture.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/data/AssetStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/ExpectNear.h"
 #include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
+
+constexpr float DT = 0.02f;
 
 class Particles : public ::testing::Test {
 protected:

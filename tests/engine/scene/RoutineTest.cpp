@@ -1,7 +1,7 @@
 // Timed routines and delayed calls, driven by fixed frame times.
 #include <gtest/gtest.h>
 
-#include "Recorder.h"
+#include "tests/engine/scene/Recorder.h"
 
 namespace mf::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "Recorder.h"
+#include "tests/engine/scene/Recorder.h"
 
 namespace mf::test {
 

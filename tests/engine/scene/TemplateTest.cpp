@@ -1,9 +1,9 @@
 // Copies of object hierarchies: fresh components, internal references re-pointed, assets shared.
 #include <gtest/gtest.h>
 
-#include "Recorder.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Response.h"
+#include "tests/engine/scene/Recorder.h"
 
 namespace mf::test {
 namespace {

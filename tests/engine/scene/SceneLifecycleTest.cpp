@@ -1,7 +1,7 @@
 // The hook rules components rely on: creation, enabling, start, per-frame order and destruction.
 #include <gtest/gtest.h>
 
-#include "Recorder.h"
+#include "tests/engine/scene/Recorder.h"
 
 namespace mf::test {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "Recorder.h"
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Response.h"
 #include "engine/scene/TypeRegistry.h"
+#include "tests/engine/scene/Recorder.h"
 
 namespace mf::test {
 namespace {
