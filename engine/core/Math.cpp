@@ -22,8 +22,6 @@ Vec3 Project(Vec3 v, Vec3 onNormal) {
     return onNormal * (Dot(v, onNormal) / sq);
 }
 
-Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal) { return v - Project(v, planeNormal); }
-
 float Angle(Vec3 from, Vec3 to) {
     float denom = std::sqrt(from.SqrLength() * to.SqrLength());
     if (denom < 1e-15f) return 0.0f;

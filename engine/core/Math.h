@@ -113,7 +113,6 @@ inline Vec3 Min(Vec3 a, Vec3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.
 inline Vec3 Max(Vec3 a, Vec3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
 // The part of v along onNormal (zero when onNormal is zero).
 Vec3 Project(Vec3 v, Vec3 onNormal);
-Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal);
 // Angle in degrees between two directions, 0..180.
 float Angle(Vec3 from, Vec3 to);
 // Angle in degrees from `from` to `to`, signed by the turn about `axis`.

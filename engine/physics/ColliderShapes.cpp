@@ -8,8 +8,6 @@ namespace mf::physics_detail {
 
 namespace {
 
-constexpr float MIN_VOLUME = 1e-6f;
-
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Bullet keeps a margin inside boxes and hulls for robust contacts; thin shapes get a thinner one so

@@ -139,14 +139,6 @@ void Rigidbody::AddForce(Vec3 force, ForceKind mode) {
     }
 }
 
-void Rigidbody::AddLocalForce(Vec3 force, ForceKind mode) { AddForce(Rotation() * force, mode); }
-
-void Rigidbody::AddForceAt(Vec3 force, Vec3 position, ForceKind mode) {
-    if (_isKinematic) return;
-    AddForce(force, mode);
-    AddTorque(Cross(position - WorldCenterOfMass(), force), mode);
-}
-
 void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
     if (_isKinematic) return;
     switch (mode) {
@@ -173,14 +165,5 @@ void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
 }
 
 void Rigidbody::AddRelativeTorque(Vec3 torque, ForceKind mode) { AddTorque(Rotation() * torque, mode); }
-
-bool Rigidbody::IsSleeping() const {
-    BodySlot* b = Built();
-    return b && b->dynamic && !b->body->isActive();
-}
-
-void Rigidbody::WakeUp() {
-    if (BodySlot* b = Built()) b->body->activate(true);
-}
 
 }  // namespace mf

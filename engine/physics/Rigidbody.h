@@ -66,16 +66,11 @@ public:
 
     // Forces and impulses act at the centre of mass, in world axes unless named relative.
     void AddForce(Vec3 force, ForceKind mode = ForceKind::Force);
-    void AddLocalForce(Vec3 force, ForceKind mode = ForceKind::Force);
-    void AddForceAt(Vec3 force, Vec3 position, ForceKind mode = ForceKind::Force);
     void AddTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
     // Torque about the body's own axes.
     void AddRelativeTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
     void AddImpulse(Vec3 impulse) { AddForce(impulse, ForceKind::Impulse); }
     void AddAngularImpulse(Vec3 angularImpulse) { AddTorque(angularImpulse, ForceKind::Impulse); }
-
-    bool IsSleeping() const;
-    void WakeUp();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -48,14 +48,6 @@ void Texture2D::SetPixel(int x, int y, Rgba c) {
     _bytes[i + 3] = ToByte(c.a);
 }
 
-std::vector<Rgba> Texture2D::GetPixels() const {
-    std::vector<Rgba> out(static_cast<size_t>(Width()) * Height());
-    for (size_t p = 0; p < out.size(); ++p)
-        out[p] = {FromByte(_bytes[p * 4]), FromByte(_bytes[p * 4 + 1]), FromByte(_bytes[p * 4 + 2]),
-                  FromByte(_bytes[p * 4 + 3])};
-    return out;
-}
-
 uint64_t Texture::NextSerial() {
     static uint64_t next = 0;
     return ++next;

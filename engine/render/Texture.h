@@ -70,8 +70,6 @@ public:
 
     Rgba GetPixel(int x, int y) const override;
     void SetPixel(int x, int y, Rgba c);
-    // All pixels of mip level 0, row-major from the bottom-left.
-    std::vector<Rgba> GetPixels() const;
     // Writes `count` pixels from the bottom-left (count must not exceed width x height). No allocation.
     void SetPixels(const Rgba* pixels, size_t count);
     void SetPixels(const std::vector<Rgba>& pixels) { SetPixels(pixels.data(), pixels.size()); }

@@ -1,5 +1,6 @@
-// Component and asset types by name, for the loader. Each layer registers its types at start-up
-// (RegisterEngineTypes, RegisterGameTypes); nothing relies on static initialisation order.
+// Component and asset types by name, for the loader. Each module registers its types at start-up
+// (RegisterRenderTypes, RegisterPhysicsTypes, ..., RegisterGameTypes); nothing relies on static
+// initialisation order.
 #pragma once
 
 #include <map>

@@ -134,10 +134,8 @@ public:
     virtual void OnShowTime(const AdCreative& /*creative*/, AdFormat /*format*/, float /*elapsed*/) {}
 };
 
-// Makes a provider by the name the settings give ("house" or another registered one); nullptr when
-// no provider of that name is known.
-using AdProviderFactory = std::function<std::unique_ptr<AdProvider>()>;
-void RegisterAdProvider(std::string name, AdProviderFactory factory);
+// Makes the provider the settings name ("house"); nullptr for any other name. Other providers (the
+// ad server's) are made by whoever sets the client up and handed to AdClient::Install.
 std::unique_ptr<AdProvider> MakeAdProvider(std::string_view name);
 
 }  // namespace mf

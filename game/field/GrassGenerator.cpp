@@ -9,6 +9,7 @@
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
 #include "game/field/GrassMeshBuilder.h"
+#include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
 #include "game/field/StandingBladesMesh.h"
 #include "game/mowing/ShadowBlit.h"
@@ -53,7 +54,7 @@ std::string GrassGenerator::MissingSceneData() const {
 }
 
 void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureIndex,
-                              std::shared_ptr<Texture2D> clearTexture) {
+                              std::shared_ptr<Texture2D> clearTexture, GrassMeshWorkers* workers) {
     _clearTexture = std::move(clearTexture);
     SceneObject& root = SectorRoot();
     Field = std::make_shared<FieldData>();
@@ -86,7 +87,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
     for (EntitiesPlacer* placer : placers) placer->Setup();
 
     GetObject().FindComponent<MeshRenderer>()->SetMaterial(Field->Params.grassMaterial);
-    BuildMeshes();
+    BuildMeshes(workers);
 }
 
 void GrassGenerator::SetFieldData(FieldData& filedData) {
@@ -123,7 +124,7 @@ void GrassGenerator::SetFieldData(FieldData& filedData) {
         for (int c = 0; c < N; ++c) params.grassPositions[static_cast<size_t>(r * N + c)] = {d * c, 0, d * r};
 }
 
-void GrassGenerator::BuildMeshes() {
+void GrassGenerator::BuildMeshes(GrassMeshWorkers* workers) {
     FieldParams& params = Field->Params;
     GrassCells cells;
     cells.origin = GetTransform().Position();
@@ -135,34 +136,42 @@ void GrassGenerator::BuildMeshes() {
         cells.empty[i] = params.grassColors[i].a < 1;
     }
     const BladeSizes sizes{_grassSize, _grassHeight, _heightRandom, _tiltRandom, _positionRandom, _thicknessRandom};
-    SetMeshes(GrassMeshBuilder::Build(sizes, cells, Random::Shared()));
+    if (!workers) {
+        SetMeshes(GrassMeshBuilder::MakeMeshes(GrassMeshBuilder::Build(sizes, cells, Random::Shared())));
+        return;
+    }
+    // The worker draws from a copy of the shared generator as it stands now; the shared one moves on
+    // past this field's draws at once, so the next field and everything after draw what they always
+    // have.
+    Random draws = Random::Shared();
+    GrassMeshBuilder::SkipDraws(sizes, cells, Random::Shared());
+    AddMeshComponents();
+    workers->Add(
+        [sizes, cells = std::move(cells), draws]() mutable {
+            return GrassMeshBuilder::MakeMeshes(GrassMeshBuilder::Build(sizes, cells, draws));
+        },
+        [self = Ref<GrassGenerator>(this)](GrassMeshes& grass) {
+            if (self) self->SetMeshes(std::move(grass));
+        });
 }
 
-void GrassGenerator::SetMeshes(GrassMeshData data) {
-    std::array<std::shared_ptr<Mesh>, 2> meshes;
-    std::array<std::vector<int>, 2> bladeCells;
-    for (size_t k = 0; k < meshes.size(); ++k) {
-        GrassLodData& lod = data[k];
-        auto mesh = std::make_shared<Mesh>();
-        mesh->name = "LOD" + std::to_string(k);
-        mesh->SetVertices(std::move(lod.vertices));
-        mesh->SetTriangles(std::move(lod.triangles), 0);
-        mesh->SetUVs(std::move(lod.uvs));
-        mesh->SetColors(std::move(lod.colors));
-        mesh->SetNormals(std::move(lod.normals));
-        meshes[k] = std::move(mesh);
-        bladeCells[k] = std::move(lod.bladeCells);
-    }
+void GrassGenerator::AddMeshComponents() {
+    if (LOD) return;
+    GetObject().AddComponent<StandingBladesMesh>();
+    LOD = GetObject().AddComponent<LODHandler>();
+}
+
+void GrassGenerator::SetMeshes(GrassMeshes grass) {
+    AddMeshComponents();
     using Shape = StandingBladesMesh::BladeShape;
     const auto& full = GrassMeshBuilder::FULL_PATTERN;
     const auto& reduced = GrassMeshBuilder::REDUCED_PATTERN;
-    GetObject().AddComponent<StandingBladesMesh>()->Setup(
-        Field, meshes,
+    GetObject().FindComponent<StandingBladesMesh>()->Setup(
+        Field, grass.meshes,
         {Shape{GrassMeshBuilder::FULL_VERTICES, {full.begin(), full.end()}},
          Shape{GrassMeshBuilder::REDUCED_VERTICES, {reduced.begin(), reduced.end()}}},
-        bladeCells);
-    LOD = GetObject().AddComponent<LODHandler>();
-    LOD->Setup(std::move(meshes));
+        grass.bladeCells);
+    LOD->Setup(std::move(grass.meshes));
 }
 
 void GrassGenerator::ResetGrass(const std::vector<Rgba>& colors) {

@@ -21,6 +21,7 @@ namespace mf {
 class CutInteruction;
 class EntitiesPlacer;
 class GrassGround;
+class GrassMeshWorkers;
 class ShadowBlit;
 
 class GrassGenerator : public Component {
@@ -37,7 +38,11 @@ public:
     // Builds everything for this field, once. `colors` is a 16,384-entry flat colour array, or
     // nullptr for a field that takes the colour texture of level texture index `levelTextureIndex`
     // (the level manager's GetTextureIndex). The push map is cleared to `clearTexture`.
-    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture);
+    // Given `workers`, the grass meshes grow there and arrive with its Finish: until then LOD is in
+    // place (and takes a level) but shows nothing, and the blades are not drawn. Either way the
+    // field grows the same blades and takes the same random draws.
+    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture,
+                  GrassMeshWorkers* workers = nullptr);
     std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of a level texture
     // index, clears its push map, re-rolls its entities and restores its fences and borders.
@@ -57,10 +62,10 @@ public:
 
 private:
     void SetFieldData(FieldData& filedData);
-    void BuildMeshes();
-    // Makes the two meshes from their lists and hands them to the standing-blade keeper and the LOD
-    // switcher.
-    void SetMeshes(GrassMeshData data);
+    void BuildMeshes(GrassMeshWorkers* workers);
+    void AddMeshComponents();
+    // Hands the two meshes to the standing-blade keeper and the LOD switcher.
+    void SetMeshes(GrassMeshes grass);
     void ResetSector();
     void ResetFencesAndBorders();
     SceneObject& SectorRoot() const;

@@ -1,6 +1,7 @@
 #include "game/field/GrassMeshBuilder.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/scene/SceneObject.h"
 #include "game/field/FieldData.h"
@@ -130,6 +131,27 @@ GrassMeshData GrassMeshBuilder::Build(const BladeSizes& s, const GrassCells& cel
             reduced.triangles[j * REDUCED_PATTERN.size() + k] =
                 static_cast<uint32_t>(j * REDUCED_VERTICES) + REDUCED_PATTERN[k];
     return data;
+}
+
+void GrassMeshBuilder::SkipDraws(const BladeSizes& s, const GrassCells& cells, Random& random) {
+    WalkGrid(s, cells, random, [](Vec3, float, float, float, float, float, float) {});
+}
+
+GrassMeshes GrassMeshBuilder::MakeMeshes(GrassMeshData data) {
+    GrassMeshes out;
+    for (size_t k = 0; k < out.meshes.size(); ++k) {
+        GrassLodData& lod = data[k];
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = "LOD" + std::to_string(k);
+        mesh->SetVertices(std::move(lod.vertices));
+        mesh->SetTriangles(std::move(lod.triangles), 0);
+        mesh->SetUVs(std::move(lod.uvs));
+        mesh->SetColors(std::move(lod.colors));
+        mesh->SetNormals(std::move(lod.normals));
+        out.meshes[k] = std::move(mesh);
+        out.bladeCells[k] = std::move(lod.bladeCells);
+    }
+    return out;
 }
 
 }  // namespace mf

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/render/Mesh.h"
 
 namespace mf {
 
@@ -43,6 +45,12 @@ struct GrassLodData {
 };
 using GrassMeshData = std::array<GrassLodData, 2>;
 
+// A field's two meshes, "LOD0" (full) and "LOD1" (reduced), and each blade's cell.
+struct GrassMeshes {
+    std::array<std::shared_ptr<Mesh>, 2> meshes;
+    std::array<std::vector<int>, 2> bladeCells;
+};
+
 class GrassMeshBuilder {
 public:
     // Full mesh: vertices left, tip, right, back; triangles (L, T, R) and (L, K, T).
@@ -55,6 +63,11 @@ public:
     // Both meshes' lists. Takes from `random` exactly the draws of the field, in its order: per cell
     // rx and rz, and for a cell that grows a blade tw, t1, t2, t3 and th.
     static GrassMeshData Build(const BladeSizes& sizes, const GrassCells& cells, Random& random);
+    // Takes the same draws from `random` as Build and builds nothing: what comes next from the
+    // generator is what would come after Build.
+    static void SkipDraws(const BladeSizes& sizes, const GrassCells& cells, Random& random);
+    // The meshes made from the lists (which they take over).
+    static GrassMeshes MakeMeshes(GrassMeshData data);
 };
 
 }  // namespace mf

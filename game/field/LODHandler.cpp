@@ -7,10 +7,13 @@ namespace mf {
 void LODHandler::Setup(std::array<std::shared_ptr<Mesh>, 2> meshes) {
     _LODs = std::move(meshes);
     _meshFilter = GetObject().FindComponent<MeshFilter>();
-    SetLevel(1);
+    SetLevel(_level);
 }
 
-void LODHandler::SetLevel(int level) { _meshFilter->mesh = _LODs[static_cast<size_t>(level)]; }
+void LODHandler::SetLevel(int level) {
+    _level = level;
+    if (_meshFilter) _meshFilter->mesh = _LODs[static_cast<size_t>(level)];
+}
 
 MF_REFLECT(LODHandler) { MF_METHOD(SetLevel); }
 

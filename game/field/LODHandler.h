@@ -14,7 +14,7 @@ class LODHandler : public Component {
     MF_TYPE(LODHandler)
 public:
     // Keeps the meshes (index 0 full, 1 reduced), finds the mesh filter on this object and shows the
-    // reduced mesh.
+    // reduced mesh, or the level asked for before the meshes were ready.
     void Setup(std::array<std::shared_ptr<Mesh>, 2> meshes);
     void SetLevel(int level);
 
@@ -23,6 +23,7 @@ public:
 private:
     std::array<std::shared_ptr<Mesh>, 2> _LODs;
     Ref<MeshFilter> _meshFilter;
+    int _level = 1;
 };
 
 }  // namespace mf

@@ -11,6 +11,7 @@
 #include "game/core/ProgressKeys.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
+#include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
 #include "game/mowing/ShadowBlit.h"
 #include "game/player/CharacterControll.h"
@@ -198,11 +199,14 @@ void LevelManager::RandomSectors() {
         k = (k + 1) % templates;
     }
 
+    // The grass meshes grow on worker threads while the fields are laid out, and are all in place
+    // before anything else starts.
+    GrassMeshWorkers workers;
     p = Vec3::Zero();
     for (int i = 0; i < CHAIN_LENGTH; ++i) {
         GrassGenerator& g = *_fieldsPool.front();
         const std::vector<Rgba>* colors = NextFieldColors();
-        g.Generate(colors, GetTextureIndex(), ClearTexture);
+        g.Generate(colors, GetTextureIndex(), ClearTexture, &workers);
         if (i == 0) {
             MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
             g.HideFence();
@@ -218,10 +222,11 @@ void LevelManager::RandomSectors() {
     for (const Ref<GrassGenerator>& spare : _fieldsPool) {
         GrassGenerator& g = *spare;
         int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
-        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture);
+        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture, &workers);
         MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
         SectorRoot(g)->SetActive(false);
     }
+    workers.Finish();
 }
 
 void LevelManager::UpdateQueue() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "game/field/GrassMeshWorkers.h"
 #include "tests/support/game/BladeFingerprint.h"
 #include "tests/support/game/SectorFixture.h"
 
@@ -213,19 +214,36 @@ TEST(GrassGenerator, ASeedGrowsTheSameBladesAsItAlwaysHas) {
         {"opaque, flat colours", false, {0, 0, 0}, true, 16383, 8486584916569949097u, 1012089978},
         {"ring, colour texture", true, {83.7f, 0, -12.1f}, false, 9421, 12181636210670385709u, 608045330},
     };
-    for (const Case& c : cases) {
-        SectorOptions o;
-        if (c.ring) o.shape = RingShape();
-        Sector s(o, c.at);
-        Random::Shared().Seed(7);
-        const std::vector<Rgba> green(16384, Rgba(0, 1, 0, 1));
-        s.generator->Generate(c.flatColours ? &green : nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
-        EXPECT_EQ(s.Lod(0).Vertices().size(), c.fullBlades * 4) << c.name;
-        BladeFingerprint f;
-        f.Add(*s.generator);
-        EXPECT_EQ(f.Value(), c.blades) << c.name;
-        EXPECT_EQ(Random::Shared().Range(0, 1 << 30), c.nextDraw) << c.name;
-    }
+    // Grown in place, and on worker threads (with none, one and three) where the shared generator
+    // must be past the field's draws before the meshes arrive.
+    for (const Case& c : cases)
+        for (int threads : {-1, 0, 1, 3}) {
+            const std::string name = std::string(c.name) + ", threads " + std::to_string(threads);
+            SectorOptions o;
+            if (c.ring) o.shape = RingShape();
+            Sector s(o, c.at);
+            Random::Shared().Seed(7);
+            const std::vector<Rgba> green(16384, Rgba(0, 1, 0, 1));
+            const std::vector<Rgba>* colours = c.flatColours ? &green : nullptr;
+            int next = 0;
+            if (threads < 0) {
+                s.generator->Generate(colours, s.level->GetTextureIndex(), s.level->ClearTexture);
+                next = Random::Shared().Range(0, 1 << 30);
+            } else {
+                GrassMeshWorkers workers(threads);
+                s.generator->Generate(colours, s.level->GetTextureIndex(), s.level->ClearTexture, &workers);
+                next = Random::Shared().Range(0, 1 << 30);
+                s.generator->LOD->SetLevel(0);  // asked for before the meshes are there
+                EXPECT_EQ(s.Shown(), nullptr) << name;
+                workers.Finish();
+                EXPECT_EQ(s.Shown(), &s.Lod(0)) << name;
+            }
+            EXPECT_EQ(s.Lod(0).Vertices().size(), c.fullBlades * 4) << name;
+            BladeFingerprint f;
+            f.Add(*s.generator);
+            EXPECT_EQ(f.Value(), c.blades) << name;
+            EXPECT_EQ(next, c.nextDraw) << name;
+        }
 }
 
 }  // namespace
