@@ -229,6 +229,9 @@ void GLRenderer::AddRenderer(MeshRenderer& renderer) {
     const Material* material = renderer.SharedMaterial().get();
     const auto* filter = renderer.GetObject().FindComponent<MeshFilter>();
     if (!material || !filter || !filter->mesh || filter->mesh->Vertices().empty()) return;
+    // A mesh goes up when its renderer is first seen active (a copy made or an object switched on, in
+    // a frame that does such things anyway), not when it first comes into view in the middle of play.
+    if (!_resources.HasMesh(*filter->mesh)) _resources.MeshFor(*filter->mesh);
     RendererEntry e;
     e.mesh = filter->mesh.get();
     e.material = material;
