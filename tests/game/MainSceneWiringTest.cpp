@@ -14,14 +14,17 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefsSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameTypes.h"
+#include "game/core/Layers.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/level/LevelManager.h"
+#include "game/mowing/GrassMower.h"
 #include "game/mowing/GrassMowingParticles.h"
 #include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
@@ -225,6 +228,26 @@ TEST_F(MainSceneWiring, TheStartAreaHasNoWayOutOfTheWorld) {
         EXPECT_GT(p.z, -1.0f) << w.what;
         EXPECT_LT(p.z, 41.0f) << w.what;
     }
+}
+
+TEST_F(MainSceneWiring, PushersCuttersAndCamerasUseTheGameLayers) {
+    Start();
+    SceneObject& player = character->GetObject();
+    std::vector<GrassPusher*> pushers;
+    player.FindComponentsInChildren<GrassPusher>(pushers, true);
+    ASSERT_FALSE(pushers.empty());
+    for (const GrassPusher* p : pushers) EXPECT_EQ(p->GetObject().Layer(), GameLayers::PUSH) << p->GetObject().Name();
+    std::vector<GrassMower*> mowers;
+    player.FindComponentsInChildren<GrassMower>(mowers, true);
+    ASSERT_FALSE(mowers.empty());
+    for (const GrassMower* m : mowers) EXPECT_EQ(m->GetObject().Layer(), GameLayers::CUTTING) << m->GetObject().Name();
+
+    // The field cameras draw the pushers alone; the camera that shows the game leaves them out.
+    for (const Ref<GrassGenerator>& g : level->Fields())
+        EXPECT_EQ(g->FieldCamera->cullingMask, 1 << GameLayers::PUSH) << g->GetObject().Name();
+    ASSERT_NE(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main()->cullingMask & (1 << GameLayers::PUSH), 0);
+    EXPECT_NE(Camera::Main()->cullingMask & (1 << GameLayers::DEFAULT), 0);
 }
 
 TEST_F(MainSceneWiring, AContinuedRunArmsTheObstaclesOfItsFirstField) {

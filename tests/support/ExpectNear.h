@@ -1,5 +1,5 @@
-// Vector comparisons for tests: component by component within a tolerance, or point to point within
-// a distance. `what` names the value in a failure.
+// Vector and rotation comparisons for tests: component by component within a tolerance, point to
+// point within a distance, rotations within an angle. `what` names the value in a failure.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,11 @@ inline void ExpectWithin(Vec3 actual, Vec3 expected, float distance, std::string
     EXPECT_LT(Distance(actual, expected), distance)
         << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "
         << expected.y << ", " << expected.z << ")";
+}
+
+// The rotations less than `degrees` apart.
+inline void ExpectSameRotation(Quat actual, Quat expected, float degrees, std::string_view what = {}) {
+    EXPECT_LT(Angle(actual, expected), degrees) << what;
 }
 
 }  // namespace mf::test

@@ -55,8 +55,4 @@ struct Rig {
 
 inline bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-inline void ExpectSameRotation(Quat actual, Quat expected, float degrees, const std::string& what = {}) {
-    EXPECT_LT(Angle(actual, expected), degrees) << what;
-}
-
 }  // namespace mf::test

@@ -19,10 +19,9 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/ostream_sink.h>
-
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/support/LogCapture.h"
 
 namespace mf::test {
 namespace {
@@ -68,24 +67,6 @@ Rows OnDisk(const fs::path& path) {
     sqlite3_close(db);
     return rows;
 }
-
-// Everything the engine log receives while this is alive.
-class LogCapture {
-public:
-    LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_text)) {
-        _sink->set_pattern("[%l] %v");
-        Log().sinks().push_back(_sink);
-    }
-    ~LogCapture() {
-        auto& sinks = Log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
-    }
-    std::string Text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> _sink;
-};
 
 // Runs `body` in a forked child that is expected to die by SIGKILL, like a game killed mid-session.
 // Returns false (with a message) if the child ended any other way.

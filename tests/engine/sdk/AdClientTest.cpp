@@ -9,11 +9,10 @@
 #include <sstream>
 #include <thread>
 
-#include <spdlog/sinks/ostream_sink.h>
-
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/AdClient.h"
+#include "tests/support/LogCapture.h"
 
 namespace mf {
 namespace {
@@ -377,29 +376,8 @@ TEST_F(AdClientTest, TheLogRecordsLoadRequestsWithTheirGameTime) {
     EXPECT_EQ(log[2].kind, AdLogEntry::LOADED);
 }
 
-// Everything the engine log receives while this is alive.
-class LogCapture {
-public:
-    LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_text)) {
-        _level = Log().level();
-        Log().set_level(spdlog::level::trace);
-        Log().sinks().push_back(_sink);
-    }
-    ~LogCapture() {
-        auto& sinks = Log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
-        Log().set_level(_level);
-    }
-    std::string Text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> _sink;
-    spdlog::level::level_enum _level;
-};
-
 TEST_F(AdClientTest, TheKeyNeverReachesTheLogInFull) {
-    LogCapture capture;
+    test::LogCapture capture(spdlog::level::trace);
     Make();
     client->SetSdkKey("short-bad-key-that-is-not-86");
     client->SetSdkKey(KEY);

@@ -6,8 +6,6 @@
 #include <set>
 #include <sstream>
 
-#include <spdlog/sinks/ostream_sink.h>
-
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefsSystem.h"
@@ -17,6 +15,7 @@
 #include "game/field/LODHandler.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/game/BladeFingerprint.h"
 #include "tests/support/game/SectorFixture.h"
 
@@ -29,24 +28,6 @@ class ChannelLog : public IGameEventListener<int> {
 public:
     std::vector<int> values;
     void OnEventRaised(int item) override { values.push_back(item); }
-};
-
-// Everything the engine log receives while this is alive.
-class LogCapture {
-public:
-    LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_text)) {
-        _sink->set_pattern("[%l] %v");
-        Log().sinks().push_back(_sink);
-    }
-    ~LogCapture() {
-        auto& sinks = Log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), _sink), sinks.end());
-    }
-    std::string Text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> _sink;
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

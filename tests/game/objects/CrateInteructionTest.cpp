@@ -64,13 +64,6 @@ struct Crate {
     Rigidbody& Piece(int i) { return *explosion->Child(i)->FindComponent<Rigidbody>(); }
 };
 
-// Heading of an object about the vertical, degrees in 0..360.
-float Heading(const SceneObject& o) {
-    Vec3 f = o.GetTransform().Forward();
-    float a = std::atan2(f.x, f.z) * 180.0f / PI;
-    return a < 0 ? a + 360 : a;
-}
-
 TEST(CrateInteruction, EntitiesLeaveOnEvenWholeDegreeHeadingsFromARandomStart) {
     struct Case {
         int count;

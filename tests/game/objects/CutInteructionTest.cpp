@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "game/objects/CutInteruction.h"
+#include "tests/game/objects/ObjectsFixture.h"
 #include "tests/support/FieldOf.h"
 
 namespace mf {
@@ -23,12 +24,7 @@ constexpr int CUTTER_LAYER = 10;
 
 using test::FieldOf;
 
-struct Recorder : IGameEventListener<Void> {
-    std::vector<std::string>& log;
-    std::string name;
-    Recorder(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
-    void OnEventRaised(Void) override { log.push_back(name); }
-};
+using objects_test::Recorder;
 
 // An obstacle at (5, 0, 5): a trigger on its root and a kinematic post below it as the loose part.
 struct Obstacle {

@@ -1,7 +1,8 @@
-// Small helpers shared by the field-object tests: designer fields set by name, channel recorders and
+// Small helpers shared by the field-object tests: designer fields set by name, channel recorders, headings and
 // a scene with physics on a fixed step.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct Recorder : IGameEventListener<Void> {
     Recorder(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
     void OnEventRaised(Void) override { log.push_back(name); }
 };
+
+// Heading of an object about the vertical, degrees in 0..360.
+inline float Heading(const SceneObject& o) {
+    Vec3 f = o.GetTransform().Forward();
+    float a = std::atan2(f.x, f.z) * 180.0f / PI;
+    return a < 0 ? a + 360 : a;
+}
 
 struct IntRecorder : IGameEventListener<int> {
     std::vector<int> values;

@@ -12,12 +12,6 @@ namespace {
 
 using namespace objects_test;
 
-float Heading(const SceneObject& o) {
-    Vec3 f = o.GetTransform().Forward();
-    float a = std::atan2(f.x, f.z) * 180.0f / PI;
-    return a < 0 ? a + 360 : a;
-}
-
 struct Bonus {
     Scene scene;
     SawBonus* bonus = nullptr;

@@ -42,7 +42,7 @@ TEST_F(Character, WithoutInputItNeitherTurnsNorMovesAndTheWalkRests) {
     EXPECT_EQ(character->Speed(), 0.0f);
     EXPECT_EQ(AnimatorSpeed(), 0.0f);
     EXPECT_EQ(body->GetTransform().Position(), Vec3(3, 0, -2));
-    ExpectSameRotation(Facing(), Quat::Euler(0, 30, 0), "facing");
+    ExpectSameRotation(Facing(), Quat::Euler(0, 30, 0), 0.01f, "facing");
 }
 
 TEST_F(Character, TurnsPartWayTowardsTheTargetEachFrame) {
@@ -63,7 +63,7 @@ TEST_F(Character, TurnsPartWayTowardsTheTargetEachFrame) {
         body->GetTransform().SetRotation(Quat::Identity());
         character->IsMowing = c.mowing;
         Steer(c.direction);
-        ExpectSameRotation(Facing(), Nlerp(Quat::Identity(), Quat::LookRotation(c.direction), c.factor), c.what);
+        ExpectSameRotation(Facing(), Nlerp(Quat::Identity(), Quat::LookRotation(c.direction), c.factor), 0.01f, c.what);
         EXPECT_FLOAT_EQ(character->Speed(), 1.0f) << c.what;
     }
 }
@@ -72,7 +72,7 @@ TEST_F(Character, ATurnRateBeyondOneFrameFacesTheTargetAtOnce) {
     Designer<MovmentParams>("_movmentParams").NormalRotationSpeed = 1000;
     Start();
     Steer({-1, 0, 1});
-    ExpectSameRotation(Facing(), Quat::LookRotation(Vec3(-1, 0, 1).Normalized()), "facing");
+    ExpectSameRotation(Facing(), Quat::LookRotation(Vec3(-1, 0, 1).Normalized()), 0.01f, "facing");
 }
 
 TEST_F(Character, KeepsTurningUntilItFacesTheSteeredDirection) {
@@ -200,7 +200,7 @@ TEST_F(Character, MountedItTurnsAtTheVehicleRateWhetherMowingOrNot) {
         character->IsMowing = c.mowing;
         body->GetTransform().SetRotation(Quat::Identity());
         Steer({1, 0, 0});
-        ExpectSameRotation(Facing(), Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), c.factor),
+        ExpectSameRotation(Facing(), Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), c.factor), 0.01f,
                            std::string(c.mount ? "mounted" : "on foot") + (c.mowing ? ", mowing" : ""));
     }
 }
@@ -364,7 +364,8 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
         character->TargetDirection = {1, 0, 0};
         scene.RunFrame(DT);
         ExpectSameRotation(hero->GetTransform().Rotation(),
-                           Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), 10 * DT), "designer turn rate");
+                           Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), 10 * DT), 0.01f,
+                           "designer turn rate");
         EXPECT_EQ(character->TargetDirection, Vec3::Zero()) << "designer stop rate";
 
         store.Load<BoolEvent>("channels/booster.json")->Raise(true);

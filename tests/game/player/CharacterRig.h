@@ -12,6 +12,7 @@
 #include "game/field/GrassGenerator.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/ExpectNear.h"
 #include "tests/support/FieldOf.h"
 
 namespace mf::test {
@@ -97,9 +98,5 @@ public:
     LevelManager* manager = nullptr;
     std::shared_ptr<FieldData> fields[2];
 };
-
-inline void ExpectSameRotation(Quat actual, Quat expected, const std::string& what) {
-    EXPECT_LT(Angle(actual, expected), 0.01f) << what;
-}
 
 }  // namespace mf::test
