@@ -44,42 +44,75 @@ Vec3 FieldParams::Origin() const {
 
 Vec3 FieldParams::GetPosition(int index) const { return grassPositions.at(static_cast<size_t>(index)) + Origin(); }
 
-void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount) {
+namespace {
+// One field texture read at every step-th pixel of every step-th row; the alpha comes from
+// `alphaFrom` (the shape's samples) when given, else from the texture itself, which also gives the
+// mask and the grass count.
+FieldTextureSamples::Samples Sample(const Texture2D& texture, const FieldTextureSamples::Samples* alphaFrom) {
+    FieldTextureSamples::Samples out;
+    const int step = texture.Width() / N;
+    // Every pixel read lies inside the texture of a usual size, so it is read from the bytes
+    // straight away, through the byte-to-float table; any other size goes through GetPixel.
+    const int last = (N - 1) * step;
+    const bool inside = last < texture.Width() && last < texture.Height();
+    const std::vector<uint8_t>& bytes = texture.Bytes();
+    const std::array<float, 256>& toFloat = ByteToFloat();
+    out.colors.resize(COUNT);
+    if (!alphaFrom) out.mask.assign(COUNT, 0.0f);
+    for (int j = 0; j < COUNT; ++j) {
+        const int r = j / N, c = j % N;
+        Rgba p;
+        if (inside) {
+            const size_t i =
+                (static_cast<size_t>(r * step) * static_cast<size_t>(texture.Width()) + static_cast<size_t>(c * step)) *
+                4;
+            p = {toFloat[bytes[i]], toFloat[bytes[i + 1]], toFloat[bytes[i + 2]], toFloat[bytes[i + 3]]};
+        } else {
+            p = texture.GetPixel(c * step, r * step);
+        }
+        if (alphaFrom) {
+            p.a = alphaFrom->colors[j].a;
+        } else {
+            out.mask[j] = std::floor(p.a);
+            if (p.a > 0) ++out.grassCount;
+        }
+        p.a = std::ceil(p.a);
+        out.colors[j] = p;
+    }
+    return out;
+}
+}  // namespace
+
+std::shared_ptr<const FieldTextureSamples::Samples> FieldTextureSamples::Find(const Samples* alphaFrom,
+                                                                              const Texture2D& texture) const {
+    for (const Entry& e : _entries)
+        if (e.alphaFrom == alphaFrom && e.texture == &texture) return e.samples;
+    return nullptr;
+}
+
+void FieldTextureSamples::Keep(const Samples* alphaFrom, const Texture2D& texture,
+                               std::shared_ptr<const Samples> samples) {
+    _entries.push_back({alphaFrom, &texture, std::move(samples)});
+}
+
+void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount,
+                                FieldTextureSamples* shared) {
     grassCount = 0;
     if (_textureColorsList.empty() && grassColors.empty()) grassColors.assign(COUNT, Rgba(0, 0, 0, 0));
     for (size_t k = 0; k < textures.size(); ++k) {
-        // Only every step-th pixel of every step-th row is read, straight from the texture.
         const Texture2D& texture = *textures[k];
-        const int step = texture.Width() / N;
-        // Every pixel read lies inside the texture of a usual size, so it is read from the bytes
-        // straight away, through the byte-to-float table; any other size goes through GetPixel.
-        const int last = (N - 1) * step;
-        const bool inside = last < texture.Width() && last < texture.Height();
-        const std::vector<uint8_t>& bytes = texture.Bytes();
-        const std::array<float, 256>& toFloat = ByteToFloat();
-        std::vector<Rgba> colors(COUNT);
-        if (k == 0) grassMask.assign(COUNT, 0.0f);
-        for (int j = 0; j < COUNT; ++j) {
-            const int r = j / N, c = j % N;
-            Rgba p;
-            if (inside) {
-                const size_t i = (static_cast<size_t>(r * step) * static_cast<size_t>(texture.Width()) +
-                                  static_cast<size_t>(c * step)) *
-                                 4;
-                p = {toFloat[bytes[i]], toFloat[bytes[i + 1]], toFloat[bytes[i + 2]], toFloat[bytes[i + 3]]};
-            } else {
-                p = texture.GetPixel(c * step, r * step);
-            }
-            if (k > 0) {
-                p.a = _textureColorsList[0][j].a;
-            } else {
-                grassMask[j] = std::floor(p.a);
-                if (p.a > 0) ++grassCount;
-            }
-            p.a = std::ceil(p.a);
-            colors[j] = p;
+        const FieldTextureSamples::Samples* alphaFrom = k > 0 ? _textureColorsList[0].get() : nullptr;
+        std::shared_ptr<const FieldTextureSamples::Samples> samples =
+            shared ? shared->Find(alphaFrom, texture) : nullptr;
+        if (!samples) {
+            samples = std::make_shared<const FieldTextureSamples::Samples>(Sample(texture, alphaFrom));
+            if (shared) shared->Keep(alphaFrom, texture, samples);
         }
-        _textureColorsList.push_back(std::move(colors));
+        if (k == 0) {
+            grassMask = samples->mask;
+            grassCount = samples->grassCount;
+        }
+        _textureColorsList.push_back(std::move(samples));
     }
 }
 
@@ -91,12 +124,13 @@ void FieldParams::ResetFieldFrom(int levelTextureIndex, int& textureIndex) {
     }
     // With the shape texture alone (a field built from one texture), that one texture colours it too.
     textureIndex = n == 1 ? 0 : (levelTextureIndex % (n - 1) + (n - 1)) % (n - 1) + 1;
-    std::copy(_textureColorsList[textureIndex].begin(), _textureColorsList[textureIndex].end(), grassColors.begin());
+    const std::vector<Rgba>& colors = _textureColorsList[static_cast<size_t>(textureIndex)]->colors;
+    std::copy(colors.begin(), colors.end(), grassColors.begin());
     BladesChanged();
 }
 
 void FieldParams::ResetField(const std::vector<Rgba>& colors) {
-    const std::vector<Rgba>& shape = _textureColorsList[0];
+    const std::vector<Rgba>& shape = _textureColorsList[0]->colors;
     for (size_t i = 0; i < colors.size(); ++i) {
         grassColors[i] = colors[i];
         grassColors[i].a = shape[i].a;

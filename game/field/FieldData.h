@@ -27,6 +27,30 @@ struct CellRect {
 // Who follows the blade changes of a field; each takes its own view of them.
 enum class CellWatcher { ShadowPass, GrassMesh, COUNT };
 
+// Field textures as the field model samples them, shared by the fields laid out together: sectors
+// made from the same textures read each one once and keep one copy of what it gave. Only for as
+// long as those textures do not change.
+class FieldTextureSamples {
+public:
+    struct Samples {
+        std::vector<Rgba> colors;  // as the field model keeps them (alpha 0 or 1)
+        std::vector<float> mask;   // a shape texture's only (sampled with its own alpha)
+        int grassCount = 0;        // likewise
+    };
+    // A texture sampled with the alpha of `alphaFrom` (the shape's samples), or with its own when
+    // null; nullptr when not kept yet.
+    std::shared_ptr<const Samples> Find(const Samples* alphaFrom, const Texture2D& texture) const;
+    void Keep(const Samples* alphaFrom, const Texture2D& texture, std::shared_ptr<const Samples> samples);
+
+private:
+    struct Entry {
+        const Samples* alphaFrom;
+        const Texture2D* texture;
+        std::shared_ptr<const Samples> samples;
+    };
+    std::vector<Entry> _entries;
+};
+
 struct FieldParams {
     static constexpr int TEXTURE_SIZE = 128;
     static constexpr float MAX_FIELD_LENGTH = 40.0f;
@@ -57,7 +81,9 @@ struct FieldParams {
     void BladesChanged();
     // The grid cells changed since this watcher's last call (false when none).
     bool TakeChangedCells(CellWatcher watcher, CellRect& changed);
-    void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount);
+    // Samples the field textures (the shape first), taking what `shared` already holds.
+    void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount,
+                       FieldTextureSamples* shared = nullptr);
     // Recolours from the colour texture of a level texture index t (the level manager's
     // GetTextureIndex): texture (t mod (textures - 1)) + 1, which it reports.
     void ResetFieldFrom(int levelTextureIndex, int& textureIndex);
@@ -87,7 +113,7 @@ private:
     static constexpr CellRect NO_CELLS{TEXTURE_SIZE, -1, TEXTURE_SIZE, -1};  // empty while min > max
     std::array<CellRect, static_cast<size_t>(CellWatcher::COUNT)> _changed{NO_CELLS, NO_CELLS};
     float _grassDensity = 0;
-    std::vector<std::vector<Rgba>> _textureColorsList;
+    std::vector<std::shared_ptr<const FieldTextureSamples::Samples>> _textureColorsList;
     std::vector<int> _removeList;
     std::vector<int> _indicesList;
     // Flood-fill membership: blade i is in _removeList when _visited[i] == _visitStamp, so the test

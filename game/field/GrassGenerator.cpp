@@ -54,12 +54,13 @@ std::string GrassGenerator::MissingSceneData() const {
 }
 
 void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureIndex,
-                              std::shared_ptr<Texture2D> clearTexture, GrassMeshWorkers* workers) {
+                              std::shared_ptr<Texture2D> clearTexture, GrassMeshWorkers* workers,
+                              FieldTextureSamples* samples) {
     _clearTexture = std::move(clearTexture);
     SceneObject& root = SectorRoot();
     Field = std::make_shared<FieldData>();
     Field->name = root.Name();
-    SetFieldData(*Field);
+    SetFieldData(*Field, samples);
     _grassGround = GetObject().FindComponent<GrassGround>();
 
     if (colors) {
@@ -90,7 +91,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
     BuildMeshes(workers);
 }
 
-void GrassGenerator::SetFieldData(FieldData& filedData) {
+void GrassGenerator::SetFieldData(FieldData& filedData, FieldTextureSamples* samples) {
     FieldParams& params = filedData.Params;
     params.SetGrassTransform(&GetObject());
     params.grassMaterial = _grassMaterial ? _grassMaterial->Copy() : std::make_shared<Material>();
@@ -115,7 +116,7 @@ void GrassGenerator::SetFieldData(FieldData& filedData) {
     params.potentialScrapsList.reserve(FieldParams::BLADE_COUNT);
     params.ReserveQueryLists();
     int grassCount = 0;
-    params.CacheTextures(_grassTextures, grassCount);
+    params.CacheTextures(_grassTextures, grassCount, samples);
     filedData.InitialGrassCount = grassCount;
 
     const float d = params.GrassDensity();

@@ -40,9 +40,10 @@ public:
     // (the level manager's GetTextureIndex). The push map is cleared to `clearTexture`.
     // Given `workers`, the grass meshes grow there and arrive with its Finish: until then LOD is in
     // place (and takes a level) but shows nothing, and the blades are not drawn. Either way the
-    // field grows the same blades and takes the same random draws.
+    // field grows the same blades and takes the same random draws. Given `samples`, field textures
+    // another field has read already are not read again.
     void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture,
-                  GrassMeshWorkers* workers = nullptr);
+                  GrassMeshWorkers* workers = nullptr, FieldTextureSamples* samples = nullptr);
     std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of a level texture
     // index, clears its push map, re-rolls its entities and restores its fences and borders.
@@ -61,7 +62,7 @@ public:
     RenderTexture* PushMap() const;
 
 private:
-    void SetFieldData(FieldData& filedData);
+    void SetFieldData(FieldData& filedData, FieldTextureSamples* samples);
     void BuildMeshes(GrassMeshWorkers* workers);
     void AddMeshComponents();
     // Hands the two meshes to the standing-blade keeper and the LOD switcher.

@@ -200,13 +200,14 @@ void LevelManager::RandomSectors() {
     }
 
     // The grass meshes grow on worker threads while the fields are laid out, and are all in place
-    // before anything else starts.
+    // before anything else starts; sectors sharing field textures read them once.
     GrassMeshWorkers workers;
+    FieldTextureSamples samples;
     p = Vec3::Zero();
     for (int i = 0; i < CHAIN_LENGTH; ++i) {
         GrassGenerator& g = *_fieldsPool.front();
         const std::vector<Rgba>* colors = NextFieldColors();
-        g.Generate(colors, GetTextureIndex(), ClearTexture, &workers);
+        g.Generate(colors, GetTextureIndex(), ClearTexture, &workers, &samples);
         if (i == 0) {
             MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
             g.HideFence();
@@ -222,7 +223,7 @@ void LevelManager::RandomSectors() {
     for (const Ref<GrassGenerator>& spare : _fieldsPool) {
         GrassGenerator& g = *spare;
         int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
-        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture, &workers);
+        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture, &workers, &samples);
         MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
         SectorRoot(g)->SetActive(false);
     }

@@ -75,6 +75,39 @@ TEST(FieldData, SamplesEveryStepthPixelOfEveryStepthRow) {
     }
 }
 
+// Fields laid out together read each field texture once: the second field gets what the first
+// read, alpha from its own shape included, and equal to reading the textures itself.
+TEST(FieldData, FieldsSharingTexturesReadEachOnce) {
+    auto shape = SolidTexture(N, Rgba(1, 1, 1, 1));
+    shape->SetPixel(5, 0, Rgba(1, 1, 1, 0.5f));
+    shape->SetPixel(6, 0, Rgba(1, 1, 1, 0));
+    auto colour = SolidTexture(2 * N, Rgba(0.2f, 0.4f, 0.6f, 0.3f));
+    auto other = SolidTexture(N, Rgba(1, 1, 1, 0));  // another shape: samples of its own
+    FieldTextureSamples shared;
+    FieldParams first, alone, second, otherShape;
+    int n1 = 0, nAlone = 0, n2 = 0, nOther = 0;
+    first.CacheTextures({shape, colour}, n1, &shared);
+    alone.CacheTextures({shape, colour}, nAlone);
+    // Changed after the first field read it: a field sharing the samples still sees the old colour.
+    colour->SetPixel(0, 0, Rgba(0, 0, 0, 1));
+    second.CacheTextures({shape, colour}, n2, &shared);
+    otherShape.CacheTextures({other, colour}, nOther, &shared);
+
+    EXPECT_EQ(n2, nAlone);
+    EXPECT_EQ(second.grassMask, alone.grassMask);
+    int k = 0;
+    alone.ResetFieldFrom(0, k);
+    second.ResetFieldFrom(0, k);
+    EXPECT_EQ(second.grassColors, alone.grassColors);
+    EXPECT_GT(second.grassColors[0].r, 0.1f);  // not read again after the change
+    EXPECT_EQ(second.grassColors[6].a, 0.0f);  // the shape's alpha, not the colour texture's
+
+    EXPECT_EQ(nOther, 0);
+    otherShape.ResetFieldFrom(0, k);
+    EXPECT_EQ(otherShape.grassColors[4].a, 0.0f);  // its own shape's alpha
+    EXPECT_EQ(otherShape.grassColors[0].r, 0.0f);  // read after the change
+}
+
 TEST(FieldData, LevelTextureIndexCyclesThroughTheColourTexturesOnly) {
     FieldParams p;
     int count = 0;
