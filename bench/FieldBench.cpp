@@ -1,6 +1,6 @@
 // The grass field's costs: the level manager's per-frame read of the standing-blade count (kept where
-// blades change, compared with a plain scan over as many floats, the least a scan can cost), and
-// building one field.
+// blades change, compared with a plain scan over as many floats, the least a scan can cost), building
+// one field, and growing the ten fields of start-up.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,6 +12,7 @@
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassGround.h"
+#include "game/field/GrassMeshWorkers.h"
 #include "game/mowing/ShadowBlit.h"
 
 namespace mf {
@@ -57,29 +58,35 @@ std::shared_ptr<Texture2D> Solid(Rgba c) {
     return t;
 }
 
+// A sector as the templates lay one out, with the field textures it shares with its neighbours.
+GrassGenerator* AddSector(Scene& scene, const std::vector<std::shared_ptr<Texture2D>>& textures, float x) {
+    SceneObject* root = scene.CreateObject("Sector");
+    root->GetTransform().SetPosition({x, 0, 0});
+    SceneObject* ground = scene.CreateObject("Ground", root);
+    ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+    SceneObject* grass = scene.CreateObject("Grass", root);
+    auto* generator = grass->AddComponent<GrassGenerator>();
+    grass->AddComponent<GrassGround>();
+    grass->AddComponent<ShadowBlit>();
+    grass->AddComponent<MeshFilter>();
+    grass->AddComponent<MeshRenderer>();
+    scene.CreateObject("FieldCamera", grass)->AddComponent<Camera>();
+    *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(
+        TypeOf<GrassGenerator>().FindField("_grassTextures")->access(static_cast<Component*>(generator))) = textures;
+    return generator;
+}
+
 // One sector's Generate: the field model, materials, push map and both grass meshes (16,383 blades).
 void BM_GenerateField(benchmark::State& state) {
     const std::vector<std::shared_ptr<Texture2D>> textures{Solid({1, 1, 1, 1}), Solid({1, 0, 0, 1})};
     const std::vector<Rgba> green(COUNT, Rgba(0, 1, 0, 1));
-    const TypeInfo& type = TypeOf<GrassGenerator>();
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>();
         Random::Shared().Seed(7);
         const std::shared_ptr<Texture2D> clear = Solid({0.5f, 0.5f, 0.5f, 1});
-        SceneObject* root = scene->CreateObject("Sector");
-        SceneObject* ground = scene->CreateObject("Ground", root);
-        ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
-        ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
-        SceneObject* grass = scene->CreateObject("Grass", root);
-        auto* generator = grass->AddComponent<GrassGenerator>();
-        grass->AddComponent<GrassGround>();
-        grass->AddComponent<ShadowBlit>();
-        grass->AddComponent<MeshFilter>();
-        grass->AddComponent<MeshRenderer>();
-        scene->CreateObject("FieldCamera", grass)->AddComponent<Camera>();
-        *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(
-            type.FindField("_grassTextures")->access(static_cast<Component*>(generator))) = textures;
+        GrassGenerator* generator = AddSector(*scene, textures, 0);
         state.ResumeTiming();
 
         generator->Generate(&green, 0, clear);
@@ -91,6 +98,47 @@ void BM_GenerateField(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerateField)->Unit(benchmark::kMillisecond);
+
+// The level manager's start-up layout: ten sectors sharing four 256-pixel field textures grown one
+// after another, their meshes on 0 (in place), 1, 2 or 3 worker threads, the textures read once.
+// The argument is the worker count; -1 grows every field in place, each reading its own textures.
+void BM_GrowTenFields(benchmark::State& state) {
+    constexpr int FIELDS = 10;
+    std::vector<std::shared_ptr<Texture2D>> textures;
+    for (Rgba c : {Rgba(1, 1, 1, 1), Rgba(1, 0, 0, 1), Rgba(0, 1, 0, 1), Rgba(0, 0, 1, 1)}) {
+        auto t = std::make_shared<Texture2D>(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) t->SetPixel(x, y, c);
+        textures.push_back(t);
+    }
+    const std::vector<Rgba> green(COUNT, Rgba(0, 1, 0, 1));
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Scene>();
+        Random::Shared().Seed(7);
+        const std::shared_ptr<Texture2D> clear = Solid({0.5f, 0.5f, 0.5f, 1});
+        std::vector<GrassGenerator*> generators;
+        for (int i = 0; i < FIELDS; ++i) generators.push_back(AddSector(*scene, textures, 44.0f * i));
+        state.ResumeTiming();
+
+        if (threads < 0) {
+            for (int i = 0; i < FIELDS; ++i) generators[i]->Generate(i % 3 == 2 ? nullptr : &green, i, clear);
+        } else {
+            GrassMeshWorkers workers(threads);
+            FieldTextureSamples samples;
+            for (int i = 0; i < FIELDS; ++i)
+                generators[i]->Generate(i % 3 == 2 ? nullptr : &green, i, clear, &workers, &samples);
+            workers.Finish();
+        }
+        benchmark::DoNotOptimize(generators.back()->LOD.Get());
+
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GrowTenFields)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace mf
