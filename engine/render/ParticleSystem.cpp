@@ -56,6 +56,7 @@ void ParticleSystem::FitPool() {
         _particles.resize(capacity);
         _count = std::min(_count, capacity);
     }
+    FitEdges();
     const size_t vertices = static_cast<size_t>(capacity) * 4;
     if (!_mesh || _mesh->MutableVertices().capacity() >= vertices) return;
     _mesh->MutableVertices().reserve(vertices);
@@ -63,6 +64,14 @@ void ParticleSystem::FitPool() {
     _mesh->MutableUVs().reserve(vertices);
     _mesh->MutableColors().reserve(vertices);
     _mesh->MutableTriangles().reserve(static_cast<size_t>(capacity) * 6);
+}
+
+void ParticleSystem::FitEdges() {
+    if (!shape.mesh) return;
+    // A triangle has three edges: room for as many edges as the shape mesh has room for indices.
+    size_t indices = 0;
+    for (int s = 0; s < shape.mesh->SubMeshCount(); ++s) indices += shape.mesh->Triangles(s).capacity();
+    if (_edges.capacity() < indices) _edges.reserve(indices);
 }
 
 void ParticleSystem::Simulate(float dt) {

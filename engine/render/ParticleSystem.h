@@ -106,6 +106,9 @@ private:
     };
 
     void FitPool();
+    // Makes room for the edges of the shape mesh's triangles, as many as its index lists have room
+    // for, so a shape mesh whose triangles change from frame to frame never grows the list in play.
+    void FitEdges();
     void Simulate(float dt);
     bool Spawn(Particle& p);
     bool PickEdgePoint(Vec3& position, Vec3& normal, Rgba& color);

@@ -229,6 +229,9 @@ void GLRenderer::AddRenderer(MeshRenderer& renderer) {
     const Material* material = renderer.SharedMaterial().get();
     const auto* filter = renderer.GetObject().FindComponent<MeshFilter>();
     if (!material || !filter || !filter->mesh || filter->mesh->Vertices().empty()) return;
+    // A mesh goes up when its renderer is first seen active (a copy made or an object switched on, in
+    // a frame that does such things anyway), not when it first comes into view in the middle of play.
+    if (!_resources.HasMesh(*filter->mesh)) _resources.MeshFor(*filter->mesh);
     RendererEntry e;
     e.mesh = filter->mesh.get();
     e.material = material;
@@ -744,38 +747,56 @@ void GLRenderer::WarmUp() {
 
     // The kinds of target a frame draws into: the screen, and camera textures with and without depth
     // (with the temporary source of a post-processed camera). The driver's variants depend on the
-    // kind, not on the texture.
+    // kind, not on the texture. Each kind is warmed with the layers its cameras draw: a camera with
+    // post-processes draws its scene into its source, never straight into its target.
     struct Target {
         unsigned framebuffer;
         bool depth;
+        uint32_t layers;
     };
-    std::vector<Target> targets{{0, true}};
-    auto addTarget = [&](unsigned framebuffer, bool depth) {
-        for (const Target& t : targets)
-            if (t.framebuffer != 0 && t.depth == depth) return;
-        targets.push_back({framebuffer, depth});
+    std::vector<Target> targets{{0, true, 0}};
+    auto addTarget = [&](unsigned framebuffer, bool depth, uint32_t layers) {
+        for (Target& t : targets)
+            if ((t.framebuffer == 0) == (framebuffer == 0) && (framebuffer == 0 || t.depth == depth)) {
+                t.layers |= layers;
+                return;
+            }
+        targets.push_back({framebuffer, depth, layers});
     };
     for (Camera* camera : cameras) {
-        if (RenderTexture* target = camera->targetTexture.get()) addTarget(FramebufferOf(*target), target->HasDepth());
+        const uint32_t layers = static_cast<uint32_t>(camera->cullingMask);
         const SceneObject& object = camera->GetObject();
-        for (int i = 0; i < object.ComponentCount(); ++i)
-            if (object.ComponentAt(i)->Type().hooks & HOOK_POST_PROCESS) {
-                addTarget(FramebufferOf(CameraSource(camera->PixelWidth(), camera->PixelHeight())), true);
-                break;
-            }
+        bool postProcessed = false;
+        for (int i = 0; i < object.ComponentCount() && !postProcessed; ++i)
+            postProcessed = (object.ComponentAt(i)->Type().hooks & HOOK_POST_PROCESS) != 0;
+        RenderTexture* target = camera->targetTexture.get();
+        if (postProcessed)
+            addTarget(FramebufferOf(CameraSource(camera->PixelWidth(), camera->PixelHeight())), true, layers);
+        // The target of a post-processed camera only receives its passes' copies: made now, drawn into later.
+        if (target)
+            addTarget(FramebufferOf(*target), target->HasDepth(), postProcessed ? 0 : layers);
+        else if (!postProcessed)
+            addTarget(0, true, layers);
     }
 
     // Every mesh goes up; one draw stands for all that share a shader, a blend state, the way their
     // textures are sampled and a kind of mesh (the fields' copies of one material, say).
+    struct WarmDrawItem {
+        const Mesh* mesh;
+        const Material* material;
+        uint32_t layerBit;
+    };
     std::vector<uint64_t> drawn;
-    std::vector<std::pair<const Mesh*, const Material*>> draws;
+    std::vector<WarmDrawItem> draws;
     for (MeshRenderer* renderer : renderers) {
         const Material* material = renderer->SharedMaterial().get();
         const auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
         if (!material || !filter || !filter->mesh) continue;
         const Mesh& mesh = *filter->mesh;
         _resources.MeshFor(mesh);
-        uint64_t key = _shaders.Get(material->shader).id;
+        const int layer = renderer->GetObject().Layer();
+        uint64_t key = static_cast<uint64_t>(layer);
+        key = key * 31 + _shaders.Get(material->shader).id;
         key = key * 31 + (material->transparent ? 1 : 0);
         key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.indexFormat == IndexFormat::UInt16 ? 2 : 0);
         for (const MaterialTexture& t : material->Textures()) {
@@ -786,7 +807,7 @@ void GLRenderer::WarmUp() {
         }
         if (std::find(drawn.begin(), drawn.end(), key) != drawn.end()) continue;
         drawn.push_back(key);
-        draws.emplace_back(&mesh, material);
+        draws.push_back({&mesh, material, 1u << layer});
     }
 
     for (const Target& target : targets) {
@@ -799,7 +820,8 @@ void GLRenderer::WarmUp() {
         } else {
             glDisable(GL_DEPTH_TEST);
         }
-        for (const auto& [mesh, material] : draws) {
+        for (const auto& [mesh, material, layerBit] : draws) {
+            if (!(target.layers & layerBit)) continue;
             if (material->transparent) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

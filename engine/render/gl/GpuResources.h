@@ -65,6 +65,8 @@ public:
 
     // The mesh's buffers, uploaded if it changed.
     const GpuMesh& MeshFor(const Mesh& mesh);
+    // Whether the mesh has buffers here (up to date or not).
+    bool HasMesh(const Mesh& mesh) const { return _meshes.count(&mesh) != 0; }
     // The texture to sample, uploaded if it changed and with its filter and wrap modes applied.
     unsigned TextureFor(const Texture& texture);
     // A framebuffer that draws into the render texture (changes made on the CPU side uploaded first);

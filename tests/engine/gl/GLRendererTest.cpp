@@ -366,5 +366,65 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     EXPECT_TRUE(Near(mirrored->targetTexture->GetPixel(1, 1), BACKGROUND));
 }
 
+TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhenItComesIntoView) {
+    // A new field's object made during play, out of the picture: the frame that switches it on may
+    // allocate, the frame it rolls into view must not.
+    AddCamera({0, 0, -3}, nullptr);
+    auto red = MakeMaterial("lit", RED);
+    AddCube({0, 0, 0}, Vec3::One() * 0.2f, red);
+    MeshRenderer* late = AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
+    late->GetObject().SetActive(false);
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    scene->RunStartPhase();
+    renderer->WarmUp();
+    for (int i = 0; i < 3; ++i) Frame();
+
+    // Made after the warm-up: a mesh the renderer has never seen.
+    late->GetObject().FindComponent<MeshFilter>()->mesh = Mesh::Crate();
+    late->GetObject().SetActive(true);
+    const uint64_t meshes = renderer->Resources().MeshUploads();
+    Frame();
+    EXPECT_EQ(renderer->Resources().MeshUploads(), meshes + 1);
+    for (int i = 0; i < 2; ++i) Frame();
+    const long long trianglesOutOfView = renderer->LastFrame().triangles;
+    late->GetTransform().SetPosition({0.5f, 0, 0});
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(renderer->Resources().MeshUploads(), meshes + 1);
+    EXPECT_GT(renderer->LastFrame().triangles, trianglesOutOfView);  // it is drawn now
+}
+
+TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAllocating) {
+    // The game's pair: a post-processed camera on the screen that sees everything but one layer, and
+    // a camera that draws just that layer into a texture without depth. Both objects stand out of view
+    // during the warm-up; the warm-up has to have prepared each for the camera that will draw it.
+    constexpr int FIELD_LAYER = 13;
+    auto fieldTexture = std::make_shared<RenderTexture>(SIZE, SIZE, false);
+    Camera* field = AddCamera({0, 0, -3}, fieldTexture);
+    field->cullingMask = 1 << FIELD_LAYER;
+    Camera* main = AddCamera({0, 0, -3}, nullptr);
+    main->cullingMask = ~(1 << FIELD_LAYER);
+    main->depth = 1;
+    main->GetObject().AddComponent<MirrorPass>();
+    MeshRenderer* seen = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
+    MeshRenderer* fieldOnly = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), FIELD_LAYER);
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    scene->RunStartPhase();
+
+    renderer->WarmUp();
+    for (int i = 0; i < 3; ++i) Frame();
+    seen->GetTransform().SetPosition({0, 0, 0});
+    fieldOnly->GetTransform().SetPosition({0, 0, 0});
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    // Each camera drew its own object and not the other's.
+    EXPECT_TRUE(NearRgb(fieldTexture->GetPixel(SIZE / 2, SIZE / 2), GREEN));
+    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    EXPECT_FALSE(NearRgb(shot->GetPixel(SIZE / 2, SIZE / 2), GREEN));
+    EXPECT_FALSE(NearRgb(shot->GetPixel(SIZE / 2, SIZE / 2), BACKGROUND));
+}
+
 }  // namespace
 }  // namespace mf

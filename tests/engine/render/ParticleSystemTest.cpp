@@ -386,6 +386,39 @@ TEST_F(Particles, SteadyEmissionAllocatesNothing) {
     EXPECT_GT(ps->ParticleCount(), 40);
 }
 
+// The mowing particles' shape: a strip of triangles whose index list is reserved once and then
+// rewritten in place, more triangles one frame than the frame before.
+TEST_F(Particles, AShapeWhoseTrianglesGrowInPlaceAllocatesNothingOnceEmitting) {
+    constexpr int TRIANGLES = 64;
+    auto strip = std::make_shared<Mesh>();
+    std::vector<Vec3> vertices;
+    for (int i = 0; i < TRIANGLES + 2; ++i)
+        vertices.push_back({static_cast<float>(i / 2), 0, static_cast<float>(i % 2)});
+    strip->SetVertices(std::move(vertices));
+    strip->MutableTriangles().reserve(TRIANGLES * 3);
+    strip->MutableTriangles() = {0, 1, 2};
+    strip->MarkChanged();
+    ps->ratePerSecond = 600;
+    ps->shape.enabled = true;
+    ps->shape.type = ParticleShapeType::MeshEdges;
+    ps->shape.mesh = strip;
+    scene.RunFrame(DT);  // the first frame fits the emitter to its shape
+
+    uint64_t before = AllocationCount();
+    for (uint32_t t = 1; t < TRIANGLES; ++t) {
+        std::vector<uint32_t>& triangles = strip->MutableTriangles();
+        for (uint32_t corner : {t, t + 1, t + 2}) triangles.push_back(corner);
+        strip->MarkChanged();
+        scene.RunFrame(DT);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(strip->Triangles().size(), TRIANGLES * 3u);
+    // Particles start on the newest triangles too: the edges followed the growing list.
+    float farthest = 0;
+    for (int i = 0; i < ps->ParticleCount(); ++i) farthest = std::max(farthest, ps->GetParticle(i).position.x);
+    EXPECT_GT(farthest, TRIANGLES / 2 - 4);
+}
+
 TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     namespace fs = std::filesystem;
     RegisterRenderTypes();
