@@ -205,23 +205,6 @@ std::array<int, 4> FieldParams::GetIndicesClosestTo(Vec3 position, bool& isPosit
     return CellsAround(position, Origin(), _grassDensity != 0 ? _grassDensity : DEFAULT_DENSITY, isPositionInside);
 }
 
-std::array<int, 4> FieldParams::CellsAround(Vec3 position, Vec3 o, float d, bool& isPositionInside) {
-    isPositionInside = true;
-    float gx = (position.x - o.x) / d;
-    float gz = (position.z - o.z) / d;
-    constexpr float HIGH = 126.999f, LOW = 0.001f;
-    // Written so that NaN counts as outside and is clamped too: every index stays in the field.
-    if (!(gx >= 0 && gx <= HIGH && gz >= 0 && gz <= HIGH)) {
-        isPositionInside = false;
-        auto clamp = [](float v) { return v >= LOW ? (v <= HIGH ? v : HIGH) : LOW; };
-        gx = clamp(gx);
-        gz = clamp(gz);
-    }
-    const int x0 = static_cast<int>(std::floor(gx)), x1 = static_cast<int>(std::ceil(gx));
-    const int z0 = static_cast<int>(std::floor(gz)), z1 = static_cast<int>(std::ceil(gz));
-    return {x0 + z0 * N, x1 + z0 * N, x0 + z1 * N, x1 + z1 * N};
-}
-
 void FieldParams::MarkAsPotentialScraps(int index) {
     Remove(potentialScrapsList, index);
     const int c = index % N;

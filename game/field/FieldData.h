@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,6 +123,24 @@ private:
     uint32_t _visitStamp = 0;
     std::vector<std::array<int, 2>> _fillStack;
 };
+
+// Inline: the grass takes it once for every cell when a field grows.
+inline std::array<int, 4> FieldParams::CellsAround(Vec3 position, Vec3 o, float d, bool& isPositionInside) {
+    isPositionInside = true;
+    float gx = (position.x - o.x) / d;
+    float gz = (position.z - o.z) / d;
+    constexpr float HIGH = 126.999f, LOW = 0.001f;
+    // Written so that NaN counts as outside and is clamped too: every index stays in the field.
+    if (!(gx >= 0 && gx <= HIGH && gz >= 0 && gz <= HIGH)) {
+        isPositionInside = false;
+        auto clamp = [](float v) { return v >= LOW ? (v <= HIGH ? v : HIGH) : LOW; };
+        gx = clamp(gx);
+        gz = clamp(gz);
+    }
+    const int x0 = static_cast<int>(std::floor(gx)), x1 = static_cast<int>(std::ceil(gx));
+    const int z0 = static_cast<int>(std::floor(gz)), z1 = static_cast<int>(std::ceil(gz));
+    return {x0 + z0 * TEXTURE_SIZE, x1 + z0 * TEXTURE_SIZE, x0 + z1 * TEXTURE_SIZE, x1 + z1 * TEXTURE_SIZE};
+}
 
 // A field's model, made at run time by its grass generator and named after its sector.
 class FieldData : public Asset {
