@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace mf {
 
 int GrassMeshWorkers::DefaultThreads() {
-    const int machine = static_cast<int>(std::thread::hardware_concurrency());
+    // The processors this thread may run on (taskset, a container's CPU set), not all the machine
+    // has: more workers than that only take turns with the main thread.
+    int machine = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) machine = CPU_COUNT(&allowed);
     return std::clamp(machine - 1, 0, 3);
 }
 

@@ -35,8 +35,9 @@ public:
     // jobs before it were handed over.
     void Finish();
 
-    // One thread fewer than the machine has (the main thread keeps laying out fields), at most
-    // three: ten fields come one every few milliseconds, and three workers keep up with that.
+    // One thread fewer than the processors this thread may use (the main thread keeps laying out
+    // fields), at most three: ten fields come one every few milliseconds, and three workers keep
+    // up with that.
     static int DefaultThreads();
 
 private:

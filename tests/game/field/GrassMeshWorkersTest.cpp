@@ -2,12 +2,15 @@
 // finishes, in the order the jobs were added, however many workers there are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/field/GrassMeshWorkers.h"
+
+#include <sched.h>
 
 namespace mf::test {
 namespace {
@@ -58,6 +61,30 @@ TEST(GrassMeshWorkers, AFailedJobIsThrownByFinishAfterTheJobsBeforeIt) {
         EXPECT_EQ(arrived, (std::vector<std::string>{"job 0", "job 1"})) << threads << " threads";
         // The workers still stop and join when they go.
     }
+}
+
+// As many workers as the processors the thread may use allow, one fewer, at most three.
+TEST(GrassMeshWorkers, DefaultThreadsFollowTheProcessorsAllowed) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = -1, second = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && second < 0; ++cpu)
+        if (CPU_ISSET(cpu, &before)) (first < 0 ? first : second) = cpu;
+    struct Case {
+        std::vector<int> cpus;
+        int threads;
+    };
+    std::vector<Case> cases{{{first}, 0}};
+    if (second >= 0) cases.push_back({{first, second}, 1});
+    for (const Case& c : cases) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : c.cpus) CPU_SET(cpu, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(GrassMeshWorkers::DefaultThreads(), c.threads) << c.cpus.size() << " processors";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(GrassMeshWorkers::DefaultThreads(), std::min(CPU_COUNT(&before) - 1, 3));
 }
 
 }  // namespace
