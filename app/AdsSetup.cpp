@@ -17,26 +17,26 @@ namespace fs = std::filesystem;
 
 bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     AdSettings settings;
-    settings.provider = o.adsProvider;
-    settings.assetsFolder = assets;
-    settings.loadFailRate = o.adsFailRate;
-    settings.showFails = o.adsShowFail;
-    settings.faultSeed = o.seed ? *o.seed : 1;
+    settings.Provider = o.AdsProvider;
+    settings.AssetsFolder = assets;
+    settings.LoadFailRate = o.AdsFailRate;
+    settings.ShowFails = o.AdsShowFail;
+    settings.FaultSeed = o.Seed ? *o.Seed : 1;
     if (auto* prefs = scene.GetSystem<PrefsSystem>())
-        settings.personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
-    if (o.fixedDt) settings.fixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
+        settings.Personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
+    if (o.FixedDt) settings.FixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
     // An ad server named on the command line or in ads.json beside the save takes the house
     // network's place.
-    const fs::path save = o.save.empty() ? Prefs::DefaultPath() : fs::path(o.save);
+    const fs::path save = o.Save.empty() ? Prefs::DefaultPath() : fs::path(o.Save);
     const VastAdServerSetting server =
-        ResolveAdServerSetting(o.adServer, (save.has_parent_path() ? save.parent_path() : fs::path(".")) / "ads.json");
-    if (!server.problem.empty()) Log().warn("Ads: {}; the house network serves instead", server.problem);
-    if (!server.url.empty()) {
+        ResolveAdServerSetting(o.AdServer, (save.has_parent_path() ? save.parent_path() : fs::path(".")) / "ads.json");
+    if (!server.Problem.empty()) Log().warn("Ads: {}; the house network serves instead", server.Problem);
+    if (!server.Url.empty()) {
         VastProviderSettings vast;
-        vast.adServer = server.url;
-        vast.load.windowWidth = o.width;
-        vast.load.windowHeight = o.height;
-        Log().info("Ads: from the ad server {} (set in {})", server.url, server.source);
+        vast.AdServer = server.Url;
+        vast.Load.WindowWidth = o.Width;
+        vast.Load.WindowHeight = o.Height;
+        Log().info("Ads: from the ad server {} (set in {})", server.Url, server.Source);
         AdClient::Install(scene, settings, std::make_unique<VastAdProvider>(std::move(vast)));
         return true;
     }
@@ -56,8 +56,8 @@ AdRunLog::AdRunLog(Scene& scene, AdClient* client, std::shared_ptr<BoolEvent> bo
     if (client)
         client->SetLogger([this](const AdLogEntry& e) {
             Line l;
-            l.kind = Line::AD;
-            l.ad = e;
+            l.Type = Line::AD;
+            l.Ad = e;
             Add(l);
         });
     if (_booster) _booster->RegisterListener(this);
@@ -76,33 +76,33 @@ void AdRunLog::Add(const Line& line) {
         return;
     }
     _lines.push_back(line);
-    _lines.back().gameTime = _scene.GetTime().time;
-    _lines.back().frame = _scene.GetTime().frameCount;
+    _lines.back().GameTime = _scene.GetTime().GameTime;
+    _lines.back().Frame = _scene.GetTime().FrameCount;
 }
 
 void AdRunLog::OnEventRaised(bool value) {
     Line l;
-    l.kind = Line::BOOSTER;
-    l.value = value;
+    l.Type = Line::BOOSTER;
+    l.Value = value;
     Add(l);
 }
 
 void AdRunLog::CompletedListener::OnEventRaised(int level) {
     Line l;
-    l.kind = Line::FIELD_COMPLETED;
-    l.level = level;
+    l.Type = Line::FIELD_COMPLETED;
+    l.Level = level;
     _log.Add(l);
 }
 
 int AdRunLog::Count(AdLogEntry::Kind kind, AdFormat format) const {
     int n = 0;
-    for (const Line& l : _lines) n += l.kind == Line::AD && l.ad.kind == kind && l.ad.format == format;
+    for (const Line& l : _lines) n += l.Type == Line::AD && l.Ad.Type == kind && l.Ad.Format == format;
     return n;
 }
 
 int AdRunLog::BoostersStarted() const {
     int n = 0;
-    for (const Line& l : _lines) n += l.kind == Line::BOOSTER && l.value;
+    for (const Line& l : _lines) n += l.Type == Line::BOOSTER && l.Value;
     return n;
 }
 
@@ -116,14 +116,14 @@ bool AdRunLog::Write(const fs::path& file) const {
     std::FILE* f = std::fopen(file.c_str(), "w");
     if (!f) return false;
     for (const Line& l : _lines) {
-        const long long ms = static_cast<long long>(l.gameTime * 1000.0 + 0.5);
-        std::fprintf(f, "frame=%lld t_ms=%lld ", l.frame, ms);
-        switch (l.kind) {
+        const long long ms = static_cast<long long>(l.GameTime * 1000.0 + 0.5);
+        std::fprintf(f, "frame=%lld t_ms=%lld ", l.Frame, ms);
+        switch (l.Type) {
             case Line::AD:
-                std::fprintf(f, "event=%s format=%s\n", AdLogKindName(l.ad.kind), AdFormatName(l.ad.format));
+                std::fprintf(f, "event=%s format=%s\n", AdLogKindName(l.Ad.Type), AdFormatName(l.Ad.Format));
                 break;
-            case Line::BOOSTER: std::fprintf(f, "event=booster value=%d\n", l.value ? 1 : 0); break;
-            case Line::FIELD_COMPLETED: std::fprintf(f, "event=field_completed level=%d\n", l.level); break;
+            case Line::BOOSTER: std::fprintf(f, "event=booster value=%d\n", l.Value ? 1 : 0); break;
+            case Line::FIELD_COMPLETED: std::fprintf(f, "event=field_completed level=%d\n", l.Level); break;
         }
     }
     if (_full) std::fprintf(f, "event=log_full\n");

@@ -36,12 +36,12 @@ public:
 
     struct Line {
         enum Kind { AD, BOOSTER, FIELD_COMPLETED };
-        Kind kind = AD;
-        AdLogEntry ad;
-        bool value = false;  // booster on or off
-        int level = 0;       // the level just completed
-        double gameTime = 0;
-        long long frame = 0;
+        Kind Type = AD;
+        AdLogEntry Ad;
+        bool Value = false;  // booster on or off
+        int Level = 0;       // the level just completed
+        double GameTime = 0;
+        long long Frame = 0;
     };
 
     AdRunLog(Scene& scene, AdClient* client, std::shared_ptr<BoolEvent> booster, std::shared_ptr<IntEvent> completed);

@@ -33,7 +33,7 @@ constexpr float SIDE_ANGLE = 70.0f;
 }  // namespace
 
 bool AutoplayBot::TrackProgress(Vec3 position) {
-    _stuckTime = (position - _lastPosition).SqrLength() < 1e-6f ? _stuckTime + GetTime().frameTime : 0.0f;
+    _stuckTime = (position - _lastPosition).SqrLength() < 1e-6f ? _stuckTime + GetTime().FrameTime : 0.0f;
     _lastPosition = position;
     if (_stuckTime <= STUCK_SECONDS) return false;
     _stuckTime = 0;
@@ -145,12 +145,12 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
 void AutoplayBot::OnAfterUpdate() {
     // Like a player, the bot reads the how-to-play dialogue for a moment and closes it.
     if (UIDialogueHandler* dialogue = GetScene().FindFirstActive<UIDialogueHandler>()) {
-        if ((_dialogueTime += GetTime().frameTime) > DIALOGUE_READ_SECONDS) {
+        if ((_dialogueTime += GetTime().FrameTime) > DIALOGUE_READ_SECONDS) {
             _dialogueTime = 0;
             dialogue->Diasable();
         }
     }
-    if (!dragsJoystick) return;
+    if (!DragsJoystick) return;
     LevelManager* level = LevelManager::Instance();
     CharacterControll* character = level ? level->Character.Get() : nullptr;
     const Camera* camera = Camera::Main();
@@ -162,9 +162,9 @@ void AutoplayBot::OnAfterUpdate() {
     const float length = onScreen.Length();
     if (length < 1e-4f) return;
     onScreen = onScreen * (1.0f / length);
-    const Vec2 press{0.5f * static_cast<float>(GetScene().Screen().width),
-                     0.28f * static_cast<float>(GetScene().Screen().height)};
-    const float reach = 0.09f * static_cast<float>(std::min(GetScene().Screen().width, GetScene().Screen().height));
+    const Vec2 press{0.5f * static_cast<float>(GetScene().Screen().Width),
+                     0.28f * static_cast<float>(GetScene().Screen().Height)};
+    const float reach = 0.09f * static_cast<float>(std::min(GetScene().Screen().Width, GetScene().Screen().Height));
     if (!Input::GetMouseButton(0)) {
         Input::FeedMouseMove(press);
         Input::FeedMouseButton(0, true);
@@ -209,7 +209,7 @@ void AutoplayBot::OnUpdate() {
         }
         _detour = detour;
         if (detour) {
-            _detourTime += GetTime().frameTime;
+            _detourTime += GetTime().FrameTime;
             Vec3 to = detour->GetTransform().Position() - position;
             to.y = 0;
             if (to.SqrLength() > 1e-8f) {
@@ -228,7 +228,7 @@ void AutoplayBot::OnUpdate() {
     }
     if (!onLanes) {
         Vec3 cutter = position + body.Forward() * CUTTER_REACH;
-        _chaseTime += GetTime().frameTime;
+        _chaseTime += GetTime().FrameTime;
         if (stuck || _chaseTime > CHASE_SECONDS) Skip(_target);
         if (stuck || _chaseTime > CHASE_SECONDS || _target < 0 || field->Params.grassColors[_target].a <= 0.0f) {
             _target = NearestStandingBlade(*field, cutter);

@@ -45,7 +45,7 @@ public:
 
     // Also holds the mouse down and drags it the way the bot steers, so that the on-screen joystick
     // shows as it would under a player's finger (the bot's own steering still decides).
-    bool dragsJoystick = false;
+    bool DragsJoystick = false;
 
     void OnUpdate() override;
     void OnAfterUpdate() override;

@@ -16,9 +16,9 @@ void DebugAids::PressBooster() {
 }
 
 void DebugAids::OnUpdate() {
-    const double t = GetTime().time;
+    const double t = GetTime().GameTime;
     if (Input::GetKeyDown(BOOSTER_KEY)) PressBooster();
-    if (boosterAt && t >= *boosterAt) {
+    if (BoosterAt && t >= *BoosterAt) {
         if (!_boosterPressed) {
             _boosterPressed = true;
             PressBooster();
@@ -26,7 +26,7 @@ void DebugAids::OnUpdate() {
             PressBooster();
         }
     }
-    if (completeAt && !_completed && t >= *completeAt) {
+    if (CompleteAt && !_completed && t >= *CompleteAt) {
         _completed = true;
         if (LevelManager* level = LevelManager::Instance()) level->ForceClearLevel();
     }

@@ -21,8 +21,8 @@ class DebugAids : public Component {
 public:
     static constexpr int BOOSTER_KEY = 5;  // SDL_SCANCODE_B
 
-    std::optional<float> boosterAt;
-    std::optional<float> completeAt;
+    std::optional<float> BoosterAt;
+    std::optional<float> CompleteAt;
 
     void OnUpdate() override;
 

@@ -33,17 +33,17 @@ FrameLoop::FrameLoop(const LaunchOptions& options, GameHost& host, FrameStats* s
 
 int FrameLoop::Run() {
     const LaunchOptions& o = _options;
-    Scene& scene = *_host.scene;
+    Scene& scene = *_host.MainScene;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     _level = scene.FindFirstActive<LevelManager>();
     _firstLevel = _level ? _level->Level() : 0;
-    if (!o.screenshot.empty() && o.frames && o.screenshotFrame > *o.frames)
-        Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot", o.screenshotFrame, *o.frames);
+    if (!o.Screenshot.empty() && o.Frames && o.ScreenshotFrame > *o.Frames)
+        Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot", o.ScreenshotFrame, *o.Frames);
 
     int exitCode = 0;
     _lastFrameStart = Clock::now();
-    while (!g_stop && !scene.QuitRequested() && (!o.frames || _frames < *o.frames))
+    while (!g_stop && !scene.QuitRequested() && (!o.Frames || _frames < *o.Frames))
         if (!RunOneFrame(exitCode)) break;
     return exitCode;
 }
@@ -51,8 +51,8 @@ int FrameLoop::Run() {
 // One frame; false when the run ends with it.
 bool FrameLoop::RunOneFrame(int& exitCode) {
     const LaunchOptions& o = _options;
-    Scene& scene = *_host.scene;
-    Window* window = _host.window.get();
+    Scene& scene = *_host.MainScene;
+    Window* window = _host.MainWindow.get();
     const AdClient* ads = AdClient::Of(scene);
     Clock::time_point frameStart = Clock::now();
     if (window) {
@@ -64,9 +64,9 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
         if (window->FocusLostThisFrame() && !(ads && ads->Showing()))
             if (PauseMenu* pause = scene.FindFirstActive<PauseMenu>()) pause->Pause();
     }
-    float dt = o.fixedDt ? *o.fixedDt : std::chrono::duration<float>(frameStart - _lastFrameStart).count();
+    float dt = o.FixedDt ? *o.FixedDt : std::chrono::duration<float>(frameStart - _lastFrameStart).count();
     _lastFrameStart = frameStart;
-    const double gameTime = scene.GetTime().time;
+    const double gameTime = scene.GetTime().GameTime;
     const int chainBefore = _level ? _level->ChainEvents() : 0;
     const bool adBefore = ads && ads->Showing();
     const uint64_t copiesBefore = scene.InstantiatedCount();
@@ -84,22 +84,22 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
     if (window) {
-        const bool shotNow = !o.screenshot.empty() && _frames == o.screenshotFrame;
-        if (shotNow && !SaveImage(*_host.renderer->ReadScreen(), o.screenshot)) {
-            Log().error("cannot write the screenshot to {}", o.screenshot);
+        const bool shotNow = !o.Screenshot.empty() && _frames == o.ScreenshotFrame;
+        if (shotNow && !SaveImage(*_host.Renderer->ReadScreen(), o.Screenshot)) {
+            Log().error("cannot write the screenshot to {}", o.Screenshot);
             exitCode = 1;
             return false;
         }
         window->Swap();
         // Without vsync nothing else holds the loop to the rate the game asked for.
         if (!window->Vsync())
-            std::this_thread::sleep_for(_limiter.WaitAfterFrame(Clock::now(), scene.GetTime().targetFrameRate));
+            std::this_thread::sleep_for(_limiter.WaitAfterFrame(Clock::now(), scene.GetTime().TargetFrameRate));
         if (_stats)
-            _stats->AddDrawnFrame(MsSince(frameStart), _host.renderer->LastFrame().drawCalls,
-                                  static_cast<double>(_host.renderer->LastFrame().triangles));
-        if (shotNow && !o.frames) return false;
+            _stats->AddDrawnFrame(MsSince(frameStart), _host.Renderer->LastFrame().DrawCalls,
+                                  static_cast<double>(_host.Renderer->LastFrame().Triangles));
+        if (shotNow && !o.Frames) return false;
     }
-    return !(o.levels && _levelsCompleted >= *o.levels);
+    return !(o.Levels && _levelsCompleted >= *o.Levels);
 }
 
 }  // namespace mf

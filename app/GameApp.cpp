@@ -79,18 +79,18 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
     if (int failed = LoadGameScene(o, host)) return failed;
 
     // Start-up includes the first start phase: the level manager lays out and grows the fields there.
-    Scene& scene = *host.scene;
-    std::unique_ptr<AdRunLog> adLog = MakeAdRunLog(scene, *host.store);
+    Scene& scene = *host.MainScene;
+    std::unique_ptr<AdRunLog> adLog = MakeAdRunLog(scene, *host.Store);
     // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
-    ChannelCounter crushes(*host.store, "channels/CrateCrush.json");
-    ChannelCounter carrots(*host.store, "channels/Assembly.json");
+    ChannelCounter crushes(*host.Store, "channels/CrateCrush.json");
+    ChannelCounter carrots(*host.Store, "channels/Assembly.json");
     scene.RunStartPhase();
     // Shaders, meshes and textures go to the GPU now, not in the middle of play.
-    if (host.renderer) host.renderer->WarmUp();
+    if (host.Renderer) host.Renderer->WarmUp();
     const double startupMs = MsSince(start);
 
     // The per-frame figures are kept only for a report.
-    const bool reporting = !o.report.empty();
+    const bool reporting = !o.Report.empty();
     std::unique_ptr<FrameStats> stats = reporting ? std::make_unique<FrameStats>() : nullptr;
     FrameLoop loop(o, host, stats.get());
     const int exitCode = loop.Run();
@@ -102,16 +102,16 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
         ReportFieldObjects(report, crushes, carrots, scene);
         if (adLog) adLog->AddTo(report);
     }
-    if (adLog && !o.adsLog.empty() && !adLog->Write(o.adsLog)) {
-        Log().error("cannot write the ad log to {}", o.adsLog);
+    if (adLog && !o.AdsLog.empty() && !adLog->Write(o.AdsLog)) {
+        Log().error("cannot write the ad log to {}", o.AdsLog);
         return 1;
     }
     scene.Quit();
     if (!reporting) return exitCode;
     report.Set("startup_ms", startupMs);
     report.Set("wall_ms", MsSince(start));
-    if (!WriteReport(report, o.report)) {
-        Log().error("cannot write the report to {}", o.report);
+    if (!WriteReport(report, o.Report)) {
+        Log().error("cannot write the report to {}", o.Report);
         return 1;
     }
     return exitCode;
@@ -125,7 +125,7 @@ int RunGame(const LaunchOptions& options) {
         if (!restart) return exitCode;
         // The level manager of the fresh run writes the new-game values again, whatever the old run
         // saved on its way out.
-        o.newGame = true;
+        o.NewGame = true;
     }
 }
 

@@ -38,15 +38,15 @@ fs::path ExecutableFolder() {
 }
 
 int OpenWindow(const LaunchOptions& o, GameHost& host) {
-    if (o.headless) return 0;
+    if (o.Headless) return 0;
     WindowOptions w;
-    w.width = o.width;
-    w.height = o.height;
-    w.fullscreen = o.fullscreen;
-    w.vsync = o.vsync;
+    w.Width = o.Width;
+    w.Height = o.Height;
+    w.Fullscreen = o.Fullscreen;
+    w.Vsync = o.Vsync;
     std::string error;
-    host.window = Window::Open(w, error);
-    if (!host.window) {
+    host.MainWindow = Window::Open(w, error);
+    if (!host.MainWindow) {
         std::fprintf(stderr, "mowfield: %s\n", error.c_str());
         return 2;
     }
@@ -54,8 +54,8 @@ int OpenWindow(const LaunchOptions& o, GameHost& host) {
 }
 
 int InstallSystems(const LaunchOptions& o, GameHost& host) {
-    Scene& scene = *host.scene;
-    fs::path savePath = o.save.empty() ? Prefs::DefaultPath() : fs::path(o.save);
+    Scene& scene = *host.MainScene;
+    fs::path savePath = o.Save.empty() ? Prefs::DefaultPath() : fs::path(o.Save);
     try {
         scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(savePath));
     } catch (const PrefsError& e) {
@@ -63,10 +63,10 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
         return 1;
     }
     InstallAnalytics(o, scene, savePath);
-    if (!InstallAds(o, scene, host.assets)) return 2;
-    scene.AddSystem<GameSession>().startNewGame = o.newGame;
+    if (!InstallAds(o, scene, host.Assets)) return 2;
+    scene.AddSystem<GameSession>().startNewGame = o.NewGame;
     try {
-        PhysicsWorld::Install(scene, LoadPhysicsSettings(host.assets / "physics.json"));
+        PhysicsWorld::Install(scene, LoadPhysicsSettings(host.Assets / "physics.json"));
     } catch (const DataError& e) {
         Log().error("{}", e.what());
         return 1;
@@ -74,15 +74,15 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
 
     // Headless runs make no sound; without a sound card the audio plays silently.
     AudioSettings audio;
-    audio.mute = o.mute || o.headless;
+    audio.Mute = o.Mute || o.Headless;
     AudioSystem::Install(scene, audio);
 
     // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
     // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
     const UIDrawList& ui = UISystem::For(scene).DrawList();
-    if (host.window) {
-        host.renderer = &scene.AddSystem<GLRenderer>(scene, host.assets / "shaders");
-        host.renderer->SetUIDrawList(&ui);
+    if (host.MainWindow) {
+        host.Renderer = &scene.AddSystem<GLRenderer>(scene, host.Assets / "shaders");
+        host.Renderer->SetUIDrawList(&ui);
     }
     return 0;
 }
@@ -98,28 +98,29 @@ fs::path FindAssetsFolder() {
 }
 
 int StartGameHost(const LaunchOptions& o, GameHost& host) {
-    if (o.headless && !o.screenshot.empty()) {
+    if (o.Headless && !o.Screenshot.empty()) {
         std::fprintf(stderr, "mowfield: --screenshot needs the game window; it cannot be used with --headless\n");
         return 2;
     }
     if (int failed = OpenWindow(o, host)) return failed;
-    Random::Shared().Seed(o.seed ? *o.seed : std::random_device{}());
+    Random::Shared().Seed(o.Seed ? *o.Seed : std::random_device{}());
     RegisterGameTypes();
     TypeRegistry::Global().Register<AutoplayBot>();
     TypeRegistry::Global().Register<DebugAids>();
 
-    host.assets = FindAssetsFolder();
-    if (host.assets.empty()) {
+    host.Assets = FindAssetsFolder();
+    if (host.Assets.empty()) {
         Log().error("cannot find the assets folder (looked next to {} and in {})", ExecutableFolder().string(),
                     MOWFIELD_SOURCE_ASSETS);
         return 1;
     }
-    host.store = std::make_unique<AssetStore>(host.assets);
-    RegisterImageLoaders(*host.store);
-    RegisterAudioLoaders(*host.store);
-    host.scene = std::make_unique<Scene>();
-    host.scene->SetScreen(host.window ? ScreenSize{host.window->DrawableWidth(), host.window->DrawableHeight()}
-                                      : ScreenSize{o.width, o.height});
+    host.Store = std::make_unique<AssetStore>(host.Assets);
+    RegisterImageLoaders(*host.Store);
+    RegisterAudioLoaders(*host.Store);
+    host.MainScene = std::make_unique<Scene>();
+    host.MainScene->SetScreen(host.MainWindow
+                                  ? ScreenSize{host.MainWindow->DrawableWidth(), host.MainWindow->DrawableHeight()}
+                                  : ScreenSize{o.Width, o.Height});
     return InstallSystems(o, host);
 }
 

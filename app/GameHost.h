@@ -15,11 +15,11 @@ class GLRenderer;
 
 struct GameHost {
     // First, so it goes last: the GL context outlives everything that holds GPU objects.
-    std::unique_ptr<Window> window;
-    std::filesystem::path assets;
-    std::unique_ptr<AssetStore> store;
-    std::unique_ptr<Scene> scene;
-    GLRenderer* renderer = nullptr;  // windowed runs only
+    std::unique_ptr<Window> MainWindow;
+    std::filesystem::path Assets;
+    std::unique_ptr<AssetStore> Store;
+    std::unique_ptr<Scene> MainScene;
+    GLRenderer* Renderer = nullptr;  // windowed runs only
 };
 
 // Opens the window (unless headless), seeds the shared random generator, registers the game's

@@ -11,36 +11,36 @@
 namespace mf {
 
 int LoadGameScene(const LaunchOptions& o, GameHost& host) {
-    Scene& scene = *host.scene;
-    std::string scenePath = o.scene.empty() ? "scenes/main.json" : o.scene;
+    Scene& scene = *host.MainScene;
+    std::string scenePath = o.Scene.empty() ? "scenes/main.json" : o.Scene;
     try {
-        host.store->LoadScene(scene, scenePath);
+        host.Store->LoadScene(scene, scenePath);
     } catch (const DataError& e) {
         Log().error("{}", e.what());
         return 1;
     }
     // Key B works in every windowed run; the timed presses only when asked for.
-    if (!o.headless || o.debugBooster || o.debugComplete) {
+    if (!o.Headless || o.DebugBooster || o.DebugComplete) {
         DebugAids* aids = scene.CreateObject("DebugAids")->AddComponent<DebugAids>();
-        aids->boosterAt = o.debugBooster;
-        aids->completeAt = o.debugComplete;
+        aids->BoosterAt = o.DebugBooster;
+        aids->CompleteAt = o.DebugComplete;
     }
-    if (o.autoplay) {
-        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->dragsJoystick = o.autoplayDrag;
+    if (o.Autoplay) {
+        scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->DragsJoystick = o.AutoplayDrag;
         // The bot answers the first-start privacy question itself: nothing personalised, and
         // statistics only when a collector was named for the run.
         if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
-            if (!settings->PrivacyAnswered()) settings->AnswerPrivacy(false, o.analyticsUrl.has_value());
+            if (!settings->PrivacyAnswered()) settings->AnswerPrivacy(false, o.AnalyticsUrl.has_value());
     }
-    if (!o.openMenu.empty())
+    if (!o.OpenMenu.empty())
         if (PauseMenu* menu = scene.FindFirstActive<PauseMenu>())
-            menu->ShowAtStart(o.openMenu == "settings" ? PauseMenu::Panel::Settings
-                              : o.openMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
+            menu->ShowAtStart(o.OpenMenu == "settings" ? PauseMenu::Panel::Settings
+                              : o.OpenMenu == "reset"  ? PauseMenu::Panel::ConfirmReset
                                                        : PauseMenu::Panel::Menu);
-    if (o.showFps)
+    if (o.ShowFps)
         if (FrameRateToggle* fps = scene.FindFirstActive<FrameRateToggle>()) fps->SetShown(true);
-    if (o.debugBonus)
-        if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.debugBonus);
+    if (o.DebugBonus)
+        if (DebugSawBonus* bonus = scene.FindFirstActive<DebugSawBonus>()) bonus->ScheduleBonus(*o.DebugBonus);
     return 0;
 }
 

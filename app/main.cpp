@@ -6,56 +6,56 @@
 int main(int argc, char** argv) {
     mf::LaunchOptions o;
     CLI::App app{"Mowfield: mow every blade of an endless chain of grass fields."};
-    app.add_flag("--headless", o.headless, "Run without a window, sound or GL");
-    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--fixed-dt", o.fixedDt, "Advance every frame by S seconds instead of the wall clock")
+    app.add_flag("--headless", o.Headless, "Run without a window, sound or GL");
+    app.add_option("--frames", o.Frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--fixed-dt", o.FixedDt, "Advance every frame by S seconds instead of the wall clock")
         ->check(CLI::Range(0.0001f, 1.0f));
-    app.add_option("--seed", o.seed, "Seed of the shared random generator");
-    app.add_option("--scene", o.scene, "Scene file (default assets/scenes/main.json)");
-    app.add_option("--save", o.save, "Save file (default $XDG_DATA_HOME/mowfield/progress.db)");
-    app.add_flag("--new-game", o.newGame, "Start a new game instead of continuing the saved progress");
-    app.add_option("--report", o.report, "Write a JSON summary at exit to PATH, or - for standard output");
-    app.add_flag("--mute", o.mute, "Play without sound");
-    app.add_flag("--autoplay", o.autoplay, "Let a bot play: it mows every field and walks on to the next");
-    app.add_option("--levels", o.levels, "Stop after N completed levels (use --frames as a safety cap)")
+    app.add_option("--seed", o.Seed, "Seed of the shared random generator");
+    app.add_option("--scene", o.Scene, "Scene file (default assets/scenes/main.json)");
+    app.add_option("--save", o.Save, "Save file (default $XDG_DATA_HOME/mowfield/progress.db)");
+    app.add_flag("--new-game", o.NewGame, "Start a new game instead of continuing the saved progress");
+    app.add_option("--report", o.Report, "Write a JSON summary at exit to PATH, or - for standard output");
+    app.add_flag("--mute", o.Mute, "Play without sound");
+    app.add_flag("--autoplay", o.Autoplay, "Let a bot play: it mows every field and walks on to the next");
+    app.add_option("--levels", o.Levels, "Stop after N completed levels (use --frames as a safety cap)")
         ->check(CLI::PositiveNumber);
-    app.add_option("--width", o.width, "Screen width in pixels")->check(CLI::Range(64, 16384));
-    app.add_option("--height", o.height, "Screen height in pixels")->check(CLI::Range(64, 16384));
-    app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 or Alt+Enter toggles it)");
-    app.add_flag("!--no-vsync", o.vsync, "Do not wait for the display between frames");
-    app.add_option("--screenshot", o.screenshot,
+    app.add_option("--width", o.Width, "Screen width in pixels")->check(CLI::Range(64, 16384));
+    app.add_option("--height", o.Height, "Screen height in pixels")->check(CLI::Range(64, 16384));
+    app.add_flag("--fullscreen", o.Fullscreen, "Start in fullscreen (F11 or Alt+Enter toggles it)");
+    app.add_flag("!--no-vsync", o.Vsync, "Do not wait for the display between frames");
+    app.add_option("--screenshot", o.Screenshot,
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
-    app.add_option("--screenshot-frame", o.screenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
+    app.add_option("--screenshot-frame", o.ScreenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
-    app.add_flag("--autoplay-drag", o.autoplayDrag,
+    app.add_flag("--autoplay-drag", o.AutoplayDrag,
                  "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
-    app.add_flag("--show-fps", o.showFps, "Start with the frame-rate label shown (F3 toggles it)");
-    app.add_option("--open-menu", o.openMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
+    app.add_flag("--show-fps", o.ShowFps, "Start with the frame-rate label shown (F3 toggles it)");
+    app.add_option("--open-menu", o.OpenMenu, "Start with a menu open: pause, settings or reset (for screenshots)")
         ->check(CLI::IsMember({"pause", "settings", "reset"}));
-    app.add_option("--debug-bonus", o.debugBonus,
+    app.add_option("--debug-bonus", o.DebugBonus,
                    "Start a saw bonus after S seconds of game time, free of charge (key N in a window)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--analytics-url", o.analyticsUrl,
+    app.add_option("--analytics-url", o.AnalyticsUrl,
                    "Send level events to this collector (track/batch format; over MOWFIELD_ANALYTICS_URL)");
-    app.add_option("--analytics-key", o.analyticsKey, "The collector's write key (over MOWFIELD_ANALYTICS_KEY)");
-    app.add_option("--ads-provider", o.adsProvider, "The ad network: house (built in, the default)");
-    app.add_option("--ads-fail-rate", o.adsFailRate, "Make this share (0..1) of ad loads fail, to try the retries")
+    app.add_option("--analytics-key", o.AnalyticsKey, "The collector's write key (over MOWFIELD_ANALYTICS_KEY)");
+    app.add_option("--ads-provider", o.AdsProvider, "The ad network: house (built in, the default)");
+    app.add_option("--ads-fail-rate", o.AdsFailRate, "Make this share (0..1) of ad loads fail, to try the retries")
         ->check(CLI::Range(0.0f, 1.0f));
-    app.add_flag("--ads-show-fail", o.adsShowFail, "Make every ad show fail");
-    app.add_option("--ad-server", o.adServer,
+    app.add_flag("--ads-show-fail", o.AdsShowFail, "Make every ad show fail");
+    app.add_option("--ad-server", o.AdServer,
                    "Take ads from this VAST ad server; {unit} in the URL becomes the ad unit id (over ads.json)")
         ->check([](const std::string& url) {
             const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? std::string() : std::string("must be an http:// or https:// URL");
         });
-    app.add_option("--ads-log", o.adsLog,
+    app.add_option("--ads-log", o.AdsLog,
                    "Write the run's ad requests, ad events, boosters and completed fields to PATH");
-    app.add_option("--debug-booster", o.debugBooster,
+    app.add_option("--debug-booster", o.DebugBooster,
                    "After S seconds of game time press the booster panel's button, and again whenever it offers "
                    "one (key B presses it in a window)")
         ->check(CLI::NonNegativeNumber);
     // One aid under both of the names it has gone by.
-    app.add_option("--debug-complete,--debug-clear", o.debugComplete,
+    app.add_option("--debug-complete,--debug-clear", o.DebugComplete,
                    "After S seconds of game time mow what is left of the current field, so that it completes "
                    "(for looking at the banner, the interstitial and the next field)")
         ->check(CLI::NonNegativeNumber);

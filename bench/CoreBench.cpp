@@ -28,7 +28,7 @@ void BM_RaiseToEightListeners(benchmark::State& state) {
         o->AddComponent<Ticker>();
         auto* l = o->AddComponent<IntListener>();
         l->SetGameEvent(channel);
-        l->EventResponse().bindings.push_back({o, &TypeOf<Ticker>(), TypeOf<Ticker>().FindMethod("Take"), false, {}});
+        l->EventResponse().Bindings.push_back({o, &TypeOf<Ticker>(), TypeOf<Ticker>().FindMethod("Take"), false, {}});
         o->SetActive(true);
     }
     uint64_t before = AllocationCount();

@@ -63,7 +63,7 @@ GrassGenerator* AddSector(Scene& scene, const std::vector<std::shared_ptr<Textur
     SceneObject* root = scene.CreateObject("Sector");
     root->GetTransform().SetPosition({x, 0, 0});
     SceneObject* ground = scene.CreateObject("Ground", root);
-    ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
     ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
     SceneObject* grass = scene.CreateObject("Grass", root);
     auto* generator = grass->AddComponent<GrassGenerator>();
@@ -73,7 +73,7 @@ GrassGenerator* AddSector(Scene& scene, const std::vector<std::shared_ptr<Textur
     grass->AddComponent<MeshRenderer>();
     scene.CreateObject("FieldCamera", grass)->AddComponent<Camera>();
     *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(
-        TypeOf<GrassGenerator>().FindField("_grassTextures")->access(static_cast<Component*>(generator))) = textures;
+        TypeOf<GrassGenerator>().FindField("_grassTextures")->Access(static_cast<Component*>(generator))) = textures;
     return generator;
 }
 

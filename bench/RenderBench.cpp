@@ -22,9 +22,9 @@ namespace {
 
 std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
     WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    o.allowOffscreen = true;
+    o.Hidden = true;
+    o.Vsync = false;
+    o.AllowOffscreen = true;
     std::string error;
     std::unique_ptr<Window> window = Window::Open(o, error);
     if (!window) state.SkipWithError(error.c_str());
@@ -69,7 +69,7 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         cameraObject->AddComponent<Camera>();
 
         auto grassTexture = std::make_shared<Texture2D>(128, 128);
-        grassTexture->filterMode = FilterMode::Point;
+        grassTexture->Filter = FilterMode::Point;
         // Every other blade of a half-mowed field is cut, as lanes and scraps leave it.
         const int standingPercent = static_cast<int>(state.range(0));
         auto fieldData = std::make_shared<FieldData>();
@@ -81,14 +81,14 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         grassTexture->SetPixels(blades);
         grassTexture->Apply();
         auto grass = std::make_shared<Material>();
-        grass->shader = "grass";
+        grass->Shader = "grass";
         grass->SetTexture("_MainTex", grassTexture);
         auto pushMap = std::make_shared<RenderTexture>(128, 128);
         pushMap->Fill({0.5f, 0.5f, 0.5f, 1});
         grass->SetTexture("_PushMap", pushMap);
         SceneObject* field = scene.CreateObject("Grass");
         std::shared_ptr<Mesh> mesh = FieldGrass();
-        field->AddComponent<MeshFilter>()->mesh = mesh;
+        field->AddComponent<MeshFilter>()->Geometry = mesh;
         field->AddComponent<MeshRenderer>()->SetSharedMaterial(grass);
         std::vector<int> cells(mesh->Vertices().size() / 4);
         for (size_t b = 0; b < cells.size(); ++b) cells[b] = static_cast<int>(b);
@@ -101,8 +101,8 @@ void BM_GrassFieldFrame(benchmark::State& state) {
             scene.RunFrame(1.0f / 60.0f);
             glFinish();
         }
-        state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
-        state.counters["draw_calls"] = renderer.LastFrame().drawCalls;
+        state.counters["triangles"] = static_cast<double>(renderer.LastFrame().Triangles);
+        state.counters["draw_calls"] = renderer.LastFrame().DrawCalls;
     }
 }
 BENCHMARK(BM_GrassFieldFrame)->Arg(100)->Arg(50)->Arg(0)->ArgName("standing_percent")->Unit(benchmark::kMillisecond);
@@ -117,7 +117,7 @@ void BM_ShadowCopyAndBlur(benchmark::State& state) {
         auto shadow = std::make_shared<RenderTexture>(256, 256);
         auto pass = std::make_shared<RenderTexture>(256, 256);
         Material blur;
-        blur.shader = "blur";
+        blur.Shader = "blur";
         blur.SetNumber("_Radius", 1.5f);
         for (auto _ : state) {
             alpha->Apply();

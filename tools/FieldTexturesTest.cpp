@@ -20,16 +20,16 @@ using fieldtex::Rgba;
 constexpr int STEP = fieldtex::SIDE / 128;
 
 struct Loaded {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> bytes;  // RGBA, top row first
+    int W = 0, H = 0;
+    std::vector<std::uint8_t> Bytes;  // RGBA, top row first
 };
 
 Loaded LoadPng(const std::filesystem::path& path) {
     Loaded out;
     int comp = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> data(stbi_load(path.string().c_str(), &out.w, &out.h, &comp, 4),
+    std::unique_ptr<stbi_uc, void (*)(void*)> data(stbi_load(path.string().c_str(), &out.W, &out.H, &comp, 4),
                                                    stbi_image_free);
-    if (data) out.bytes.assign(data.get(), data.get() + static_cast<std::size_t>(out.w) * out.h * 4);
+    if (data) out.Bytes.assign(data.get(), data.get() + static_cast<std::size_t>(out.W) * out.H * 4);
     return out;
 }
 
@@ -96,20 +96,20 @@ TEST(FieldShape, SymmetricAcrossBothAxes) {
 TEST(FieldIllustrations, OpaqueFullSizeAndDistinct) {
     std::vector<Picture> pictures;
     for (const auto& t : fieldtex::FieldTextures()) {
-        if (std::string(t.file) == "field_shape.png") continue;
-        Picture p = t.make();
-        ASSERT_EQ(p.Width(), 256) << t.file;
-        ASSERT_EQ(p.Height(), 256) << t.file;
+        if (std::string(t.File) == "field_shape.png") continue;
+        Picture p = t.Make();
+        ASSERT_EQ(p.Width(), 256) << t.File;
+        ASSERT_EQ(p.Height(), 256) << t.File;
         std::set<std::tuple<int, int, int>> colours;
         for (int y = 0; y < p.Height(); ++y)
             for (int x = 0; x < p.Width(); ++x) {
                 const Rgba c = p.At(x, y);
-                ASSERT_EQ(c.a, 255) << t.file << " at " << x << "," << y;
+                ASSERT_EQ(c.a, 255) << t.File << " at " << x << "," << y;
                 colours.insert({c.r, c.g, c.b});
             }
         // Flat fills: a handful of clean colours, not a gradient soup.
-        EXPECT_GE(colours.size(), 6u) << t.file;
-        EXPECT_LE(colours.size(), 16u) << t.file;
+        EXPECT_GE(colours.size(), 6u) << t.File;
+        EXPECT_LE(colours.size(), 16u) << t.File;
         pictures.push_back(std::move(p));
     }
     ASSERT_GE(pictures.size(), 3u);
@@ -143,7 +143,7 @@ TEST(FieldIllustrations, RainbowArchesUpwards) {
 }
 
 TEST(FieldTextures, DrawingIsDeterministic) {
-    for (const auto& t : fieldtex::FieldTextures()) EXPECT_TRUE(t.make() == t.make()) << t.file;
+    for (const auto& t : fieldtex::FieldTextures()) EXPECT_TRUE(t.Make() == t.Make()) << t.File;
 }
 
 TEST(FieldTextures, PngIsWrittenUpright) {
@@ -152,26 +152,26 @@ TEST(FieldTextures, PngIsWrittenUpright) {
     ASSERT_TRUE(fieldtex::WritePng(p, path));
     const Loaded img = LoadPng(path);
     std::filesystem::remove(path);
-    ASSERT_EQ(img.w, 256);
-    ASSERT_EQ(img.h, 256);
+    ASSERT_EQ(img.W, 256);
+    ASSERT_EQ(img.H, 256);
     // First file row is the picture's far edge (top when viewed).
     for (int x = 0; x < 256; ++x) {
         const Rgba c = p.At(x, 255);
-        const std::uint8_t* f = &img.bytes[static_cast<std::size_t>(x) * 4];
+        const std::uint8_t* f = &img.Bytes[static_cast<std::size_t>(x) * 4];
         ASSERT_EQ(f[0], c.r);
         ASSERT_EQ(f[1], c.g);
         ASSERT_EQ(f[2], c.b);
     }
-    EXPECT_EQ(img.bytes, p.TopRowFirstBytes());
+    EXPECT_EQ(img.Bytes, p.TopRowFirstBytes());
 }
 
 // The game loads the committed files, not the generator; they must not drift apart.
 TEST(FieldTextures, CommittedFilesMatchTheGenerator) {
     for (const auto& t : fieldtex::FieldTextures()) {
-        const auto path = std::filesystem::path(FIELD_TEXTURE_DIR) / t.file;
+        const auto path = std::filesystem::path(FIELD_TEXTURE_DIR) / t.File;
         const Loaded img = LoadPng(path);
-        ASSERT_FALSE(img.bytes.empty()) << "missing or unreadable " << path;
-        EXPECT_TRUE(img.bytes == t.make().TopRowFirstBytes()) << path << " is stale: rebuild the field_textures target";
+        ASSERT_FALSE(img.Bytes.empty()) << "missing or unreadable " << path;
+        EXPECT_TRUE(img.Bytes == t.Make().TopRowFirstBytes()) << path << " is stale: rebuild the field_textures target";
     }
 }
 

@@ -15,9 +15,9 @@ def ads_object(listener):
 
 
 def _rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5), position=(0, 0)):
-    return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                         "pivot": list(pivot), "sizeOffset": list(size),
-                                         "anchoredPosition": list(position)}}
+    return {"type": "UIRect", "fields": {"AnchorMin": list(anchor), "AnchorMax": list(anchor),
+                                         "Pivot": list(pivot), "SizeOffset": list(size),
+                                         "AnchoredPosition": list(position)}}
 
 
 def booster_canvas(listener):
@@ -26,20 +26,20 @@ def booster_canvas(listener):
     (button 0) shows while a booster runs, the activate button (button 1) while one is offered."""
     outline = {"name": "Outline", "components": [
         _rect((176, 176)),
-        {"type": "UIImage", "fields": {"texture": "ui/booster_outline.png", "catchesPointer": False}}]}
+        {"type": "UIImage", "fields": {"Image": "ui/booster_outline.png", "CatchesPointer": False}}]}
     countdown = {"name": "Countdown", "id": "booster_face", "active": False, "components": [
         _rect((150, 150)),
-        {"type": "UIImage", "fields": {"texture": "ui/booster_busy.png"}},
-        {"type": "UIButton", "fields": {"interactable": False}}],
+        {"type": "UIImage", "fields": {"Image": "ui/booster_busy.png"}},
+        {"type": "UIButton", "fields": {"Interactable": False}}],
         "children": [{"name": "Label", "id": "booster_label", "components": [
             _rect((150, 80), position=(0, -22)),
-            {"type": "UIText", "fields": {"text": "30", "fontSize": 54, "fontStyle": 1, "horizontalAlignment": 1,
-                                          "verticalAlignment": 1, "wrap": False, "catchesPointer": False,
-                                          "color": "#FFFFFF"}}]}]}
+            {"type": "UIText", "fields": {"Content": "30", "FontSize": 54, "Style": 1, "HorizontalAlign": 1,
+                                          "VerticalAlign": 1, "Wrap": False, "CatchesPointer": False,
+                                          "Color": "#FFFFFF"}}]}]}
     activate = {"name": "Activate", "id": "booster_activate", "components": [
         _rect((150, 150)),
-        {"type": "UIImage", "fields": {"texture": "ui/booster_button.png"}},
-        {"type": "UIButton", "fields": {"onClick": [
+        {"type": "UIImage", "fields": {"Image": "ui/booster_button.png"}},
+        {"type": "UIButton", "fields": {"OnClick": [
             {"target": "booster_panel", "component": "UIBoosterHandler", "method": "OnBoosterActivate"}]}}]}
     panel = {"name": "BoosterPanel", "id": "booster_panel", "components": [
         _rect((180, 180), anchor=(1, 0.5), pivot=(1, 0.5)),
@@ -49,5 +49,5 @@ def booster_canvas(listener):
         listener("FieldCompleted", "booster_panel", "UIBoosterHandler", "OnFieldCompleted")],
         "children": [outline, countdown, activate]}
     return {"name": "BoosterCanvas", "components": [
-        {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 11}}],
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 11}}],
         "children": [panel]}

@@ -18,15 +18,15 @@ def _mesh(shape, mat=OBJECT_MATERIAL, shadows=True):
     renderer = {"_material": mat}
     if not shadows:
         renderer["castShadows"] = False
-    return [{"type": "MeshFilter", "fields": {"shape": shape}}, {"type": "MeshRenderer", "fields": renderer}]
+    return [{"type": "MeshFilter", "fields": {"Shape": shape}}, {"type": "MeshRenderer", "fields": renderer}]
 
 
 def _box(size, center=(0, 0, 0), trigger=False):
-    return {"type": "BoxCollider", "fields": {"size": list(size), "center": list(center), "isTrigger": trigger}}
+    return {"type": "BoxCollider", "fields": {"Size": list(size), "Center": list(center), "IsTrigger": trigger}}
 
 
 def _material(colour):
-    return {"type": "Material", "fields": {"shader": "lit", "colors": [{"name": "_Color", "value": colour}]}}
+    return {"type": "Material", "fields": {"Shader": "lit", "_colors": [{"Name": "_Color", "Value": colour}]}}
 
 
 def materials():
@@ -42,7 +42,7 @@ def materials():
 def _flash(name, position, channel, target_path, color, light_range=7.0):
     """A light that flashes when `channel` is raised: dark until its first flash, then left lit."""
     return _obj(name, position, components=[
-        {"type": "Light", "fields": {"type": 1, "intensity": 0, "range": light_range}},
+        {"type": "Light", "fields": {"Kind": 1, "Intensity": 0, "Range": light_range}},
         {"type": "LightSplash", "fields": {
             "_curve": [[0, 0], [0.08, 3], [0.5, 1.5], [0.9, 1]], "_color": color}},
         {"type": "VoidListener", "fields": {
@@ -58,7 +58,7 @@ def crate(entity_template=None, entity_count=6):
                                       ((0, 0.46, 0), (0.92, 0.08, 0.92)), ((0, -0.46, 0), (0.92, 0.08, 0.92))]):
         boards.append(_obj(f"Board{i}", pos, scale=scale, layer=LAYER_DEBRIS,
                            components=_mesh("plank") + [_box((1, 1, 1)),
-                                                        {"type": "Rigidbody", "fields": {"mass": 1.0, "angularDrag": 0.5}}]))
+                                                        {"type": "Rigidbody", "fields": {"Mass": 1.0, "AngularDrag": 0.5}}]))
     # a crate a little taller than the grass, 1.4 units a side
     fields = {"_crush": "channels/CrateCrush.json", "_sawShrink": "channels/SawShrink.json",
               "_entityCount": entity_count, "_crateExplosion": "Crate/Explosion"}
@@ -96,8 +96,8 @@ def carrot():
                            layer=LAYER_DEBRIS,
                            components=_mesh("carrot_tip" if shape == "carrot_tip" else "carrot_slice") + [
                                _box((1, 1, 1)),
-                               {"type": "Rigidbody", "fields": {"kinematic": True, "mass": 0.4, "drag": 2.0,
-                                                                "angularDrag": 1.5}},
+                               {"type": "Rigidbody", "fields": {"Kinematic": True, "Mass": 0.4, "Drag": 2.0,
+                                                                "AngularDrag": 1.5}},
                                {"type": "FlyingCarrotSlice", "fields": {
                                    "_target": f"Carrot/SlicesTarget/Place{i}", "_directionForce": 1.2,
                                    "_torqueForce": 0.03, "_distanceToForce": [[0, 0.6], [3, 1.6]]}}],
@@ -239,9 +239,9 @@ def bonus_button():
         rect((150, 150), (0, 0), position=(24, 24)),
         image("panel", "#E8642CF0", raycast=True, slice_border=22, slice_fraction=22 / 64),
         {"type": "UIButton", "fields": {
-            "interactable": False,
-            "disabledColor": [0.45, 0.45, 0.45, 0.6],
-            "onClick": [{"target": "bonus", "component": "SawBonus", "method": "Activate"},
+            "Interactable": False,
+            "DisabledColor": [0.45, 0.45, 0.45, 0.6],
+            "OnClick": [{"target": "bonus", "component": "SawBonus", "method": "Activate"},
                         {"target": "level", "component": "LevelManager", "method": "OnSawBonus", "argument": -25}]}},
         {"type": "UIBonusAvailable"},
         {"type": "IntListener", "fields": {

@@ -60,8 +60,8 @@ Picture MakeFish();
 Picture MakeRainbow();
 
 struct FieldTexture {
-    std::string_view file;
-    Picture (*make)();
+    std::string_view File;
+    Picture (*Make)();
 };
 
 // Every texture the tool writes, by file name inside assets/textures/.

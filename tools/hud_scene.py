@@ -19,7 +19,7 @@ _TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"
 
 FONT_BIG = 44      # every large label shares one glyph atlas, so they batch into one draw
 FONT_BODY = 28
-OUTLINE = {"outlineColor": "#3A2A10E0", "outlineWidth": 2.5, "shadowColor": "#00000070", "shadowOffset": [0, -4]}
+OUTLINE = {"OutlineColor": "#3A2A10E0", "OutlineWidth": 2.5, "ShadowColor": "#00000070", "ShadowOffset": [0, -4]}
 
 
 def sprites():
@@ -28,15 +28,15 @@ def sprites():
 
 
 def rect(size, anchor=(0.5, 0.5), pivot=None, position=(0, 0), anchor_max=None):
-    return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
-                                         "pivot": list(pivot or anchor), "anchoredPosition": list(position),
-                                         "sizeOffset": list(size)}}
+    return {"type": "UIRect", "fields": {"AnchorMin": list(anchor), "AnchorMax": list(anchor_max or anchor),
+                                         "Pivot": list(pivot or anchor), "AnchoredPosition": list(position),
+                                         "SizeOffset": list(size)}}
 
 
 def image(sprite, colour="#FFFFFFFF", raycast=False, slice_border=0, slice_fraction=0.5, enabled=True):
-    fields = {"texture": ATLAS, "uvRect": sprites()[sprite], "color": colour, "catchesPointer": raycast}
+    fields = {"Image": ATLAS, "UvRect": sprites()[sprite], "Color": colour, "CatchesPointer": raycast}
     if slice_border:
-        fields.update(sliceBorder=slice_border, sliceFraction=slice_fraction)
+        fields.update(SliceBorder=slice_border, SliceFraction=slice_fraction)
     c = {"type": "UIImage", "fields": fields}
     if not enabled:
         c["enabled"] = False
@@ -44,8 +44,8 @@ def image(sprite, colour="#FFFFFFFF", raycast=False, slice_border=0, slice_fract
 
 
 def text(value, size=FONT_BIG, align=1, valign=1, bold=True, colour="#FFFFFFFF", outline=True, wrap=False):
-    fields = {"text": value, "fontSize": size, "fontStyle": 1 if bold else 0, "horizontalAlignment": align,
-              "verticalAlignment": valign, "wrap": wrap, "catchesPointer": False, "color": colour}
+    fields = {"Content": value, "FontSize": size, "Style": 1 if bold else 0, "HorizontalAlign": align,
+              "VerticalAlign": valign, "Wrap": wrap, "CatchesPointer": False, "Color": colour}
     if outline:
         fields.update(OUTLINE)
     return {"type": "UIText", "fields": fields}
@@ -72,7 +72,7 @@ def grass_bar():
     return obj("GrassBar", id="grassBar", components=[
         rect((460, 34), anchor=(0.5, 1), position=(0, -76)),
         image("pill", "#1E2A1499", slice_border=17),
-        {"type": "UISlider", "fields": {"minValue": 0, "maxValue": 1, "fillRect": "grassBarFill"}},
+        {"type": "UISlider", "fields": {"MinValue": 0, "MaxValue": 1, "FillRect": "grassBarFill"}},
         {"type": "UIMowedGrassSlider", "fields": {"_delayDuration": 1.0}},
         int_listener("FieldCompleted", "grassBar", "UIMowedGrassSlider", "OnFieldCompleted")],
         children=[obj("Fill", id="grassBarFill", components=[
@@ -114,7 +114,7 @@ def banner_flare():
     """The flare sweeps the whole screen at the banner's height; its layer shows it only while the
     banner is in view."""
     return obj("BannerFlare", components=[
-        rect((0, 0), position=(0, 110)), {"type": "UICanvasGroup", "fields": {"alpha": 0}},
+        rect((0, 0), position=(0, 110)), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
         {"type": "UIBannerGlow", "fields": {"_banner": "banner"}}],
         children=[obj("Flare", components=[rect((300, 300)), image("flare", "#FFF6D0D0"),
                                            {"type": "UIFlareHandler", "fields": {"_speed": 1600, "_coolDown": 0.6}}])])
@@ -137,13 +137,13 @@ def dialogue():
             obj("OkButton", components=[
                 rect((320, 72), position=(0, -120)),
                 image("panel", "#4CB83CFF", raycast=True, slice_border=22, slice_fraction=22 / 64),
-                {"type": "UIButton", "fields": {"onClick": [{"target": "dialogue", "component": "UIDialogueHandler",
+                {"type": "UIButton", "fields": {"OnClick": [{"target": "dialogue", "component": "UIDialogueHandler",
                                                              "method": "Diasable"}]}}],
                 children=[obj("Label", components=[rect((300, 64)), text("Let's mow!")])]),
         ])
     return obj("Dialogue", id="dialogue", active=False, components=[
         rect((0, 0), anchor=(0, 0), anchor_max=(1, 1)), image("dot", "#00000000", raycast=True),
-        {"type": "UICanvasGroup", "fields": {"alpha": 0, "interactable": False}},
+        {"type": "UICanvasGroup", "fields": {"Alpha": 0, "Interactable": False}},
         {"type": "UIDialogueHandler", "fields": {"_fadeTime": 0.2, "_firstTimeInactive": ["dialogueBooster"],
                                                  "_text": "dialogueText"}}],
         children=[box])
@@ -154,7 +154,7 @@ def help_button():
     return obj("HelpButton", components=[
         rect((64, 64), anchor=(0, 1), pivot=(0, 1), position=(112, -16)),
         image("panel", "#00000055", raycast=True, slice_border=22, slice_fraction=22 / 64),
-        {"type": "UIButton", "fields": {"onClick": [{"target": "hud", "component": "UIDialogueOpener",
+        {"type": "UIButton", "fields": {"OnClick": [{"target": "hud", "component": "UIDialogueOpener",
                                                      "method": "Open"}]}}],
         children=[obj("Label", components=[rect((64, 64)), text("?")])])
 
@@ -192,9 +192,9 @@ def write_star(write, material, layer_debris):
     write("templates/star.json", {"template": obj(
         "Star", layer=layer_debris,
         components=[
-            {"type": "Rigidbody", "fields": {"mass": 0.3}},
-            {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.2]}},
+            {"type": "Rigidbody", "fields": {"Mass": 0.3}},
+            {"type": "BoxCollider", "fields": {"Size": [0.5, 0.5, 0.2]}},
             {"type": "FlyingStar", "fields": {"_force": 2.0, "_rotationSpeed": 240}}],
         children=[obj("Visual", (0, 0.6, 0), scale=(1.1, 1.1, 1.1), components=[
-            {"type": "MeshFilter", "fields": {"shape": "star"}},
-            {"type": "MeshRenderer", "fields": {"_material": "materials/star.json", "castShadows": False}}])])})
+            {"type": "MeshFilter", "fields": {"Shape": "star"}},
+            {"type": "MeshRenderer", "fields": {"_material": "materials/star.json", "CastShadows": False}}])])})

@@ -31,15 +31,15 @@ float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 // A picture with its origin at the top left (as the PNG file is written).
 struct Picture {
-    int w, h;
-    std::vector<Colour> px;
+    int W, H;
+    std::vector<Colour> Px;
     Picture(int width, int height, Colour fill = {0, 0, 0, 0})
-        : w(width), h(height), px(size_t(width) * height, fill) {}
+        : W(width), H(height), Px(size_t(width) * height, fill) {}
 
-    // Blends `c` over the pixel with coverage `cover`.
+    // Blends `C` over the pixel with coverage `cover`.
     void Blend(int x, int y, Colour c, float cover = 1) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        Colour& d = px[size_t(y) * w + x];
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
+        Colour& d = Px[size_t(y) * W + x];
         const float a = Clamp01(c.a * cover);
         const float outA = a + d.a * (1 - a);
         if (outA <= 0) return;
@@ -49,16 +49,16 @@ struct Picture {
         d.a = outA;
     }
     void VerticalGradient(Colour top, Colour bottom) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = Mix(top, bottom, float(y) / float(h - 1));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) Px[size_t(y) * W + x] = Mix(top, bottom, float(y) / float(H - 1));
     }
     // A filled shape given by a signed distance (negative inside), antialiased over one pixel.
     template <class F>
     void Shape(F distance, Colour c, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
-        if (x1 < 0) x1 = w;
-        if (y1 < 0) y1 = h;
-        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+        if (x1 < 0) x1 = W;
+        if (y1 < 0) y1 = H;
+        for (int y = std::max(0, y0); y < std::min(H, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(W, x1); ++x) {
                 const float d = distance(x + 0.5f, y + 0.5f);
                 if (d < 0.5f) Blend(x, y, c, Clamp01(0.5f - d));
             }
@@ -95,31 +95,31 @@ struct Picture {
         Shape([=](float x, float y) { return base + amp * std::sin(x * freq + phase) - y; }, c);
     }
     bool Save(const std::string& file) const {
-        std::vector<unsigned char> bytes(px.size() * 4);
-        for (size_t i = 0; i < px.size(); ++i) {
-            bytes[i * 4 + 0] = (unsigned char)std::lround(Clamp01(px[i].r) * 255);
-            bytes[i * 4 + 1] = (unsigned char)std::lround(Clamp01(px[i].g) * 255);
-            bytes[i * 4 + 2] = (unsigned char)std::lround(Clamp01(px[i].b) * 255);
-            bytes[i * 4 + 3] = (unsigned char)std::lround(Clamp01(px[i].a) * 255);
+        std::vector<unsigned char> bytes(Px.size() * 4);
+        for (size_t i = 0; i < Px.size(); ++i) {
+            bytes[i * 4 + 0] = (unsigned char)std::lround(Clamp01(Px[i].r) * 255);
+            bytes[i * 4 + 1] = (unsigned char)std::lround(Clamp01(Px[i].g) * 255);
+            bytes[i * 4 + 2] = (unsigned char)std::lround(Clamp01(Px[i].b) * 255);
+            bytes[i * 4 + 3] = (unsigned char)std::lround(Clamp01(Px[i].a) * 255);
         }
-        return stbi_write_png(file.c_str(), w, h, 4, bytes.data(), w * 4) != 0;
+        return stbi_write_png(file.c_str(), W, H, 4, bytes.data(), W * 4) != 0;
     }
 };
 
 struct Font {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
+    std::vector<unsigned char> Data;
+    stbtt_fontinfo Info{};
     bool Load(const char* file) {
         std::ifstream in(file, std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), {});
-        return !data.empty() && stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
+        Data.assign(std::istreambuf_iterator<char>(in), {});
+        return !Data.empty() && stbtt_InitFont(&Info, Data.data(), stbtt_GetFontOffsetForIndex(Data.data(), 0));
     }
     float Width(const std::string& text, float size) const {
-        const float scale = stbtt_ScaleForPixelHeight(&info, size);
+        const float scale = stbtt_ScaleForPixelHeight(&Info, size);
         int advance = 0, lsb = 0;
         float w = 0;
         for (char ch : text) {
-            stbtt_GetCodepointHMetrics(&info, ch, &advance, &lsb);
+            stbtt_GetCodepointHMetrics(&Info, ch, &advance, &lsb);
             w += advance * scale;
         }
         return w;
@@ -128,13 +128,13 @@ struct Font {
     void Draw(Picture& p, const std::string& text, float cx, float baseline, float size, Colour c,
               bool shadow = false) const {
         if (shadow) Draw(p, text, cx + size * 0.05f, baseline + size * 0.06f, size, Hex(0x000000, 0.35f), false);
-        const float scale = stbtt_ScaleForPixelHeight(&info, size);
+        const float scale = stbtt_ScaleForPixelHeight(&Info, size);
         float x = cx - Width(text, size) / 2;
         for (char ch : text) {
             int advance = 0, lsb = 0, gw = 0, gh = 0, ox = 0, oy = 0;
-            stbtt_GetCodepointHMetrics(&info, ch, &advance, &lsb);
+            stbtt_GetCodepointHMetrics(&Info, ch, &advance, &lsb);
             unsigned char* bitmap =
-                stbtt_GetCodepointBitmapSubpixel(&info, scale, scale, x - std::floor(x), 0, ch, &gw, &gh, &ox, &oy);
+                stbtt_GetCodepointBitmapSubpixel(&Info, scale, scale, x - std::floor(x), 0, ch, &gw, &gh, &ox, &oy);
             for (int j = 0; j < gh; ++j)
                 for (int i = 0; i < gw; ++i)
                     if (bitmap[j * gw + i])
@@ -147,21 +147,21 @@ struct Font {
 
 // One cross-promotion card: a scene of the game, its name, a line about it and a play button.
 struct Card {
-    const char* id;
-    const char* title;
-    const char* tagline;
-    Colour skyTop, skyBottom, accent;
-    void (*scene)(Picture& p, float s);  // draws the game's picture, s = the short side / 540
+    const char* Id;
+    const char* Title;
+    const char* Tagline;
+    Colour SkyTop, SkyBottom, Accent;
+    void (*Scene)(Picture& p, float s);  // draws the game's picture, s = the short side / 540
 };
 
 void CarrotScene(Picture& p, float s) {
-    p.Hills(p.h * 0.62f, 18 * s, 0.012f / s, 0.5f, Hex(0x8CCF3A));
-    p.Hills(p.h * 0.72f, 12 * s, 0.02f / s, 2.0f, Hex(0x5FBF3F));
+    p.Hills(p.H * 0.62f, 18 * s, 0.012f / s, 0.5f, Hex(0x8CCF3A));
+    p.Hills(p.H * 0.72f, 12 * s, 0.02f / s, 2.0f, Hex(0x5FBF3F));
     // A catapult arm and a carrot in flight.
-    const float bx = p.w * 0.28f, by = p.h * 0.70f;
+    const float bx = p.W * 0.28f, by = p.H * 0.70f;
     p.RoundRect(bx - 60 * s, by - 14 * s, 120 * s, 28 * s, 10 * s, Hex(0x8A5A2B));
     p.Triangle(bx - 20 * s, by - 10 * s, bx + 100 * s, by - 150 * s, bx + 116 * s, by - 136 * s, Hex(0x9B6B3B));
-    const float cx = p.w * 0.66f, cy = p.h * 0.34f;
+    const float cx = p.W * 0.66f, cy = p.H * 0.34f;
     p.Triangle(cx - 70 * s, cy - 26 * s, cx - 50 * s, cy + 30 * s, cx + 120 * s, cy + 40 * s, Hex(0xF08A24));
     for (int i = 0; i < 3; ++i)
         p.Triangle(cx - 62 * s, cy, cx - 120 * s, cy - 50 * s + i * 36 * s, cx - 96 * s, cy - 6 * s + i * 10 * s,
@@ -171,17 +171,17 @@ void CarrotScene(Picture& p, float s) {
 }
 
 void HedgeScene(Picture& p, float s) {
-    p.Circle(p.w * 0.8f, p.h * 0.2f, 60 * s, Hex(0xFFE066));
-    p.Hills(p.h * 0.6f, 8 * s, 0.01f / s, 1.0f, Hex(0x6FBF4F));
+    p.Circle(p.W * 0.8f, p.H * 0.2f, 60 * s, Hex(0xFFE066));
+    p.Hills(p.H * 0.6f, 8 * s, 0.01f / s, 1.0f, Hex(0x6FBF4F));
     for (int row = 0; row < 3; ++row) {
-        const float y = p.h * (0.62f + row * 0.09f);
+        const float y = p.H * (0.62f + row * 0.09f);
         for (int i = 0; i < 6; ++i) {
-            const float x = p.w * (0.04f + i * 0.17f) + (row % 2) * 40 * s;
+            const float x = p.W * (0.04f + i * 0.17f) + (row % 2) * 40 * s;
             p.RoundRect(x, y, 120 * s, 38 * s, 18 * s, Mix(Hex(0x2E7D32), Hex(0x43A047), row * 0.4f));
         }
     }
     // A hopping rabbit: body, head, ears.
-    const float rx = p.w * 0.45f, ry = p.h * 0.46f;
+    const float rx = p.W * 0.45f, ry = p.H * 0.46f;
     p.Circle(rx, ry, 40 * s, Hex(0xF5F5F5));
     p.Circle(rx + 40 * s, ry - 30 * s, 26 * s, Hex(0xF5F5F5));
     p.RoundRect(rx + 28 * s, ry - 100 * s, 14 * s, 60 * s, 7 * s, Hex(0xF5F5F5));
@@ -190,16 +190,16 @@ void HedgeScene(Picture& p, float s) {
 }
 
 void PondScene(Picture& p, float s) {
-    p.Hills(p.h * 0.5f, 10 * s, 0.015f / s, 0.0f, Hex(0x7FC86A));
-    p.Shape([&](float, float y) { return p.h * 0.58f - y; }, Hex(0x3A8FD8));
+    p.Hills(p.H * 0.5f, 10 * s, 0.015f / s, 0.0f, Hex(0x7FC86A));
+    p.Shape([&](float, float y) { return p.H * 0.58f - y; }, Hex(0x3A8FD8));
     for (int i = 0; i < 4; ++i) {
-        const float cx = p.w * (0.25f + i * 0.17f), cy = p.h * (0.72f - i * 0.025f);
+        const float cx = p.W * (0.25f + i * 0.17f), cy = p.H * (0.72f - i * 0.025f);
         const float r = (40 - i * 6) * s;
         p.Shape([=](float x, float y) { return std::fabs(std::hypot((x - cx) / 2.2f, y - cy) - r * 0.5f) - 2.5f * s; },
                 Hex(0xFFFFFF, 0.75f));
     }
-    p.Circle(p.w * 0.82f, p.h * 0.62f, 22 * s, Hex(0x9E9E9E));
-    p.Circle(p.w * 0.82f - 6 * s, p.h * 0.62f - 6 * s, 8 * s, Hex(0xBDBDBD));
+    p.Circle(p.W * 0.82f, p.H * 0.62f, 22 * s, Hex(0x9E9E9E));
+    p.Circle(p.W * 0.82f - 6 * s, p.H * 0.62f - 6 * s, 8 * s, Hex(0xBDBDBD));
 }
 
 const Card CARDS[] = {
@@ -213,20 +213,20 @@ const Card CARDS[] = {
 
 bool DrawCard(const Card& c, int w, int h, const Font& bold, const Font& regular, const std::string& file) {
     Picture p(w, h);
-    p.VerticalGradient(c.skyTop, c.skyBottom);
+    p.VerticalGradient(c.SkyTop, c.SkyBottom);
     const float s = std::min(w, h) / 540.0f;
-    c.scene(p, s);
+    c.Scene(p, s);
     const bool portrait = h > w;
     const float titleY = portrait ? h * 0.14f : h * 0.17f;
     bold.Draw(p, "GREENBLADE GAMES PRESENTS", w / 2.0f, titleY - 58 * s, 20 * s, Hex(0xFFFFFF, 0.9f), true);
-    bold.Draw(p, c.title, w / 2.0f, titleY, 64 * s, Hex(0xFFFFFF), true);
+    bold.Draw(p, c.Title, w / 2.0f, titleY, 64 * s, Hex(0xFFFFFF), true);
     const float bandY = portrait ? h * 0.80f : h * 0.80f;
     p.RoundRect(w * 0.08f, bandY - 44 * s, w * 0.84f, 60 * s, 30 * s, Hex(0x000000, 0.25f));
-    regular.Draw(p, c.tagline, w / 2.0f, bandY - 4 * s, 28 * s, Hex(0xFFFFFF));
+    regular.Draw(p, c.Tagline, w / 2.0f, bandY - 4 * s, 28 * s, Hex(0xFFFFFF));
     // The play button.
     const float bw = 260 * s, bh = 64 * s, by = h - bh - (portrait ? 60 : 24) * s;
     p.RoundRect(w / 2.0f - bw / 2, by + 5 * s, bw, bh, bh / 2, Hex(0x000000, 0.25f));
-    p.RoundRect(w / 2.0f - bw / 2, by, bw, bh, bh / 2, c.accent);
+    p.RoundRect(w / 2.0f - bw / 2, by, bw, bh, bh / 2, c.Accent);
     bold.Draw(p, "PLAY FREE", w / 2.0f, by + bh * 0.68f, 30 * s, Hex(0xFFFFFF));
     return p.Save(file);
 }
@@ -258,7 +258,7 @@ bool DrawBooster(const std::string& ui, const Font& bold) {
             const float qx = std::max(std::fabs(x + 0.5f - 88) - 58.0f, 0.0f),
                         qy = std::max(std::fabs(y + 0.5f - 88) - 58.0f, 0.0f);
             const float d = std::hypot(qx, qy) - 22;
-            if (d < 0.5f) outline.px[size_t(y) * 176 + x].a *= Clamp01(d + 0.5f);
+            if (d < 0.5f) outline.Px[size_t(y) * 176 + x].a *= Clamp01(d + 0.5f);
         }
 
     Picture button(150, 150);
@@ -294,8 +294,8 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const Card& c : CARDS) {
-        ok = ok && DrawCard(c, 960, 540, bold, regular, assets + "/ads/" + c.id + "_landscape.png");
-        ok = ok && DrawCard(c, 540, 960, bold, regular, assets + "/ads/" + c.id + "_portrait.png");
+        ok = ok && DrawCard(c, 960, 540, bold, regular, assets + "/ads/" + c.Id + "_landscape.png");
+        ok = ok && DrawCard(c, 540, 960, bold, regular, assets + "/ads/" + c.Id + "_portrait.png");
     }
     ok = ok && DrawBooster(assets + "/ui", bold);
     if (!ok) {

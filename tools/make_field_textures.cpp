@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     std::filesystem::path dir;
     if (const int failed = tools::OutputFolder(argc, argv, "make_field_textures", dir)) return failed;
     for (const auto& texture : fieldtex::FieldTextures()) {
-        const auto path = dir / texture.file;
-        if (!fieldtex::WritePng(texture.make(), path)) {
+        const auto path = dir / texture.File;
+        if (!fieldtex::WritePng(texture.Make(), path)) {
             std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             return 1;
         }

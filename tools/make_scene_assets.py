@@ -45,28 +45,28 @@ def write(rel, data):
 
 
 def material(shader, textures=(), colors=(), floats=(), vectors=(), transparent=False):
-    fields = {"shader": shader}
+    fields = {"Shader": shader}
     if transparent:
-        fields["transparent"] = True
+        fields["Transparent"] = True
     if textures:
-        fields["textures"] = [{"name": n, "texture": t} for n, t in textures]
+        fields["_textures"] = [{"Name": n, "Image": t} for n, t in textures]
     if colors:
-        fields["colors"] = [{"name": n, "value": v} for n, v in colors]
+        fields["_colors"] = [{"Name": n, "Value": v} for n, v in colors]
     if floats:
-        fields["floats"] = [{"name": n, "value": v} for n, v in floats]
+        fields["_floats"] = [{"Name": n, "Value": v} for n, v in floats]
     if vectors:
         fields["vectors"] = [{"name": n, "value": v} for n, v in vectors]
     return {"type": "Material", "fields": fields}
 
 
 def mesh(shape, mat, **extra):
-    comps = [{"type": "MeshFilter", "fields": {"shape": shape}},
+    comps = [{"type": "MeshFilter", "fields": {"Shape": shape}},
              {"type": "MeshRenderer", "fields": {"_material": mat}}]
     return comps
 
 
 def box_collider(size, center=(0, 0, 0), trigger=False):
-    return {"type": "BoxCollider", "fields": {"size": list(size), "center": list(center), "isTrigger": trigger}}
+    return {"type": "BoxCollider", "fields": {"Size": list(size), "Center": list(center), "IsTrigger": trigger}}
 
 
 def wall(name, position, size, mat="materials/hedge.json"):
@@ -142,7 +142,7 @@ def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
                    "_starPrefab": "templates/star.json"}},
                    box_collider((1.4, 1.6, length + 0.4), (0, 0.8, 0), trigger=True)],
                children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
-                             components=[{"type": "Rigidbody", "fields": {"kinematic": True, "mass": 2.0}},
+                             components=[{"type": "Rigidbody", "fields": {"Kinematic": True, "Mass": 2.0}},
                                          box_collider((0.15, 1.1, length))],
                              # one board a segment: every fence costs a single draw
                              children=[obj("Board", scale=(0.14, 1.0, length),
@@ -184,11 +184,11 @@ def sector(name, rows, groups):
         field_tuning.scraps_remover()],
         children=[
             obj("FieldCamera", (20, 20, 20), rotation=(90, 0, 0), active=False,
-                components=[{"type": "Camera", "fields": {"fieldOfView": 90, "nearClip": 1, "farClip": 40,
-                                                           "clear": "nothing", "depth": -10}},
+                components=[{"type": "Camera", "fields": {"FieldOfView": 90, "NearClip": 1, "FarClip": 40,
+                                                           "Clear": "nothing", "Depth": -10}},
                             {"type": "PushBlit", "fields": {"_fadingMaterial": "materials/push_fade.json"}}]),
             obj("Shadow", (20, 0.01, 20), scale=(50, 1, 50),
-                components=[{"type": "MeshFilter", "fields": {"shape": "quad"}},
+                components=[{"type": "MeshFilter", "fields": {"Shape": "quad"}},
                             {"type": "MeshRenderer", "enabled": False}]),
         ])
     hedge_x, hedge_length = field_tuning.hedge_span(SECTOR_LENGTH)
@@ -256,8 +256,8 @@ def camera_rig():
                        "eventResponse": [{"target": "rig", "component": "PlayerInput",
                                           "method": "OnMountGrassCutter"}]}}],
                children=[obj("MainCamera", components=[
-                   {"type": "Camera", "fields": {"isMain": True, "fieldOfView": 65, "backgroundColor": HAZE,
-                                                 "cullingMask": ALL_BUT_PUSH_LAYER}}])])
+                   {"type": "Camera", "fields": {"IsMain": True, "FieldOfView": 65, "BackgroundColor": HAZE,
+                                                 "CullingMask": ALL_BUT_PUSH_LAYER}}])])
 
 
 def hud():
@@ -265,14 +265,14 @@ def hud():
     pause menu. The joystick's images never catch the pointer, or a press would count as a press on
     the UI."""
     def rect(size, anchor=(0.5, 0.5), **fields):
-        return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                             "sizeOffset": list(size), **fields}}
+        return {"type": "UIRect", "fields": {"AnchorMin": list(anchor), "AnchorMax": list(anchor),
+                                             "SizeOffset": list(size), **fields}}
 
     joystick = obj("JoyStick", id="joystick", components=[
         rect((220, 220), anchor=(0, 0)), hud_scene.joystick_image("joystick_base", "#FFFFFFD0"), {"type": "UIJoyStick"}],
         children=[obj("Knob", components=[rect((90, 90)), hud_scene.joystick_image("joystick_knob", "#FFFFFFF0")])])
     return obj("HUD", id="hud", components=[
-        {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 10, "fitReference": True}}]
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 10, "FitReference": True}}]
         + hud_scene.hud_components(),
         children=[field_objects.bonus_button(), joystick] + hud_scene.hud_widgets() + [menu_assets.gear_button()])
 
@@ -292,16 +292,16 @@ def write_player_assets():
     write("materials/vehicle.json", material("lit", colors=[("_Color", [0.95, 0.75, 0.12, 1])]))
     write("materials/tyre.json", material("lit", colors=[("_Color", [0.12, 0.12, 0.13, 1])]))
     particles = lambda **fields: {"type": "ParticleSystem", "fields": {
-        "simulationSpace": SIMULATION_WORLD, "ratePerSecond": 0, **fields}}
+        "SimulationSpace": SIMULATION_WORLD, "RatePerSecond": 0, **fields}}
     # Clippings hop up off the cutter edge and fall back; the second emitter adds finer, lighter bits.
     write("templates/grass_particles.json", {"template": obj("GrassParticles", components=[
-        particles(maxParticles=400, startLifetime=0.7, startSpeed=2.5, startSize=0.14, gravityModifier=0.6,
-                  colorOverLifetime={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}),
-        {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "castShadows": False}}],
+        particles(MaxParticles=400, StartLifetime=0.7, StartSpeed=2.5, StartSize=0.14, GravityModifier=0.6,
+                  ColorOverLifetime={"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]}),
+        {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}],
         children=[obj("Bits", components=[
-            particles(maxParticles=300, startLifetime=0.5, startSpeed=1.5, startSize=0.07, gravityModifier=0.4,
-                      startColor=[1.2, 1.2, 1.1, 1], colorOverLifetime={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}),
-            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "castShadows": False}}])])})
+            particles(MaxParticles=300, StartLifetime=0.5, StartSpeed=1.5, StartSize=0.07, GravityModifier=0.4,
+                      StartColor=[1.2, 1.2, 1.1, 1], ColorOverLifetime={"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]}),
+            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])])})
 
 
 SIMULATION_WORLD = 1
@@ -381,13 +381,13 @@ def vehicle():
 
     def emitter(name, position, **fields):
         return obj(name, position, components=[
-            {"type": "ParticleSystem", "fields": {"simulationSpace": SIMULATION_WORLD, "ratePerSecond": 0,
-                                                  "colorOverLifetime": {"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]},
+            {"type": "ParticleSystem", "fields": {"SimulationSpace": SIMULATION_WORLD, "RatePerSecond": 0,
+                                                  "ColorOverLifetime": {"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]},
                                                   **fields}},
-            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "castShadows": False}}])
+            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])
 
-    spray = dict(maxParticles=300, startLifetime=0.8, startSpeed=3, startSize=0.16, gravityModifier=0.8)
-    dust = dict(maxParticles=200, startLifetime=0.6, startSpeed=0.6, startSize=0.25, startColor=[0.7, 0.6, 0.45, 0.6])
+    spray = dict(MaxParticles=300, StartLifetime=0.8, StartSpeed=3, StartSize=0.16, GravityModifier=0.8)
+    dust = dict(MaxParticles=200, StartLifetime=0.6, StartSpeed=0.6, StartSize=0.25, StartColor=[0.7, 0.6, 0.45, 0.6])
     return obj("Vehicle", active=False, components=[{"type": "CarHandler", "fields": {
         "_backwardParticles": ["Player/Vehicle/Spray.R", "Player/Vehicle/Spray.L"],
         "_wheelParticles": ["Player/Vehicle/Dust.R", "Player/Vehicle/Dust.L"],
@@ -434,7 +434,7 @@ def player(listener):
                                    "NormalSpeedFactor": 7, "MowingSpeedFactor": 5},
                 "_stopAcceleration": 3, "_sawScaleSpeed": field_tuning.SAW_SCALE_SPEED,
                 "AudioSource": "player"}},
-            {"type": "CharacterMover", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
+            {"type": "CharacterMover", "fields": {"Radius": 0.45, "Height": 1.8, "Center": [0, 0.9, 0]}},
             {"type": "Animator"},
             {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
                                            "_rightFootGoals": right["foot"], "_leftFootGoals": left["foot"]}},
@@ -478,8 +478,8 @@ def write_main_scene():
         ads_assets.ads_object(listener),
         ads_assets.booster_canvas(listener),
         obj("Sun", (0, 30, 0), rotation=(50, -30, 0),
-            components=[{"type": "Light", "fields": {"type": 0, "color": [1, 0.97, 0.9, 1], "intensity": 0.8,
-                                                      "ambientColor": [0.55, 0.6, 0.7, 1]}}]),
+            components=[{"type": "Light", "fields": {"Kind": 0, "Color": [1, 0.97, 0.9, 1], "Intensity": 0.8,
+                                                      "AmbientColor": [0.55, 0.6, 0.7, 1]}}]),
     ]}
     write("scenes/main.json", scene)
 

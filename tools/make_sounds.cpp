@@ -356,8 +356,8 @@ int main(int argc, char** argv) {
     std::filesystem::path folder;
     if (const int failed = tools::OutputFolder(argc, argv, "make_sounds", folder)) return failed;
     struct Entry {
-        std::string name;
-        Samples samples;
+        std::string Name;
+        Samples Sound;
     };
     std::vector<Entry> sounds = {
         {"fence_cut_1", FenceCut(11, 1.0)},
@@ -393,6 +393,6 @@ int main(int argc, char** argv) {
         {"step_ground_3", StepGround(203)},
     };
     bool ok = true;
-    for (const Entry& e : sounds) ok = Write(folder / (e.name + ".wav"), e.samples) && ok;
+    for (const Entry& e : sounds) ok = Write(folder / (e.Name + ".wav"), e.Sound) && ok;
     return ok ? 0 : 1;
 }

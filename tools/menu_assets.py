@@ -13,28 +13,28 @@ STATE = "#CFE7C4"
 
 
 def rect(size, anchor=(0.5, 0.5), position=(0, 0), pivot=(0.5, 0.5), anchor_max=None):
-    return {"type": "UIRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
-                                         "pivot": list(pivot), "anchoredPosition": list(position),
-                                         "sizeOffset": list(size)}}
+    return {"type": "UIRect", "fields": {"AnchorMin": list(anchor), "AnchorMax": list(anchor_max or anchor),
+                                         "Pivot": list(pivot), "AnchoredPosition": list(position),
+                                         "SizeOffset": list(size)}}
 
 
 def image(sprite, colour, catches=True):
-    fields = {"color": colour, "catchesPointer": catches}
+    fields = {"Color": colour, "CatchesPointer": catches}
     if sprite:
-        fields["texture"] = ART + sprite
+        fields["Image"] = ART + sprite
     return {"type": "UIImage", "fields": fields}
 
 
 def text(value, size, align=1, colour=INK, bold=False):
-    fields = {"text": value, "fontSize": size, "horizontalAlignment": align, "verticalAlignment": 1,
-              "wrap": True, "catchesPointer": False, "color": colour}
+    fields = {"Content": value, "FontSize": size, "HorizontalAlign": align, "VerticalAlign": 1,
+              "Wrap": True, "CatchesPointer": False, "Color": colour}
     if bold:
-        fields["fontStyle"] = 1
+        fields["Style"] = 1
     return {"type": "UIText", "fields": fields}
 
 
 def click(method):
-    return {"type": "UIButton", "fields": {"onClick": [{"target": MENUS, "component": "PauseMenu", "method": method}]}}
+    return {"type": "UIButton", "fields": {"OnClick": [{"target": MENUS, "component": "PauseMenu", "method": method}]}}
 
 
 def button(name, label, method, y, width=360, height=60, ident=None):
@@ -62,8 +62,8 @@ def volume_row(y, width=560):
         obj("Minus", components=[rect((44, 44), position=(-85, 0)), image("round.png", STATE), click("VolumeDown")],
             children=[obj("Text", components=[rect((44, 44)), text("-", 28, bold=True)])]),
         obj("Bar", components=[rect((200, 14), position=(50, 0)), image("pill.png", "#D9D4C4", catches=False),
-                    {"type": "UISlider", "fields": {"minValue": 0, "maxValue": 100, "value": 80,
-                                                    "fillRect": "volumefill"}}], children=[
+                    {"type": "UISlider", "fields": {"MinValue": 0, "MaxValue": 100, "CurrentValue": 80,
+                                                    "FillRect": "volumefill"}}], children=[
             obj("Fill", components=[rect((0, 0), anchor=(0, 0), anchor_max=(0.8, 1), pivot=(0, 0.5)),
                          image("pill.png", "#5FAF4A", catches=False)], id="volumefill")], id="volumebar"),
         obj("Plus", components=[rect((44, 44), position=(185, 0)), image("round.png", STATE), click("VolumeUp")],
@@ -99,8 +99,8 @@ def menus():
                          text("Your level, stars and vegetables start again from zero. Your settings stay.", 22)]),
         button("Yes", "Reset", "ConfirmReset", -85, width=220, ident="confirmyes"),
         button("No", "Cancel", "CancelReset", -85, width=220, ident="confirmno")], "confirmpanel")
-    confirm["children"][2]["components"][0]["fields"]["anchoredPosition"] = [-125, -85]
-    confirm["children"][3]["components"][0]["fields"]["anchoredPosition"] = [125, -85]
+    confirm["children"][2]["components"][0]["fields"]["AnchoredPosition"] = [-125, -85]
+    confirm["children"][3]["components"][0]["fields"]["AnchoredPosition"] = [125, -85]
     privacy = panel("Privacy", (640, 470), "Your privacy", [
         obj("Question", components=[rect((560, 130), position=(0, 95)),
                          text("Mowfield can show ads picked for you and share anonymous play statistics that help "
@@ -124,7 +124,7 @@ def menus():
         "_privacyAdsState": "privacyadsstate", "_privacyStatsState": "privacystatsstate",
         "_settings": MENUS}
     return obj("Menus", components=[
-        {"type": "Canvas", "fields": {"designResolution": [1280, 720], "drawOrder": 20}},
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 20}},
         {"type": "GameSettings"},
         {"type": "PauseMenu", "fields": fields}], children=[overlay], id=MENUS)
 

@@ -60,7 +60,7 @@ def level_sounds(listener):
 
 def character_voice():
     """The character's own sound source (steps, the level-clear jingle) and its footstep handler."""
-    return [{"type": "AudioSource", "fields": {"playWhenEnabled": False}},
+    return [{"type": "AudioSource", "fields": {"PlayWhenEnabled": False}},
             {"type": "StepSoundsHandler", "fields": {"_grassFootSteps": f"{SETS}grass_steps.json",
                                                      "_concreteFootSteps": f"{SETS}concrete_steps.json"}}]
 
@@ -68,6 +68,6 @@ def character_voice():
 def mowing_loop():
     """The mower's hum, a child of the player so it follows it; loud only while grass is being cut."""
     return obj("MowingSound", components=[
-        {"type": "AudioSource", "fields": {"loop": True, "playWhenEnabled": False}},
+        {"type": "AudioSource", "fields": {"Loop": True, "PlayWhenEnabled": False}},
         {"type": "LoopSoundHandler", "fields": {"_idleSound": f"{SETS}mowing.json", "_volumeSpeedUp": 10}},
         {"type": "MowingSoundHandler"}])

@@ -217,18 +217,18 @@ bool Pack(const std::vector<Sprite>& sprites, int side, Picture& atlas, std::vec
     std::vector<const Sprite*> order;
     for (const Sprite& s : sprites) order.push_back(&s);
     std::stable_sort(order.begin(), order.end(),
-                     [](const Sprite* a, const Sprite* b) { return a->picture.Height() > b->picture.Height(); });
+                     [](const Sprite* a, const Sprite* b) { return a->Image.Height() > b->Image.Height(); });
     for (const Sprite* sprite : order) {
         const Sprite& s = *sprite;
-        const int w = s.picture.Width(), h = s.picture.Height();
+        const int w = s.Image.Width(), h = s.Image.Height();
         if (x + w > side) {
             x = 0;
             y += rowHeight + GAP;
             rowHeight = 0;
         }
         if (x + w > side || y + h > side) return false;
-        atlas.Paste(s.picture, x, y);
-        placed.push_back({s.name, x, y, w, h});
+        atlas.Paste(s.Image, x, y);
+        placed.push_back({s.Name, x, y, w, h});
         x += w + GAP;
         rowHeight = std::max(rowHeight, h);
     }
@@ -264,9 +264,9 @@ bool WriteTable(const std::vector<Placed>& placed, int side, const std::filesyst
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const Placed& p = placed[i];
         char line[256];
-        std::snprintf(line, sizeof line, "  \"%s\": [%.6f, %.6f, %.6f, %.6f]%s\n", p.name.c_str(),
-                      static_cast<double>(p.x) / side, static_cast<double>(p.y) / side,
-                      static_cast<double>(p.width) / side, static_cast<double>(p.height) / side,
+        std::snprintf(line, sizeof line, "  \"%s\": [%.6f, %.6f, %.6f, %.6f]%s\n", p.Name.c_str(),
+                      static_cast<double>(p.X) / side, static_cast<double>(p.Y) / side,
+                      static_cast<double>(p.Width) / side, static_cast<double>(p.Height) / side,
                       i + 1 < placed.size() ? "," : "");
         out << line;
     }

@@ -23,7 +23,7 @@ public:
     int Height() const { return _height; }
     Rgba At(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
     void Set(int x, int y, Rgba c) { _pixels[static_cast<std::size_t>(y) * _width + x] = c; }
-    // Paints `c` over the pixel with coverage `cover` (0..1), the usual "over" blend.
+    // Paints `C` over the pixel with coverage `cover` (0..1), the usual "over" blend.
     void Blend(int x, int y, Rgba c, float cover);
     // Copies another picture in at (x, y).
     void Paste(const Picture& p, int x, int y);
@@ -34,8 +34,8 @@ private:
 };
 
 struct Sprite {
-    std::string name;
-    Picture picture;
+    std::string Name;
+    Picture Image;
 };
 
 // Sprite families.
@@ -48,8 +48,8 @@ std::vector<Sprite> BannerSprites();
 std::vector<Sprite> HudSprites();
 
 struct Placed {
-    std::string name;
-    int x, y, width, height;  // pixels in the atlas, y from the bottom
+    std::string Name;
+    int X, Y, Width, Height;  // pixels in the atlas, y from the bottom
 };
 
 // Packs sprites (tallest first) into rows of a square atlas of `side` pixels, 2 pixels apart; false when they do

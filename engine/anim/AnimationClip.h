@@ -6,7 +6,7 @@
 //       "length": 1, "loop": true,
 //       "tracks": [{"bone": "RightUpperLeg", "keys": [{"time": 0, "rotation": [-25, 0, 0]},
 //                                                     {"time": 0.5, "rotation": [25, 0, 0]}]}],
-//       "events": [{"time": 0.25, "functionName": "FootStepEvent"}]}}
+//       "events": [{"time": 0.25, "FunctionName": "FootStepEvent"}]}}
 //
 // Rotations read as Euler degrees (or quaternions) like object rotations in scene data. Between keys
 // the pose is interpolated; a looping clip runs from its last key back to its first at `length`.
@@ -24,28 +24,28 @@ namespace mf {
 
 struct BoneKey {
     MF_STRUCT(BoneKey)
-    float time = 0;
-    Quat rotation;  // on top of the rest rotation
-    Vec3 position;  // added to the rest position, in the parent's space
+    float Time = 0;
+    Quat Rotation;  // on top of the rest rotation
+    Vec3 Position;  // added to the rest position, in the parent's space
 };
 
 struct BoneTrack {
     MF_STRUCT(BoneTrack)
-    std::string bone;           // a role name (BodyBoneName)
-    std::vector<BoneKey> keys;  // in time order
+    std::string Bone;           // a role name (BodyBoneName)
+    std::vector<BoneKey> Keys;  // in time order
 };
 
 struct AnimationEvent {
     MF_STRUCT(AnimationEvent)
-    float time = 0;
-    std::string functionName;
-    std::string stringParameter;  // passed to methods that take a string
+    float Time = 0;
+    std::string FunctionName;
+    std::string StringParameter;  // passed to methods that take a string
 };
 
 // One bone's offset from its rest pose.
 struct BonePose {
-    Quat rotation;
-    Vec3 position;
+    Quat Rotation;
+    Vec3 Position;
 };
 using Pose = std::array<BonePose, BODY_BONE_COUNT>;
 
@@ -57,10 +57,10 @@ void BlendPoses(const Pose& a, const Pose& b, float t, Pose& out);
 class AnimationClip : public Asset {
     MF_TYPE(AnimationClip)
 public:
-    float length = 1;
-    bool loop = true;
-    std::vector<BoneTrack> tracks;
-    std::vector<AnimationEvent> events;
+    float Length = 1;
+    bool Loop = true;
+    std::vector<BoneTrack> Tracks;
+    std::vector<AnimationEvent> Events;
 
     // Links tracks to roles; a track of an unknown role or with keys out of time order is a
     // broken file (DataError naming the track).

@@ -31,7 +31,7 @@ int AnimationSystem::AnimatorCount() const {
 }
 
 void AnimationSystem::Animate() {
-    const float dt = _scene.GetTime().frameTime;
+    const float dt = _scene.GetTime().FrameTime;
     _animating = true;
     // animators enabled during the pass start next frame
     const size_t count = _animators.size();

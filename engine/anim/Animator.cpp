@@ -11,8 +11,8 @@ namespace mf {
 namespace {
 
 struct Limb {
-    BodyBone upper, lower, end;
-    Vec3 straightBendAxis;  // knees fold backwards, elbows forwards
+    BodyBone Upper, Lower, End;
+    Vec3 StraightBendAxis;  // knees fold backwards, elbows forwards
 };
 
 // In AvatarIKGoal order.
@@ -43,9 +43,9 @@ SceneObject* FindBelow(const SceneObject& root, std::string_view name) {
 }  // namespace
 
 Animator::Animator()
-    : idleClip(BuiltIn<&ProceduralClips::Idle>()),
-      walkClip(BuiltIn<&DefaultWalk>()),
-      seatedClip(BuiltIn<&ProceduralClips::Seated>()),
+    : IdleClip(BuiltIn<&ProceduralClips::Idle>()),
+      WalkClip(BuiltIn<&DefaultWalk>()),
+      SeatedClip(BuiltIn<&ProceduralClips::Seated>()),
       _speedId(StringToHash(SPEED_PARAMETER)),
       _seatedId(StringToHash(SEATED_PARAMETER)) {}
 
@@ -61,8 +61,8 @@ int Animator::StringToHash(std::string_view name) {
 
 void Animator::SetParameter(int id, float value) {
     for (Parameter& p : _parameters)
-        if (p.id == id) {
-            p.value = value;
+        if (p.Id == id) {
+            p.Value = value;
             return;
         }
     _parameters.push_back({id, value});
@@ -70,14 +70,14 @@ void Animator::SetParameter(int id, float value) {
 
 float Animator::GetParameter(int id) const {
     for (const Parameter& p : _parameters)
-        if (p.id == id) return p.value;
+        if (p.Id == id) return p.Value;
     return 0.0f;
 }
 
-void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { _goals[static_cast<int>(goal)].position = position; }
+void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { _goals[static_cast<int>(goal)].Position = position; }
 
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
-    _goals[static_cast<int>(goal)].weight = Clamp01(weight);
+    _goals[static_cast<int>(goal)].Weight = Clamp01(weight);
 }
 
 void Animator::OnEnable() { AnimationSystem::Of(GetScene()).Add(*this); }
@@ -89,7 +89,7 @@ void Animator::OnDisable() {
 void Animator::Rebind() {
     const SceneObject& root = GetObject();
     for (int role = 0; role < BODY_BONE_COUNT; ++role) {
-        const std::string& name = rig.NameOf(static_cast<BodyBone>(role));
+        const std::string& name = Rig.NameOf(static_cast<BodyBone>(role));
         SceneObject* bone = name.empty() ? nullptr : FindBelow(root, name);
         _bones[role] = bone;
         if (bone) _rest[role] = {bone->GetTransform().LocalRotation(), bone->GetTransform().LocalPosition()};
@@ -103,9 +103,9 @@ void Animator::Rebind() {
 
 AnimationClip* Animator::ClipIn(int slot) const {
     switch (slot) {
-        case IDLE: return idleClip.get();
-        case WALK: return walkClip.get();
-        default: return seatedClip.get();
+        case IDLE: return IdleClip.get();
+        case WALK: return WalkClip.get();
+        default: return SeatedClip.get();
     }
 }
 
@@ -119,17 +119,17 @@ void Animator::Evaluate(float frameTime) {
 
 void Animator::Advance(float frameTime) {
     float s = GetParameter(_speedId);
-    _walkWeight = walkSpeed > 0 ? Clamp01(s / walkSpeed) : (s > 0 ? 1.0f : 0.0f);
+    _walkWeight = WalkSpeed > 0 ? Clamp01(s / WalkSpeed) : (s > 0 ? 1.0f : 0.0f);
     _seatedWeight = Clamp01(GetParameter(_seatedId));
     const float weights[SLOT_COUNT] = {(1 - _seatedWeight) * (1 - _walkWeight), (1 - _seatedWeight) * _walkWeight,
                                        _seatedWeight};
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         ClipPlayback& p = _playback[slot];
         const AnimationClip* clip = ClipIn(slot);
-        p.from = p.time;
-        p.advance = frameTime * speed;
-        p.time = clip ? clip->Wrap(p.time + p.advance) : 0.0f;
-        p.weight = weights[slot];
+        p.From = p.Time;
+        p.Advance = frameTime * Speed;
+        p.Time = clip ? clip->Wrap(p.Time + p.Advance) : 0.0f;
+        p.Weight = weights[slot];
     }
 }
 
@@ -140,7 +140,7 @@ void Animator::ApplyPose() {
 
     auto sample = [this](int slot, Pose& into) {
         if (const AnimationClip* clip = ClipIn(slot))
-            clip->Sample(_playback[slot].time, into);
+            clip->Sample(_playback[slot].Time, into);
         else
             into = RestPose();
     };
@@ -155,24 +155,24 @@ void Animator::ApplyPose() {
     }
     for (int role = 0; role < BODY_BONE_COUNT; ++role)
         if (SceneObject* bone = _bones[role].Get())
-            bone->GetTransform().SetLocalPositionAndRotation(_rest[role].position + _pose[role].position,
-                                                             _rest[role].rotation * _pose[role].rotation);
+            bone->GetTransform().SetLocalPositionAndRotation(_rest[role].Position + _pose[role].Position,
+                                                             _rest[role].Rotation * _pose[role].Rotation);
 }
 
 void Animator::RunIKPass() {
     SceneObject* hips = GetBone(BodyBone::Hips);
     _bodyPosition = (hips ? hips : &GetObject())->GetTransform().Position();
-    if (!ikPass) return;
+    if (!IkPass) return;
     const Vec3 animatedBody = _bodyPosition;
     for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
-        SceneObject* end = GetBone(LIMBS[g].end);
+        SceneObject* end = GetBone(LIMBS[g].End);
         _goals[g] = {(end ? end : &GetObject())->GetTransform().Position(), 0.0f};
     }
 
     SceneObject& self = GetObject();
     for (int i = 0; i < self.ComponentCount(); ++i) {
         Component* c = self.ComponentAt(i);
-        if (c != this && (c->Type().hooks & HOOK_IK) && c->Enabled()) c->OnIK(0);
+        if (c != this && (c->Type().Hooks & HOOK_IK) && c->Enabled()) c->OnIK(0);
     }
 
     if (hips && !(_bodyPosition == animatedBody)) hips->GetTransform().SetPosition(_bodyPosition);
@@ -181,25 +181,25 @@ void Animator::RunIKPass() {
 
 void Animator::SolveLimb(AvatarIKGoal goal) {
     const Goal& g = _goals[static_cast<int>(goal)];
-    if (g.weight <= 0) return;
+    if (g.Weight <= 0) return;
     const Limb& limb = LIMBS[static_cast<int>(goal)];
-    SceneObject* upper = GetBone(limb.upper);
-    SceneObject* lower = GetBone(limb.lower);
-    SceneObject* end = GetBone(limb.end);
+    SceneObject* upper = GetBone(limb.Upper);
+    SceneObject* lower = GetBone(limb.Lower);
+    SceneObject* end = GetBone(limb.End);
     if (!upper || !lower || !end) return;
-    Vec3 target = Lerp(end->GetTransform().Position(), g.position, g.weight);
-    SolveTwoBoneIK(upper->GetTransform(), lower->GetTransform(), end->GetTransform(), target, limb.straightBendAxis);
+    Vec3 target = Lerp(end->GetTransform().Position(), g.Position, g.Weight);
+    SolveTwoBoneIK(upper->GetTransform(), lower->GetTransform(), end->GetTransform(), target, limb.StraightBendAxis);
 }
 
 void Animator::FireEvents() {
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         const ClipPlayback& p = _playback[slot];
-        if (p.weight < eventMinWeight || p.weight <= 0) continue;
+        if (p.Weight < EventMinWeight || p.Weight <= 0) continue;
         // a receiver may swap the clip out; keep this one alive until its events are through
-        std::shared_ptr<AnimationClip> clip = slot == IDLE ? idleClip : (slot == WALK ? walkClip : seatedClip);
+        std::shared_ptr<AnimationClip> clip = slot == IDLE ? IdleClip : (slot == WALK ? WalkClip : SeatedClip);
         if (!clip) continue;
-        for (const AnimationEvent& e : clip->events)
-            for (int n = clip->Crossings(e.time, p.from, p.advance); n > 0; --n) SendEvent(e);
+        for (const AnimationEvent& e : clip->Events)
+            for (int n = clip->Crossings(e.Time, p.From, p.Advance); n > 0; --n) SendEvent(e);
     }
 }
 
@@ -208,10 +208,10 @@ void Animator::WarnAboutUnreceivedEvents() const {
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         const AnimationClip* clip = ClipIn(slot);
         if (!clip) continue;
-        for (size_t i = 0; i < clip->events.size(); ++i) {
-            const std::string& name = clip->events[i].functionName;
+        for (size_t i = 0; i < clip->Events.size(); ++i) {
+            const std::string& name = clip->Events[i].FunctionName;
             bool named = false;
-            for (size_t k = 0; k < i && !named; ++k) named = clip->events[k].functionName == name;
+            for (size_t k = 0; k < i && !named; ++k) named = clip->Events[k].FunctionName == name;
             bool received = false;
             for (int c = 0; c < self.ComponentCount() && !received; ++c)
                 received = self.ComponentAt(c)->Type().FindMethod(name) != nullptr;
@@ -226,27 +226,27 @@ void Animator::SendEvent(const AnimationEvent& event) {
     for (int i = 0; i < self.ComponentCount(); ++i) {
         Component* c = self.ComponentAt(i);
         if (!c->Enabled()) continue;
-        const MethodInfo* m = c->Type().FindMethod(event.functionName);
+        const MethodInfo* m = c->Type().FindMethod(event.FunctionName);
         if (!m) continue;
-        if (m->parameter == Argument::Kind::String) {
-            _eventArgument.kind = Argument::Kind::String;
-            _eventArgument.stringValue = event.stringParameter;
-        } else if (m->parameter != Argument::Kind::None) {
+        if (m->Parameter == Argument::Kind::String) {
+            _eventArgument.Type = Argument::Kind::String;
+            _eventArgument.StringValue = event.StringParameter;
+        } else if (m->Parameter != Argument::Kind::None) {
             continue;
         }
-        m->invoke(c, _eventArgument);
+        m->Call(c, _eventArgument);
     }
 }
 
 MF_REFLECT(Animator) {
-    MF_FIELD(rig);
-    MF_FIELD(idleClip);
-    MF_FIELD(walkClip);
-    MF_FIELD(seatedClip);
-    MF_FIELD(walkSpeed);
-    MF_FIELD(speed);
-    MF_FIELD(eventMinWeight);
-    MF_FIELD(ikPass);
+    MF_FIELD(Rig);
+    MF_FIELD(IdleClip);
+    MF_FIELD(WalkClip);
+    MF_FIELD(SeatedClip);
+    MF_FIELD(WalkSpeed);
+    MF_FIELD(Speed);
+    MF_FIELD(EventMinWeight);
+    MF_FIELD(IkPass);
     MF_METHOD(Rebind);
 }
 

@@ -2,17 +2,17 @@
 // scene objects below its own object from clips, fires the clips' events and runs the IK pass.
 //
 // Each frame, in the scene's animation phase (after routines, before late updates):
-// 1. Locomotion: idle and walk blend by the "Speed" parameter (idle at 0, walk from `walkSpeed` on),
+// 1. Locomotion: idle and walk blend by the "Speed" parameter (idle at 0, walk from `WalkSpeed` on),
 //    and that blend gives way to the seated clip as "Seated" goes from 0 to 1. Every clip plays on
 //    its own clock at `speed` times game time.
 // 2. The pose is written to the bones as offsets from their rest pose (the pose they had when the
 //    rig was first bound).
-// 3. IK pass (when `ikPass` is set): the body position starts at the animated hips and every limb
+// 3. IK pass (when `IkPass` is set): the body position starts at the animated hips and every limb
 //    goal at its weight 0 and animated position; every enabled component of the animator's object
 //    that overrides OnIK gets OnIK(0) and may set them; then the hips move to the body position and
 //    each limb with a weight above 0 is solved with two-bone IK towards its goal (blended from the
 //    animated position by the weight). Goals therefore last one pass: set them in every OnIK.
-// 4. Events: every clip whose blend weight is at least `eventMinWeight` fires the events it passed
+// 4. Events: every clip whose blend weight is at least `EventMinWeight` fires the events it passed
 //    this frame, once per pass of the event's time, calling the named method on every enabled
 //    component of the animator's object that describes it (no argument, or a string that gets the
 //    event's stringParameter).
@@ -46,14 +46,14 @@ public:
     static constexpr const char* SEATED_PARAMETER = "Seated";
 
     // Designer data.
-    RigBones rig;
-    std::shared_ptr<AnimationClip> idleClip;  // the built-in clips unless scene data says otherwise
-    std::shared_ptr<AnimationClip> walkClip;
-    std::shared_ptr<AnimationClip> seatedClip;
-    float walkSpeed = 1;  // the "Speed" at which the walk plays at full weight
-    float speed = 1;      // playback rate of every clip
-    float eventMinWeight = 0.5f;
-    bool ikPass = true;
+    RigBones Rig;
+    std::shared_ptr<AnimationClip> IdleClip;  // the built-in clips unless scene data says otherwise
+    std::shared_ptr<AnimationClip> WalkClip;
+    std::shared_ptr<AnimationClip> SeatedClip;
+    float WalkSpeed = 1;  // the "Speed" at which the walk plays at full weight
+    float Speed = 1;      // playback rate of every clip
+    float EventMinWeight = 0.5f;
+    bool IkPass = true;
 
     Animator();
 
@@ -73,8 +73,8 @@ public:
     // IK settings, meant to be set from OnIK; they apply in the pass that follows it.
     void SetIKPosition(AvatarIKGoal goal, Vec3 position);
     void SetIKPositionWeight(AvatarIKGoal goal, float weight);
-    Vec3 GetIKPosition(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].position; }
-    float GetIKPositionWeight(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].weight; }
+    Vec3 GetIKPosition(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].Position; }
+    float GetIKPositionWeight(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].Weight; }
     // The hips' world position: the animated one inside the pass until set, the final one after it.
     Vec3 BodyPosition() const { return _bodyPosition; }
     void SetBodyPosition(Vec3 position) { _bodyPosition = position; }
@@ -88,7 +88,7 @@ public:
     float WalkWeight() const { return _walkWeight; }
     float SeatedWeight() const { return _seatedWeight; }
 
-    // One animation step of `frameTime` seconds; the animation system calls it every frame.
+    // One animation step of `FrameTime` seconds; the animation system calls it every frame.
     void Evaluate(float frameTime);
 
     void OnEnable() override;
@@ -96,18 +96,18 @@ public:
 
 private:
     struct Parameter {
-        int id;
-        float value;
+        int Id;
+        float Value;
     };
     struct Goal {
-        Vec3 position;
-        float weight = 0;
+        Vec3 Position;
+        float Weight = 0;
     };
     struct ClipPlayback {
-        float time = 0;     // wrapped
-        float from = 0;     // where this frame's step started
-        float advance = 0;  // how far it went
-        float weight = 0;
+        float Time = 0;     // wrapped
+        float From = 0;     // where this frame's step started
+        float Advance = 0;  // how far it went
+        float Weight = 0;
     };
     enum Slot { IDLE, WALK, SEATED, SLOT_COUNT };
 

@@ -40,21 +40,21 @@ std::optional<BodyBone> BodyBoneFromName(std::string_view name);
 // An empty name leaves the role unplayed.
 struct RigBones {
     MF_STRUCT(RigBones)
-    std::string hips = "Hips";
-    std::string spine = "Spine";
-    std::string head = "Head";
-    std::string rightUpperArm = "UpperArm.R";
-    std::string rightLowerArm = "LowerArm.R";
-    std::string rightHand = "Hand.R";
-    std::string leftUpperArm = "UpperArm.L";
-    std::string leftLowerArm = "LowerArm.L";
-    std::string leftHand = "Hand.L";
-    std::string rightUpperLeg = "UpperLeg.R";
-    std::string rightLowerLeg = "LowerLeg.R";
-    std::string rightFoot = "Foot.R";
-    std::string leftUpperLeg = "UpperLeg.L";
-    std::string leftLowerLeg = "LowerLeg.L";
-    std::string leftFoot = "Foot.L";
+    std::string Hips = "Hips";
+    std::string Spine = "Spine";
+    std::string Head = "Head";
+    std::string RightUpperArm = "UpperArm.R";
+    std::string RightLowerArm = "LowerArm.R";
+    std::string RightHand = "Hand.R";
+    std::string LeftUpperArm = "UpperArm.L";
+    std::string LeftLowerArm = "LowerArm.L";
+    std::string LeftHand = "Hand.L";
+    std::string RightUpperLeg = "UpperLeg.R";
+    std::string RightLowerLeg = "LowerLeg.R";
+    std::string RightFoot = "Foot.R";
+    std::string LeftUpperLeg = "UpperLeg.L";
+    std::string LeftLowerLeg = "LowerLeg.L";
+    std::string LeftFoot = "Foot.L";
 
     const std::string& NameOf(BodyBone bone) const;
 };

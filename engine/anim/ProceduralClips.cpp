@@ -22,8 +22,8 @@ void Stride(AnimationClip& clip, BodyBone right, BodyBone left, Vec3 k0, Vec3 k1
 
 std::shared_ptr<AnimationClip> NewClip(float length) {
     auto clip = std::make_shared<AnimationClip>();
-    clip->length = length;
-    clip->loop = true;
+    clip->Length = length;
+    clip->Loop = true;
     return clip;
 }
 

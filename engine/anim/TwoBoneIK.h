@@ -14,7 +14,7 @@ namespace mf {
 Quat SwingBetween(Vec3 from, Vec3 to);
 
 // Turns `upper` and `lower` (world rotations) so that `end`, a child of `lower`, reaches `target`.
-// `straightBendAxis`, in the upper bone's local space, is the axis about which a straight limb
+// `StraightBendAxis`, in the upper bone's local space, is the axis about which a straight limb
 // folds (a positive turn of the lower bone about it): +x for knees and -x for elbows on rigs whose
 // bones share the character's axes.
 void SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end, Vec3 target, Vec3 straightBendAxis);

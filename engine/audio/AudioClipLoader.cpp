@@ -12,9 +12,9 @@ namespace mf {
 namespace {
 
 struct SoundFile {
-    SNDFILE* handle = nullptr;
+    SNDFILE* Handle = nullptr;
     ~SoundFile() {
-        if (handle) sf_close(handle);
+        if (Handle) sf_close(Handle);
     }
 };
 
@@ -25,8 +25,8 @@ int16_t ToSample(float v) { return static_cast<int16_t>(std::lround(std::clamp(v
 std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, const std::string& assetPath) {
     SF_INFO info{};
     SoundFile f;
-    f.handle = sf_open(file.c_str(), SFM_READ, &info);
-    if (!f.handle) throw DataError(assetPath, "", std::string("not a readable sound file: ") + sf_strerror(nullptr));
+    f.Handle = sf_open(file.c_str(), SFM_READ, &info);
+    if (!f.Handle) throw DataError(assetPath, "", std::string("not a readable sound file: ") + sf_strerror(nullptr));
     if (info.channels < 1 || info.channels > 2)
         throw DataError(assetPath, "",
                         "expected a mono or stereo sound, got " + std::to_string(info.channels) + " channels");
@@ -34,8 +34,8 @@ std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& file, cons
 
     // Decoding through floats lets libsndfile scale every format (Vorbis included) to the same range.
     std::vector<float> decoded(static_cast<size_t>(info.frames) * info.channels);
-    sf_count_t read = sf_readf_float(f.handle, decoded.data(), info.frames);
-    if (read <= 0) throw DataError(assetPath, "", std::string("cannot decode the sound: ") + sf_strerror(f.handle));
+    sf_count_t read = sf_readf_float(f.Handle, decoded.data(), info.frames);
+    if (read <= 0) throw DataError(assetPath, "", std::string("cannot decode the sound: ") + sf_strerror(f.Handle));
     decoded.resize(static_cast<size_t>(read) * info.channels);
 
     std::vector<int16_t> samples(decoded.size());

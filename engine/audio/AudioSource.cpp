@@ -30,19 +30,19 @@ void AudioSource::PlayOnTop(const std::shared_ptr<AudioClip>& oneShot, float vol
 }
 
 void AudioSource::OnEnable() {
-    if (playWhenEnabled) Play();
+    if (PlayWhenEnabled) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }
 
 MF_REFLECT(AudioSource) {
-    MF_FIELD(clip);
-    MF_FIELD(volume);
-    MF_FIELD(loop);
-    MF_FIELD(playWhenEnabled);
-    MF_FIELD(spatialBlend);
-    MF_FIELD(minDistance);
-    MF_FIELD(maxDistance);
+    MF_FIELD(Clip);
+    MF_FIELD(Volume);
+    MF_FIELD(Loop);
+    MF_FIELD(PlayWhenEnabled);
+    MF_FIELD(SpatialBlend);
+    MF_FIELD(MinDistance);
+    MF_FIELD(MaxDistance);
     MF_METHOD(Play);
     MF_METHOD(Stop);
 }

@@ -4,9 +4,9 @@
 //
 // - A source plays only while it is enabled on an active object; disabling it or deactivating the
 //   object stops its clip and its one-shots.
-// - playWhenEnabled starts the clip each time the source is enabled.
+// - PlayWhenEnabled starts the clip each time the source is enabled.
 // - volume (0..1) applies to the clip and to every one-shot still playing, also when changed while
-//   they play; spatialBlend 0 is a flat sound, 1 a sound placed at this object and heard from the
+//   they play; SpatialBlend 0 is a flat sound, 1 a sound placed at this object and heard from the
 //   main camera, fading with distance beyond minDistance.
 #pragma once
 
@@ -22,15 +22,15 @@ class AudioSystem;
 class AudioSource : public Component {
     MF_TYPE(AudioSource)
 public:
-    std::shared_ptr<AudioClip> clip;
-    float volume = 1;
-    bool loop = false;
-    bool playWhenEnabled = true;
-    float spatialBlend = 0;
-    float minDistance = 1;
-    float maxDistance = 500;
+    std::shared_ptr<AudioClip> Clip;
+    float Volume = 1;
+    bool Loop = false;
+    bool PlayWhenEnabled = true;
+    float SpatialBlend = 0;
+    float MinDistance = 1;
+    float MaxDistance = 500;
 
-    // Starts `clip` from its beginning, cutting what Play() started before but none of the one-shots.
+    // Starts `Clip` from its beginning, cutting what Play() started before but none of the one-shots.
     void Play();
     // Stops the clip and every one-shot of this source.
     void Stop();
@@ -48,7 +48,7 @@ private:
     friend class AudioSystem;
     AudioSystem* System() const;
 
-    int _voice = -1;  // the audio system's voice playing `clip`
+    int _voice = -1;  // the audio system's voice playing `Clip`
 };
 
 }  // namespace mf

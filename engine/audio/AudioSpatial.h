@@ -9,10 +9,10 @@
 namespace mf {
 
 struct SpatialMix {
-    float gain = 1;  // distance attenuation, blended towards 1 by the flat share
+    float Gain = 1;  // distance attenuation, blended towards 1 by the flat share
     // Unit direction towards the sound in the listener's frame (x right, y up, z forward);
     // straight ahead for a flat sound, which the device plays equally on both sides.
-    Vec3 direction = Vec3::Forward();
+    Vec3 Direction = Vec3::Forward();
 };
 
 // Inverse-distance attenuation: 1 up to minDistance, minDistance / distance beyond it, and no

@@ -13,17 +13,17 @@
 namespace mf {
 
 struct AudioSystem::Device {
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
-    bool directChannels = false;  // stereo clips can skip the panner and play as recorded
+    ALCdevice* AlcDevice = nullptr;
+    ALCcontext* Context = nullptr;
+    LPALCRENDERSAMPLESSOFT RenderSamples = nullptr;
+    bool DirectChannels = false;  // stereo clips can skip the panner and play as recorded
 
     ~Device() {
-        if (context) {
-            if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
-            alcDestroyContext(context);
+        if (Context) {
+            if (alcGetCurrentContext() == Context) alcMakeContextCurrent(nullptr);
+            alcDestroyContext(Context);
         }
-        if (device) alcCloseDevice(device);
+        if (AlcDevice) alcCloseDevice(AlcDevice);
     }
 };
 
@@ -53,20 +53,20 @@ std::unique_ptr<AudioSystem::Device> OpenLoopback(int frequency) {
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     auto d = std::make_unique<AudioSystem::Device>();
-    d->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    d->device = openLoopback ? openLoopback(nullptr) : nullptr;
-    if (!d->device || !formatSupported || !d->renderSamples ||
-        !formatSupported(d->device, frequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    d->RenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    d->AlcDevice = openLoopback ? openLoopback(nullptr) : nullptr;
+    if (!d->AlcDevice || !formatSupported || !d->RenderSamples ||
+        !formatSupported(d->AlcDevice, frequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
         Log().warn("audio: cannot open a {} Hz stereo loopback device; playing silently", frequency);
         return nullptr;
     }
     std::vector<ALCint> attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                  ALC_FLOAT_SOFT,           ALC_FREQUENCY,   frequency};
-    std::vector<ALCint> exact = ExactOutputAttributes(d->device);
+    std::vector<ALCint> exact = ExactOutputAttributes(d->AlcDevice);
     attrs.insert(attrs.end(), exact.begin(), exact.end());
     attrs.push_back(0);
-    d->context = alcCreateContext(d->device, attrs.data());
-    if (!d->context) {
+    d->Context = alcCreateContext(d->AlcDevice, attrs.data());
+    if (!d->Context) {
         Log().warn("audio: cannot make a context on the loopback device; playing silently");
         return nullptr;
     }
@@ -75,13 +75,13 @@ std::unique_ptr<AudioSystem::Device> OpenLoopback(int frequency) {
 
 std::unique_ptr<AudioSystem::Device> OpenOutput(const std::string& name) {
     auto d = std::make_unique<AudioSystem::Device>();
-    d->device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
-    if (!d->device) {
+    d->AlcDevice = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    if (!d->AlcDevice) {
         Log().warn("audio: no sound device{}; playing silently", name.empty() ? "" : " named '" + name + "'");
         return nullptr;
     }
-    d->context = alcCreateContext(d->device, nullptr);
-    if (!d->context) {
+    d->Context = alcCreateContext(d->AlcDevice, nullptr);
+    if (!d->Context) {
         Log().warn("audio: cannot make a context on the sound device; playing silently");
         return nullptr;
     }
@@ -92,12 +92,12 @@ std::unique_ptr<AudioSystem::Device> OpenOutput(const std::string& name) {
 
 AudioSystem::AudioSystem(Scene& scene, AudioSettings settings)
     : _scene(scene), _settings(std::move(settings)), _id(NextSystemId()) {
-    _voices.resize(static_cast<size_t>(std::max(_settings.voices, 1)));
+    _voices.resize(static_cast<size_t>(std::max(_settings.Voices, 1)));
     // Room for every clip a game of this size plays, so the first play of a clip adds no allocation.
     _buffers.reserve(64);
-    if (_settings.mute) return;
+    if (_settings.Mute) return;
 
-    _device = _settings.loopbackForTests ? OpenLoopback(_settings.loopbackFrequency) : OpenOutput(_settings.deviceName);
+    _device = _settings.LoopbackForTests ? OpenLoopback(_settings.LoopbackFrequency) : OpenOutput(_settings.DeviceName);
     if (!_device) return;
     MakeCurrent();
     alGetError();
@@ -110,12 +110,12 @@ AudioSystem::AudioSystem(Scene& scene, AudioSettings settings)
         _device.reset();
         return;
     }
-    _device->directChannels = alIsExtensionPresent("AL_SOFT_direct_channels");
+    _device->DirectChannels = alIsExtensionPresent("AL_SOFT_direct_channels");
     for (size_t i = 0; i < _voices.size(); ++i) {
-        _voices[i].source = sources[i];
+        _voices[i].Source = sources[i];
         alSourcei(sources[i], AL_SOURCE_RELATIVE, AL_TRUE);
     }
-    _backend = _settings.loopbackForTests ? AudioBackend::Loopback : AudioBackend::Device;
+    _backend = _settings.LoopbackForTests ? AudioBackend::Loopback : AudioBackend::Device;
 }
 
 void AudioSystem::Preload(AudioClip& clip) {
@@ -133,10 +133,10 @@ void AudioSystem::SetMasterVolume(float volume) {
 
 AudioSystem::~AudioSystem() {
     for (int i = 0; i < VoiceCapacity(); ++i)
-        if (_voices[i].kind != VoiceKind::Free) Release(i);
+        if (_voices[i].Kind != VoiceKind::Free) Release(i);
     if (!_device) return;
     MakeCurrent();
-    for (const Voice& v : _voices) alDeleteSources(1, &v.source);
+    for (const Voice& v : _voices) alDeleteSources(1, &v.Source);
     if (!_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(_buffers.size()), _buffers.data());
 }
 
@@ -146,12 +146,12 @@ AudioSystem& AudioSystem::Install(Scene& scene, AudioSettings settings) {
 }
 
 void AudioSystem::MakeCurrent() const {
-    if (_device && alcGetCurrentContext() != _device->context) alcMakeContextCurrent(_device->context);
+    if (_device && alcGetCurrentContext() != _device->Context) alcMakeContextCurrent(_device->Context);
 }
 
 int AudioSystem::VoicesInUse() const {
     return static_cast<int>(
-        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.kind != VoiceKind::Free; }));
+        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.Kind != VoiceKind::Free; }));
 }
 
 void AudioSystem::PlayOneOff(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume) {
@@ -159,24 +159,24 @@ void AudioSystem::PlayOneOff(const std::shared_ptr<AudioClip>& clip, Vec3 worldP
     int index = Acquire();
     if (index < 0) return;
     Voice& v = _voices[index];
-    v.kind = VoiceKind::AtPoint;
-    v.clip = clip;
-    v.position = worldPosition;
-    v.volume = volume;
+    v.Kind = VoiceKind::AtPoint;
+    v.Clip = clip;
+    v.Position = worldPosition;
+    v.Volume = volume;
     Start(index);
 }
 
 void AudioSystem::PlaySource(AudioSource& source) {
-    if (!source.clip) return;
+    if (!source.Clip) return;
     int index = source._voice;
     if (index < 0) {
         index = Acquire();
         if (index < 0) return;
     }
     Voice& v = _voices[index];
-    v.kind = VoiceKind::Clip;
-    v.owner = &source;
-    v.clip = source.clip;
+    v.Kind = VoiceKind::Clip;
+    v.Owner = &source;
+    v.Clip = source.Clip;
     source._voice = index;
     Start(index);
 }
@@ -186,20 +186,20 @@ void AudioSystem::PlayOnTop(AudioSource& source, const std::shared_ptr<AudioClip
     int index = Acquire();
     if (index < 0) return;
     Voice& v = _voices[index];
-    v.kind = VoiceKind::OneShot;
-    v.owner = &source;
-    v.clip = clip;
-    v.volume = volumeScale;
+    v.Kind = VoiceKind::OneShot;
+    v.Owner = &source;
+    v.Clip = clip;
+    v.Volume = volumeScale;
     Start(index);
 }
 
 void AudioSystem::StopSource(AudioSource& source) {
     for (int i = 0; i < VoiceCapacity(); ++i)
-        if (_voices[i].kind != VoiceKind::Free && _voices[i].owner == &source) Release(i);
+        if (_voices[i].Kind != VoiceKind::Free && _voices[i].Owner == &source) Release(i);
 }
 
 bool AudioSystem::IsVoicePlaying(int index) const {
-    return !_held && index >= 0 && index < VoiceCapacity() && _voices[index].kind != VoiceKind::Free &&
+    return !_held && index >= 0 && index < VoiceCapacity() && _voices[index].Kind != VoiceKind::Free &&
            !Finished(_voices[index]);
 }
 
@@ -207,8 +207,8 @@ int AudioSystem::Acquire() {
     int oldest = -1;
     for (int i = 0; i < VoiceCapacity(); ++i) {
         const Voice& v = _voices[i];
-        if (v.kind == VoiceKind::Free) return i;
-        if (v.kind != VoiceKind::Clip && (oldest < 0 || v.serial < _voices[oldest].serial)) oldest = i;
+        if (v.Kind == VoiceKind::Free) return i;
+        if (v.Kind != VoiceKind::Clip && (oldest < 0 || v.Serial < _voices[oldest].Serial)) oldest = i;
     }
     if (oldest < 0) {
         if (!_warnedFull)
@@ -222,10 +222,10 @@ int AudioSystem::Acquire() {
 
 void AudioSystem::Start(int index) {
     Voice& v = _voices[index];
-    v.played = 0;
-    v.startFrame = _scene.GetTime().frameCount;
-    v.serial = _nextSerial++;
-    if (v.clip->SampleFrames() == 0) {
+    v.Played = 0;
+    v.StartFrame = _scene.GetTime().FrameCount;
+    v.Serial = _nextSerial++;
+    if (v.Clip->SampleFrames() == 0) {
         Release(index);
         return;
     }
@@ -233,62 +233,62 @@ void AudioSystem::Start(int index) {
     MakeCurrent();
     // A sound started mid-frame is placed around the listener as it stands now.
     _scene.RefreshListener();
-    const ALuint buffer = BufferOf(*v.clip);
+    const ALuint buffer = BufferOf(*v.Clip);
     if (!buffer) {
         Release(index);
         return;
     }
-    alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
-    if (_device->directChannels)
-        alSourcei(v.source, AL_DIRECT_CHANNELS_SOFT, v.clip->Channels() == 2 ? AL_TRUE : AL_FALSE);
+    alSourceStop(v.Source);
+    alSourcei(v.Source, AL_BUFFER, static_cast<ALint>(buffer));
+    if (_device->DirectChannels)
+        alSourcei(v.Source, AL_DIRECT_CHANNELS_SOFT, v.Clip->Channels() == 2 ? AL_TRUE : AL_FALSE);
     Apply(v);
-    alSourcePlay(v.source);
+    alSourcePlay(v.Source);
     // Started while time stands still: it waits with the others and begins when time runs again.
-    if (_held) alSourcePause(v.source);
+    if (_held) alSourcePause(v.Source);
 }
 
 void AudioSystem::Release(int index) {
     Voice& v = _voices[index];
     if (_device) {
         MakeCurrent();
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);
+        alSourceStop(v.Source);
+        alSourcei(v.Source, AL_BUFFER, 0);
     }
-    if (v.kind == VoiceKind::Clip) v.owner->_voice = -1;
-    const unsigned source = v.source;
+    if (v.Kind == VoiceKind::Clip) v.Owner->_voice = -1;
+    const unsigned source = v.Source;
     v = Voice{};
-    v.source = source;
+    v.Source = source;
 }
 
 bool AudioSystem::Finished(const Voice& v) const {
     if (_device) {
         MakeCurrent();
         ALint state = AL_STOPPED;
-        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        alGetSourcei(v.Source, AL_SOURCE_STATE, &state);
         return state != AL_PLAYING && state != AL_PAUSED;
     }
-    const bool looping = v.kind == VoiceKind::Clip && v.owner->loop;
-    return !looping && v.played >= static_cast<double>(v.clip->Length());
+    const bool looping = v.Kind == VoiceKind::Clip && v.Owner->Loop;
+    return !looping && v.Played >= static_cast<double>(v.Clip->Length());
 }
 
 void AudioSystem::Apply(const Voice& v) const {
-    Vec3 position = v.position;
-    float blend = 1, minDistance = POINT_MIN_DISTANCE, maxDistance = POINT_MAX_DISTANCE, gain = Clamp01(v.volume);
-    if (v.kind != VoiceKind::AtPoint) {
-        const AudioSource& s = *v.owner;
+    Vec3 position = v.Position;
+    float blend = 1, minDistance = POINT_MIN_DISTANCE, maxDistance = POINT_MAX_DISTANCE, gain = Clamp01(v.Volume);
+    if (v.Kind != VoiceKind::AtPoint) {
+        const AudioSource& s = *v.Owner;
         position = s.GetTransform().Position();
-        blend = s.spatialBlend;
-        minDistance = s.minDistance;
-        maxDistance = s.maxDistance;
-        gain = Clamp01(s.volume) * (v.kind == VoiceKind::OneShot ? v.volume : 1.0f);
+        blend = s.SpatialBlend;
+        minDistance = s.MinDistance;
+        maxDistance = s.MaxDistance;
+        gain = Clamp01(s.Volume) * (v.Kind == VoiceKind::OneShot ? v.Volume : 1.0f);
     }
-    if (v.clip->Channels() == 2) blend = 0;
+    if (v.Clip->Channels() == 2) blend = 0;
     const SpatialMix mix = Spatialize(_scene.Listener(), position, blend, minDistance, maxDistance);
-    alSourcef(v.source, AL_GAIN, Clamp01(gain * mix.gain));
+    alSourcef(v.Source, AL_GAIN, Clamp01(gain * mix.Gain));
     // OpenAL looks down -z; the game's listener frame looks down +z.
-    alSource3f(v.source, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
-    alSourcei(v.source, AL_LOOPING, v.kind == VoiceKind::Clip && v.owner->loop ? AL_TRUE : AL_FALSE);
+    alSource3f(v.Source, AL_POSITION, mix.Direction.x, mix.Direction.y, -mix.Direction.z);
+    alSourcei(v.Source, AL_LOOPING, v.Kind == VoiceKind::Clip && v.Owner->Loop ? AL_TRUE : AL_FALSE);
 }
 
 unsigned AudioSystem::BufferOf(AudioClip& clip) {
@@ -315,26 +315,26 @@ void AudioSystem::RenderSamples(std::span<float> out) {
         std::fill(out.begin(), out.end(), 0.0f);
         return;
     }
-    _device->renderSamples(_device->device, out.data(), static_cast<ALCsizei>(out.size() / 2));
+    _device->RenderSamples(_device->AlcDevice, out.data(), static_cast<ALCsizei>(out.size() / 2));
 }
 
 void AudioSystem::Hold(const Voice& v) const {
     ALint state = AL_STOPPED;
-    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(v.Source, AL_SOURCE_STATE, &state);
     if (_held && state == AL_PLAYING)
-        alSourcePause(v.source);
+        alSourcePause(v.Source);
     else if (!_held && state == AL_PAUSED)
-        alSourcePlay(v.source);
+        alSourcePlay(v.Source);
 }
 
 void AudioSystem::Render() {
     MakeCurrent();
     const Time& time = _scene.GetTime();
-    _held = time.scale <= 0;
+    _held = time.Scale <= 0;
     for (int i = 0; i < VoiceCapacity(); ++i) {
         Voice& v = _voices[i];
-        if (v.kind == VoiceKind::Free) continue;
-        if (!_device && !_held && v.startFrame < time.frameCount) v.played += time.unscaledFrameTime;
+        if (v.Kind == VoiceKind::Free) continue;
+        if (!_device && !_held && v.StartFrame < time.FrameCount) v.Played += time.UnscaledFrameTime;
         if (Finished(v)) {
             Release(i);
         } else if (_device) {

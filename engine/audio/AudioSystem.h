@@ -32,11 +32,11 @@ class AudioSource;
 enum class AudioBackend { Silent, Device, Loopback };
 
 struct AudioSettings {
-    bool mute = false;              // play silently whether or not there is a sound card
-    bool loopbackForTests = false;  // mix into memory through RenderSamples instead of a sound card
-    int voices = 32;
-    int loopbackFrequency = 44100;  // output rate of the loopback device
-    std::string deviceName = {};    // empty: the system's default output
+    bool Mute = false;              // play silently whether or not there is a sound card
+    bool LoopbackForTests = false;  // mix into memory through RenderSamples instead of a sound card
+    int Voices = 32;
+    int LoopbackFrequency = 44100;  // output rate of the loopback device
+    std::string DeviceName = {};    // empty: the system's default output
 };
 
 class AudioSystem : public SceneSystem {
@@ -58,7 +58,7 @@ public:
     AudioBackend Backend() const { return _backend; }
     const AudioSettings& Settings() const { return _settings; }
 
-    // Plays `clip` once at a world point as a fully placed sound, on a voice of its own that is given
+    // Plays `Clip` once at a world point as a fully placed sound, on a voice of its own that is given
     // back when the clip ends. Does nothing without a clip.
     void PlayOneOff(const std::shared_ptr<AudioClip>& clip, Vec3 worldPosition, float volume = 1);
     // Hands the clip to the sound device now, so that its first play in the game allocates nothing
@@ -78,7 +78,7 @@ public:
     // Loopback backend only (otherwise `out` is filled with silence): mixes the next out.size() / 2
     // stereo frames, interleaved left, right.
     void RenderSamples(std::span<float> out);
-    int OutputFrequency() const { return _settings.loopbackFrequency; }
+    int OutputFrequency() const { return _settings.LoopbackFrequency; }
 
     // Follows the listener, hands the voices their sources' placement and volume, and gives back the
     // voices whose sounds have ended.
@@ -91,15 +91,15 @@ private:
 
     enum class VoiceKind : uint8_t { Free, Clip, OneShot, AtPoint };
     struct Voice {
-        VoiceKind kind = VoiceKind::Free;
-        AudioSource* owner = nullptr;  // Clip and OneShot
-        std::shared_ptr<AudioClip> clip;
-        Vec3 position;      // AtPoint
-        float volume = 1;   // AtPoint: the volume; OneShot: the scale on the owner's volume
-        double played = 0;  // silent backend: seconds heard so far
-        long long startFrame = 0;
-        uint64_t serial = 0;  // start order; the oldest one-off gives way first
-        unsigned source = 0;  // the device's source
+        VoiceKind Kind = VoiceKind::Free;
+        AudioSource* Owner = nullptr;  // Clip and OneShot
+        std::shared_ptr<AudioClip> Clip;
+        Vec3 Position;      // AtPoint
+        float Volume = 1;   // AtPoint: the volume; OneShot: the scale on the owner's volume
+        double Played = 0;  // silent backend: seconds heard so far
+        long long StartFrame = 0;
+        uint64_t Serial = 0;  // start order; the oldest one-off gives way first
+        unsigned Source = 0;  // the device's source
     };
 
     // Called by AudioSource.

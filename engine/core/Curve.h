@@ -7,10 +7,10 @@
 namespace mf {
 
 struct CurveKey {
-    float time = 0;
-    float value = 0;
-    float inTangent = 0;
-    float outTangent = 0;
+    float Time = 0;
+    float Value = 0;
+    float InTangent = 0;
+    float OutTangent = 0;
 };
 
 class Curve {
@@ -24,7 +24,7 @@ public:
 
     float Evaluate(float time) const;
     // The time of the last key (0 for an empty curve).
-    float Length() const { return _keys.empty() ? 0.0f : _keys.back().time; }
+    float Length() const { return _keys.empty() ? 0.0f : _keys.back().Time; }
     const std::vector<CurveKey>& Keys() const { return _keys; }
     void SetKeys(std::vector<CurveKey> keys);
 

@@ -172,7 +172,7 @@ bool Box3::Contains(Vec3 p) const {
 }
 
 bool Box3::Intersects(const Box3& o) const {
-    Vec3 d = center - o.center, e = extents + o.extents;
+    Vec3 d = Center - o.Center, e = Extents + o.Extents;
     return std::fabs(d.x) <= e.x && std::fabs(d.y) <= e.y && std::fabs(d.z) <= e.z;
 }
 
@@ -184,8 +184,8 @@ Plane Plane::FromNormalAndPoint(Vec3 normal, Vec3 point) {
 }
 
 bool Plane::Raycast(const Ray& ray, float& enter) const {
-    float vdot = Dot(ray.direction, normal);
-    float ndot = -Dot(ray.origin, normal) - distance;
+    float vdot = Dot(ray.Direction, Normal);
+    float ndot = -Dot(ray.Origin, Normal) - Distance;
     if (std::fabs(vdot) < EPSILON) {
         enter = 0.0f;
         return false;

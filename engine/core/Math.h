@@ -181,12 +181,12 @@ struct Rgba {
 
 // Axis-aligned box given by centre and extents.
 struct Box3 {
-    Vec3 center;
-    Vec3 extents;
+    Vec3 Center;
+    Vec3 Extents;
 
-    constexpr Vec3 Min() const { return center - extents; }
-    constexpr Vec3 Max() const { return center + extents; }
-    constexpr Vec3 Size() const { return extents * 2.0f; }
+    constexpr Vec3 Min() const { return Center - Extents; }
+    constexpr Vec3 Max() const { return Center + Extents; }
+    constexpr Vec3 Size() const { return Extents * 2.0f; }
     static Box3 FromMinMax(Vec3 mn, Vec3 mx) { return {(mn + mx) * 0.5f, (mx - mn) * 0.5f}; }
     bool Contains(Vec3 p) const;
     bool Intersects(const Box3& o) const;
@@ -195,21 +195,21 @@ struct Box3 {
 
 // Screen rectangle in pixels, origin at the bottom left.
 struct Rect2 {
-    float x = 0, y = 0, width = 0, height = 0;
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
-    constexpr Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    float x = 0, y = 0, Width = 0, Height = 0;
+    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + Width && p.y >= y && p.y < y + Height; }
+    constexpr Vec2 Center() const { return {x + Width * 0.5f, y + Height * 0.5f}; }
     constexpr bool operator==(const Rect2&) const = default;
 };
 
 struct Ray {
-    Vec3 origin;
-    Vec3 direction;  // unit length
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+    Vec3 Origin;
+    Vec3 Direction;  // unit length
+    Vec3 GetPoint(float distance) const { return Origin + Direction * distance; }
 };
 
 struct Plane {
-    Vec3 normal;         // unit length
-    float distance = 0;  // the plane holds every p with Dot(normal, p) + distance == 0
+    Vec3 Normal;         // unit length
+    float Distance = 0;  // the plane holds every p with Dot(normal, p) + distance == 0
 
     static Plane FromNormalAndPoint(Vec3 normal, Vec3 point);
     // Intersects a ray with the plane. Returns false when the ray is parallel or the hit lies

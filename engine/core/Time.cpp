@@ -5,11 +5,11 @@
 namespace mf {
 
 void Time::BeginFrame(float realSeconds) {
-    unscaledFrameTime = std::clamp(realSeconds, 0.0f, MAX_FRAME_TIME);
-    frameTime = unscaledFrameTime * scale;
-    time += frameTime;
-    unscaledTime += unscaledFrameTime;
-    ++frameCount;
+    UnscaledFrameTime = std::clamp(realSeconds, 0.0f, MAX_FRAME_TIME);
+    FrameTime = UnscaledFrameTime * Scale;
+    GameTime += FrameTime;
+    UnscaledTime += UnscaledFrameTime;
+    ++FrameCount;
 }
 
 }  // namespace mf

@@ -9,15 +9,15 @@ struct Time {
     static constexpr float MAX_FRAME_TIME = 1.0f / 3.0f;
     static constexpr float DEFAULT_FIXED_STEP = 0.02f;
 
-    float frameTime = 0;          // scaled, capped
-    float unscaledFrameTime = 0;  // capped, not scaled
-    float fixedFrameTime = DEFAULT_FIXED_STEP;
-    float scale = 1;
-    double time = 0;  // scaled seconds since start
-    double unscaledTime = 0;
-    double fixedTime = 0;  // scaled seconds simulated by physics steps
-    long long frameCount = 0;
-    int targetFrameRate = -1;  // -1: as fast as the display allows
+    float FrameTime = 0;          // scaled, capped
+    float UnscaledFrameTime = 0;  // capped, not scaled
+    float FixedFrameTime = DEFAULT_FIXED_STEP;
+    float Scale = 1;
+    double GameTime = 0;  // scaled seconds since start
+    double UnscaledTime = 0;
+    double FixedTime = 0;  // scaled seconds simulated by physics steps
+    long long FrameCount = 0;
+    int TargetFrameRate = -1;  // -1: as fast as the display allows
 
     // Starts a new frame that lasted `realSeconds` of wall time.
     void BeginFrame(float realSeconds);

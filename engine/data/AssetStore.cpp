@@ -82,7 +82,7 @@ public:
             Expect(t.is_string(), Child(where, "template"), "a template path", t);
             std::shared_ptr<ObjectTemplate> tpl =
                 LoadAsset<ObjectTemplate>(t.get<std::string>(), Child(where, "template"));
-            o = CloneHierarchy(*tpl->prototype);
+            o = CloneHierarchy(*tpl->Prototype);
         } else {
             o = std::make_shared<SceneObject>(nullptr, "Object");
         }
@@ -136,7 +136,7 @@ public:
                     if (!c) continue;
                     std::string missing = c->MissingSceneData();
                     if (!missing.empty())
-                        Fail("", "object '" + path + "': " + c->Type().name + " cannot work: " + missing);
+                        Fail("", "object '" + path + "': " + c->Type().Name + " cannot work: " + missing);
                 }
             });
     }
@@ -144,12 +144,12 @@ public:
     // Second pass: every field of every component, now that all objects exist.
     void SetFields() {
         for (const Pending& p : _pending) {
-            const TypeInfo& type = p.component->Type();
-            for (auto& [key, value] : p.fields->items()) {
-                std::string at = Child(p.where, key);
+            const TypeInfo& type = p.Instance->Type();
+            for (auto& [key, value] : p.Fields->items()) {
+                std::string at = Child(p.Where, key);
                 const FieldInfo* f = type.FindField(key);
-                if (!f) Fail(at, "'" + type.name + "' has no field '" + key + "'");
-                ReadField(*f->type, f->access(static_cast<void*>(p.component)), value, at);
+                if (!f) Fail(at, "'" + type.Name + "' has no field '" + key + "'");
+                ReadField(*f->Type, f->Access(static_cast<void*>(p.Instance)), value, at);
             }
         }
     }
@@ -161,23 +161,23 @@ public:
         for (auto& [key, value] : fields.items()) {
             std::string at = Child(where, key);
             const FieldInfo* f = type.FindField(key);
-            if (!f) Fail(at, "'" + type.name + "' has no field '" + key + "'");
-            ReadField(*f->type, f->access(static_cast<void*>(&asset)), value, at);
+            if (!f) Fail(at, "'" + type.Name + "' has no field '" + key + "'");
+            ReadField(*f->Type, f->Access(static_cast<void*>(&asset)), value, at);
         }
     }
 
 private:
     struct Pending {
-        Component* component;
-        const Json* fields;
-        std::string where;
+        Component* Instance;
+        const Json* Fields;
+        std::string Where;
     };
 
     template <class T>
     std::shared_ptr<T> LoadAsset(const std::string& path, const std::string& where) {
         std::shared_ptr<Asset> a = LoadAnyAsset(path, where);
         auto typed = std::dynamic_pointer_cast<T>(a);
-        if (!typed) Fail(where, "expected a " + std::string(T::TypeName) + " asset, got " + a->Type().name);
+        if (!typed) Fail(where, "expected a " + std::string(T::TYPE_NAME) + " asset, got " + a->Type().Name);
         return typed;
     }
 
@@ -195,11 +195,11 @@ private:
         if (!j.contains("type") || !j["type"].is_string()) Fail(where, "expected a component with a \"type\" string");
         std::string typeName = j["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Global().Find(typeName);
-        if (!type || type->kind != TypeInfo::Kind::Component || !type->createComponent)
+        if (!type || type->Category != TypeInfo::Kind::Component || !type->CreateComponent)
             Fail(Child(where, "type"), "unknown component type '" + typeName + "'");
         // On a template's copy, an entry for a component the template already has sets its fields.
         Component* c = fromTemplate ? o.FindComponent(*type) : nullptr;
-        if (!c) c = o.AttachComponent(type->createComponent());
+        if (!c) c = o.AttachComponent(type->CreateComponent());
         for (auto& [key, value] : j.items()) {
             std::string at = Child(where, key);
             if (key == "type") continue;
@@ -285,7 +285,7 @@ private:
         return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
     }
 
-    // Keys are [time, value] (straight segments between them) or [time, value, inTangent, outTangent].
+    // Keys are [time, value] (straight segments between them) or [time, value, InTangent, OutTangent].
     Curve ReadCurve(const Json& j, const std::string& where) const {
         Expect(j.is_array(), where, "an array of curve keys", j);
         std::vector<CurveKey> keys;
@@ -293,18 +293,18 @@ private:
         for (size_t i = 0; i < j.size(); ++i) {
             auto v = ReadNumbers(j[i], Child(where, i), 2, 4, "a key [time, value] or [time, value, in, out]");
             if (v.size() == 3) Fail(Child(where, i), "expected a key [time, value] or [time, value, in, out]");
-            if (!keys.empty() && v[0] < keys.back().time) Fail(Child(where, i), "curve keys must be in time order");
+            if (!keys.empty() && v[0] < keys.back().Time) Fail(Child(where, i), "curve keys must be in time order");
             keys.push_back({v[0], v[1], v.size() == 4 ? v[2] : 0.0f, v.size() == 4 ? v[3] : 0.0f});
             linear.push_back(v.size() == 2);
         }
         for (size_t i = 0; i < keys.size(); ++i) {
             if (!linear[i]) continue;
             auto slope = [&](size_t a, size_t b) {
-                float dt = keys[b].time - keys[a].time;
-                return dt > 0 ? (keys[b].value - keys[a].value) / dt : 0.0f;
+                float dt = keys[b].Time - keys[a].Time;
+                return dt > 0 ? (keys[b].Value - keys[a].Value) / dt : 0.0f;
             };
-            if (i > 0) keys[i].inTangent = slope(i - 1, i);
-            if (i + 1 < keys.size()) keys[i].outTangent = slope(i, i + 1);
+            if (i > 0) keys[i].InTangent = slope(i - 1, i);
+            if (i + 1 < keys.size()) keys[i].OutTangent = slope(i, i + 1);
         }
         return Curve(std::move(keys));
     }
@@ -325,17 +325,17 @@ private:
     Component* ResolveComponent(const std::string& ref, const TypeInfo& type, const std::string& where) const {
         if (auto it = _componentIds.find(ref); it != _componentIds.end()) {
             if (!it->second->Type().IsA(type))
-                Fail(where, "component '" + ref + "' is a " + it->second->Type().name + ", expected " + type.name);
+                Fail(where, "component '" + ref + "' is a " + it->second->Type().Name + ", expected " + type.Name);
             return it->second;
         }
         SceneObject* o = ResolveObject(ref, where);
         Component* c = o->FindComponent(type);
-        if (!c) Fail(where, "object '" + ref + "' has no " + type.name + " component");
+        if (!c) Fail(where, "object '" + ref + "' has no " + type.Name + " component");
         return c;
     }
 
     Argument ReadArgument(const MethodInfo& m, const Json& j, const std::string& where) const {
-        switch (m.parameter) {
+        switch (m.Parameter) {
             case Argument::Kind::Int: return Argument::Of(ReadInt(j, where));
             case Argument::Kind::Bool:
                 Expect(j.is_boolean(), where, "a boolean", j);
@@ -346,15 +346,15 @@ private:
                 return Argument::Of(j.get<std::string>());
             case Argument::Kind::Component:
                 Expect(j.is_string(), where, "a component reference", j);
-                return Argument::Of(ResolveComponent(j.get<std::string>(), *m.componentParameter, where));
+                return Argument::Of(ResolveComponent(j.get<std::string>(), *m.ComponentParameter, where));
             case Argument::Kind::None: break;
         }
-        Fail(where, "method '" + m.name + "' takes no argument");
+        Fail(where, "method '" + m.Name + "' takes no argument");
     }
 
     void ReadResponse(ResponseBase& response, const Json& j, const std::string& where) const {
         Expect(j.is_array(), where, "an array of bindings", j);
-        response.bindings.clear();
+        response.Bindings.clear();
         for (size_t i = 0; i < j.size(); ++i) {
             std::string at = Child(where, i);
             const Json& b = j[i];
@@ -365,33 +365,33 @@ private:
                 if (key != "target" && key != "component" && key != "method" && key != "argument")
                     Fail(Child(at, key), "unknown binding key '" + key + "'");
             Binding binding;
-            binding.target = ResolveObject(b["target"].get<std::string>(), Child(at, "target"));
+            binding.Target = ResolveObject(b["target"].get<std::string>(), Child(at, "target"));
             std::string typeName = b["component"].get<std::string>();
-            binding.type = TypeRegistry::Global().Find(typeName);
-            if (!binding.type || binding.type->kind != TypeInfo::Kind::Component)
+            binding.Type = TypeRegistry::Global().Find(typeName);
+            if (!binding.Type || binding.Type->Category != TypeInfo::Kind::Component)
                 Fail(Child(at, "component"), "unknown component type '" + typeName + "'");
-            if (!binding.target->FindComponent(*binding.type))
+            if (!binding.Target->FindComponent(*binding.Type))
                 Fail(Child(at, "target"),
                      "object '" + b["target"].get<std::string>() + "' has no " + typeName + " component");
             std::string methodName = b["method"].get<std::string>();
-            binding.method = binding.type->FindMethod(methodName);
-            if (!binding.method)
+            binding.Method = binding.Type->FindMethod(methodName);
+            if (!binding.Method)
                 Fail(Child(at, "method"), "'" + typeName + "' has no bindable method '" + methodName + "'");
             if (b.contains("argument")) {
-                binding.hasArgument = true;
-                binding.argument = ReadArgument(*binding.method, b["argument"], Child(at, "argument"));
-            } else if (binding.method->parameter != Argument::Kind::None &&
-                       binding.method->parameter != response.PayloadKind()) {
-                Fail(at, "method '" + methodName + "' takes " + ArgumentKindName(binding.method->parameter) +
+                binding.HasArgument = true;
+                binding.FixedArgument = ReadArgument(*binding.Method, b["argument"], Child(at, "argument"));
+            } else if (binding.Method->Parameter != Argument::Kind::None &&
+                       binding.Method->Parameter != response.PayloadKind()) {
+                Fail(at, "method '" + methodName + "' takes " + ArgumentKindName(binding.Method->Parameter) +
                              " but this response passes " + ArgumentKindName(response.PayloadKind()) +
                              "; give a fixed \"argument\"");
             }
-            response.bindings.push_back(std::move(binding));
+            response.Bindings.push_back(std::move(binding));
         }
     }
 
     void ReadField(const FieldType& type, void* field, const Json& j, const std::string& where) {
-        switch (type.kind) {
+        switch (type.Kind) {
             case FieldKind::Bool:
                 Expect(j.is_boolean(), where, "a boolean", j);
                 *static_cast<bool*>(field) = j.get<bool>();
@@ -418,45 +418,45 @@ private:
             case FieldKind::Curve: *static_cast<Curve*>(field) = ReadCurve(j, where); break;
             case FieldKind::ObjectRef:
                 if (j.is_null()) {
-                    type.setObject(field, nullptr);
+                    type.SetObject(field, nullptr);
                     break;
                 }
                 Expect(j.is_string(), where, "an object id or path", j);
-                type.setObject(field, ResolveObject(j.get<std::string>(), where));
+                type.SetObject(field, ResolveObject(j.get<std::string>(), where));
                 break;
             case FieldKind::ComponentRef:
                 if (j.is_null()) {
-                    type.setComponent(field, nullptr);
+                    type.SetComponent(field, nullptr);
                     break;
                 }
                 Expect(j.is_string(), where, "a component or object id or path", j);
-                type.setComponent(field, ResolveComponent(j.get<std::string>(), *type.refType, where));
+                type.SetComponent(field, ResolveComponent(j.get<std::string>(), *type.RefType, where));
                 break;
             case FieldKind::Asset: {
                 if (j.is_null()) {
-                    type.setAsset(field, nullptr);
+                    type.SetAsset(field, nullptr);
                     break;
                 }
                 Expect(j.is_string(), where, "an asset path", j);
                 std::shared_ptr<Asset> a = LoadAnyAsset(j.get<std::string>(), where);
-                if (!type.setAsset(field, a))
-                    Fail(where, "expected a " + type.refType->name + " asset, got " + a->Type().name);
+                if (!type.SetAsset(field, a))
+                    Fail(where, "expected a " + type.RefType->Name + " asset, got " + a->Type().Name);
                 break;
             }
-            case FieldKind::Response: ReadResponse(*type.response(field), j, where); break;
+            case FieldKind::Response: ReadResponse(*type.Response(field), j, where); break;
             case FieldKind::Struct:
-                Expect(j.is_object(), where, "an object of " + type.refType->name + " fields", j);
+                Expect(j.is_object(), where, "an object of " + type.RefType->Name + " fields", j);
                 for (auto& [key, value] : j.items()) {
-                    const FieldInfo* f = type.refType->FindField(key);
-                    if (!f) Fail(Child(where, key), "'" + type.refType->name + "' has no field '" + key + "'");
-                    ReadField(*f->type, f->access(field), value, Child(where, key));
+                    const FieldInfo* f = type.RefType->FindField(key);
+                    if (!f) Fail(Child(where, key), "'" + type.RefType->Name + "' has no field '" + key + "'");
+                    ReadField(*f->Type, f->Access(field), value, Child(where, key));
                 }
                 break;
             case FieldKind::List:
                 Expect(j.is_array(), where, "an array", j);
-                type.listResize(field, j.size());
+                type.ListResize(field, j.size());
                 for (size_t i = 0; i < j.size(); ++i)
-                    ReadField(*type.element, type.listAt(field, i), j[i], Child(where, i));
+                    ReadField(*type.Element, type.ListAt(field, i), j[i], Child(where, i));
                 break;
         }
     }
@@ -537,8 +537,8 @@ std::shared_ptr<Asset> AssetStore::BuildFile(const std::string& key, const nlohm
     FileBuilder builder(*this, key);
     if (j.contains("template")) {
         auto tpl = std::make_shared<ObjectTemplate>();
-        tpl->prototype = builder.BuildObject(j["template"], "/template", nullptr);
-        builder.AddTopLevel(tpl->prototype.get());
+        tpl->Prototype = builder.BuildObject(j["template"], "/template", nullptr);
+        builder.AddTopLevel(tpl->Prototype.get());
         builder.SetFields();
         builder.CheckComponents();
         return tpl;
@@ -547,9 +547,9 @@ std::shared_ptr<Asset> AssetStore::BuildFile(const std::string& key, const nlohm
         if (!j["type"].is_string()) throw DataError(key, "/type", "expected an asset type name");
         std::string typeName = j["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Global().Find(typeName);
-        if (!type || type->kind != TypeInfo::Kind::Asset || !type->createAsset)
+        if (!type || type->Category != TypeInfo::Kind::Asset || !type->CreateAsset)
             throw DataError(key, "/type", "unknown asset type '" + typeName + "'");
-        std::shared_ptr<Asset> asset = type->createAsset();
+        std::shared_ptr<Asset> asset = type->CreateAsset();
         if (j.contains("fields")) builder.SetAssetFields(*asset, j["fields"], "/fields");
         return asset;
     }

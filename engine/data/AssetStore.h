@@ -40,7 +40,7 @@ public:
         auto typed = std::dynamic_pointer_cast<T>(asset);
         if (!typed)
             throw DataError(std::string(path), "",
-                            "expected a " + std::string(T::TypeName) + " asset, got " + asset->Type().name);
+                            "expected a " + std::string(T::TYPE_NAME) + " asset, got " + asset->Type().Name);
         return typed;
     }
     std::shared_ptr<ObjectTemplate> LoadTemplate(std::string_view path) { return Load<ObjectTemplate>(path); }

@@ -13,11 +13,11 @@ namespace mf {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-    int fingerId = 0;
-    Vec2 position;
+    int FingerId = 0;
+    Vec2 Position;
     // Movement since the previous frame, in pixels.
-    Vec2 deltaPosition;
-    TouchPhase phase = TouchPhase::Began;
+    Vec2 DeltaPosition;
+    TouchPhase Phase = TouchPhase::Began;
 };
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };

@@ -16,15 +16,15 @@ namespace {
 // The handles this thread reuses: one easy handle, driven by a multi handle of its own so a waiting
 // request can look at its cancel flag a few times a second.
 struct ThreadHandles {
-    CURL* easy = nullptr;
-    CURLM* multi = nullptr;
+    CURL* Easy = nullptr;
+    CURLM* Multi = nullptr;
     ThreadHandles() {
-        easy = curl_easy_init();
-        multi = curl_multi_init();
+        Easy = curl_easy_init();
+        Multi = curl_multi_init();
     }
     ~ThreadHandles() {
-        if (multi) curl_multi_cleanup(multi);
-        if (easy) curl_easy_cleanup(easy);
+        if (Multi) curl_multi_cleanup(Multi);
+        if (Easy) curl_easy_cleanup(Easy);
     }
     ThreadHandles(const ThreadHandles&) = delete;
     ThreadHandles& operator=(const ThreadHandles&) = delete;
@@ -37,10 +37,10 @@ ThreadHandles& Handles() {
 
 // What the callbacks fill in while the exchange runs.
 struct Exchange {
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::size_t maxBodyBytes = 0;
-    bool bodyTooLarge = false;
+    std::string Body;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::size_t MaxBodyBytes = 0;
+    bool BodyTooLarge = false;
 };
 
 constexpr std::size_t MAX_HEADERS = 200;
@@ -48,11 +48,11 @@ constexpr std::size_t MAX_HEADERS = 200;
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
-    if (n > ex.maxBodyBytes - ex.body.size()) {
-        ex.bodyTooLarge = true;
+    if (n > ex.MaxBodyBytes - ex.Body.size()) {
+        ex.BodyTooLarge = true;
         return 0;  // stops the transfer; nothing past the cap is kept
     }
-    ex.body.append(data, n);
+    ex.Body.append(data, n);
     return n;
 }
 
@@ -67,15 +67,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     const std::string_view line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
-        ex.headers.clear();  // a new answer (after a redirect or a 100 Continue): keep only the last one's
+        ex.Headers.clear();  // a new answer (after a redirect or a 100 Continue): keep only the last one's
         return n;
     }
     const size_t colon = line.find(':');
-    if (colon == std::string_view::npos || ex.headers.size() >= MAX_HEADERS) return n;
+    if (colon == std::string_view::npos || ex.Headers.size() >= MAX_HEADERS) return n;
     std::string name(line.substr(0, colon));
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    ex.headers.emplace_back(std::move(name), Trim(line.substr(colon + 1)));
+    ex.Headers.emplace_back(std::move(name), Trim(line.substr(colon + 1)));
     return n;
 }
 
@@ -141,15 +141,15 @@ HttpFailure FailureOf(CURLcode rc) {
 
 HttpResponse Fail(HttpFailure failure, std::string error) {
     HttpResponse r;
-    r.failure = failure;
-    r.error = std::move(error);
+    r.Failure = failure;
+    r.Error = std::move(error);
     return r;
 }
 
 }  // namespace
 
 std::optional<std::string_view> HttpResponse::Header(std::string_view name) const {
-    for (const auto& [n, v] : headers) {
+    for (const auto& [n, v] : Headers) {
         if (EqualsIgnoringCase(n, name)) return std::string_view(v);
     }
     return std::nullopt;
@@ -195,42 +195,42 @@ std::string_view HttpFailureName(HttpFailure failure) {
 
 HttpResponse PerformHttpRequest(const HttpRequest& request) {
     std::string urlError;
-    if (!CheckUrl(request.url, urlError)) return Fail(HttpFailure::BadUrl, urlError + ": refused before sending");
-    if (request.cancel && request.cancel->load()) return Fail(HttpFailure::Cancelled, "cancelled before sending");
+    if (!CheckUrl(request.Url, urlError)) return Fail(HttpFailure::BadUrl, urlError + ": refused before sending");
+    if (request.Cancel && request.Cancel->load()) return Fail(HttpFailure::Cancelled, "cancelled before sending");
 
     StartNetworking();
     ThreadHandles& h = Handles();
-    if (!h.easy || !h.multi) return Fail(HttpFailure::Network, "libcurl could not make a handle");
-    CURL* c = h.easy;
+    if (!h.Easy || !h.Multi) return Fail(HttpFailure::Network, "libcurl could not make a handle");
+    CURL* c = h.Easy;
     curl_easy_reset(c);
 
     Exchange ex;
-    ex.maxBodyBytes = request.maxBodyBytes;
+    ex.MaxBodyBytes = request.MaxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_URL, request.Url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(std::max(request.maxRedirects, 0)));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TotalTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.MaxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(std::max(request.MaxRedirects, 0)));
     curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.caFile.c_str());
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    if (!request.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.CaFile.c_str());
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
 
-    if (request.method == HttpMethod::Post) {
+    if (request.Method == HttpMethod::Post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.Body.data());
     } else {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
@@ -238,8 +238,8 @@ HttpResponse PerformHttpRequest(const HttpRequest& request) {
     bool ownAgent = false;
     curl_slist* headers = nullptr;
     // libcurl would add "Expect: 100-continue" to larger POSTs and wait for it; collectors rarely answer it.
-    if (request.method == HttpMethod::Post) headers = curl_slist_append(headers, "Expect:");
-    for (const auto& [name, value] : request.headers) {
+    if (request.Method == HttpMethod::Post) headers = curl_slist_append(headers, "Expect:");
+    for (const auto& [name, value] : request.Headers) {
         if (EqualsIgnoringCase(name, "User-Agent")) ownAgent = true;
         // Header lines must not carry line breaks: a value from outside could otherwise add headers.
         if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
@@ -252,35 +252,35 @@ HttpResponse PerformHttpRequest(const HttpRequest& request) {
     if (!ownAgent) curl_easy_setopt(c, CURLOPT_USERAGENT, HttpUserAgent().c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
-    if (request.basicAuth) {
+    if (request.BasicAuth) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(c, CURLOPT_USERNAME, request.basicAuth->user.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, request.basicAuth->password.c_str());
+        curl_easy_setopt(c, CURLOPT_USERNAME, request.BasicAuth->User.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, request.BasicAuth->Password.c_str());
     }
 
     CURLcode rc = CURLE_OK;
     bool cancelled = false;
-    curl_multi_add_handle(h.multi, c);
+    curl_multi_add_handle(h.Multi, c);
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(h.multi, &running) != CURLM_OK) {
+        if (curl_multi_perform(h.Multi, &running) != CURLM_OK) {
             rc = CURLE_RECV_ERROR;
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(h.multi, &left)) {
+            while (CURLMsg* msg = curl_multi_info_read(h.Multi, &left)) {
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) rc = msg->data.result;
             }
             break;
         }
-        if (request.cancel && request.cancel->load()) {
+        if (request.Cancel && request.Cancel->load()) {
             cancelled = true;
             break;
         }
-        curl_multi_poll(h.multi, nullptr, 0, 50, nullptr);
+        curl_multi_poll(h.Multi, nullptr, 0, 50, nullptr);
     }
-    curl_multi_remove_handle(h.multi, c);
+    curl_multi_remove_handle(h.Multi, c);
     curl_slist_free_all(headers);
 
     HttpResponse r;
@@ -291,24 +291,24 @@ HttpResponse PerformHttpRequest(const HttpRequest& request) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirects);
     curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &finalUrl);
-    r.redirects = static_cast<int>(redirects);
-    r.finalUrl = finalUrl ? finalUrl : "";
+    r.Redirects = static_cast<int>(redirects);
+    r.FinalUrl = finalUrl ? finalUrl : "";
 
     if (rc != CURLE_OK) {
-        r.failure = ex.bodyTooLarge ? HttpFailure::BodyTooLarge : FailureOf(rc);
-        if (r.failure == HttpFailure::BodyTooLarge) {
-            r.error = "the answer's body is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+        r.Failure = ex.BodyTooLarge ? HttpFailure::BodyTooLarge : FailureOf(rc);
+        if (r.Failure == HttpFailure::BodyTooLarge) {
+            r.Error = "the answer's body is larger than " + std::to_string(request.MaxBodyBytes) + " bytes";
         } else {
-            r.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+            r.Error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
         }
-        r.status = static_cast<int>(status);
+        r.Status = static_cast<int>(status);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         return r;
     }
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    r.status = static_cast<int>(status);
-    r.body = std::move(ex.body);
-    r.headers = std::move(ex.headers);
+    r.Status = static_cast<int>(status);
+    r.Body = std::move(ex.Body);
+    r.Headers = std::move(ex.Headers);
     return r;
 }
 

@@ -34,27 +34,27 @@ namespace mf {
 enum class HttpMethod { Get, Post };
 
 struct HttpBasicAuth {
-    std::string user;
-    std::string password;
+    std::string User;
+    std::string Password;
 };
 
 struct HttpRequest {
-    HttpMethod method = HttpMethod::Get;
-    std::string url;
+    HttpMethod Method = HttpMethod::Get;
+    std::string Url;
     // Extra request headers as (name, value), e.g. {"Content-Type", "application/json"}.
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;  // sent with Post (may be empty); ignored for Get
-    std::optional<HttpBasicAuth> basicAuth;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Body;  // sent with Post (may be empty); ignored for Get
+    std::optional<HttpBasicAuth> BasicAuth;
 
-    std::chrono::milliseconds connectTimeout{3000};
-    std::chrono::milliseconds totalTimeout{8000};  // the whole exchange, redirects included
-    int maxRedirects = 5;                          // 0: a redirect answer is returned as it is, not followed
-    std::size_t maxBodyBytes = 1024 * 1024;        // larger answers fail with BodyTooLarge
+    std::chrono::milliseconds ConnectTimeout{3000};
+    std::chrono::milliseconds TotalTimeout{8000};  // the whole exchange, redirects included
+    int MaxRedirects = 5;                          // 0: a redirect answer is returned as it is, not followed
+    std::size_t MaxBodyBytes = 1024 * 1024;        // larger answers fail with BodyTooLarge
 
-    std::string caFile;  // empty: the system's certificates
+    std::string CaFile;  // empty: the system's certificates
     // When set and it turns true, the exchange stops soon after (within a fraction of a second) with
     // HttpFailure::Cancelled. Lets a worker give up a slow request when the game quits.
-    const std::atomic<bool>* cancel = nullptr;
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 enum class HttpFailure {
@@ -64,25 +64,25 @@ enum class HttpFailure {
     CouldNotResolve,   // host name unknown
     CouldNotConnect,   // refused, unreachable
     Timeout,           // connect or total timeout
-    TooManyRedirects,  // more than maxRedirects
-    BodyTooLarge,      // the answer's body is over maxBodyBytes
+    TooManyRedirects,  // more than MaxRedirects
+    BodyTooLarge,      // the answer's body is over MaxBodyBytes
     Tls,               // certificate, host name or handshake
     Cancelled,         // the request's cancel flag was raised
     Network,           // any other transport error (connection reset, bad answer, ...)
 };
 
 struct HttpResponse {
-    HttpFailure failure = HttpFailure::None;
-    std::string error;  // what went wrong, for a log line; empty when failure is None
-    int status = 0;     // the final answer's status; 0 when none arrived
-    std::string body;   // the final answer's body (empty on failure)
+    HttpFailure Failure = HttpFailure::None;
+    std::string Error;  // what went wrong, for a log line; empty when failure is None
+    int Status = 0;     // the final answer's status; 0 when none arrived
+    std::string Body;   // the final answer's body (empty on failure)
     // The final answer's headers as (name in lower case, value), in arrival order.
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string finalUrl;  // where the answer came from, after redirects
-    int redirects = 0;     // redirects followed
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string FinalUrl;  // where the answer came from, after redirects
+    int Redirects = 0;     // redirects followed
 
-    bool Answered() const { return failure == HttpFailure::None; }
-    bool Succeeded() const { return Answered() && status >= 200 && status < 300; }
+    bool Answered() const { return Failure == HttpFailure::None; }
+    bool Succeeded() const { return Answered() && Status >= 200 && Status < 300; }
     // The first header of that name (case-insensitive), or nullopt.
     std::optional<std::string_view> Header(std::string_view name) const;
 };

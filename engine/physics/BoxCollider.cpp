@@ -4,8 +4,8 @@ namespace mf {
 
 MF_REFLECT(BoxCollider) {
     t.Base<Collider>();
-    t.Field<&BoxCollider::_center>("center");
-    t.Field<&BoxCollider::_size>("size");
+    t.Field<&BoxCollider::_center>("Center");
+    t.Field<&BoxCollider::_size>("Size");
 }
 
 void BoxCollider::SetCenter(Vec3 center) {
@@ -20,9 +20,9 @@ void BoxCollider::SetSize(Vec3 size) {
 
 ColliderShape BoxCollider::Shape() const {
     ColliderShape s;
-    s.kind = ColliderShape::Kind::Box;
-    s.center = _center;
-    s.size = _size;
+    s.Type = ColliderShape::Kind::Box;
+    s.Center = _center;
+    s.Size = _size;
     return s;
 }
 

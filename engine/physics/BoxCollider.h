@@ -1,4 +1,4 @@
-// A box: `center` and `size` in the object's frame, scaled by the object's world scale.
+// A box: `Center` and `size` in the object's frame, scaled by the object's world scale.
 #pragma once
 
 #include "engine/physics/Collider.h"

@@ -4,10 +4,10 @@ namespace mf {
 
 MF_REFLECT(CapsuleCollider) {
     t.Base<Collider>();
-    t.Field<&CapsuleCollider::_center>("center");
-    t.Field<&CapsuleCollider::_radius>("radius");
-    t.Field<&CapsuleCollider::_height>("height");
-    t.Field<&CapsuleCollider::_direction>("direction");
+    t.Field<&CapsuleCollider::_center>("Center");
+    t.Field<&CapsuleCollider::_radius>("Radius");
+    t.Field<&CapsuleCollider::_height>("Height");
+    t.Field<&CapsuleCollider::_direction>("Direction");
 }
 
 void CapsuleCollider::SetCenter(Vec3 center) {
@@ -32,11 +32,11 @@ void CapsuleCollider::SetDirection(int axis) {
 
 ColliderShape CapsuleCollider::Shape() const {
     ColliderShape s;
-    s.kind = ColliderShape::Kind::Capsule;
-    s.center = _center;
-    s.radius = _radius;
-    s.height = _height;
-    s.direction = _direction;
+    s.Type = ColliderShape::Kind::Capsule;
+    s.Center = _center;
+    s.Radius = _radius;
+    s.Height = _height;
+    s.Direction = _direction;
     return s;
 }
 

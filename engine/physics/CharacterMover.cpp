@@ -12,12 +12,12 @@ using namespace physics_detail;
 
 MF_REFLECT(CharacterMover) {
     t.Base<Collider>();
-    t.Field<&CharacterMover::_radius>("radius");
-    t.Field<&CharacterMover::_height>("height");
-    t.Field<&CharacterMover::_center>("center");
-    t.Field<&CharacterMover::_stepOffset>("stepOffset");
-    t.Field<&CharacterMover::_skinWidth>("skinWidth");
-    t.Field<&CharacterMover::_slopeLimit>("slopeLimit");
+    t.Field<&CharacterMover::_radius>("Radius");
+    t.Field<&CharacterMover::_height>("Height");
+    t.Field<&CharacterMover::_center>("Center");
+    t.Field<&CharacterMover::_stepOffset>("StepOffset");
+    t.Field<&CharacterMover::_skinWidth>("SkinWidth");
+    t.Field<&CharacterMover::_slopeLimit>("SlopeLimit");
 }
 
 void CharacterMover::SetRadius(float radius) {
@@ -37,10 +37,10 @@ void CharacterMover::SetCenter(Vec3 center) {
 
 ColliderShape CharacterMover::Shape() const {
     ColliderShape s;
-    s.kind = ColliderShape::Kind::UprightCapsule;
-    s.center = _center;
-    s.radius = _radius;
-    s.height = _height;
+    s.Type = ColliderShape::Kind::UprightCapsule;
+    s.Center = _center;
+    s.Radius = _radius;
+    s.Height = _height;
     return s;
 }
 
@@ -58,83 +58,83 @@ bool InHierarchy(const SceneObject& object, const SceneObject& root) {
 // The closest solid thing the capsule would hit. The mover walks through triggers, dynamic bodies
 // (they get pushed instead) and whatever it carries.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    const btCollisionObject* self;
-    const SceneObject& owner;
-    const PhysicsSettings& settings;
-    int layer;
-    btVector3 normal{0, 0, 0};
+    const btCollisionObject* Self;
+    const SceneObject& Owner;
+    const PhysicsSettings& Settings;
+    int Layer;
+    btVector3 Normal{0, 0, 0};
 
     SweepCallback(const btCollisionObject* s, const SceneObject& o, const PhysicsSettings& ps, int l)
-        : self(s), owner(o), settings(ps), layer(l) {}
+        : Self(s), Owner(o), Settings(ps), Layer(l) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == self) return false;
-        if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & settings.LayerMasks[layer])) return false;
+        if (object == Self) return false;
+        if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & Settings.LayerMasks[Layer])) return false;
         const Slot* s = SlotOf(object);
-        switch (s->kind) {
+        switch (s->Kind) {
             case SlotKind::Trigger: return false;
             case SlotKind::Body: {
                 const auto* b = static_cast<const BodySlot*>(s);
-                return !b->dynamic && !b->children.empty();
+                return !b->Dynamic && !b->Children.empty();
             }
-            default: return !InHierarchy(static_cast<const ColliderSlot*>(s)->collider->GetObject(), owner);
+            default: return !InHierarchy(static_cast<const ColliderSlot*>(s)->ColliderComponent->GetObject(), Owner);
         }
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         const Collider* c = ColliderOf(r.m_hitCollisionObject, child);
-        if (!c || !settings.LayersCollide(layer, c->Layer()) || InHierarchy(c->GetObject(), owner))
+        if (!c || !Settings.LayersCollide(Layer, c->Layer()) || InHierarchy(c->GetObject(), Owner))
             return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
+        Normal = normalInWorldSpace ? r.m_hitNormalLocal
                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
 
 struct Mover {
-    btCollisionWorld& world;
-    const btConvexShape& shape;
-    const btCollisionObject* self;
-    const SceneObject& owner;
-    const PhysicsSettings& settings;
-    int layer;
-    btScalar skin;
-    btScalar walkable;  // cosine of the slope limit
-    CollisionFlags flags = CollisionFlags::None;
-    bool landed = false;  // the down pass ended on something
-    btVector3 ground{0, 1, 0};
+    btCollisionWorld& World;
+    const btConvexShape& Shape;
+    const btCollisionObject* Self;
+    const SceneObject& Owner;
+    const PhysicsSettings& Settings;
+    int Layer;
+    btScalar Skin;
+    btScalar Walkable;  // cosine of the slope limit
+    CollisionFlags Flags = CollisionFlags::None;
+    bool Landed = false;  // the down pass ended on something
+    btVector3 Ground{0, 1, 0};
 
     // Sweeps from `pos` along `motion`; false when nothing is in the way.
     bool Sweep(const btVector3& pos, const btVector3& motion, btScalar& fraction, btVector3& normal) {
-        SweepCallback cb(self, owner, settings, layer);
+        SweepCallback cb(Self, Owner, Settings, Layer);
         btTransform from(btQuaternion::getIdentity(), pos), to(btQuaternion::getIdentity(), pos + motion);
-        world.convexSweepTest(&shape, from, to, cb, 0);
+        World.convexSweepTest(&Shape, from, to, cb, 0);
         if (!cb.hasHit()) return false;
         fraction = cb.m_closestHitFraction;
-        normal = cb.normal.length2() > 1e-12f ? cb.normal.normalized() : -motion.normalized();
+        normal = cb.Normal.length2() > 1e-12f ? cb.Normal.normalized() : -motion.normalized();
         return true;
     }
 
     void Touch(const btVector3& n, Pass pass) {
         if (pass == Pass::Up)
-            flags |= CollisionFlags::Above;
-        else if (pass == Pass::Down || n.y() >= walkable)
-            flags |= CollisionFlags::Below;
-        else if (n.y() <= -walkable)
-            flags |= CollisionFlags::Above;
+            Flags |= CollisionFlags::Above;
+        else if (pass == Pass::Down || n.y() >= Walkable)
+            Flags |= CollisionFlags::Below;
+        else if (n.y() <= -Walkable)
+            Flags |= CollisionFlags::Above;
         else
-            flags |= CollisionFlags::Sides;
+            Flags |= CollisionFlags::Sides;
         if (pass == Pass::Down) {
-            landed = true;
-            ground = n;
+            Landed = true;
+            Ground = n;
         }
     }
 
-    // Moves `pos` along `motion`, keeping `skin` away from what it meets. Each sweep looks a little
+    // Moves `pos` along `motion`, keeping `Skin` away from what it meets. Each sweep looks a little
     // beyond the end of the motion, so a surface the move ends right next to still counts as touched
     // (the ground under a walking character). In the side pass the rest of the motion then slides
     // along the surfaces met, following the crease between two walls.
@@ -146,7 +146,7 @@ struct Mover {
             btScalar length = motion.length();
             if (length < MIN_MOVE) return;
             btVector3 dir = motion / length;
-            btScalar probe = length + 2 * skin;
+            btScalar probe = length + 2 * Skin;
             btScalar fraction;
             btVector3 n;
             if (!Sweep(pos, dir * probe, fraction, n)) {
@@ -157,14 +157,14 @@ struct Mover {
             // Back off along the motion so the gap measured across the surface is the skin width.
             btScalar facing = std::max<btScalar>(-n.dot(dir), 0.1f);
             btScalar hit = probe * fraction;
-            btScalar travel = std::clamp<btScalar>(hit - skin / facing, 0, length);
+            btScalar travel = std::clamp<btScalar>(hit - Skin / facing, 0, length);
             pos += dir * travel;
-            if ((hit - travel) * facing > skin * 1.5f) return;  // what lies ahead is beyond the move's end
+            if ((hit - travel) * facing > Skin * 1.5f) return;  // what lies ahead is beyond the move's end
             if (report) Touch(n, pass);
             if (pass != Pass::Side) return;
 
             // Steep slopes act as walls: slide along them level, never up them.
-            if (n.y() < walkable) {
+            if (n.y() < Walkable) {
                 n.setY(0);
                 if (n.length2() < 1e-8f) return;
                 n.normalize();
@@ -187,8 +187,8 @@ struct Mover {
 
     // One try at the whole move: lift by `lift`, slide, come down by the lift and the downward part.
     btVector3 Try(btVector3 pos, const btVector3& horizontal, btScalar up, btScalar down, btScalar lift) {
-        flags = CollisionFlags::None;
-        landed = false;
+        Flags = CollisionFlags::None;
+        Landed = false;
         // Rising by the step height is not the caller's doing: a ceiling only counts when it blocks
         // the upward part of the displacement.
         const btScalar before = pos.y();
@@ -206,8 +206,8 @@ struct Mover {
     void FeelGround(const btVector3& pos) {
         btScalar fraction;
         btVector3 n;
-        const btScalar probe = 2 * skin;
-        if (Sweep(pos, btVector3(0, -probe, 0), fraction, n) && probe * fraction * std::fabs(n.y()) <= skin * 1.5f)
+        const btScalar probe = 2 * Skin;
+        if (Sweep(pos, btVector3(0, -probe, 0), fraction, n) && probe * fraction * std::fabs(n.y()) <= Skin * 1.5f)
             Touch(n.y() < 0 ? -n : n, Pass::Down);
     }
 };
@@ -216,7 +216,7 @@ struct Mover {
 
 CollisionFlags CharacterMover::Move(Vec3 displacement) {
     Transform& t = GetTransform();
-    const float dt = GetTime().frameTime;
+    const float dt = GetTime().FrameTime;
     if (!_slot || !_world) {
         t.Translate(displacement);
         _flags = CollisionFlags::None;
@@ -228,13 +228,13 @@ CollisionFlags CharacterMover::Move(Vec3 displacement) {
     w.SyncIfAuto();
     ColliderSlot& c = *_slot;
 
-    const btVector3 start = ObjectPose(GetObject()) * c.offset.getOrigin();
+    const btVector3 start = ObjectPose(GetObject()) * c.Offset.getOrigin();
     btVector3 pos;
-    Mover m{w.world,
-            *static_cast<const btConvexShape*>(c.shape.get()),
-            c.object.get(),
+    Mover m{w.World,
+            *static_cast<const btConvexShape*>(c.Shape.get()),
+            c.Object.get(),
             GetObject(),
-            w.settings,
+            w.Settings,
             GetObject().Layer(),
             std::max(_skinWidth, 0.001f),
             std::cos(Clamp(_slopeLimit, 0.0f, 90.0f) * DEG2RAD)};
@@ -246,14 +246,14 @@ CollisionFlags CharacterMover::Move(Vec3 displacement) {
     pos = m.Try(start, horizontal, up, down, lift);
     // A step is climbed only onto something walkable: the rounded bottom must not creep up a ledge
     // edge that is too high. Then the move is made again without stepping.
-    if (lift > 0 && pos.y() - start.y() - up > 2 * m.skin && !(m.landed && m.ground.y() >= m.walkable))
+    if (lift > 0 && pos.y() - start.y() - up > 2 * m.Skin && !(m.Landed && m.Ground.y() >= m.Walkable))
         pos = m.Try(start, horizontal, up, down, 0);
 
     const Vec3 moved = ToVec3(pos - start);
     t.SetPosition(t.Position() + moved);
     w.PlaceStandalone(c);
     w.MarkSeen(c);
-    _flags = m.flags;
+    _flags = m.Flags;
     _velocity = dt > 0 ? moved / dt : Vec3();
     return _flags;
 }

@@ -10,7 +10,7 @@
 
 namespace mf {
 
-MF_REFLECT(Collider) { t.Field<&Collider::_isTrigger>("isTrigger"); }
+MF_REFLECT(Collider) { t.Field<&Collider::_isTrigger>("IsTrigger"); }
 
 Collider::~Collider() {
     if (_slot && _world) _world->_impl->RemoveCollider(*this);
@@ -38,7 +38,7 @@ void Collider::ShapeChanged() {
 int Collider::Layer() const { return GetObject().Layer(); }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    if (_slot) return _slot->attached;
+    if (_slot) return _slot->Attached;
     return GetObject().GetComponentInParent<Rigidbody>();
 }
 
@@ -62,32 +62,32 @@ Vec3 RotatedExtents(Quat rotation, Vec3 half) {
 
 Box3 ShapeBounds(const ColliderShape& s, Vec3 position, Quat rotation, Vec3 scale) {
     const Vec3 a = Abs(scale);
-    const Vec3 center = position + rotation * Scale(scale, s.center);
-    switch (s.kind) {
-        case ColliderShape::Kind::Box: return {center, RotatedExtents(rotation, Scale(a, Abs(s.size)) * 0.5f)};
+    const Vec3 center = position + rotation * Scale(scale, s.Center);
+    switch (s.Type) {
+        case ColliderShape::Kind::Box: return {center, RotatedExtents(rotation, Scale(a, Abs(s.Size)) * 0.5f)};
         case ColliderShape::Kind::Sphere: {
-            float r = std::fabs(s.radius) * std::max({a.x, a.y, a.z});
+            float r = std::fabs(s.Radius) * std::max({a.x, a.y, a.z});
             return {center, {r, r, r}};
         }
         case ColliderShape::Kind::Capsule: {
-            int axis = ClampInt(s.direction, 0, 2);
-            float r = std::fabs(s.radius) * std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
-            float halfLine = std::max(0.0f, std::fabs(s.height) * a[axis] * 0.5f - r);
+            int axis = ClampInt(s.Direction, 0, 2);
+            float r = std::fabs(s.Radius) * std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+            float halfLine = std::max(0.0f, std::fabs(s.Height) * a[axis] * 0.5f - r);
             Vec3 local;
             local[axis] = 1.0f;
             Vec3 dir = Abs(rotation * local);
             return {center, dir * halfLine + Vec3(r, r, r)};
         }
         case ColliderShape::Kind::UprightCapsule: {
-            float r = std::fabs(s.radius) * std::max(a.x, a.z);
-            float halfLine = std::max(0.0f, std::fabs(s.height) * a.y * 0.5f - r);
+            float r = std::fabs(s.Radius) * std::max(a.x, a.z);
+            float halfLine = std::max(0.0f, std::fabs(s.Height) * a.y * 0.5f - r);
             return {center, {r, halfLine + r, r}};
         }
         case ColliderShape::Kind::ConvexHull: {
-            if (!s.points || s.points->empty()) return {position, Vec3()};
-            Vec3 first = position + rotation * Scale(scale, s.points->front());
+            if (!s.Points || s.Points->empty()) return {position, Vec3()};
+            Vec3 first = position + rotation * Scale(scale, s.Points->front());
             Vec3 mn = first, mx = first;
-            for (Vec3 p : *s.points) {
+            for (Vec3 p : *s.Points) {
                 Vec3 w = position + rotation * Scale(scale, p);
                 mn = Min(mn, w);
                 mx = Max(mx, w);

@@ -25,13 +25,13 @@ struct ColliderSlot;
 // What a collider looks like, in its object's frame before the object's scale.
 struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, ConvexHull, UprightCapsule };
-    Kind kind = Kind::Box;
-    Vec3 center;
-    Vec3 size = Vec3::One();                    // Box
-    float radius = 0.5f;                        // Sphere, Capsule, UprightCapsule
-    float height = 2.0f;                        // Capsule, UprightCapsule: end to end, caps included
-    int direction = 1;                          // Capsule: axis 0 = x, 1 = y, 2 = z
-    const std::vector<Vec3>* points = nullptr;  // ConvexHull, in the object's frame
+    Kind Type = Kind::Box;
+    Vec3 Center;
+    Vec3 Size = Vec3::One();                    // Box
+    float Radius = 0.5f;                        // Sphere, Capsule, UprightCapsule
+    float Height = 2.0f;                        // Capsule, UprightCapsule: end to end, caps included
+    int Direction = 1;                          // Capsule: axis 0 = x, 1 = y, 2 = z
+    const std::vector<Vec3>* Points = nullptr;  // ConvexHull, in the object's frame
 };
 
 class Collider : public Component {

@@ -4,7 +4,7 @@ namespace mf {
 
 MF_REFLECT(MeshCollider) {
     t.Base<Collider>();
-    t.Field<&MeshCollider::_points>("points");
+    t.Field<&MeshCollider::_points>("Points");
 }
 
 void MeshCollider::SetPoints(std::vector<Vec3> points) {
@@ -14,8 +14,8 @@ void MeshCollider::SetPoints(std::vector<Vec3> points) {
 
 ColliderShape MeshCollider::Shape() const {
     ColliderShape s;
-    s.kind = ColliderShape::Kind::ConvexHull;
-    s.points = &_points;
+    s.Type = ColliderShape::Kind::ConvexHull;
+    s.Points = &_points;
     return s;
 }
 

@@ -36,47 +36,47 @@ enum class SlotKind : uint8_t {
 
 // What every Bullet object's user pointer points at.
 struct Slot {
-    SlotKind kind;
-    int watch = -1;  // index in the world's list of watched placements
+    SlotKind Kind;
+    int Watch = -1;  // index in the world's list of watched placements
 };
 
 struct BodySlot;
 
 struct ColliderSlot : Slot {
-    Collider* collider = nullptr;
-    uint32_t id = 0;  // serial number: orders trigger pairs the same way every run
-    int layer = 0;
-    Rigidbody* attached = nullptr;  // the body it belongs to (for triggers: the body it rides on)
-    BodySlot* body = nullptr;       // BodyChild only
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;          // Static, Trigger, Mover
-    btTransform offset = btTransform::getIdentity();    // shape frame in the object's frame
-    btTransform relative = btTransform::getIdentity();  // BodyChild: shape frame in the body object's frame
-    Vec3 builtScale;                                    // the object's world scale the shape was built for
-    float volume = 0;
-    bool inWorld = false;
+    Collider* ColliderComponent = nullptr;
+    uint32_t Id = 0;  // serial number: orders trigger pairs the same way every run
+    int Layer = 0;
+    Rigidbody* Attached = nullptr;  // the body it belongs to (for triggers: the body it rides on)
+    BodySlot* Body = nullptr;       // BodyChild only
+    std::unique_ptr<btCollisionShape> Shape;
+    std::unique_ptr<btCollisionObject> Object;          // Static, Trigger, Mover
+    btTransform Offset = btTransform::getIdentity();    // shape frame in the object's frame
+    btTransform Relative = btTransform::getIdentity();  // BodyChild: shape frame in the body object's frame
+    Vec3 BuiltScale;                                    // the object's world scale the shape was built for
+    float Volume = 0;
+    bool InWorld = false;
 };
 
 struct BodySlot : Slot {
-    Rigidbody* rb = nullptr;
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    btSphereShape placeholder{0.0f};                     // the shape of a body without solid colliders
-    std::vector<ColliderSlot*> children;                 // in compound child order
-    btTransform principal = btTransform::getIdentity();  // centre of mass and principal axes in the object frame
-    btVector3 inertia{0, 0, 0};
-    bool dirty = true;  // the shape or mass must be rebuilt before the body is used
-    bool inWorld = false;
-    bool dynamic = false;    // simulated (not kinematic)
-    bool moved = false;      // a MovePosition / MoveRotation was applied in this step
-    bool wasActive = false;  // awake when the step began
+    Rigidbody* Rb = nullptr;
+    std::unique_ptr<btRigidBody> Body;
+    std::unique_ptr<btCompoundShape> Compound;
+    btSphereShape Placeholder{0.0f};                     // the shape of a body without solid colliders
+    std::vector<ColliderSlot*> Children;                 // in compound child order
+    btTransform Principal = btTransform::getIdentity();  // centre of mass and principal axes in the object frame
+    btVector3 Inertia{0, 0, 0};
+    bool Dirty = true;  // the shape or mass must be rebuilt before the body is used
+    bool InWorld = false;
+    bool Dynamic = false;    // simulated (not kinematic)
+    bool Moved = false;      // a MovePosition / MoveRotation was applied in this step
+    bool WasActive = false;  // awake when the step began
 };
 
 struct Watch {
-    const SceneObject* object;
-    uint32_t version;
-    int layer;
-    Slot* slot;
+    const SceneObject* Object;
+    uint32_t Version;
+    int Layer;
+    Slot* WatchedSlot;
 };
 
 inline Slot* SlotOf(const btCollisionObject* o) { return static_cast<Slot*>(o->getUserPointer()); }
@@ -88,7 +88,7 @@ inline Slot* SlotOf(const btBroadphaseProxy* p) {
 Collider* ColliderOf(const btCollisionObject* object, int childIndex);
 
 // Builds the Bullet shape of a collider for an object of the given world scale. `offset` receives
-// the shape's frame in the object's frame; `volume` its volume (for spreading a body's mass).
+// the shape's frame in the object's frame; `Volume` its volume (for spreading a body's mass).
 std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, Vec3 scale, btTransform& offset,
                                              float& volume);
 
@@ -124,16 +124,16 @@ struct PhysicsWorld::Impl {
     void RemoveBody(Rigidbody& rb);
     void BodyChanged(physics_detail::BodySlot& b, bool keepVelocity);
 
-    // Pushes placements changed by code to Bullet and rebuilds dirty bodies; with `layers`, also
+    // Pushes placements changed by code to Bullet and rebuilds dirty bodies; with `Layers`, also
     // picks up objects moved to another layer (queries skip that: it halves what they touch).
     void Sync(bool layers);
     void SyncIfAuto() {
-        if (settings.AutoSyncTransforms) Sync(false);
+        if (Settings.AutoSyncTransforms) Sync(false);
     }
     void EnsureBuilt(physics_detail::BodySlot& b);
     void MarkDirty(physics_detail::BodySlot& b) {
-        b.dirty = true;
-        anyBodyDirty = true;
+        b.Dirty = true;
+        AnyBodyDirty = true;
     }
 
     void Step(float dt);
@@ -165,23 +165,23 @@ struct PhysicsWorld::Impl {
     void CollectTriggerPairs();
     void MarkSeen(const physics_detail::Slot& slot);
 
-    PhysicsSettings settings;
-    physics_detail::PairFilter filter;  // outlives the world that points at it
-    btDefaultCollisionConfiguration configuration;
-    physics_detail::Dispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    physics_detail::TriggerTracker triggers;
+    PhysicsSettings Settings;
+    physics_detail::PairFilter Filter;  // outlives the world that points at it
+    btDefaultCollisionConfiguration Configuration;
+    physics_detail::Dispatcher CollisionDispatcher{&Configuration};
+    btDbvtBroadphase Broadphase;
+    btSequentialImpulseConstraintSolver Solver;
+    btDiscreteDynamicsWorld World{&CollisionDispatcher, &Broadphase, &Solver, &Configuration};
+    physics_detail::TriggerTracker Triggers;
 
-    std::vector<physics_detail::Watch> watches;
-    std::vector<physics_detail::BodySlot*> bodies;
-    std::vector<physics_detail::ColliderSlot*> colliders;
-    std::vector<Collider*> scratchColliders;
-    uint32_t nextColliderId = 1;
-    float stepDt = Time::DEFAULT_FIXED_STEP;
-    bool syncing = false;
-    bool anyBodyDirty = false;
+    std::vector<physics_detail::Watch> Watches;
+    std::vector<physics_detail::BodySlot*> Bodies;
+    std::vector<physics_detail::ColliderSlot*> Colliders;
+    std::vector<Collider*> ScratchColliders;
+    uint32_t NextColliderId = 1;
+    float StepDt = Time::DEFAULT_FIXED_STEP;
+    bool Syncing = false;
+    bool AnyBodyDirty = false;
 };
 
 }  // namespace mf

@@ -49,17 +49,17 @@ btScalar DampingFor(float drag, float dt) {
 
 // Visits what Bullet's broadphase finds along the ray and keeps the closest collider on the mask.
 struct RayCast : btBroadphaseRayCallback {
-    btVector3 from, dir;
-    btScalar best;
-    uint32_t layerMask;
-    bool hitTriggers;
-    Collider* collider = nullptr;
-    btVector3 normal{0, 0, 0};
+    btVector3 From, Dir;
+    btScalar Best;
+    uint32_t LayerMask;
+    bool HitTriggers;
+    Collider* HitCollider = nullptr;
+    btVector3 Normal{0, 0, 0};
 
     RayCast(const btVector3& origin, const btVector3& unitDir, btScalar length, uint32_t mask, bool triggers)
-        : from(origin), dir(unitDir), best(length), layerMask(mask), hitTriggers(triggers) {
+        : From(origin), Dir(unitDir), Best(length), LayerMask(mask), HitTriggers(triggers) {
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            m_rayDirectionInverse[i] = Dir[i] == 0 ? BT_LARGE_FLOAT : 1 / Dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0;
         }
         m_lambda_max = length;
@@ -68,31 +68,31 @@ struct RayCast : btBroadphaseRayCallback {
     void Test(const btCollisionObject* object, const btCollisionShape& shape, const btTransform& pose, Collider* c) {
         btScalar t;
         btVector3 n;
-        if (RayShape(object, shape, pose, from, dir, best, t, n) && (t < best || !collider)) {
-            best = t;
-            normal = n;
-            collider = c;
+        if (RayShape(object, shape, pose, From, Dir, Best, t, n) && (t < Best || !HitCollider)) {
+            Best = t;
+            Normal = n;
+            HitCollider = c;
         }
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & layerMask)) return true;
+        if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & LayerMask)) return true;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const Slot* s = SlotOf(object);
-        if (s->kind == SlotKind::Trigger && !hitTriggers) return true;
-        if (s->kind != SlotKind::Body) {
+        if (s->Kind == SlotKind::Trigger && !HitTriggers) return true;
+        if (s->Kind != SlotKind::Body) {
             Test(object, *object->getCollisionShape(), object->getWorldTransform(),
-                 static_cast<const ColliderSlot*>(s)->collider);
+                 static_cast<const ColliderSlot*>(s)->ColliderComponent);
             return true;
         }
         // A body's colliders may sit on different layers; the body only carries their union.
         const auto* b = static_cast<const BodySlot*>(s);
-        if (!b->compound) return true;
-        for (size_t i = 0; i < b->children.size(); ++i) {
-            const ColliderSlot* c = b->children[i];
-            if (!(LayerBit(c->layer) & layerMask)) continue;
-            Test(object, *c->shape, object->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)),
-                 c->collider);
+        if (!b->Compound) return true;
+        for (size_t i = 0; i < b->Children.size(); ++i) {
+            const ColliderSlot* c = b->Children[i];
+            if (!(LayerBit(c->Layer) & LayerMask)) continue;
+            Test(object, *c->Shape, object->getWorldTransform() * b->Compound->getChildTransform(static_cast<int>(i)),
+                 c->ColliderComponent);
         }
         return true;
     }
@@ -102,64 +102,64 @@ struct RayCast : btBroadphaseRayCallback {
 
 // ---- the world ------------------------------------------------------------------------------
 
-PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), stepDt(s.FixedStep) {
-    world.setGravity(ToBt(settings.Gravity));
-    world.getPairCache()->setOverlapFilterCallback(&filter);
+PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : Settings(s), StepDt(s.FixedStep) {
+    World.setGravity(ToBt(Settings.Gravity));
+    World.getPairCache()->setOverlapFilterCallback(&Filter);
     // Scenery does not move by itself: its boxes are refreshed when code moves it (see Sync).
-    world.setForceUpdateAllAabbs(false);
+    World.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
     // Bullet objects must leave the world before they or the world go away.
-    for (ColliderSlot* c : colliders) {
-        if (c->object) world.removeCollisionObject(c->object.get());
-        c->collider->_slot = nullptr;
-        c->collider->_world = nullptr;
+    for (ColliderSlot* c : Colliders) {
+        if (c->Object) World.removeCollisionObject(c->Object.get());
+        c->ColliderComponent->_slot = nullptr;
+        c->ColliderComponent->_world = nullptr;
     }
-    for (BodySlot* b : bodies) {
-        if (b->inWorld) world.removeRigidBody(b->body.get());
-        b->rb->_slot = nullptr;
-        b->rb->_world = nullptr;
+    for (BodySlot* b : Bodies) {
+        if (b->InWorld) World.removeRigidBody(b->Body.get());
+        b->Rb->_slot = nullptr;
+        b->Rb->_world = nullptr;
     }
-    for (ColliderSlot* c : colliders) delete c;
-    for (BodySlot* b : bodies) delete b;
+    for (ColliderSlot* c : Colliders) delete c;
+    for (BodySlot* b : Bodies) delete b;
 }
 
 void PhysicsWorld::Impl::AddWatch(Slot& slot, const SceneObject& object) {
-    slot.watch = static_cast<int>(watches.size());
-    watches.push_back({&object, object.GetTransform().Version(), object.Layer(), &slot});
+    slot.Watch = static_cast<int>(Watches.size());
+    Watches.push_back({&object, object.GetTransform().Version(), object.Layer(), &slot});
 }
 
 void PhysicsWorld::Impl::RemoveWatch(Slot& slot) {
-    int i = slot.watch;
+    int i = slot.Watch;
     if (i < 0) return;
-    watches[i] = watches.back();
-    watches[i].slot->watch = i;
-    watches.pop_back();
-    slot.watch = -1;
+    Watches[i] = Watches.back();
+    Watches[i].WatchedSlot->Watch = i;
+    Watches.pop_back();
+    slot.Watch = -1;
 }
 
 void PhysicsWorld::Impl::MarkSeen(const Slot& slot) {
-    Watch& w = watches[slot.watch];
-    w.version = w.object->GetTransform().Version();
-    w.layer = w.object->Layer();
+    Watch& w = Watches[slot.Watch];
+    w.Version = w.Object->GetTransform().Version();
+    w.Layer = w.Object->Layer();
 }
 
 void PhysicsWorld::Impl::FilterOf(const ColliderSlot& c, int& group, int& mask) const {
-    group = static_cast<int>(LayerBit(c.layer));
-    mask = static_cast<int>(settings.LayerMasks[c.layer]);
+    group = static_cast<int>(LayerBit(c.Layer));
+    mask = static_cast<int>(Settings.LayerMasks[c.Layer]);
 }
 
 void PhysicsWorld::Impl::FilterOf(const BodySlot& b, int& group, int& mask) const {
     uint32_t g = 0, m = 0;
-    for (const ColliderSlot* c : b.children) {
-        g |= LayerBit(c->layer);
-        m |= settings.LayerMasks[c->layer];
+    for (const ColliderSlot* c : b.Children) {
+        g |= LayerBit(c->Layer);
+        m |= Settings.LayerMasks[c->Layer];
     }
-    if (b.children.empty()) {
-        int layer = b.rb->GetObject().Layer();
+    if (b.Children.empty()) {
+        int layer = b.Rb->GetObject().Layer();
         g = LayerBit(layer);
-        m = settings.LayerMasks[layer];
+        m = Settings.LayerMasks[layer];
     }
     group = static_cast<int>(g);
     mask = static_cast<int>(m);
@@ -175,36 +175,36 @@ Rigidbody* PhysicsWorld::Impl::OwnerBody(const Collider& c) const {
 // ---- colliders ------------------------------------------------------------------------------
 
 static btTransform ShapePose(const ColliderSlot& c) {
-    btTransform pose = ObjectPose(c.collider->GetObject()) * c.offset;
+    btTransform pose = ObjectPose(c.ColliderComponent->GetObject()) * c.Offset;
     // A character stays upright whichever way its object faces.
-    if (c.kind == SlotKind::Mover) pose.setRotation(btQuaternion::getIdentity());
+    if (c.Kind == SlotKind::Mover) pose.setRotation(btQuaternion::getIdentity());
     return pose;
 }
 
 void PhysicsWorld::Impl::RebuildShape(ColliderSlot& c) {
-    bool standalone = c.object != nullptr;
+    bool standalone = c.Object != nullptr;
     if (standalone) DropStandalone(c);
-    Vec3 scale = c.collider->GetTransform().LossyScale();
-    std::unique_ptr<btCollisionShape> shape = BuildShape(c.collider->Shape(), scale, c.offset, c.volume);
-    if (c.kind == SlotKind::BodyChild) {
+    Vec3 scale = c.ColliderComponent->GetTransform().LossyScale();
+    std::unique_ptr<btCollisionShape> shape = BuildShape(c.ColliderComponent->Shape(), scale, c.Offset, c.Volume);
+    if (c.Kind == SlotKind::BodyChild) {
         // The body's compound still points at the old shape: take the body out until it is rebuilt.
-        BodySlot& b = *c.body;
-        if (b.inWorld) RemoveFromWorld(b);
-        if (b.body) b.body->setCollisionShape(&b.placeholder);
-        b.compound.reset();
+        BodySlot& b = *c.Body;
+        if (b.InWorld) RemoveFromWorld(b);
+        if (b.Body) b.Body->setCollisionShape(&b.Placeholder);
+        b.Compound.reset();
         MarkDirty(b);
     }
-    c.shape = std::move(shape);
-    c.builtScale = scale;
+    c.Shape = std::move(shape);
+    c.BuiltScale = scale;
     if (standalone) MakeStandalone(c);
 }
 
 void PhysicsWorld::Impl::MakeStandalone(ColliderSlot& c) {
     auto object = std::make_unique<btCollisionObject>();
-    object->setCollisionShape(c.shape.get());
+    object->setCollisionShape(c.Shape.get());
     object->setUserPointer(&c);
     int flags = 0;
-    switch (c.kind) {
+    switch (c.Kind) {
         case SlotKind::Trigger:
             flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
             break;
@@ -215,89 +215,89 @@ void PhysicsWorld::Impl::MakeStandalone(ColliderSlot& c) {
     object->setWorldTransform(ShapePose(c));
     int group, mask;
     FilterOf(c, group, mask);
-    world.addCollisionObject(object.get(), group, mask);
-    object->forceActivationState(c.kind == SlotKind::Mover ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    c.object = std::move(object);
-    c.inWorld = true;
+    World.addCollisionObject(object.get(), group, mask);
+    object->forceActivationState(c.Kind == SlotKind::Mover ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    c.Object = std::move(object);
+    c.InWorld = true;
 }
 
 void PhysicsWorld::Impl::DropStandalone(ColliderSlot& c) {
-    if (!c.object) return;
-    world.removeCollisionObject(c.object.get());
-    c.object.reset();
-    c.inWorld = false;
+    if (!c.Object) return;
+    World.removeCollisionObject(c.Object.get());
+    c.Object.reset();
+    c.InWorld = false;
 }
 
 void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c) {
-    if (!c.object) return;
-    c.object->setWorldTransform(ShapePose(c));
-    world.updateSingleAabb(c.object.get());
+    if (!c.Object) return;
+    c.Object->setWorldTransform(ShapePose(c));
+    World.updateSingleAabb(c.Object.get());
 }
 
 void PhysicsWorld::Impl::JoinBody(ColliderSlot& c, BodySlot& b) {
-    c.kind = SlotKind::BodyChild;
-    c.body = &b;
-    c.attached = b.rb;
-    b.children.push_back(&c);
-    if (b.inWorld) RemoveFromWorld(b);
+    c.Kind = SlotKind::BodyChild;
+    c.Body = &b;
+    c.Attached = b.Rb;
+    b.Children.push_back(&c);
+    if (b.InWorld) RemoveFromWorld(b);
     MarkDirty(b);
 }
 
 void PhysicsWorld::Impl::LeaveBody(ColliderSlot& c) {
-    BodySlot& b = *c.body;
-    std::erase(b.children, &c);
-    if (b.inWorld) RemoveFromWorld(b);
-    if (b.body) b.body->setCollisionShape(&b.placeholder);
-    b.compound.reset();
+    BodySlot& b = *c.Body;
+    std::erase(b.Children, &c);
+    if (b.InWorld) RemoveFromWorld(b);
+    if (b.Body) b.Body->setCollisionShape(&b.Placeholder);
+    b.Compound.reset();
     MarkDirty(b);
-    c.body = nullptr;
-    c.kind = SlotKind::Static;
+    c.Body = nullptr;
+    c.Kind = SlotKind::Static;
 }
 
 void PhysicsWorld::Impl::Resolve(ColliderSlot& c) {
-    if (c.kind == SlotKind::Mover) return;
-    Rigidbody* owner = OwnerBody(*c.collider);
-    c.attached = owner;
-    if (c.kind == SlotKind::Trigger) return;
+    if (c.Kind == SlotKind::Mover) return;
+    Rigidbody* owner = OwnerBody(*c.ColliderComponent);
+    c.Attached = owner;
+    if (c.Kind == SlotKind::Trigger) return;
     BodySlot* target = owner ? owner->_slot : nullptr;
-    if (c.kind == SlotKind::BodyChild && c.body == target) return;
-    if (c.kind == SlotKind::Static && !target) return;
-    if (c.kind == SlotKind::BodyChild)
+    if (c.Kind == SlotKind::BodyChild && c.Body == target) return;
+    if (c.Kind == SlotKind::Static && !target) return;
+    if (c.Kind == SlotKind::BodyChild)
         LeaveBody(c);
     else
         DropStandalone(c);
     if (target) {
         JoinBody(c, *target);
     } else {
-        c.kind = SlotKind::Static;
+        c.Kind = SlotKind::Static;
         MakeStandalone(c);
     }
 }
 
 void PhysicsWorld::Impl::ResolveSubtree(SceneObject& root) {
-    scratchColliders.clear();
-    root.FindComponentsInChildren<Collider>(scratchColliders, true);
-    for (Collider* c : scratchColliders)
+    ScratchColliders.clear();
+    root.FindComponentsInChildren<Collider>(ScratchColliders, true);
+    for (Collider* c : ScratchColliders)
         if (c->_slot) Resolve(*c->_slot);
-    scratchColliders.clear();
+    ScratchColliders.clear();
 }
 
 void PhysicsWorld::Impl::AddCollider(Collider& col) {
     auto* c = new ColliderSlot;
-    c->collider = &col;
-    c->id = nextColliderId++;
-    c->layer = col.GetObject().Layer();
-    c->kind = dynamic_cast<CharacterMover*>(&col) ? SlotKind::Mover
+    c->ColliderComponent = &col;
+    c->Id = NextColliderId++;
+    c->Layer = col.GetObject().Layer();
+    c->Kind = dynamic_cast<CharacterMover*>(&col) ? SlotKind::Mover
               : col.IsTrigger()                   ? SlotKind::Trigger
                                                   : SlotKind::Static;
     col._slot = c;
-    colliders.push_back(c);
+    Colliders.push_back(c);
     AddWatch(*c, col.GetObject());
-    c->shape = BuildShape(col.Shape(), col.GetTransform().LossyScale(), c->offset, c->volume);
-    c->builtScale = col.GetTransform().LossyScale();
-    Rigidbody* owner = c->kind == SlotKind::Mover ? nullptr : OwnerBody(col);
-    c->attached = owner;
-    if (c->kind == SlotKind::Static && owner)
+    c->Shape = BuildShape(col.Shape(), col.GetTransform().LossyScale(), c->Offset, c->Volume);
+    c->BuiltScale = col.GetTransform().LossyScale();
+    Rigidbody* owner = c->Kind == SlotKind::Mover ? nullptr : OwnerBody(col);
+    c->Attached = owner;
+    if (c->Kind == SlotKind::Static && owner)
         JoinBody(*c, *owner->_slot);
     else
         MakeStandalone(*c);
@@ -307,15 +307,15 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& col) {
     ColliderSlot* c = col._slot;
     if (!c) return;
     // Leaves go out while everything is still in place, so the callbacks can look around.
-    triggers.Remove(col);
+    Triggers.Remove(col);
     c = col._slot;
     if (!c) return;
-    if (c->kind == SlotKind::BodyChild)
+    if (c->Kind == SlotKind::BodyChild)
         LeaveBody(*c);
     else
         DropStandalone(*c);
     RemoveWatch(*c);
-    std::erase(colliders, c);
+    std::erase(Colliders, c);
     col._slot = nullptr;
     delete c;
 }
@@ -323,7 +323,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& col) {
 void PhysicsWorld::Impl::ColliderChanged(Collider& col) {
     ColliderSlot* c = col._slot;
     if (!c) return;
-    if (c->kind != SlotKind::Mover && (c->kind == SlotKind::Trigger) != col.IsTrigger()) {
+    if (c->Kind != SlotKind::Mover && (c->Kind == SlotKind::Trigger) != col.IsTrigger()) {
         // A collider that turns into a trigger (or back) leaves its pairs and starts afresh.
         RemoveCollider(col);
         AddCollider(col);
@@ -333,21 +333,22 @@ void PhysicsWorld::Impl::ColliderChanged(Collider& col) {
 }
 
 void PhysicsWorld::Impl::RefreshCollider(ColliderSlot& c, bool layerChanged) {
-    c.layer = c.collider->GetObject().Layer();
+    c.Layer = c.ColliderComponent->GetObject().Layer();
     // A move may also be a change of parent, into or out of a body.
     Resolve(c);
-    if (c.collider->GetTransform().LossyScale() != c.builtScale) {
+    if (c.ColliderComponent->GetTransform().LossyScale() != c.BuiltScale) {
         RebuildShape(c);
         return;
     }
-    if (c.kind == SlotKind::BodyChild) {
-        BodySlot& b = *c.body;
-        if (b.dirty) return;
-        btTransform relative = ObjectPose(b.rb->GetObject()).inverse() * ObjectPose(c.collider->GetObject()) * c.offset;
-        if (!Near(relative, c.relative)) {
-            if (b.inWorld) RemoveFromWorld(b);
+    if (c.Kind == SlotKind::BodyChild) {
+        BodySlot& b = *c.Body;
+        if (b.Dirty) return;
+        btTransform relative =
+            ObjectPose(b.Rb->GetObject()).inverse() * ObjectPose(c.ColliderComponent->GetObject()) * c.Offset;
+        if (!Near(relative, c.Relative)) {
+            if (b.InWorld) RemoveFromWorld(b);
             MarkDirty(b);
-        } else if (layerChanged && b.inWorld) {
+        } else if (layerChanged && b.InWorld) {
             // Same shape, new layer: only the body's filter changes, so it rejoins without a rebuild
             // (a collectable moved to its own layer allocates nothing).
             RemoveFromWorld(b);
@@ -367,11 +368,11 @@ void PhysicsWorld::Impl::RefreshCollider(ColliderSlot& c, bool layerChanged) {
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     auto* b = new BodySlot;
-    b->kind = SlotKind::Body;
-    b->rb = &rb;
+    b->Kind = SlotKind::Body;
+    b->Rb = &rb;
     rb._slot = b;
-    bodies.push_back(b);
-    anyBodyDirty = true;
+    Bodies.push_back(b);
+    AnyBodyDirty = true;
     AddWatch(*b, rb.GetObject());
     // Colliders already switched on below it now belong to it.
     ResolveSubtree(rb.GetObject());
@@ -380,49 +381,49 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     BodySlot* b = rb._slot;
     if (!b) return;
-    if (b->body && b->dynamic) {
-        rb._velocity = ToVec3(b->body->getLinearVelocity());
-        rb._angularVelocity = ToVec3(b->body->getAngularVelocity());
+    if (b->Body && b->Dynamic) {
+        rb._velocity = ToVec3(b->Body->getLinearVelocity());
+        rb._angularVelocity = ToVec3(b->Body->getAngularVelocity());
     }
-    if (b->inWorld) RemoveFromWorld(*b);
+    if (b->InWorld) RemoveFromWorld(*b);
     rb._slot = nullptr;
     // Its colliders become scenery, or parts of a body further up.
-    while (!b->children.empty()) Resolve(*b->children.back());
-    for (ColliderSlot* c : colliders)
-        if (c->attached == &rb) Resolve(*c);
+    while (!b->Children.empty()) Resolve(*b->Children.back());
+    for (ColliderSlot* c : Colliders)
+        if (c->Attached == &rb) Resolve(*c);
     RemoveWatch(*b);
-    std::erase(bodies, b);
+    std::erase(Bodies, b);
     delete b;
 }
 
 void PhysicsWorld::Impl::AddToWorld(BodySlot& b) {
     int group, mask;
     FilterOf(b, group, mask);
-    world.addRigidBody(b.body.get(), group, mask);
-    if (!b.dynamic) b.body->forceActivationState(DISABLE_DEACTIVATION);
-    b.inWorld = true;
+    World.addRigidBody(b.Body.get(), group, mask);
+    if (!b.Dynamic) b.Body->forceActivationState(DISABLE_DEACTIVATION);
+    b.InWorld = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& b) {
-    world.removeRigidBody(b.body.get());
-    b.inWorld = false;
+    World.removeRigidBody(b.Body.get());
+    b.InWorld = false;
 }
 
 void PhysicsWorld::Impl::ApplyDamping(BodySlot& b) {
-    b.body->setDamping(DampingFor(b.rb->_drag, stepDt), DampingFor(b.rb->_angularDrag, stepDt));
+    b.Body->setDamping(DampingFor(b.Rb->_drag, StepDt), DampingFor(b.Rb->_angularDrag, StepDt));
 }
 
 void PhysicsWorld::Impl::ApplyBodyMode(BodySlot& b) {
-    Rigidbody& rb = *b.rb;
-    btRigidBody& body = *b.body;
-    b.dynamic = !rb._isKinematic;
+    Rigidbody& rb = *b.Rb;
+    btRigidBody& body = *b.Body;
+    b.Dynamic = !rb._isKinematic;
     int flags =
         body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // A body without solid colliders falls, but touches nothing.
-    if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (b.dynamic) {
-        body.setMassProps(std::max(rb._mass, 1e-4f), b.inertia);
+    if (b.Children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (b.Dynamic) {
+        body.setMassProps(std::max(rb._mass, 1e-4f), b.Inertia);
         body.setCollisionFlags(flags);
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
@@ -438,7 +439,7 @@ void PhysicsWorld::Impl::ApplyBodyMode(BodySlot& b) {
     body.updateInertiaTensor();
     if (rb._useGravity) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        body.setGravity(world.getGravity());
+        body.setGravity(World.getGravity());
     } else {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
@@ -447,117 +448,117 @@ void PhysicsWorld::Impl::ApplyBodyMode(BodySlot& b) {
 }
 
 void PhysicsWorld::Impl::EnsureBuilt(BodySlot& b) {
-    if (!b.dirty) return;
-    b.dirty = false;
-    Rigidbody& rb = *b.rb;
+    if (!b.Dirty) return;
+    b.Dirty = false;
+    Rigidbody& rb = *b.Rb;
     Vec3 velocity = rb._velocity, angular = rb._angularVelocity;
-    if (b.body && b.dynamic) {
-        velocity = ToVec3(b.body->getLinearVelocity());
-        angular = ToVec3(b.body->getAngularVelocity());
+    if (b.Body && b.Dynamic) {
+        velocity = ToVec3(b.Body->getLinearVelocity());
+        angular = ToVec3(b.Body->getAngularVelocity());
     }
-    if (b.inWorld) RemoveFromWorld(b);
+    if (b.InWorld) RemoveFromWorld(b);
 
     const btTransform objectPose = ObjectPose(rb.GetObject());
     const btTransform toObject = objectPose.inverse();
     const float mass = std::max(rb._mass, 1e-4f);
-    btCollisionShape* shape = &b.placeholder;
+    btCollisionShape* shape = &b.Placeholder;
     std::unique_ptr<btCompoundShape> compound;
-    if (!b.children.empty()) {
-        compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+    if (!b.Children.empty()) {
+        compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.Children.size()));
         float totalVolume = 0;
-        for (ColliderSlot* c : b.children) totalVolume += std::max(c->volume, 1e-6f);
+        for (ColliderSlot* c : b.Children) totalVolume += std::max(c->Volume, 1e-6f);
         std::vector<btScalar> masses;
-        masses.reserve(b.children.size());
-        for (ColliderSlot* c : b.children) {
-            c->relative = toObject * ObjectPose(c->collider->GetObject()) * c->offset;
-            compound->addChildShape(c->relative, c->shape.get());
-            masses.push_back(mass * std::max(c->volume, 1e-6f) / totalVolume);
+        masses.reserve(b.Children.size());
+        for (ColliderSlot* c : b.Children) {
+            c->Relative = toObject * ObjectPose(c->ColliderComponent->GetObject()) * c->Offset;
+            compound->addChildShape(c->Relative, c->Shape.get());
+            masses.push_back(mass * std::max(c->Volume, 1e-6f) / totalVolume);
         }
         // The body frame sits at the centre of mass along the principal axes; the children are
         // placed relative to it.
-        compound->calculatePrincipalAxisTransform(masses.data(), b.principal, b.inertia);
-        const btTransform toPrincipal = b.principal.inverse();
+        compound->calculatePrincipalAxisTransform(masses.data(), b.Principal, b.Inertia);
+        const btTransform toPrincipal = b.Principal.inverse();
         for (int i = 0; i < compound->getNumChildShapes(); ++i)
-            compound->updateChildTransform(i, toPrincipal * b.children[i]->relative, false);
+            compound->updateChildTransform(i, toPrincipal * b.Children[i]->Relative, false);
         compound->recalculateLocalAabb();
         shape = compound.get();
     } else {
         // Like a ball of half a unit across: it still turns when pushed.
-        b.principal.setIdentity();
-        b.inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+        b.Principal.setIdentity();
+        b.Inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
     }
 
-    if (!b.body) {
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, b.inertia);
-        b.body = std::make_unique<btRigidBody>(info);
-        b.body->setUserPointer(static_cast<Slot*>(&b));
+    if (!b.Body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, b.Inertia);
+        b.Body = std::make_unique<btRigidBody>(info);
+        b.Body->setUserPointer(static_cast<Slot*>(&b));
     } else {
-        b.body->setCollisionShape(shape);
+        b.Body->setCollisionShape(shape);
     }
-    b.compound = std::move(compound);
-    const btTransform pose = objectPose * b.principal;
-    b.body->setWorldTransform(pose);
-    b.body->setInterpolationWorldTransform(pose);
+    b.Compound = std::move(compound);
+    const btTransform pose = objectPose * b.Principal;
+    b.Body->setWorldTransform(pose);
+    b.Body->setInterpolationWorldTransform(pose);
     ApplyBodyMode(b);
-    if (b.dynamic) {
-        b.body->setLinearVelocity(ToBt(velocity));
-        btVector3 w = ToBt(angular) + b.body->getInvInertiaTensorWorld() * ToBt(rb._pendingAngularImpulse);
-        b.body->setAngularVelocity(w);
+    if (b.Dynamic) {
+        b.Body->setLinearVelocity(ToBt(velocity));
+        btVector3 w = ToBt(angular) + b.Body->getInvInertiaTensorWorld() * ToBt(rb._pendingAngularImpulse);
+        b.Body->setAngularVelocity(w);
     }
     rb._velocity = rb._angularVelocity = rb._pendingAngularImpulse = Vec3();
     AddToWorld(b);
 }
 
 void PhysicsWorld::Impl::BodyChanged(BodySlot& b, bool keepVelocity) {
-    if (b.dirty || !b.body) {
+    if (b.Dirty || !b.Body) {
         EnsureBuilt(b);
         return;
     }
-    btVector3 v = b.body->getLinearVelocity(), w = b.body->getAngularVelocity();
-    bool wasDynamic = b.dynamic;
-    if (b.inWorld) RemoveFromWorld(b);
+    btVector3 v = b.Body->getLinearVelocity(), w = b.Body->getAngularVelocity();
+    bool wasDynamic = b.Dynamic;
+    if (b.InWorld) RemoveFromWorld(b);
     ApplyBodyMode(b);
-    if (b.dynamic) {
-        b.body->setLinearVelocity(keepVelocity && wasDynamic ? v : btVector3(0, 0, 0));
-        b.body->setAngularVelocity(keepVelocity && wasDynamic ? w : btVector3(0, 0, 0));
+    if (b.Dynamic) {
+        b.Body->setLinearVelocity(keepVelocity && wasDynamic ? v : btVector3(0, 0, 0));
+        b.Body->setAngularVelocity(keepVelocity && wasDynamic ? w : btVector3(0, 0, 0));
     }
     AddToWorld(b);
 }
 
 void PhysicsWorld::Impl::RefreshBody(BodySlot& b) {
-    if (!b.body || b.dirty) return;
-    const btTransform pose = ObjectPose(b.rb->GetObject()) * b.principal;
-    b.body->setWorldTransform(pose);
-    if (b.dynamic) {
+    if (!b.Body || b.Dirty) return;
+    const btTransform pose = ObjectPose(b.Rb->GetObject()) * b.Principal;
+    b.Body->setWorldTransform(pose);
+    if (b.Dynamic) {
         // Moved by code: a teleport that keeps its velocity.
-        b.body->setInterpolationWorldTransform(pose);
-        b.body->activate(true);
+        b.Body->setInterpolationWorldTransform(pose);
+        b.Body->activate(true);
     }
-    b.body->updateInertiaTensor();
-    if (b.inWorld) world.updateSingleAabb(b.body.get());
+    b.Body->updateInertiaTensor();
+    if (b.InWorld) World.updateSingleAabb(b.Body.get());
 }
 
 void PhysicsWorld::Impl::Refresh(Watch& w, bool layerChanged) {
-    if (w.slot->kind == SlotKind::Body) {
-        BodySlot& b = *static_cast<BodySlot*>(w.slot);
-        if (layerChanged && b.children.empty() && b.inWorld) {
+    if (w.WatchedSlot->Kind == SlotKind::Body) {
+        BodySlot& b = *static_cast<BodySlot*>(w.WatchedSlot);
+        if (layerChanged && b.Children.empty() && b.InWorld) {
             RemoveFromWorld(b);
             AddToWorld(b);
         }
         RefreshBody(b);
     } else {
-        RefreshCollider(*static_cast<ColliderSlot*>(w.slot), layerChanged);
+        RefreshCollider(*static_cast<ColliderSlot*>(w.WatchedSlot), layerChanged);
     }
 }
 
 void PhysicsWorld::Impl::RefreshFilters() {
-    for (ColliderSlot* c : colliders)
-        if (c->object) {
+    for (ColliderSlot* c : Colliders)
+        if (c->Object) {
             DropStandalone(*c);
             MakeStandalone(*c);
         }
-    for (BodySlot* b : bodies)
-        if (b->inWorld) {
+    for (BodySlot* b : Bodies)
+        if (b->InWorld) {
             RemoveFromWorld(*b);
             AddToWorld(*b);
         }
@@ -566,50 +567,50 @@ void PhysicsWorld::Impl::RefreshFilters() {
 // ---- stepping -------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Sync(bool layers) {
-    if (syncing) return;
-    syncing = true;
+    if (Syncing) return;
+    Syncing = true;
     // The common case is that nothing moved: keep the scan tight (Refresh never adds or removes
     // watches, so the count is read once).
-    Watch* w = watches.data();
-    const size_t count = watches.size();
+    Watch* w = Watches.data();
+    const size_t count = Watches.size();
     for (size_t i = 0; i < count; ++i) {
-        uint32_t version = w[i].object->GetTransform().Version();
-        if (version == w[i].version && (!layers || w[i].object->Layer() == w[i].layer)) continue;
-        int layer = layers ? w[i].object->Layer() : w[i].layer;
-        bool layerChanged = layer != w[i].layer;
-        w[i].version = version;
-        w[i].layer = layer;
+        uint32_t version = w[i].Object->GetTransform().Version();
+        if (version == w[i].Version && (!layers || w[i].Object->Layer() == w[i].Layer)) continue;
+        int layer = layers ? w[i].Object->Layer() : w[i].Layer;
+        bool layerChanged = layer != w[i].Layer;
+        w[i].Version = version;
+        w[i].Layer = layer;
         Refresh(w[i], layerChanged);
     }
-    if (anyBodyDirty) {
-        anyBodyDirty = false;
-        for (BodySlot* b : bodies)
-            if (b->dirty) EnsureBuilt(*b);
+    if (AnyBodyDirty) {
+        AnyBodyDirty = false;
+        for (BodySlot* b : Bodies)
+            if (b->Dirty) EnsureBuilt(*b);
     }
-    syncing = false;
+    Syncing = false;
 }
 
 void PhysicsWorld::Impl::ApplyPending(float dt) {
-    for (BodySlot* b : bodies) {
-        Rigidbody& rb = *b->rb;
-        b->moved = false;
-        b->wasActive = b->body && b->body->isActive();
-        if (!b->body || !b->inWorld) continue;
-        btRigidBody& body = *b->body;
+    for (BodySlot* b : Bodies) {
+        Rigidbody& rb = *b->Rb;
+        b->Moved = false;
+        b->WasActive = b->Body && b->Body->isActive();
+        if (!b->Body || !b->InWorld) continue;
+        btRigidBody& body = *b->Body;
         if (rb._hasMovePosition || rb._hasMoveRotation) {
-            const btTransform now = body.getWorldTransform() * b->principal.inverse();
+            const btTransform now = body.getWorldTransform() * b->Principal.inverse();
             btVector3 p = rb._hasMovePosition ? ToBt(rb._movePosition) : now.getOrigin();
             btQuaternion q = rb._hasMoveRotation ? ToBt(rb._moveRotation.Normalized()) : now.getRotation();
-            const btTransform pose = btTransform(q, p) * b->principal;
+            const btTransform pose = btTransform(q, p) * b->Principal;
             body.setWorldTransform(pose);
-            if (b->dynamic) body.setInterpolationWorldTransform(pose);
+            if (b->Dynamic) body.setInterpolationWorldTransform(pose);
             body.updateInertiaTensor();
             body.activate(true);
             rb._hasMovePosition = rb._hasMoveRotation = false;
-            b->moved = true;
-            b->wasActive = true;
+            b->Moved = true;
+            b->WasActive = true;
         }
-        if (b->dynamic) {
+        if (b->Dynamic) {
             bool push = false;
             if (rb._pendingForce != Vec3()) {
                 body.applyCentralForce(ToBt(rb._pendingForce));
@@ -629,7 +630,7 @@ void PhysicsWorld::Impl::ApplyPending(float dt) {
             }
             if (push) {
                 body.activate(true);
-                b->wasActive = true;
+                b->WasActive = true;
             }
         }
         rb._pendingForce = rb._pendingTorque = rb._pendingAcceleration = rb._pendingAngularAcceleration = Vec3();
@@ -637,63 +638,63 @@ void PhysicsWorld::Impl::ApplyPending(float dt) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    for (BodySlot* b : bodies) {
-        if (!b->body || !b->inWorld) continue;
-        if (b->dynamic ? !(b->wasActive || b->body->isActive()) : !b->moved) continue;
-        const btTransform pose = b->body->getWorldTransform() * b->principal.inverse();
-        b->rb->GetTransform().SetPositionAndRotation(ToVec3(pose.getOrigin()), ToQuat(pose.getRotation()));
+    for (BodySlot* b : Bodies) {
+        if (!b->Body || !b->InWorld) continue;
+        if (b->Dynamic ? !(b->WasActive || b->Body->isActive()) : !b->Moved) continue;
+        const btTransform pose = b->Body->getWorldTransform() * b->Principal.inverse();
+        b->Rb->GetTransform().SetPositionAndRotation(ToVec3(pose.getOrigin()), ToQuat(pose.getRotation()));
         // Written by the simulation, not moved by code.
         MarkSeen(*b);
-        for (ColliderSlot* c : b->children) MarkSeen(*c);
+        for (ColliderSlot* c : b->Children) MarkSeen(*c);
     }
 }
 
 void PhysicsWorld::Impl::CollectTriggerPairs() {
-    std::vector<FoundPair>& found = triggers.Found();
-    const int manifolds = dispatcher.getNumManifolds();
+    std::vector<FoundPair>& found = Triggers.Found();
+    const int manifolds = CollisionDispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = CollisionDispatcher.getManifoldByIndexInternal(i);
         const Slot* s0 = SlotOf(m->getBody0());
         const Slot* s1 = SlotOf(m->getBody1());
-        const bool first = s0->kind == SlotKind::Trigger;
-        if (first == (s1->kind == SlotKind::Trigger)) continue;
+        const bool first = s0->Kind == SlotKind::Trigger;
+        if (first == (s1->Kind == SlotKind::Trigger)) continue;
         const auto* trigger = static_cast<const ColliderSlot*>(first ? s0 : s1);
         const Slot* otherSlot = first ? s1 : s0;
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             if (p.getDistance() > 0) continue;
             const ColliderSlot* other;
-            if (otherSlot->kind == SlotKind::Body) {
+            if (otherSlot->Kind == SlotKind::Body) {
                 const auto* b = static_cast<const BodySlot*>(otherSlot);
                 int child = first ? p.m_index1 : p.m_index0;
-                if (b->children.empty()) break;
-                if (child < 0 || child >= static_cast<int>(b->children.size())) child = 0;
-                other = b->children[child];
+                if (b->Children.empty()) break;
+                if (child < 0 || child >= static_cast<int>(b->Children.size())) child = 0;
+                other = b->Children[child];
             } else {
                 other = static_cast<const ColliderSlot*>(otherSlot);
             }
-            if (settings.LayersCollide(trigger->layer, other->layer) &&
-                &other->collider->GetObject() != &trigger->collider->GetObject())
-                found.push_back(
-                    {(static_cast<uint64_t>(trigger->id) << 32) | other->id, trigger->collider, other->collider});
+            if (Settings.LayersCollide(trigger->Layer, other->Layer) &&
+                &other->ColliderComponent->GetObject() != &trigger->ColliderComponent->GetObject())
+                found.push_back({(static_cast<uint64_t>(trigger->Id) << 32) | other->Id, trigger->ColliderComponent,
+                                 other->ColliderComponent});
             // One touching point is enough, except that each child of a body is its own collider.
-            if (otherSlot->kind != SlotKind::Body) break;
+            if (otherSlot->Kind != SlotKind::Body) break;
         }
     }
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
-    if (dt != stepDt) {
-        stepDt = dt;
-        for (BodySlot* b : bodies)
-            if (b->body) ApplyDamping(*b);
+    if (dt != StepDt) {
+        StepDt = dt;
+        for (BodySlot* b : Bodies)
+            if (b->Body) ApplyDamping(*b);
     }
     Sync(true);
     ApplyPending(dt);
-    world.stepSimulation(dt, 0);
+    World.stepSimulation(dt, 0);
     WriteBack();
     CollectTriggerPairs();
-    triggers.Update();
+    Triggers.Update();
 }
 
 // ---- public side ----------------------------------------------------------------------------
@@ -718,38 +719,38 @@ PhysicsWorld& PhysicsWorld::Install(Scene& scene, const PhysicsSettings& setting
         w->ApplySettings(settings);
     else
         w = &scene.AddSystem<PhysicsWorld>(settings);
-    scene.GetTime().fixedFrameTime = settings.FixedStep;
+    scene.GetTime().FixedFrameTime = settings.FixedStep;
     return *w;
 }
 
-const PhysicsSettings& PhysicsWorld::Settings() const { return _impl->settings; }
+const PhysicsSettings& PhysicsWorld::Settings() const { return _impl->Settings; }
 
 void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
-    _impl->settings = settings;
+    _impl->Settings = settings;
     SetGravity(settings.Gravity);
     _impl->RefreshFilters();
 }
 
-Vec3 PhysicsWorld::Gravity() const { return _impl->settings.Gravity; }
+Vec3 PhysicsWorld::Gravity() const { return _impl->Settings.Gravity; }
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     Impl& w = *_impl;
-    w.settings.Gravity = gravity;
-    w.world.setGravity(ToBt(gravity));
-    for (BodySlot* b : w.bodies)
-        if (b->body && b->rb->_useGravity) {
-            b->body->setGravity(ToBt(gravity));
-            if (b->dynamic) b->body->activate(true);
+    w.Settings.Gravity = gravity;
+    w.World.setGravity(ToBt(gravity));
+    for (BodySlot* b : w.Bodies)
+        if (b->Body && b->Rb->_useGravity) {
+            b->Body->setGravity(ToBt(gravity));
+            if (b->Dynamic) b->Body->activate(true);
         }
 }
 
-bool PhysicsWorld::QueriesHitTriggers() const { return _impl->settings.QueriesHitTriggers; }
-void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _impl->settings.QueriesHitTriggers = hit; }
-bool PhysicsWorld::LayersCollide(int a, int b) const { return _impl->settings.LayersCollide(a, b); }
+bool PhysicsWorld::QueriesHitTriggers() const { return _impl->Settings.QueriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _impl->Settings.QueriesHitTriggers = hit; }
+bool PhysicsWorld::LayersCollide(int a, int b) const { return _impl->Settings.LayersCollide(a, b); }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
-    if (_impl->settings.LayersCollide(a, b) == collide) return;
-    _impl->settings.SetLayerCollision(a, b, collide);
+    if (_impl->Settings.LayersCollide(a, b) == collide) return;
+    _impl->Settings.SetLayerCollision(a, b, collide);
     _impl->RefreshFilters();
 }
 
@@ -762,15 +763,15 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const Vec3 dir = direction / length;
     const float distance = std::min(maxDistance, 1e6f);
     bool hitTriggers =
-        triggers == TriggerQuery::UseGlobal ? w.settings.QueriesHitTriggers : triggers == TriggerQuery::Collide;
+        triggers == TriggerQuery::UseGlobal ? w.Settings.QueriesHitTriggers : triggers == TriggerQuery::Collide;
     RayCast ray(ToBt(origin), ToBt(dir), distance, layerMask, hitTriggers);
-    w.broadphase.rayTest(ray.from, ray.from + ray.dir * distance, ray);
-    if (!ray.collider) return false;
-    hit.Distance = ray.best;
+    w.Broadphase.rayTest(ray.From, ray.From + ray.Dir * distance, ray);
+    if (!ray.HitCollider) return false;
+    hit.Distance = ray.Best;
     hit.Point = origin + dir * hit.Distance;
-    hit.Normal = ToVec3(ray.normal).Normalized();
-    hit.Collider = ray.collider;
-    hit.Rigidbody = ray.collider->AttachedRigidbody();
+    hit.Normal = ToVec3(ray.Normal).Normalized();
+    hit.Collider = ray.HitCollider;
+    hit.Rigidbody = ray.HitCollider->AttachedRigidbody();
     return true;
 }
 
@@ -778,8 +779,8 @@ void PhysicsWorld::SyncTransforms() { _impl->Sync(true); }
 
 void PhysicsWorld::FixedStep(float dt) { _impl->Step(dt); }
 
-int PhysicsWorld::TriggerPairCount() const { return _impl->triggers.PairCount(); }
-int PhysicsWorld::ColliderCount() const { return static_cast<int>(_impl->colliders.size()); }
+int PhysicsWorld::TriggerPairCount() const { return _impl->Triggers.PairCount(); }
+int PhysicsWorld::ColliderCount() const { return static_cast<int>(_impl->Colliders.size()); }
 uint64_t PhysicsWorld::BulletAllocationCount() { return g_bulletAllocations.load(std::memory_order_relaxed); }
 
 }  // namespace mf

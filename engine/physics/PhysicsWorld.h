@@ -73,7 +73,7 @@ public:
     bool LayersCollide(int a, int b) const;
     void SetLayerCollision(int a, int b, bool collide);
 
-    // The closest enabled collider on a layer in `layerMask` along the ray, within maxDistance.
+    // The closest enabled collider on a layer in `LayerMask` along the ray, within maxDistance.
     // A collider the ray starts inside is not reported.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                  TriggerQuery triggers = TriggerQuery::UseGlobal);

@@ -10,11 +10,11 @@ namespace mf {
 using namespace physics_detail;
 
 MF_REFLECT(Rigidbody) {
-    t.Field<&Rigidbody::_mass>("mass");
-    t.Field<&Rigidbody::_drag>("drag");
-    t.Field<&Rigidbody::_angularDrag>("angularDrag");
-    t.Field<&Rigidbody::_useGravity>("gravity");
-    t.Field<&Rigidbody::_isKinematic>("kinematic");
+    t.Field<&Rigidbody::_mass>("Mass");
+    t.Field<&Rigidbody::_drag>("Drag");
+    t.Field<&Rigidbody::_angularDrag>("AngularDrag");
+    t.Field<&Rigidbody::_useGravity>("Gravity");
+    t.Field<&Rigidbody::_isKinematic>("Kinematic");
 }
 
 Rigidbody::~Rigidbody() {
@@ -33,7 +33,7 @@ void Rigidbody::OnDisable() {
 BodySlot* Rigidbody::Built() const {
     if (!_slot || !_world) return nullptr;
     _world->_impl->EnsureBuilt(*_slot);
-    return _slot->body ? _slot : nullptr;
+    return _slot->Body ? _slot : nullptr;
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -43,52 +43,52 @@ void Rigidbody::SetMass(float mass) {
 
 void Rigidbody::SetDrag(float drag) {
     _drag = std::max(drag, 0.0f);
-    if (_slot && _slot->body) _world->_impl->ApplyDamping(*_slot);
+    if (_slot && _slot->Body) _world->_impl->ApplyDamping(*_slot);
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
     _angularDrag = std::max(drag, 0.0f);
-    if (_slot && _slot->body) _world->_impl->ApplyDamping(*_slot);
+    if (_slot && _slot->Body) _world->_impl->ApplyDamping(*_slot);
 }
 
 void Rigidbody::SetUseGravity(bool gravity) {
     if (_useGravity == gravity) return;
     _useGravity = gravity;
-    if (_slot && _slot->body) _world->_impl->BodyChanged(*_slot, true);
+    if (_slot && _slot->Body) _world->_impl->BodyChanged(*_slot, true);
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (_isKinematic == kinematic) return;
     _isKinematic = kinematic;
     _velocity = _angularVelocity = _pendingAngularImpulse = Vec3();
-    if (_slot && _slot->body) _world->_impl->BodyChanged(*_slot, false);
+    if (_slot && _slot->Body) _world->_impl->BodyChanged(*_slot, false);
 }
 
 Vec3 Rigidbody::Velocity() const {
-    if (BodySlot* b = Built()) return ToVec3(b->body->getLinearVelocity());
+    if (BodySlot* b = Built()) return ToVec3(b->Body->getLinearVelocity());
     return _velocity;
 }
 
 void Rigidbody::SetVelocity(Vec3 velocity) {
     if (_isKinematic) return;
     if (BodySlot* b = Built()) {
-        b->body->setLinearVelocity(ToBt(velocity));
-        b->body->activate(true);
+        b->Body->setLinearVelocity(ToBt(velocity));
+        b->Body->activate(true);
     } else {
         _velocity = velocity;
     }
 }
 
 Vec3 Rigidbody::AngularVelocity() const {
-    if (BodySlot* b = Built()) return ToVec3(b->body->getAngularVelocity());
+    if (BodySlot* b = Built()) return ToVec3(b->Body->getAngularVelocity());
     return _angularVelocity;
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 angularVelocity) {
     if (_isKinematic) return;
     if (BodySlot* b = Built()) {
-        b->body->setAngularVelocity(ToBt(angularVelocity));
-        b->body->activate(true);
+        b->Body->setAngularVelocity(ToBt(angularVelocity));
+        b->Body->activate(true);
     } else {
         _angularVelocity = angularVelocity;
     }
@@ -100,7 +100,7 @@ Quat Rigidbody::Rotation() const { return GetTransform().Rotation(); }
 void Rigidbody::SetRotation(Quat rotation) { GetTransform().SetRotation(rotation); }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
-    if (BodySlot* b = Built()) return ToVec3(ObjectPose(GetObject()) * b->principal.getOrigin());
+    if (BodySlot* b = Built()) return ToVec3(ObjectPose(GetObject()) * b->Principal.getOrigin());
     return GetTransform().Position();
 }
 
@@ -122,16 +122,16 @@ void Rigidbody::AddForce(Vec3 force, ForceKind mode) {
         case ForceKind::Acceleration: _pendingAcceleration += force; break;
         case ForceKind::Impulse:
             if (BodySlot* b = Built()) {
-                b->body->applyCentralImpulse(ToBt(force));
-                b->body->activate(true);
+                b->Body->applyCentralImpulse(ToBt(force));
+                b->Body->activate(true);
             } else {
                 _velocity += force / std::max(_mass, 1e-4f);
             }
             break;
         case ForceKind::VelocityStep:
             if (BodySlot* b = Built()) {
-                b->body->setLinearVelocity(b->body->getLinearVelocity() + ToBt(force));
-                b->body->activate(true);
+                b->Body->setLinearVelocity(b->Body->getLinearVelocity() + ToBt(force));
+                b->Body->activate(true);
             } else {
                 _velocity += force;
             }
@@ -146,8 +146,8 @@ void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
         case ForceKind::Acceleration: _pendingAngularAcceleration += torque; break;
         case ForceKind::Impulse:
             if (BodySlot* b = Built()) {
-                b->body->applyTorqueImpulse(ToBt(torque));
-                b->body->activate(true);
+                b->Body->applyTorqueImpulse(ToBt(torque));
+                b->Body->activate(true);
             } else {
                 // The inertia is known only once the body's shape is.
                 _pendingAngularImpulse += torque;
@@ -155,8 +155,8 @@ void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
             break;
         case ForceKind::VelocityStep:
             if (BodySlot* b = Built()) {
-                b->body->setAngularVelocity(b->body->getAngularVelocity() + ToBt(torque));
-                b->body->activate(true);
+                b->Body->setAngularVelocity(b->Body->getAngularVelocity() + ToBt(torque));
+                b->Body->activate(true);
             } else {
                 _angularVelocity += torque;
             }

@@ -4,8 +4,8 @@ namespace mf {
 
 MF_REFLECT(SphereCollider) {
     t.Base<Collider>();
-    t.Field<&SphereCollider::_center>("center");
-    t.Field<&SphereCollider::_radius>("radius");
+    t.Field<&SphereCollider::_center>("Center");
+    t.Field<&SphereCollider::_radius>("Radius");
 }
 
 void SphereCollider::SetCenter(Vec3 center) {
@@ -20,9 +20,9 @@ void SphereCollider::SetRadius(float radius) {
 
 ColliderShape SphereCollider::Shape() const {
     ColliderShape s;
-    s.kind = ColliderShape::Kind::Sphere;
-    s.center = _center;
-    s.radius = _radius;
+    s.Type = ColliderShape::Kind::Sphere;
+    s.Center = _center;
+    s.Radius = _radius;
     return s;
 }
 

@@ -1,4 +1,4 @@
-// A ball: `center` in the object's frame; the radius grows with the largest axis of the object's
+// A ball: `Center` in the object's frame; the radius grows with the largest axis of the object's
 // world scale, so the ball stays a ball.
 #pragma once
 

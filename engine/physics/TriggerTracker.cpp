@@ -11,14 +11,14 @@ namespace {
 
 enum class Event { Enter, Stay, Leave };
 
-// Calls the hook on every enabled component of `self`'s object that has trigger hooks.
+// Calls the hook on every enabled component of `Self`'s object that has trigger hooks.
 void Send(Event event, Collider& self, Collider& other) {
     Ref<Collider> selfAlive = &self;
     Ref<Collider> otherAlive = &other;
     SceneObject& object = self.GetObject();
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (!(c->Type().hooks & HOOK_TRIGGER) || !c->IsActiveAndEnabled()) continue;
+        if (!(c->Type().Hooks & HOOK_TRIGGER) || !c->IsActiveAndEnabled()) continue;
         switch (event) {
             case Event::Enter: c->OnTriggerEnter(other); break;
             case Event::Stay: c->OnTriggerStay(other); break;
@@ -32,42 +32,42 @@ void Send(Event event, Collider& self, Collider& other) {
 }  // namespace
 
 void TriggerTracker::Leave(Pair& p) {
-    p.alive = false;
-    Collider* t = p.trigger.Get();
-    Collider* o = p.other.Get();
+    p.Alive = false;
+    Collider* t = p.Trigger.Get();
+    Collider* o = p.Other.Get();
     if (!t || !o) return;
-    if (p.triggerEntered) Send(Event::Leave, *t, *o);
-    if (p.otherEntered && p.trigger && p.other) Send(Event::Leave, *o, *t);
+    if (p.TriggerEntered) Send(Event::Leave, *t, *o);
+    if (p.OtherEntered && p.Trigger && p.Other) Send(Event::Leave, *o, *t);
 }
 
 void TriggerTracker::Update() {
     std::sort(_found.begin(), _found.end());
     _found.erase(std::unique(_found.begin(), _found.end(),
-                             [](const FoundPair& a, const FoundPair& b) { return a.key == b.key; }),
+                             [](const FoundPair& a, const FoundPair& b) { return a.Key == b.Key; }),
                  _found.end());
 
     // Merge last step's pairs with this step's overlaps; both lists are sorted by key.
     _merged.clear();
     size_t i = 0, j = 0;
     while (i < _pairs.size() || j < _found.size()) {
-        if (i < _pairs.size() && !_pairs[i].alive) {
+        if (i < _pairs.size() && !_pairs[i].Alive) {
             ++i;
             continue;
         }
-        if (j >= _found.size() || (i < _pairs.size() && _pairs[i].key < _found[j].key)) {
+        if (j >= _found.size() || (i < _pairs.size() && _pairs[i].Key < _found[j].Key)) {
             _merged.push_back(std::move(_pairs[i++]));
-            _merged.back().found = false;
-        } else if (i >= _pairs.size() || _found[j].key < _pairs[i].key) {
+            _merged.back().Found = false;
+        } else if (i >= _pairs.size() || _found[j].Key < _pairs[i].Key) {
             Pair p;
-            p.key = _found[j].key;
-            p.trigger = _found[j].trigger;
-            p.other = _found[j].other;
-            p.found = true;
+            p.Key = _found[j].Key;
+            p.Trigger = _found[j].Trigger;
+            p.Other = _found[j].Other;
+            p.Found = true;
             _merged.push_back(std::move(p));
             ++j;
         } else {
             _merged.push_back(std::move(_pairs[i++]));
-            _merged.back().found = true;
+            _merged.back().Found = true;
             ++j;
         }
     }
@@ -77,23 +77,23 @@ void TriggerTracker::Update() {
 
     // No pair is added while callbacks run, so indices stay valid; Remove only marks pairs dead.
     for (size_t k = 0; k < _pairs.size(); ++k) {
-        if (!_pairs[k].alive) continue;
-        if (!_pairs[k].found) {
+        if (!_pairs[k].Alive) continue;
+        if (!_pairs[k].Found) {
             Leave(_pairs[k]);
             continue;
         }
-        Collider* t = _pairs[k].trigger.Get();
-        Collider* o = _pairs[k].other.Get();
+        Collider* t = _pairs[k].Trigger.Get();
+        Collider* o = _pairs[k].Other.Get();
         if (!t || !o) {
-            _pairs[k].alive = false;
+            _pairs[k].Alive = false;
             continue;
         }
-        bool entered = _pairs[k].triggerEntered;
-        _pairs[k].triggerEntered = true;
+        bool entered = _pairs[k].TriggerEntered;
+        _pairs[k].TriggerEntered = true;
         Send(entered ? Event::Stay : Event::Enter, *t, *o);
-        if (!_pairs[k].alive || !_pairs[k].trigger || !_pairs[k].other) continue;
-        entered = _pairs[k].otherEntered;
-        _pairs[k].otherEntered = true;
+        if (!_pairs[k].Alive || !_pairs[k].Trigger || !_pairs[k].Other) continue;
+        entered = _pairs[k].OtherEntered;
+        _pairs[k].OtherEntered = true;
         Send(entered ? Event::Stay : Event::Enter, *o, *t);
     }
 }
@@ -101,14 +101,14 @@ void TriggerTracker::Update() {
 void TriggerTracker::Remove(const Collider& collider) {
     for (size_t k = 0; k < _pairs.size(); ++k) {
         Pair& p = _pairs[k];
-        if (!p.alive || (p.trigger.Get() != &collider && p.other.Get() != &collider)) continue;
+        if (!p.Alive || (p.Trigger.Get() != &collider && p.Other.Get() != &collider)) continue;
         Leave(_pairs[k]);
     }
 }
 
 int TriggerTracker::PairCount() const {
     int n = 0;
-    for (const Pair& p : _pairs) n += p.alive ? 1 : 0;
+    for (const Pair& p : _pairs) n += p.Alive ? 1 : 0;
     return n;
 }
 

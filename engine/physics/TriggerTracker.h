@@ -19,10 +19,10 @@ class Collider;
 namespace physics_detail {
 
 struct FoundPair {
-    uint64_t key;  // trigger's serial number in the high half, the other collider's in the low half
-    Collider* trigger;
-    Collider* other;
-    bool operator<(const FoundPair& o) const { return key < o.key; }
+    uint64_t Key;  // trigger's serial number in the high half, the other collider's in the low half
+    Collider* Trigger;
+    Collider* Other;
+    bool operator<(const FoundPair& o) const { return Key < o.Key; }
 };
 
 class TriggerTracker {
@@ -35,13 +35,13 @@ public:
 
 private:
     struct Pair {
-        uint64_t key = 0;
-        Ref<Collider> trigger;
-        Ref<Collider> other;
-        bool found = false;
-        bool alive = true;
-        bool triggerEntered = false;
-        bool otherEntered = false;
+        uint64_t Key = 0;
+        Ref<Collider> Trigger;
+        Ref<Collider> Other;
+        bool Found = false;
+        bool Alive = true;
+        bool TriggerEntered = false;
+        bool OtherEntered = false;
     };
     void Leave(Pair& p);
 

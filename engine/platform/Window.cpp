@@ -58,7 +58,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     const char* NO_DISPLAY =
         "there is no display to open the game window on (neither DISPLAY nor WAYLAND_DISPLAY is "
         "set); start it from a desktop session or under xvfb-run, or pass --headless";
-    if (noDisplay && !driverAsked && !o.allowOffscreen) {
+    if (noDisplay && !driverAsked && !o.AllowOffscreen) {
         error = NO_DISPLAY;
         return nullptr;
     }
@@ -71,7 +71,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         return nullptr;
     }
     // A display that is named but cannot be reached also leaves SDL on a driver without one.
-    if (IsDisplaylessDriver(SDL_GetCurrentVideoDriver()) && !o.allowOffscreen && !driverAsked) {
+    if (IsDisplaylessDriver(SDL_GetCurrentVideoDriver()) && !o.AllowOffscreen && !driverAsked) {
         const char* display = SDL_getenv("DISPLAY");
         error = std::string("there is no display to open the game window on: ") + (display ? display : "the display") +
                 " cannot be reached; start it from a desktop session or under xvfb-run, or pass --headless";
@@ -81,7 +81,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     // Without a gamepad subsystem the game still plays with touch, mouse and keyboard.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    if (o.flavor == GLFlavor::ES30) {
+    if (o.Flavor == GLFlavor::ES30) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -94,15 +94,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (o.Resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.Hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
     std::unique_ptr<Window> w(new Window());
-    w->_flavor = o.flavor;
-    w->_fullscreen = o.fullscreen;
+    w->_flavor = o.Flavor;
+    w->_fullscreen = o.Fullscreen;
     w->_window =
-        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        SDL_CreateWindow(o.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.Width, o.Height, flags);
     if (!w->_window) {
         error = std::string("cannot open the game window: ") + SDL_GetError();
         return nullptr;
@@ -112,12 +112,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         error = std::string("cannot create the OpenGL context: ") + SDL_GetError();
         return nullptr;
     }
-    if (!ContextIsRecentEnough(o.flavor)) {
+    if (!ContextIsRecentEnough(o.Flavor)) {
         error = std::string("the OpenGL driver offers only ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
-                (o.flavor == GLFlavor::ES30 ? "; OpenGL ES 3.0 is needed" : "; OpenGL 3.3 core is needed");
+                (o.Flavor == GLFlavor::ES30 ? "; OpenGL ES 3.0 is needed" : "; OpenGL 3.3 core is needed");
         return nullptr;
     }
-    w->_vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    w->_vsync = o.Vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
     if (!w->_vsync) SDL_GL_SetSwapInterval(0);
     w->RefreshDrawableSize();
     w->OpenFirstGamepad();

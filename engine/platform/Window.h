@@ -17,17 +17,17 @@ namespace mf {
 enum class GLFlavor { Core33, ES30 };
 
 struct WindowOptions {
-    std::string title = "Mowfield";
-    int width = 1280;  // in window points; the drawable may be larger on high-DPI screens
-    int height = 720;
-    bool fullscreen = false;
-    bool vsync = true;
-    bool resizable = true;
+    std::string Title = "Mowfield";
+    int Width = 1280;  // in window points; the drawable may be larger on high-DPI screens
+    int Height = 720;
+    bool Fullscreen = false;
+    bool Vsync = true;
+    bool Resizable = true;
     // Never shown: for rendering tests.
-    bool hidden = false;
-    GLFlavor flavor = GLFlavor::Core33;
+    bool Hidden = false;
+    GLFlavor Flavor = GLFlavor::Core33;
     // Accept SDL's offscreen driver when there is no display.
-    bool allowOffscreen = false;
+    bool AllowOffscreen = false;
 };
 
 class Window {

@@ -125,16 +125,16 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
     // A table left by something else (or an older layout) would accept our writes but hand back values we
     // cannot read next launch, so insist on exactly the layout this code creates.
     static constexpr struct {
-        const char* name;
-        const char* type;
-        int pk;
+        const char* Name;
+        const char* Type;
+        int Pk;
     } kLayout[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
     int columns = 0;
     result = run("SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", [&](sqlite3_stmt* stmt) {
         const int at = columns++;
-        if (at < 2 && !strcasecmp(std::string(text(stmt, 0)).c_str(), kLayout[at].name) &&
-            !strcasecmp(std::string(text(stmt, 1)).c_str(), kLayout[at].type) &&
-            sqlite3_column_int(stmt, 2) == kLayout[at].pk)
+        if (at < 2 && !strcasecmp(std::string(text(stmt, 0)).c_str(), kLayout[at].Name) &&
+            !strcasecmp(std::string(text(stmt, 1)).c_str(), kLayout[at].Type) &&
+            sqlite3_column_int(stmt, 2) == kLayout[at].Pk)
             return true;
         error = "the prefs table has an unexpected layout";
         return false;
@@ -231,12 +231,12 @@ void Prefs::MoveAside(const std::string& reason) {
     const fs::path aside = AsidePath(_path, "corrupt");
     // A stale log left behind would be replayed into the fresh store, so failing to move it is fatal.
     const AsideMove move = MoveStoreAside(_path, aside);
-    if (move.failed == _path)
+    if (move.Failed == _path)
         throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason +
-                         ") and could not be moved to " + aside.string() + ": " + move.error.message());
+                         ") and could not be moved to " + aside.string() + ": " + move.Error.message());
     if (!move.Ok())
         throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and its " +
-                         move.failed.string() + " could not be moved aside: " + move.error.message());
+                         move.Failed.string() + " could not be moved aside: " + move.Error.message());
     Log().warn("Settings store {} was unreadable ({}); moved it to {} and starting with fresh settings", _path.string(),
                reason, aside.string());
 }
@@ -285,19 +285,19 @@ void Prefs::Close() {
 
 int Prefs::GetInt(std::string_view key, int defaultValue) const {
     auto it = _values.find(key);
-    return it == _values.end() ? defaultValue : it->second.value;
+    return it == _values.end() ? defaultValue : it->second.Value;
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
     auto it = _values.find(key);
     if (it == _values.end()) {
         it = _values.emplace(std::string(key), Entry{value, false}).first;
-    } else if (it->second.value == value) {
+    } else if (it->second.Value == value) {
         return;  // already what is on disk or already queued; menus re-set the same value every frame
     }
-    it->second.value = value;
-    if (!it->second.pending) {
-        it->second.pending = true;
+    it->second.Value = value;
+    if (!it->second.Pending) {
+        it->second.Pending = true;
         _pending.push_back(it);
     }
 }
@@ -342,7 +342,7 @@ void Prefs::Commit() {
     for (auto it : _pending) {
         if (!ok) break;
         sqlite3_bind_text(_upsert, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-        sqlite3_bind_int(_upsert, 2, it->second.value);
+        sqlite3_bind_int(_upsert, 2, it->second.Value);
         ok = step(_upsert);
     }
     sqlite3_clear_bindings(_upsert);
@@ -361,7 +361,7 @@ void Prefs::Commit() {
         return;
     }
 
-    for (auto it : _pending) it->second.pending = false;
+    for (auto it : _pending) it->second.Pending = false;
     _pending.clear();
     _clearPending = false;
     _unreadableKeys.clear();

@@ -63,8 +63,8 @@ public:
 
 private:
     struct Entry {
-        int value;
-        bool pending;  // written since the last successful commit
+        int Value;
+        bool Pending;  // written since the last successful commit
     };
     using Values = std::map<std::string, Entry, std::less<>>;
 

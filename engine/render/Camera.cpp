@@ -5,19 +5,19 @@
 namespace mf {
 
 void Camera::OnCreate() {
-    if (clear == "depth")
-        clearMode = CameraClear::DepthOnly;
-    else if (clear == "nothing")
-        clearMode = CameraClear::Nothing;
+    if (Clear == "depth")
+        ClearMode = CameraClear::DepthOnly;
+    else if (Clear == "nothing")
+        ClearMode = CameraClear::Nothing;
     else
-        clearMode = CameraClear::SolidColor;
+        ClearMode = CameraClear::SolidColor;
 }
 
 void Camera::OnEnable() {
-    if (isMain) GetScene().SetListenerObject(&GetObject());
+    if (IsMain) GetScene().SetListenerObject(&GetObject());
 }
 
-// isMain may be set after the camera was enabled (code that builds a scene by hand).
+// IsMain may be set after the camera was enabled (code that builds a scene by hand).
 void Camera::OnStart() { OnEnable(); }
 
 void Camera::OnDisable() {
@@ -28,7 +28,7 @@ namespace {
 Camera* FindMain(const SceneObject& o) {
     if (!o.ActiveInHierarchy()) return nullptr;
     for (int i = 0; i < o.ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<Camera*>(o.ComponentAt(i)); c && c->isMain && c->Enabled()) return c;
+        if (auto* c = dynamic_cast<Camera*>(o.ComponentAt(i)); c && c->IsMain && c->Enabled()) return c;
     for (int i = 0; i < o.ChildCount(); ++i)
         if (Camera* c = FindMain(*o.Child(i))) return c;
     return nullptr;
@@ -45,15 +45,15 @@ Camera* Camera::Main() {
 
 // Without a target a camera draws the screen; a template's camera (outside any scene) has the default size.
 int Camera::PixelWidth() const {
-    if (targetTexture) return targetTexture->Width();
+    if (TargetTexture) return TargetTexture->Width();
     const Scene* scene = GetObject().GetScenePtr();
-    return scene ? scene->Screen().width : ScreenSize{}.width;
+    return scene ? scene->Screen().Width : ScreenSize{}.Width;
 }
 
 int Camera::PixelHeight() const {
-    if (targetTexture) return targetTexture->Height();
+    if (TargetTexture) return TargetTexture->Height();
     const Scene* scene = GetObject().GetScenePtr();
-    return scene ? scene->Screen().height : ScreenSize{}.height;
+    return scene ? scene->Screen().Height : ScreenSize{}.Height;
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -61,7 +61,7 @@ Mat4 Camera::ViewMatrix() const {
     return Mat4::TRS(GetTransform().Position(), GetTransform().Rotation(), Vec3::One()).Inverse();
 }
 
-Mat4 Camera::ProjectionMatrix() const { return Mat4::Perspective(fieldOfView, Aspect(), nearClip, farClip); }
+Mat4 Camera::ProjectionMatrix() const { return Mat4::Perspective(FieldOfView, Aspect(), NearClip, FarClip); }
 
 Vec3 Camera::WorldToScreen(Vec3 world) const {
     Vec3 view = ViewMatrix().MultiplyPoint(world);
@@ -71,7 +71,7 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
-    float tanHalf = std::tan(fieldOfView * DEG2RAD * 0.5f);
+    float tanHalf = std::tan(FieldOfView * DEG2RAD * 0.5f);
     float nx = screen.x / static_cast<float>(PixelWidth()) * 2 - 1;
     float ny = screen.y / static_cast<float>(PixelHeight()) * 2 - 1;
     Vec3 view{nx * tanHalf * Aspect() * screen.z, ny * tanHalf * screen.z, screen.z};
@@ -79,21 +79,21 @@ Vec3 Camera::ScreenToWorld(Vec3 screen) const {
 }
 
 Ray Camera::ScreenRay(Vec2 screen) const {
-    Vec3 nearPoint = ScreenToWorld({screen.x, screen.y, nearClip});
+    Vec3 nearPoint = ScreenToWorld({screen.x, screen.y, NearClip});
     Vec3 origin = GetTransform().Position();
     return {nearPoint, (nearPoint - origin).Normalized()};
 }
 
 MF_REFLECT(Camera) {
-    MF_FIELD(fieldOfView);
-    MF_FIELD(nearClip);
-    MF_FIELD(farClip);
-    MF_FIELD(cullingMask);
-    MF_FIELD(clear);
-    MF_FIELD(backgroundColor);
-    MF_FIELD(targetTexture);
-    MF_FIELD(depth);
-    MF_FIELD(isMain);
+    MF_FIELD(FieldOfView);
+    MF_FIELD(NearClip);
+    MF_FIELD(FarClip);
+    MF_FIELD(CullingMask);
+    MF_FIELD(Clear);
+    MF_FIELD(BackgroundColor);
+    MF_FIELD(TargetTexture);
+    MF_FIELD(Depth);
+    MF_FIELD(IsMain);
 }
 
 }  // namespace mf

@@ -17,15 +17,15 @@ enum class CameraClear { SolidColor, DepthOnly, Nothing };
 class Camera : public Component {
     MF_TYPE(Camera)
 public:
-    float fieldOfView = 60;  // vertical, degrees
-    float nearClip = 0.3f;
-    float farClip = 1000;
-    int cullingMask = -1;  // bit n set: layer n is drawn
-    CameraClear clearMode = CameraClear::SolidColor;
-    Rgba backgroundColor{0.45f, 0.7f, 0.95f, 1};
-    std::shared_ptr<RenderTexture> targetTexture;
-    float depth = 0;      // cameras draw in ascending depth
-    bool isMain = false;  // the designated main camera
+    float FieldOfView = 60;  // vertical, degrees
+    float NearClip = 0.3f;
+    float FarClip = 1000;
+    int CullingMask = -1;  // bit n set: layer n is drawn
+    CameraClear ClearMode = CameraClear::SolidColor;
+    Rgba BackgroundColor{0.45f, 0.7f, 0.95f, 1};
+    std::shared_ptr<RenderTexture> TargetTexture;
+    float Depth = 0;      // cameras draw in ascending depth
+    bool IsMain = false;  // the designated main camera
 
     // The first active, enabled camera marked as main, or nullptr.
     static Camera* Main();
@@ -41,7 +41,7 @@ public:
     Ray ScreenRay(Vec2 screen) const;
 
     // The clear mode as scene data: "color", "depth" or "nothing".
-    std::string clear = "color";
+    std::string Clear = "color";
     void OnCreate() override;
     // The main camera is where the game is heard from: it names its object the scene's listener.
     void OnEnable() override;

@@ -11,23 +11,23 @@ namespace mf {
 namespace {
 
 struct ShapeBuilder {
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<Rgba> c;
-    std::vector<uint32_t> t;
+    std::vector<Vec3> V, N;
+    std::vector<Vec2> Uv;
+    std::vector<Rgba> C;
+    std::vector<uint32_t> T;
 
     uint32_t Vertex(Vec3 p, Vec3 normal, Vec2 texture, Rgba colour) {
-        v.push_back(p);
-        n.push_back(normal);
-        uv.push_back(texture);
-        c.push_back(colour);
-        return static_cast<uint32_t>(v.size() - 1);
+        V.push_back(p);
+        N.push_back(normal);
+        Uv.push_back(texture);
+        C.push_back(colour);
+        return static_cast<uint32_t>(V.size() - 1);
     }
     // Wound so that its face, by the right-hand rule, looks the way its first vertex's normal does,
     // as the built-in cube's faces do.
     void Triangle(uint32_t a, uint32_t b, uint32_t d) {
-        if (Dot(Cross(v[b] - v[a], v[d] - v[a]), n[a]) < 0) std::swap(b, d);
-        t.insert(t.end(), {a, b, d});
+        if (Dot(Cross(V[b] - V[a], V[d] - V[a]), N[a]) < 0) std::swap(b, d);
+        T.insert(T.end(), {a, b, d});
     }
     // A flat quad a-b-c-d, wound clockwise as seen from the side its normal points to.
     void Quad(Vec3 a, Vec3 b, Vec3 cc, Vec3 d, Vec3 normal, Rgba colour) {
@@ -50,12 +50,12 @@ struct ShapeBuilder {
     }
     std::shared_ptr<Mesh> Finish(const char* name) {
         auto m = std::make_shared<Mesh>();
-        m->name = name;
-        m->SetVertices(std::move(v));
-        m->SetTriangles(std::move(t));
-        m->SetNormals(std::move(n));
-        m->SetUVs(std::move(uv));
-        m->SetColors(std::move(c));
+        m->Name = name;
+        m->SetVertices(std::move(V));
+        m->SetTriangles(std::move(T));
+        m->SetNormals(std::move(N));
+        m->SetUVs(std::move(Uv));
+        m->SetColors(std::move(C));
         return m;
     }
 };
@@ -201,7 +201,7 @@ std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, int segments) {
     Wall(s, segments, -0.5f, 0.5f, 0.5f, 0.5f, white);
     Wall(s, segments, -0.5f, innerRadius, 0.5f, innerRadius, white, true);
     // the top: an annulus
-    uint32_t first = static_cast<uint32_t>(s.v.size());
+    uint32_t first = static_cast<uint32_t>(s.V.size());
     for (int i = 0; i <= segments; ++i) {
         const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
         const Vec3 d{std::sin(a), 0, std::cos(a)};

@@ -7,12 +7,12 @@ namespace mf {
 Vec3 Light::Direction() const { return GetTransform().Forward(); }
 
 MF_REFLECT(Light) {
-    MF_FIELD(type);
-    MF_FIELD(color);
-    MF_FIELD(intensity);
-    MF_FIELD(range);
-    MF_FIELD(spotAngle);
-    MF_FIELD(ambientColor);
+    MF_FIELD(Kind);
+    MF_FIELD(Color);
+    MF_FIELD(Intensity);
+    MF_FIELD(Range);
+    MF_FIELD(SpotAngle);
+    MF_FIELD(AmbientColor);
 }
 
 }  // namespace mf

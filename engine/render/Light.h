@@ -13,15 +13,15 @@ enum class LightType { Directional, Point, Spot };
 class Light : public Component {
     MF_TYPE(Light)
 public:
-    LightType type = LightType::Directional;
-    Rgba color = Rgba::White();
-    float intensity = 1;
+    LightType Kind = LightType::Directional;
+    Rgba Color = Rgba::White();
+    float Intensity = 1;
     // Point and spot lights: the distance at which their light has faded out, in world units.
-    float range = 10;
+    float Range = 10;
     // Spot lights: the full angle of the cone, degrees.
-    float spotAngle = 30;
+    float SpotAngle = 30;
     // The sky's fill light that goes with the sun; only the directional light in use supplies it.
-    Rgba ambientColor{0.45f, 0.47f, 0.52f, 1};
+    Rgba AmbientColor{0.45f, 0.47f, 0.52f, 1};
 
     // Light leaves along the object's forward axis (directional and spot lights).
     Vec3 Direction() const;

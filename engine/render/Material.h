@@ -16,38 +16,38 @@ namespace mf {
 
 struct MaterialTexture {
     MF_STRUCT(MaterialTexture)
-    std::string name;
-    std::shared_ptr<Texture> texture;
-    Vec2 scale{1, 1};
-    Vec2 offset{0, 0};
+    std::string Name;
+    std::shared_ptr<Texture> Image;
+    Vec2 Scale{1, 1};
+    Vec2 Offset{0, 0};
 };
 
 struct MaterialColor {
     MF_STRUCT(MaterialColor)
-    std::string name;
-    Rgba value = Rgba::White();
+    std::string Name;
+    Rgba Value = Rgba::White();
 };
 
 struct MaterialVector {
     MF_STRUCT(MaterialVector)
-    std::string name;
-    Vec4 value;
+    std::string Name;
+    Vec4 Value;
 };
 
 struct MaterialFloat {
     MF_STRUCT(MaterialFloat)
-    std::string name;
-    float value = 0;
+    std::string Name;
+    float Value = 0;
 };
 
 class Material : public Asset {
     MF_TYPE(Material)
 public:
-    std::string shader;
+    std::string Shader;
     // Draw after opaque geometry, blended.
-    bool transparent = false;
+    bool Transparent = false;
     // Lower draws first within its queue.
-    int renderOrder = 0;
+    int RenderOrder = 0;
 
     std::shared_ptr<Material> Copy() const;
 
@@ -65,20 +65,20 @@ public:
     float GetNumber(std::string_view name) const;
     bool HasProperty(std::string_view name) const;
 
-    const std::vector<MaterialTexture>& Textures() const { return textures; }
-    const std::vector<MaterialColor>& Colors() const { return colors; }
-    const std::vector<MaterialVector>& Vectors() const { return vectors; }
-    const std::vector<MaterialFloat>& Floats() const { return floats; }
+    const std::vector<MaterialTexture>& Textures() const { return _textures; }
+    const std::vector<MaterialColor>& Colors() const { return _colors; }
+    const std::vector<MaterialVector>& Vectors() const { return _vectors; }
+    const std::vector<MaterialFloat>& Floats() const { return _floats; }
     // Grows with every property change, for the renderer's uniform cache.
     uint32_t Version() const { return _version; }
 
 private:
     MaterialTexture& TextureSlot(std::string_view name);
 
-    std::vector<MaterialTexture> textures;
-    std::vector<MaterialColor> colors;
-    std::vector<MaterialVector> vectors;
-    std::vector<MaterialFloat> floats;
+    std::vector<MaterialTexture> _textures;
+    std::vector<MaterialColor> _colors;
+    std::vector<MaterialVector> _vectors;
+    std::vector<MaterialFloat> _floats;
     uint32_t _version = 1;
 };
 

@@ -6,15 +6,15 @@
 namespace mf {
 
 void Mesh::CheckVertexCount(size_t count) const {
-    if (indexFormat == IndexFormat::UInt16 && count > MAX_VERTICES_16BIT)
-        throw std::length_error("mesh '" + name + "' has " + std::to_string(count) +
+    if (IndexWidth == IndexFormat::UInt16 && count > MAX_VERTICES_16BIT)
+        throw std::length_error("mesh '" + Name + "' has " + std::to_string(count) +
                                 " vertices, more than a 16-bit index format holds");
 }
 
 void Mesh::CheckIndices(const std::vector<uint32_t>& triangles) const {
     for (uint32_t i : triangles)
         if (i >= _vertices.size())
-            throw std::out_of_range("mesh '" + name + "' triangle index " + std::to_string(i) + " past its " +
+            throw std::out_of_range("mesh '" + Name + "' triangle index " + std::to_string(i) + " past its " +
                                     std::to_string(_vertices.size()) + " vertices");
 }
 
@@ -27,7 +27,7 @@ void Mesh::SetVertices(std::vector<Vec3> vertices) {
 
 void Mesh::MarkChanged() {
     CheckVertexCount(_vertices.size());
-    for (const SubMesh& s : _subMeshes) CheckIndices(s.triangles);
+    for (const SubMesh& s : _subMeshes) CheckIndices(s.Triangles);
     RecalculateBounds(-1);
     Touch();
 }
@@ -35,7 +35,7 @@ void Mesh::MarkChanged() {
 void Mesh::SetTriangles(std::vector<uint32_t> triangles, int subMesh) {
     CheckIndices(triangles);
     if (subMesh >= static_cast<int>(_subMeshes.size())) _subMeshes.resize(subMesh + 1);
-    _subMeshes[subMesh].triangles = std::move(triangles);
+    _subMeshes[subMesh].Triangles = std::move(triangles);
     RecalculateBounds(subMesh);
     Touch();
 }
@@ -48,7 +48,7 @@ void Mesh::SetDrawnIndexCount(int count) {
 
 size_t Mesh::DrawnIndexCount() const {
     size_t all = 0;
-    for (const SubMesh& s : _subMeshes) all += s.triangles.size();
+    for (const SubMesh& s : _subMeshes) all += s.Triangles.size();
     return _drawnIndexCount < 0 ? all : std::min(all, static_cast<size_t>(_drawnIndexCount));
 }
 
@@ -56,8 +56,8 @@ void Mesh::MarkIndicesChanged(size_t first, size_t count) {
     ++_indexVersion;
     if (_allIndicesChanged || count == 0) return;
     IndexRange* last = _indexRangeCount > 0 ? &_indexRanges[_indexRangeCount - 1] : nullptr;
-    if (last && last->first + last->count == first) {
-        last->count += static_cast<uint32_t>(count);
+    if (last && last->First + last->Count == first) {
+        last->Count += static_cast<uint32_t>(count);
     } else if (_indexRangeCount < MAX_INDEX_RANGES) {
         _indexRanges[_indexRangeCount++] = {static_cast<uint32_t>(first), static_cast<uint32_t>(count)};
     } else {
@@ -75,7 +75,7 @@ bool Mesh::TakeIndexChanges(std::vector<IndexRange>& ranges) const {
 
 size_t Mesh::TriangleCount() const {
     size_t n = 0;
-    for (const SubMesh& s : _subMeshes) n += s.triangles.size() / 3;
+    for (const SubMesh& s : _subMeshes) n += s.Triangles.size() / 3;
     return n;
 }
 
@@ -100,13 +100,13 @@ void Mesh::RecalculateBounds(int subMesh) {
         for (int i = 0; i < SubMeshCount(); ++i) RecalculateBounds(i);
         return;
     }
-    const std::vector<uint32_t>& t = _subMeshes[subMesh].triangles;
-    _subMeshes[subMesh].bounds = BoundsOf(_vertices, t.size(), [&t](size_t k) { return t[k]; });
+    const std::vector<uint32_t>& t = _subMeshes[subMesh].Triangles;
+    _subMeshes[subMesh].Bounds = BoundsOf(_vertices, t.size(), [&t](size_t k) { return t[k]; });
 }
 
 std::shared_ptr<Mesh> Mesh::Cube() {
     auto m = std::make_shared<Mesh>();
-    m->name = "Cube";
+    m->Name = "Cube";
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
     std::vector<uint32_t> t;
@@ -132,7 +132,7 @@ std::shared_ptr<Mesh> Mesh::Cube() {
 
 std::shared_ptr<Mesh> Mesh::Quad() {
     auto m = std::make_shared<Mesh>();
-    m->name = "Quad";
+    m->Name = "Quad";
     m->SetVertices({{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}});
     m->SetTriangles({0, 1, 2, 0, 2, 3});
     m->SetNormals({Vec3::Up(), Vec3::Up(), Vec3::Up(), Vec3::Up()});
@@ -142,7 +142,7 @@ std::shared_ptr<Mesh> Mesh::Quad() {
 
 std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
     auto m = std::make_shared<Mesh>();
-    m->name = "SawBlade";
+    m->Name = "SawBlade";
     std::vector<Vec3> v{{0, 0, 0}};
     std::vector<Vec3> n{Vec3::Up()};
     std::vector<Vec2> uv{{0.5f, 0.5f}};
@@ -169,7 +169,7 @@ std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
 
 std::shared_ptr<Mesh> Mesh::Star(int points) {
     auto m = std::make_shared<Mesh>();
-    m->name = "Star";
+    m->Name = "Star";
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
     std::vector<uint32_t> t;
@@ -207,7 +207,7 @@ std::shared_ptr<Mesh> Mesh::Star(int points) {
 
 std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     auto m = std::make_shared<Mesh>();
-    m->name = "Cylinder";
+    m->Name = "Cylinder";
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
     std::vector<uint32_t> t;

@@ -20,8 +20,8 @@ class Mesh : public Asset {
 public:
     static constexpr size_t MAX_VERTICES_16BIT = 65535;
 
-    std::string name;
-    IndexFormat indexFormat = IndexFormat::UInt16;
+    std::string Name;
+    IndexFormat IndexWidth = IndexFormat::UInt16;
 
     // Throws std::length_error when the vertices do not fit the index format.
     void SetVertices(std::vector<Vec3> vertices);
@@ -47,7 +47,7 @@ public:
     std::vector<Vec3>& MutableNormals() { return _normals; }
     std::vector<Vec2>& MutableUVs() { return _uvs; }
     std::vector<Rgba>& MutableColors() { return _colors; }
-    std::vector<uint32_t>& MutableTriangles(int subMesh = 0) { return _subMeshes[subMesh].triangles; }
+    std::vector<uint32_t>& MutableTriangles(int subMesh = 0) { return _subMeshes[subMesh].Triangles; }
     // Recomputes the bounds and bumps Version after writes through the buffers above. Throws like
     // SetVertices and SetTriangles when the vertices do not fit the index format or an index names a
     // missing vertex.
@@ -64,7 +64,7 @@ public:
     void MarkIndicesChanged(size_t first, size_t count);
 
     struct IndexRange {
-        uint32_t first = 0, count = 0;
+        uint32_t First = 0, Count = 0;
     };
     // What the GPU backend needs to bring its copy of the indices up to date: IndexVersion moves on
     // every change of the indices or the drawn count. The changed ranges are kept until the backend
@@ -76,10 +76,10 @@ public:
     const std::vector<Vec3>& Normals() const { return _normals; }
     const std::vector<Vec2>& UVs() const { return _uvs; }
     const std::vector<Rgba>& Colors() const { return _colors; }
-    const std::vector<uint32_t>& Triangles(int subMesh = 0) const { return _subMeshes[subMesh].triangles; }
+    const std::vector<uint32_t>& Triangles(int subMesh = 0) const { return _subMeshes[subMesh].Triangles; }
     int SubMeshCount() const { return static_cast<int>(_subMeshes.size()); }
     // Bounds of the vertices a sub-mesh uses, in the mesh's own coordinates.
-    const Box3& SubMeshBounds(int subMesh) const { return _subMeshes[subMesh].bounds; }
+    const Box3& SubMeshBounds(int subMesh) const { return _subMeshes[subMesh].Bounds; }
     const Box3& Bounds() const { return _bounds; }
     size_t TriangleCount() const;
     uint32_t Version() const { return _version; }
@@ -91,7 +91,7 @@ public:
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);
     // A flat saw blade on y = 0 facing up: a disc of radius 0.5 with `teeth` pointed teeth round it.
     static std::shared_ptr<Mesh> SawBlade(int teeth = 12);
-    // A faceted star standing in the x-y plane (the collectable): `points` points of radius 0.5,
+    // A faceted star standing in the x-y plane (the collectable): `Points` points of radius 0.5,
     // each face rising to a centre 0.12 in front of and behind the plane, flat-shaded.
     static std::shared_ptr<Mesh> Star(int points = 5);
     // Field objects, unit-sized around the origin and coloured by their vertices: a planked crate
@@ -107,8 +107,8 @@ public:
 
 private:
     struct SubMesh {
-        std::vector<uint32_t> triangles;
-        Box3 bounds;
+        std::vector<uint32_t> Triangles;
+        Box3 Bounds;
     };
     void Touch() {
         ++_version;

@@ -7,23 +7,23 @@ namespace mf {
 void MeshFilter::OnCreate() { ResolveShape(); }
 
 void MeshFilter::ResolveShape() {
-    if (mesh || shape.empty()) return;
+    if (Geometry || Shape.empty()) return;
     // Built-in shapes are shared by every filter that names them: made and uploaded once.
     static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),
                                        saw = Mesh::SawBlade();
     static const std::shared_ptr<Mesh> star = Mesh::Star();
-    if (shape == "cube")
-        mesh = cube;
-    else if (shape == "quad")
-        mesh = quad;
-    else if (shape == "cylinder")
-        mesh = cylinder;
-    else if (shape == "saw")
-        mesh = saw;
-    else if (shape == "star")
-        mesh = star;
+    if (Shape == "cube")
+        Geometry = cube;
+    else if (Shape == "quad")
+        Geometry = quad;
+    else if (Shape == "cylinder")
+        Geometry = cylinder;
+    else if (Shape == "saw")
+        Geometry = saw;
+    else if (Shape == "star")
+        Geometry = star;
     else
-        mesh = FieldObjectShape(shape);
+        Geometry = FieldObjectShape(Shape);
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
@@ -41,27 +41,27 @@ Material* MeshRenderer::GetMaterial() {
 
 Box3 MeshRenderer::WorldBounds() const {
     auto* filter = GetObject().FindComponent<MeshFilter>();
-    if (!filter || !filter->mesh) return {GetTransform().Position(), {}};
-    const Box3& local = filter->mesh->Bounds();
+    if (!filter || !filter->Geometry) return {GetTransform().Position(), {}};
+    const Box3& local = filter->Geometry->Bounds();
     const Mat4& m = GetTransform().LocalToWorld();
-    Box3 out{m.MultiplyPoint(local.center), {}};
+    Box3 out{m.MultiplyPoint(local.Center), {}};
     for (int i = 0; i < 8; ++i) {
-        Vec3 corner = local.center + Vec3{(i & 1) ? local.extents.x : -local.extents.x,
-                                          (i & 2) ? local.extents.y : -local.extents.y,
-                                          (i & 4) ? local.extents.z : -local.extents.z};
+        Vec3 corner = local.Center + Vec3{(i & 1) ? local.Extents.x : -local.Extents.x,
+                                          (i & 2) ? local.Extents.y : -local.Extents.y,
+                                          (i & 4) ? local.Extents.z : -local.Extents.z};
         out.Encapsulate(m.MultiplyPoint(corner));
     }
     return out;
 }
 
 MF_REFLECT(MeshFilter) {
-    MF_FIELD(mesh);
-    MF_FIELD(shape);
+    MF_FIELD(Geometry);
+    MF_FIELD(Shape);
 }
 
 MF_REFLECT(MeshRenderer) {
     MF_FIELD(_material);
-    MF_FIELD(castShadows);
+    MF_FIELD(CastShadows);
 }
 
 }  // namespace mf

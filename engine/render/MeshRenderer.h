@@ -12,11 +12,11 @@ namespace mf {
 class MeshFilter : public Component {
     MF_TYPE(MeshFilter)
 public:
-    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Mesh> Geometry;
     // A built-in shape for scene data: "cube", "quad", "cylinder", "saw", "star" or a field object's
     // shape (see FieldObjectShape; empty: use `mesh`). Shared,
     // so code must not change it.
-    std::string shape;
+    std::string Shape;
     void OnCreate() override;
     // Sets `mesh` from `shape` if it is not set yet (creation does this; code that needs the mesh
     // before the object is first active calls it).
@@ -38,7 +38,7 @@ public:
     // World bounds of the mesh (from its filter) under this object's placement.
     Box3 WorldBounds() const;
 
-    bool castShadows = true;
+    bool CastShadows = true;
 
 private:
     std::shared_ptr<Material> _material;

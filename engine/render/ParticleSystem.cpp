@@ -36,22 +36,22 @@ void ParticleSystem::OnCreate() {
     if (!filter) filter = GetObject().AddComponent<MeshFilter>();
     // always a mesh of its own: a copied emitter must not draw into its original's
     _mesh = std::make_shared<Mesh>();
-    _mesh->name = "Particles";
-    filter->mesh = _mesh;
+    _mesh->Name = "Particles";
+    filter->Geometry = _mesh;
     FitPool();
-    _playing = playWhenEnabled;
+    _playing = PlayWhenEnabled;
 }
 
 void ParticleSystem::OnEnable() { _lastPosition = GetTransform().Position(); }
 
 void ParticleSystem::OnAfterUpdate() {
     FitPool();
-    Simulate(GetTime().frameTime);
+    Simulate(GetTime().FrameTime);
     WriteMesh();
 }
 
 void ParticleSystem::FitPool() {
-    const int capacity = ClampInt(maxParticles, 0, MAX_PARTICLES_LIMIT);
+    const int capacity = ClampInt(MaxParticles, 0, MAX_PARTICLES_LIMIT);
     if (static_cast<int>(_particles.size()) != capacity) {
         _particles.resize(capacity);
         _count = std::min(_count, capacity);
@@ -67,25 +67,25 @@ void ParticleSystem::FitPool() {
 }
 
 void ParticleSystem::FitEdges() {
-    if (!shape.mesh) return;
+    if (!Shape.Geometry) return;
     // A triangle has three edges: room for as many edges as the shape mesh has room for indices.
     size_t indices = 0;
-    for (int s = 0; s < shape.mesh->SubMeshCount(); ++s) indices += shape.mesh->Triangles(s).capacity();
+    for (int s = 0; s < Shape.Geometry->SubMeshCount(); ++s) indices += Shape.Geometry->Triangles(s).capacity();
     if (_edges.capacity() < indices) _edges.reserve(indices);
 }
 
 void ParticleSystem::Simulate(float dt) {
-    Vec3 gravity = Vec3::Down() * (GRAVITY * gravityModifier);
-    if (simulationSpace == ParticleSimulationSpace::Local) gravity = GetTransform().DirectionToLocal(gravity);
+    Vec3 gravity = Vec3::Down() * (GRAVITY * GravityModifier);
+    if (SimulationSpace == ParticleSimulationSpace::Local) gravity = GetTransform().DirectionToLocal(gravity);
     for (int i = 0; i < _count;) {
         Particle& p = _particles[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
+        p.Age += dt;
+        if (p.Age >= p.Lifetime) {
             p = _particles[--_count];
             continue;
         }
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
+        p.Velocity += gravity * dt;
+        p.Position += p.Velocity * dt;
         ++i;
     }
 
@@ -93,7 +93,7 @@ void ParticleSystem::Simulate(float dt) {
     float moved = Distance(here, _lastPosition);
     _lastPosition = here;
     if (!_playing) return;
-    _dueParticles += std::fmax(0.0f, ratePerSecond) * dt + std::fmax(0.0f, ratePerUnit) * moved;
+    _dueParticles += std::fmax(0.0f, RatePerSecond) * dt + std::fmax(0.0f, RatePerUnit) * moved;
     float whole = std::floor(_dueParticles);
     _dueParticles -= whole;
     Emit(static_cast<int>(std::fmin(whole, static_cast<float>(_particles.size()))));
@@ -110,53 +110,53 @@ void ParticleSystem::Emit(int count) {
 
 bool ParticleSystem::Spawn(Particle& p) {
     Vec3 position, direction;
-    Rgba color = startColor;
-    if (shape.enabled && shape.type == ParticleShapeType::MeshEdges) {
+    Rgba color = StartColor;
+    if (Shape.Enabled && Shape.Type == ParticleShapeType::MeshEdges) {
         Rgba meshColor;
         if (!PickEdgePoint(position, direction, meshColor)) return false;
-        position += direction * shape.normalOffset;
-        if (shape.useMeshColors) color = color * meshColor;
+        position += direction * Shape.NormalOffset;
+        if (Shape.UseMeshColors) color = color * meshColor;
     } else {
         direction = RandomDirection(_random);
     }
     const Transform& t = GetTransform();
-    if (simulationSpace == ParticleSimulationSpace::World) {
+    if (SimulationSpace == ParticleSimulationSpace::World) {
         position = t.PointToWorld(position);
         direction = t.DirectionToWorld(direction);
     }
-    p.position = position;
-    p.velocity = direction * startSpeed;
-    p.color = color;
-    p.size = startSize;
-    p.age = 0;
-    p.lifetime = startLifetime;
+    p.Position = position;
+    p.Velocity = direction * StartSpeed;
+    p.Color = color;
+    p.Size = StartSize;
+    p.Age = 0;
+    p.Lifetime = StartLifetime;
     return true;
 }
 
 bool ParticleSystem::PickEdgePoint(Vec3& position, Vec3& normal, Rgba& color) {
-    if (!shape.mesh) return false;
-    const Mesh& mesh = *shape.mesh;
+    if (!Shape.Geometry) return false;
+    const Mesh& mesh = *Shape.Geometry;
     RefreshEdges();
-    if (_edges.empty() || _edges.back().upTo <= 0) return false;
-    float pick = _random.Range(0.0f, _edges.back().upTo);
-    auto edge = std::lower_bound(_edges.begin(), _edges.end(), pick, [](const Edge& e, float v) { return e.upTo < v; });
+    if (_edges.empty() || _edges.back().UpTo <= 0) return false;
+    float pick = _random.Range(0.0f, _edges.back().UpTo);
+    auto edge = std::lower_bound(_edges.begin(), _edges.end(), pick, [](const Edge& e, float v) { return e.UpTo < v; });
     if (edge == _edges.end()) edge = _edges.end() - 1;
     float t = _random.Value();
     const std::vector<Vec3>& vertices = mesh.Vertices();
-    position = LerpUnclamped(vertices[edge->a], vertices[edge->b], t);
+    position = LerpUnclamped(vertices[edge->A], vertices[edge->B], t);
     const std::vector<Vec3>& normals = mesh.Normals();
     normal =
-        normals.size() == vertices.size() ? LerpUnclamped(normals[edge->a], normals[edge->b], t).Normalized() : Vec3{};
+        normals.size() == vertices.size() ? LerpUnclamped(normals[edge->A], normals[edge->B], t).Normalized() : Vec3{};
     if (normal.SqrLength() < 0.5f) normal = Vec3::Up();
     const std::vector<Rgba>& colors = mesh.Colors();
-    color = colors.size() == vertices.size() ? Lerp(colors[edge->a], colors[edge->b], t) : Rgba::White();
+    color = colors.size() == vertices.size() ? Lerp(colors[edge->A], colors[edge->B], t) : Rgba::White();
     return true;
 }
 
 void ParticleSystem::RefreshEdges() {
-    const Mesh& mesh = *shape.mesh;
-    if (_edgeMesh == shape.mesh && _edgeVersion == mesh.Version()) return;
-    _edgeMesh = shape.mesh;
+    const Mesh& mesh = *Shape.Geometry;
+    if (_edgeMesh == Shape.Geometry && _edgeVersion == mesh.Version()) return;
+    _edgeMesh = Shape.Geometry;
     _edgeVersion = mesh.Version();
     _edges.clear();
     const std::vector<Vec3>& vertices = mesh.Vertices();
@@ -175,7 +175,7 @@ void ParticleSystem::RefreshEdges() {
 
 Camera* ParticleSystem::FacingCamera() {
     Camera* camera = _camera.Get();
-    if (!camera || !camera->isMain || !camera->IsActiveAndEnabled()) {
+    if (!camera || !camera->IsMain || !camera->IsActiveAndEnabled()) {
         camera = Camera::Main();
         _camera = camera;
     }
@@ -193,7 +193,7 @@ void ParticleSystem::WriteMesh() {
     }
     const Mat4& localToWorld = GetTransform().LocalToWorld();
     const Mat4 worldToLocal = localToWorld.Inverse();
-    const bool world = simulationSpace == ParticleSimulationSpace::World;
+    const bool world = SimulationSpace == ParticleSimulationSpace::World;
     const Vec3 localFacing = worldToLocal.MultiplyVector(facing).Normalized();
 
     const size_t vertexCount = static_cast<size_t>(_count) * 4;
@@ -207,11 +207,11 @@ void ParticleSystem::WriteMesh() {
     colors.resize(vertexCount);
     for (int i = 0; i < _count; ++i) {
         const Particle& p = _particles[i];
-        Vec3 center = world ? p.position : localToWorld.MultiplyPoint(p.position);
-        Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        Vec3 center = world ? p.Position : localToWorld.MultiplyPoint(p.Position);
+        Vec3 r = right * (p.Size * 0.5f), u = up * (p.Size * 0.5f);
         const Vec3 corners[4] = {center - r - u, center - r + u, center + r + u, center + r - u};
-        float life = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;
-        Rgba color = p.color * Lerp(colorOverLifetime.start, colorOverLifetime.end, life);
+        float life = p.Lifetime > 0 ? p.Age / p.Lifetime : 1.0f;
+        Rgba color = p.Color * Lerp(ColorOverLifetime.Start, ColorOverLifetime.End, life);
         for (int k = 0; k < 4; ++k) {
             size_t v = static_cast<size_t>(i) * 4 + k;
             vertices[v] = worldToLocal.MultiplyPoint(corners[k]);
@@ -232,33 +232,33 @@ void ParticleSystem::WriteMesh() {
 }
 
 MF_REFLECT_STRUCT(ParticleShape) {
-    MF_FIELD(enabled);
-    MF_FIELD(type);
-    MF_FIELD(mesh);
-    MF_FIELD(normalOffset);
-    MF_FIELD(useMeshColors);
+    MF_FIELD(Enabled);
+    MF_FIELD(Type);
+    MF_FIELD(Geometry);
+    MF_FIELD(NormalOffset);
+    MF_FIELD(UseMeshColors);
 }
 
 MF_REFLECT_STRUCT(ParticleGradient) {
-    MF_FIELD(start);
-    MF_FIELD(end);
+    MF_FIELD(Start);
+    MF_FIELD(End);
 }
 
 MF_REFLECT(ParticleSystem) {
     // after the game's late updates, so rates and colours set there apply in the same frame
     t.Order(EXECUTION_ORDER);
-    MF_FIELD(playWhenEnabled);
-    MF_FIELD(maxParticles);
-    MF_FIELD(startLifetime);
-    MF_FIELD(startSpeed);
-    MF_FIELD(startSize);
-    MF_FIELD(startColor);
-    MF_FIELD(gravityModifier);
-    MF_FIELD(simulationSpace);
-    MF_FIELD(ratePerSecond);
-    MF_FIELD(ratePerUnit);
-    MF_FIELD(colorOverLifetime);
-    MF_FIELD(shape);
+    MF_FIELD(PlayWhenEnabled);
+    MF_FIELD(MaxParticles);
+    MF_FIELD(StartLifetime);
+    MF_FIELD(StartSpeed);
+    MF_FIELD(StartSize);
+    MF_FIELD(StartColor);
+    MF_FIELD(GravityModifier);
+    MF_FIELD(SimulationSpace);
+    MF_FIELD(RatePerSecond);
+    MF_FIELD(RatePerUnit);
+    MF_FIELD(ColorOverLifetime);
+    MF_FIELD(Shape);
     MF_METHOD(Play);
     MF_METHOD(Stop);
     MF_METHOD(Clear);

@@ -1,15 +1,15 @@
 // A particle emitter, simulated on the CPU in a fixed pool and drawn as camera-facing quads.
 //
 // Every frame, after the game's late updates (its type runs late):
-// 1. Particles age; those past their lifetime die. The others fall by gravity × gravityModifier and
+// 1. Particles age; those past their lifetime die. The others fall by gravity × GravityModifier and
 //    move by their velocity.
-// 2. While playing, new particles are due at ratePerSecond per second plus ratePerUnit per unit
+// 2. While playing, new particles are due at RatePerSecond per second plus RatePerUnit per unit
 //    the emitter's world position moved since the last frame; fractions carry over. Emit(n) adds
-//    particles at once, playing or not. A full pool (maxParticles) takes no more.
+//    particles at once, playing or not. A full pool (MaxParticles) takes no more.
 // 3. A new particle starts at the emitter's origin flying in a random direction, or, with a mesh
 //    edge shape, at a random point on an edge of the shape mesh's triangles (edges weighted by
-//    length) moved normalOffset along the mesh normal there, flying along that normal. The shape
-//    mesh is in the emitter's local space. With useMeshColors its colour is the start colour times
+//    length) moved NormalOffset along the mesh normal there, flying along that normal. The shape
+//    mesh is in the emitter's local space. With UseMeshColors its colour is the start colour times
 //    the mesh's vertex colour at that point.
 // 4. The particles are written as quads (facing Camera::Main(), or facing up when there is none)
 //    into the mesh of a MeshFilter on the emitter's own object, in that object's local space, so its
@@ -36,18 +36,18 @@ enum class ParticleShapeType : int { Point, MeshEdges };
 
 struct ParticleShape {
     MF_STRUCT(ParticleShape)
-    bool enabled = false;  // off: particles start at the emitter's origin
-    ParticleShapeType type = ParticleShapeType::Point;
-    std::shared_ptr<Mesh> mesh;
-    float normalOffset = 0;
-    bool useMeshColors = true;
+    bool Enabled = false;  // off: particles start at the emitter's origin
+    ParticleShapeType Type = ParticleShapeType::Point;
+    std::shared_ptr<Mesh> Geometry;
+    float NormalOffset = 0;
+    bool UseMeshColors = true;
 };
 
-// Colour over a particle's life: multiplies its colour, from `start` at birth to `end` at death.
+// Colour over a particle's life: multiplies its colour, from `Start` at birth to `end` at death.
 struct ParticleGradient {
     MF_STRUCT(ParticleGradient)
-    Rgba start = Rgba::White();
-    Rgba end = Rgba::White();
+    Rgba Start = Rgba::White();
+    Rgba End = Rgba::White();
 };
 
 class ParticleSystem : public Component {
@@ -59,18 +59,18 @@ public:
     static constexpr int EXECUTION_ORDER = 1000;
 
     // Designer data.
-    bool playWhenEnabled = true;
-    int maxParticles = 1000;  // clamped to 0..MAX_PARTICLES_LIMIT
-    float startLifetime = 1;
-    float startSpeed = 1;
-    float startSize = 0.1f;  // quad side, world units
-    Rgba startColor = Rgba::White();
-    float gravityModifier = 0;
-    ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
-    float ratePerSecond = 10;
-    float ratePerUnit = 0;
-    ParticleGradient colorOverLifetime;
-    ParticleShape shape;
+    bool PlayWhenEnabled = true;
+    int MaxParticles = 1000;  // clamped to 0..MAX_PARTICLES_LIMIT
+    float StartLifetime = 1;
+    float StartSpeed = 1;
+    float StartSize = 0.1f;  // quad side, world units
+    Rgba StartColor = Rgba::White();
+    float GravityModifier = 0;
+    ParticleSimulationSpace SimulationSpace = ParticleSimulationSpace::Local;
+    float RatePerSecond = 10;
+    float RatePerUnit = 0;
+    ParticleGradient ColorOverLifetime;
+    ParticleShape Shape;
 
     void Play() { _playing = true; }
     // Stops emitting; the living particles play out.
@@ -83,12 +83,12 @@ public:
     int ParticleCount() const { return _count; }
 
     struct Particle {
-        Vec3 position;  // in the simulation space
-        Vec3 velocity;
-        Rgba color;  // start colour, with the shape's colour
-        float size = 0;
-        float age = 0;
-        float lifetime = 0;
+        Vec3 Position;  // in the simulation space
+        Vec3 Velocity;
+        Rgba Color;  // start colour, with the shape's colour
+        float Size = 0;
+        float Age = 0;
+        float Lifetime = 0;
     };
     // The living particles, in no particular order.
     const Particle& GetParticle(int index) const { return _particles[index]; }
@@ -101,8 +101,8 @@ public:
 
 private:
     struct Edge {
-        uint32_t a, b;
-        float upTo;  // running total of edge lengths, this one included
+        uint32_t A, B;
+        float UpTo;  // running total of edge lengths, this one included
     };
 
     void FitPool();

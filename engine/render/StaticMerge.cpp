@@ -12,15 +12,15 @@ namespace mf {
 namespace {
 
 struct Part {
-    MeshRenderer* renderer;
-    const Mesh* mesh;
+    MeshRenderer* Renderer;
+    const Mesh* PartMesh;
 };
 
 struct Group {
-    const Material* material;
-    int layer;
-    bool castShadows;
-    std::vector<Part> parts;
+    const Material* GroupMaterial;
+    int Layer;
+    bool CastShadows;
+    std::vector<Part> Parts;
 };
 
 // Normals go through the inverse transpose, unnormalised: the renderer then applies the root's own
@@ -33,9 +33,9 @@ Vec3 TransformNormal(const Mat4& inverse, Vec3 n) {
 
 std::shared_ptr<Mesh> Merge(const Group& group, const Mat4& worldToRoot) {
     size_t vertexCount = 0, indexCount = 0;
-    for (const Part& p : group.parts) {
-        vertexCount += p.mesh->Vertices().size();
-        for (int s = 0; s < p.mesh->SubMeshCount(); ++s) indexCount += p.mesh->Triangles(s).size();
+    for (const Part& p : group.Parts) {
+        vertexCount += p.PartMesh->Vertices().size();
+        for (int s = 0; s < p.PartMesh->SubMeshCount(); ++s) indexCount += p.PartMesh->Triangles(s).size();
     }
     std::vector<Vec3> vertices, normals;
     std::vector<Vec2> uvs;
@@ -46,9 +46,9 @@ std::shared_ptr<Mesh> Merge(const Group& group, const Mat4& worldToRoot) {
     uvs.reserve(vertexCount);
     colors.reserve(vertexCount);
     triangles.reserve(indexCount);
-    for (const Part& p : group.parts) {
-        const Mesh& mesh = *p.mesh;
-        const Mat4 toRoot = worldToRoot * p.renderer->GetTransform().LocalToWorld();
+    for (const Part& p : group.Parts) {
+        const Mesh& mesh = *p.PartMesh;
+        const Mat4 toRoot = worldToRoot * p.Renderer->GetTransform().LocalToWorld();
         const Mat4 inverse = toRoot.Inverse();
         const auto first = static_cast<uint32_t>(vertices.size());
         for (size_t i = 0; i < mesh.Vertices().size(); ++i) {
@@ -62,8 +62,8 @@ std::shared_ptr<Mesh> Merge(const Group& group, const Mat4& worldToRoot) {
             for (uint32_t index : mesh.Triangles(s)) triangles.push_back(first + index);
     }
     auto merged = std::make_shared<Mesh>();
-    merged->name = "Merged";
-    if (vertices.size() > Mesh::MAX_VERTICES_16BIT) merged->indexFormat = IndexFormat::UInt32;
+    merged->Name = "Merged";
+    if (vertices.size() > Mesh::MAX_VERTICES_16BIT) merged->IndexWidth = IndexFormat::UInt32;
     merged->SetVertices(std::move(vertices));
     merged->SetTriangles(std::move(triangles));
     merged->SetNormals(std::move(normals));
@@ -83,35 +83,35 @@ StaticMergeResult MergeStaticRenderers(SceneObject& root, const std::vector<Mesh
         auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
         if (!material || !filter) continue;
         filter->ResolveShape();
-        if (!filter->mesh || filter->mesh->Vertices().empty()) continue;
+        if (!filter->Geometry || filter->Geometry->Vertices().empty()) continue;
         const int layer = renderer->GetObject().Layer();
         Group* group = nullptr;
         for (Group& g : groups)
-            if (g.material == material && g.layer == layer && g.castShadows == renderer->castShadows) group = &g;
-        if (!group) group = &groups.emplace_back(Group{material, layer, renderer->castShadows, {}});
+            if (g.GroupMaterial == material && g.Layer == layer && g.CastShadows == renderer->CastShadows) group = &g;
+        if (!group) group = &groups.emplace_back(Group{material, layer, renderer->CastShadows, {}});
         bool seen = false;
-        for (const Part& p : group->parts) seen = seen || p.renderer == renderer;
-        if (!seen) group->parts.push_back({renderer, filter->mesh.get()});
+        for (const Part& p : group->Parts) seen = seen || p.Renderer == renderer;
+        if (!seen) group->Parts.push_back({renderer, filter->Geometry.get()});
     }
 
     StaticMergeResult result;
     const Mat4 worldToRoot = root.GetTransform().LocalToWorld().Inverse();
     for (const Group& group : groups) {
-        if (group.parts.size() < 2) continue;
+        if (group.Parts.size() < 2) continue;
         bool oneMesh = true;
-        for (const Part& p : group.parts) oneMesh = oneMesh && p.mesh == group.parts.front().mesh;
+        for (const Part& p : group.Parts) oneMesh = oneMesh && p.PartMesh == group.Parts.front().PartMesh;
         if (oneMesh && !mergeCopiesOfOneMesh) continue;
-        MeshRenderer& first = *group.parts.front().renderer;
+        MeshRenderer& first = *group.Parts.front().Renderer;
         SceneObject* holder = root.GetScene().CreateObject(
-            "Merged " + first.SharedMaterial()->shader + " " + std::to_string(result.meshes), &root);
-        holder->SetLayer(group.layer);
-        holder->AddComponent<MeshFilter>()->mesh = Merge(group, worldToRoot);
+            "Merged " + first.SharedMaterial()->Shader + " " + std::to_string(result.Meshes), &root);
+        holder->SetLayer(group.Layer);
+        holder->AddComponent<MeshFilter>()->Geometry = Merge(group, worldToRoot);
         auto* renderer = holder->AddComponent<MeshRenderer>();
         renderer->SetSharedMaterial(first.SharedMaterial());
-        renderer->castShadows = group.castShadows;
-        for (const Part& p : group.parts) p.renderer->SetEnabled(false);
-        result.merged += static_cast<int>(group.parts.size());
-        ++result.meshes;
+        renderer->CastShadows = group.CastShadows;
+        for (const Part& p : group.Parts) p.Renderer->SetEnabled(false);
+        result.Merged += static_cast<int>(group.Parts.size());
+        ++result.Meshes;
     }
     return result;
 }

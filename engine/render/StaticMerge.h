@@ -13,8 +13,8 @@ class MeshRenderer;
 class SceneObject;
 
 struct StaticMergeResult {
-    int merged = 0;  // parts now drawn by a merged mesh
-    int meshes = 0;  // merged meshes made
+    int Merged = 0;  // parts now drawn by a merged mesh
+    int Meshes = 0;  // merged meshes made
 };
 
 // Merges `parts` (renderers under `root`, active or not yet) that share a material, a layer and a

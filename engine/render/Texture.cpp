@@ -17,7 +17,7 @@ void Texture::Resize(int width, int height) {
 }
 
 int Texture::WrapIndex(int v, int size) const {
-    if (wrapMode == WrapMode::Clamp) return ClampInt(v, 0, size - 1);
+    if (Wrap == WrapMode::Clamp) return ClampInt(v, 0, size - 1);
     int m = v % size;
     return m < 0 ? m + size : m;
 }
@@ -87,7 +87,7 @@ void Texture2D::SetPixels(const Rgba* pixels, size_t count) {
 RenderTexture::RenderTexture(int width, int height, bool depthBuffer) : _depth(depthBuffer) {
     Resize(width, height);
     _pixels.assign(static_cast<size_t>(Width()) * Height(), Rgba::Clear());
-    wrapMode = WrapMode::Clamp;
+    Wrap = WrapMode::Clamp;
 }
 
 RenderTexture::~RenderTexture() = default;
@@ -130,19 +130,19 @@ void RenderTexture::CopyLater(const Texture& source, Vec2 scale, Vec2 offset) {
         }
         _snapshotSerial = t->Serial();
         _snapshotVersion = t->Version();
-        _pending.fromBytes = true;
+        _pending.FromBytes = true;
     } else {
         // a render texture, possibly this one: take what it shows now
         const std::vector<Rgba>& pixels = static_cast<const RenderTexture&>(source).Pixels();
         _snapshotPixels.assign(pixels.begin(), pixels.end());
-        _pending.fromBytes = false;
+        _pending.FromBytes = false;
     }
-    _pending.active = true;
-    _pending.width = source.Width();
-    _pending.height = source.Height();
-    _pending.wrap = source.wrapMode;
-    _pending.scale = scale;
-    _pending.offset = offset;
+    _pending.Active = true;
+    _pending.Width = source.Width();
+    _pending.Height = source.Height();
+    _pending.Wrap = source.Wrap;
+    _pending.Scale = scale;
+    _pending.Offset = offset;
     Touch();
 }
 
@@ -156,25 +156,25 @@ void RenderTexture::Settle() const {
         _drawnOnGpu = false;
         if (_readBack) _readBack->ReadBack(*this, _pixels);
     }
-    if (!_pending.active) return;
-    _pending.active = false;
+    if (!_pending.Active) return;
+    _pending.Active = false;
     const PendingCopy& c = _pending;
     auto wrap = [&c](int v, int size) {
-        if (c.wrap == WrapMode::Clamp) return ClampInt(v, 0, size - 1);
+        if (c.Wrap == WrapMode::Clamp) return ClampInt(v, 0, size - 1);
         int m = v % size;
         return m < 0 ? m + size : m;
     };
     const int w = Width(), h = Height();
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     for (int y = 0; y < h; ++y) {
-        float v = ((static_cast<float>(y) + 0.5f) / fh) * c.scale.y + c.offset.y;
-        int sy = wrap(static_cast<int>(std::floor(v * static_cast<float>(c.height))), c.height);
+        float v = ((static_cast<float>(y) + 0.5f) / fh) * c.Scale.y + c.Offset.y;
+        int sy = wrap(static_cast<int>(std::floor(v * static_cast<float>(c.Height))), c.Height);
         for (int x = 0; x < w; ++x) {
-            float u = ((static_cast<float>(x) + 0.5f) / fw) * c.scale.x + c.offset.x;
-            int sx = wrap(static_cast<int>(std::floor(u * static_cast<float>(c.width))), c.width);
-            size_t s = static_cast<size_t>(sy) * c.width + sx;
+            float u = ((static_cast<float>(x) + 0.5f) / fw) * c.Scale.x + c.Offset.x;
+            int sx = wrap(static_cast<int>(std::floor(u * static_cast<float>(c.Width))), c.Width);
+            size_t s = static_cast<size_t>(sy) * c.Width + sx;
             _pixels[static_cast<size_t>(y) * w + x] =
-                c.fromBytes ? Rgba{FromByte(_snapshotBytes[s * 4]), FromByte(_snapshotBytes[s * 4 + 1]),
+                c.FromBytes ? Rgba{FromByte(_snapshotBytes[s * 4]), FromByte(_snapshotBytes[s * 4 + 1]),
                                    FromByte(_snapshotBytes[s * 4 + 2]), FromByte(_snapshotBytes[s * 4 + 3])}
                             : _snapshotPixels[s];
         }
@@ -183,7 +183,7 @@ void RenderTexture::Settle() const {
 
 namespace {
 struct TemporaryPool {
-    std::vector<std::shared_ptr<RenderTexture>> free;
+    std::vector<std::shared_ptr<RenderTexture>> Free;
 };
 TemporaryPool& Pool() {
     static TemporaryPool pool;
@@ -192,7 +192,7 @@ TemporaryPool& Pool() {
 }  // namespace
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height) {
-    auto& free = Pool().free;
+    auto& free = Pool().Free;
     for (size_t i = 0; i < free.size(); ++i)
         if (free[i]->Width() == width && free[i]->Height() == height) {
             auto t = std::move(free[i]);
@@ -203,7 +203,7 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height
 }
 
 void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
-    if (texture) Pool().free.push_back(texture);
+    if (texture) Pool().Free.push_back(texture);
 }
 
 MF_REFLECT(Texture) {}

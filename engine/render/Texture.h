@@ -26,7 +26,7 @@ class RenderTexture;
 class RenderTextureReadBack {
 public:
     virtual ~RenderTextureReadBack() = default;
-    // Fills `pixels` (width x height, bottom row first) with the texture's GPU contents.
+    // Fills `Pixels` (width x height, bottom row first) with the texture's GPU contents.
     virtual void ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) = 0;
 };
 
@@ -35,8 +35,8 @@ class Texture : public Asset {
 public:
     int Width() const { return _width; }
     int Height() const { return _height; }
-    FilterMode filterMode = FilterMode::Bilinear;
-    WrapMode wrapMode = WrapMode::Repeat;
+    FilterMode Filter = FilterMode::Bilinear;
+    WrapMode Wrap = WrapMode::Repeat;
 
     // The colour at pixel (x, y), clamped or wrapped to the texture as its wrap mode says.
     virtual Rgba GetPixel(int x, int y) const = 0;
@@ -73,7 +73,7 @@ public:
     // Writes `count` pixels from the bottom-left (count must not exceed width x height). No allocation.
     void SetPixels(const Rgba* pixels, size_t count);
     void SetPixels(const std::vector<Rgba>& pixels) { SetPixels(pixels.data(), pixels.size()); }
-    // Writes the pixels x0..x1 of rows y0..y1 (bounds included) from `pixels`, a whole width x height
+    // Writes the pixels x0..x1 of rows y0..y1 (bounds included) from `Pixels`, a whole width x height
     // array. No allocation.
     void SetPixelRect(const Rgba* pixels, int x0, int x1, int y0, int y1);
     // Hands the changed pixels to the renderer.
@@ -101,7 +101,7 @@ public:
     RenderTexture() : RenderTexture(1, 1) {}
     RenderTexture(int width, int height, bool depthBuffer = false);
 
-    std::string name;
+    std::string Name;
     bool HasDepth() const { return _depth; }
 
     ~RenderTexture() override;
@@ -130,16 +130,16 @@ public:
 private:
     // A copy waiting to be sampled: the source's pixels as they were, with its size and wrap mode.
     struct PendingCopy {
-        bool active = false;
-        bool fromBytes = false;  // the snapshot holds 8-bit texels (a Texture2D) or colours
-        int width = 0;
-        int height = 0;
-        WrapMode wrap = WrapMode::Clamp;
-        Vec2 scale;
-        Vec2 offset;
+        bool Active = false;
+        bool FromBytes = false;  // the snapshot holds 8-bit texels (a Texture2D) or colours
+        int Width = 0;
+        int Height = 0;
+        WrapMode Wrap = WrapMode::Clamp;
+        Vec2 Scale;
+        Vec2 Offset;
     };
     void Settle() const;
-    void CancelPending() const { _pending.active = false; }
+    void CancelPending() const { _pending.Active = false; }
 
     bool _depth;
     mutable std::vector<Rgba> _pixels;

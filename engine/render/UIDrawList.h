@@ -12,13 +12,13 @@ namespace mf {
 class Texture;
 
 struct UIQuad {
-    Rect2 rect;                        // screen pixels, bottom-left origin; before `angle` is applied
-    Vec2 uvMin, uvMax;                 // texture coordinates of the rect's bottom-left and top-right corners
-    Rgba color;                        // multiplies the texture; alpha already includes canvas-group fading
-    const Texture* texture = nullptr;  // nullptr = plain white
+    Rect2 Rect;                      // screen pixels, bottom-left origin; before `Angle` is applied
+    Vec2 UvMin, UvMax;               // texture coordinates of the rect's bottom-left and top-right corners
+    Rgba Color;                      // multiplies the texture; alpha already includes canvas-group fading
+    const Texture* Image = nullptr;  // nullptr = plain white
     // Radians, counter-clockwise, about the rect's centre: turned widgets (the title beams) and
     // everything inside them. 0 for nearly every quad, which the renderer may draw as the plain rect.
-    float angle = 0;
+    float Angle = 0;
 };
 
 using UIDrawList = std::vector<UIQuad>;

@@ -28,7 +28,7 @@ void Component::Destroy() {
 
 RoutineId Component::StartRoutine(Routine routine) {
     if (!_object || !_object->ActiveInHierarchy()) {
-        Log().warn("Routine not started: '{}' on '{}' is inactive", Type().name, _object ? _object->Name() : "?");
+        Log().warn("Routine not started: '{}' on '{}' is inactive", Type().Name, _object ? _object->Name() : "?");
         return 0;
     }
     return GetScene().StartRoutine(*this, std::move(routine));
@@ -44,8 +44,8 @@ void Component::StopAllRoutines() {
 
 void Component::CallDelayed(std::string_view method, float seconds) {
     const MethodInfo* m = Type().FindMethod(method);
-    if (!m || m->parameter != Argument::Kind::None) {
-        Log().error("CallDelayed: '{}' has no described method '{}' without arguments", Type().name, method);
+    if (!m || m->Parameter != Argument::Kind::None) {
+        Log().error("CallDelayed: '{}' has no described method '{}' without arguments", Type().Name, method);
         return;
     }
     GetScene().CallDelayed(*this, *m, seconds);

@@ -51,7 +51,7 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
-    // Calls a described method of this component (with no argument) after `seconds` of game time.
+    // Calls a described method of this component (with no argument) after `Seconds` of game time.
     void CallDelayed(std::string_view method, float seconds);
     void CancelDelayedCalls(std::string_view method);
     void CancelDelayedCalls();

@@ -6,8 +6,8 @@
 namespace mf {
 
 struct ListenerPose {
-    Vec3 position;
-    Quat rotation;
+    Vec3 Position;
+    Quat Rotation;
 };
 
 }  // namespace mf

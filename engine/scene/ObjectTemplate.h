@@ -12,7 +12,7 @@ namespace mf {
 class ObjectTemplate : public Asset {
     MF_TYPE(ObjectTemplate)
 public:
-    std::shared_ptr<SceneObject> prototype;
+    std::shared_ptr<SceneObject> Prototype;
 };
 
 }  // namespace mf

@@ -9,28 +9,28 @@
 namespace mf {
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
-    for (const FieldInfo& f : fields)
-        if (f.name == fieldName) return &f;
+    for (const FieldInfo& f : Fields)
+        if (f.Name == fieldName) return &f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
-    for (const MethodInfo& m : methods)
-        if (m.name == methodName) return &m;
+    for (const MethodInfo& m : Methods)
+        if (m.Name == methodName) return &m;
     return nullptr;
 }
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
     if (this == &other) return true;
-    for (const TypeInfo* b : bases)
+    for (const TypeInfo* b : Bases)
         if (b == &other) return true;
     return false;
 }
 
 Argument Argument::Of(Component* v) {
     Argument a;
-    a.kind = Kind::Component;
-    a.componentValue = v;
+    a.Type = Kind::Component;
+    a.ComponentValue = v;
     return a;
 }
 
@@ -47,19 +47,19 @@ const char* ArgumentKindName(Argument::Kind kind) {
 }
 
 static void RemapField(const FieldType& type, void* field, const RefMap& map) {
-    switch (type.kind) {
+    switch (type.Kind) {
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef:
-        case FieldKind::Response: type.remap(field, map); break;
+        case FieldKind::Response: type.Remap(field, map); break;
         case FieldKind::Struct:
-            for (const FieldInfo& f : type.refType->fields) RemapField(*f.type, f.access(field), map);
+            for (const FieldInfo& f : type.RefType->Fields) RemapField(*f.Type, f.Access(field), map);
             break;
         case FieldKind::List: {
-            FieldKind e = type.element->kind;
+            FieldKind e = type.Element->Kind;
             if (e == FieldKind::ObjectRef || e == FieldKind::ComponentRef || e == FieldKind::Response ||
                 e == FieldKind::Struct || e == FieldKind::List) {
-                size_t n = type.listSize(field);
-                for (size_t i = 0; i < n; ++i) RemapField(*type.element, type.listAt(field, i), map);
+                size_t n = type.ListSize(field);
+                for (size_t i = 0; i < n; ++i) RemapField(*type.Element, type.ListAt(field, i), map);
             }
             break;
         }
@@ -68,29 +68,29 @@ static void RemapField(const FieldType& type, void* field, const RefMap& map) {
 }
 
 void CopyField(const FieldType& type, void* dst, const void* src, const RefMap& map) {
-    type.copy(dst, src);
+    type.Copy(dst, src);
     RemapField(type, dst, map);
 }
 
 void CopyFields(const TypeInfo& type, void* dst, const void* src, const RefMap& map) {
-    for (const FieldInfo& f : type.fields) CopyField(*f.type, f.access(dst), f.access(const_cast<void*>(src)), map);
+    for (const FieldInfo& f : type.Fields) CopyField(*f.Type, f.Access(dst), f.Access(const_cast<void*>(src)), map);
 }
 
 void ResponseBase::RemapTargets(const RefMap& map) {
-    for (Binding& b : bindings)
-        if (SceneObject* o = b.target.Get())
-            if (SceneObject* n = map.MapObject(o)) b.target = n;
+    for (Binding& b : Bindings)
+        if (SceneObject* o = b.Target.Get())
+            if (SceneObject* n = map.MapObject(o)) b.Target = n;
 }
 
 void ResponseBase::InvokeAll(const Argument& payload) const {
-    for (size_t i = 0; i < bindings.size(); ++i) {
-        const Binding& b = bindings[i];
-        SceneObject* target = b.target.Get();
-        if (!target || !b.method) continue;
-        Component* c = target->FindComponent(*b.type);
+    for (size_t i = 0; i < Bindings.size(); ++i) {
+        const Binding& b = Bindings[i];
+        SceneObject* target = b.Target.Get();
+        if (!target || !b.Method) continue;
+        Component* c = target->FindComponent(*b.Type);
         if (!c) continue;
-        const Argument& arg = b.hasArgument || b.method->parameter == Argument::Kind::None ? b.argument : payload;
-        b.method->invoke(static_cast<void*>(c), arg);
+        const Argument& arg = b.HasArgument || b.Method->Parameter == Argument::Kind::None ? b.FixedArgument : payload;
+        b.Method->Call(static_cast<void*>(c), arg);
     }
 }
 

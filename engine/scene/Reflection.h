@@ -61,61 +61,61 @@ enum class FieldKind {
 };
 
 struct FieldType {
-    FieldKind kind{};
-    const TypeInfo* refType = nullptr;   // ComponentRef, Asset and Struct: the described type
-    const FieldType* element = nullptr;  // List: the element type
-    void (*copy)(void* dst, const void* src) = nullptr;
-    void (*remap)(void* field, const RefMap& map) = nullptr;        // ObjectRef, ComponentRef, Response
-    bool (*setComponent)(void* field, Component* value) = nullptr;  // false when of the wrong type
-    bool (*setObject)(void* field, SceneObject* value) = nullptr;
-    bool (*setAsset)(void* field, std::shared_ptr<Asset> value) = nullptr;  // false when of the wrong type
-    size_t (*listSize)(const void* list) = nullptr;
-    void (*listResize)(void* list, size_t size) = nullptr;
-    void* (*listAt)(void* list, size_t index) = nullptr;
-    ResponseBase* (*response)(void* field) = nullptr;  // Response
+    FieldKind Kind{};
+    const TypeInfo* RefType = nullptr;   // ComponentRef, Asset and Struct: the described type
+    const FieldType* Element = nullptr;  // List: the element type
+    void (*Copy)(void* dst, const void* src) = nullptr;
+    void (*Remap)(void* field, const RefMap& map) = nullptr;        // ObjectRef, ComponentRef, Response
+    bool (*SetComponent)(void* field, Component* value) = nullptr;  // false when of the wrong type
+    bool (*SetObject)(void* field, SceneObject* value) = nullptr;
+    bool (*SetAsset)(void* field, std::shared_ptr<Asset> value) = nullptr;  // false when of the wrong type
+    size_t (*ListSize)(const void* list) = nullptr;
+    void (*ListResize)(void* list, size_t size) = nullptr;
+    void* (*ListAt)(void* list, size_t index) = nullptr;
+    ResponseBase* (*Response)(void* field) = nullptr;  // Response
 };
 
 struct FieldInfo {
-    std::string name;
-    const FieldType* type = nullptr;
+    std::string Name;
+    const FieldType* Type = nullptr;
     // The field inside its owner: a Component* for components, an Asset* for assets, the struct itself
     // for plain structs.
-    void* (*access)(void* owner) = nullptr;
+    void* (*Access)(void* owner) = nullptr;
 };
 
 // The argument of a bound method call: none, int, bool, float, string or a component.
 struct Argument {
     enum class Kind { None, Int, Bool, Float, String, Component };
-    Kind kind = Kind::None;
-    int intValue = 0;
-    bool boolValue = false;
-    float floatValue = 0;
-    std::string stringValue;
-    Ref<mf::Component> componentValue;
+    Kind Type = Kind::None;
+    int IntValue = 0;
+    bool BoolValue = false;
+    float FloatValue = 0;
+    std::string StringValue;
+    Ref<mf::Component> ComponentValue;
 
     Argument() = default;
     static Argument Of(int v) {
         Argument a;
-        a.kind = Kind::Int;
-        a.intValue = v;
+        a.Type = Kind::Int;
+        a.IntValue = v;
         return a;
     }
     static Argument Of(bool v) {
         Argument a;
-        a.kind = Kind::Bool;
-        a.boolValue = v;
+        a.Type = Kind::Bool;
+        a.BoolValue = v;
         return a;
     }
     static Argument Of(float v) {
         Argument a;
-        a.kind = Kind::Float;
-        a.floatValue = v;
+        a.Type = Kind::Float;
+        a.FloatValue = v;
         return a;
     }
     static Argument Of(std::string v) {
         Argument a;
-        a.kind = Kind::String;
-        a.stringValue = std::move(v);
+        a.Type = Kind::String;
+        a.StringValue = std::move(v);
         return a;
     }
     static Argument Of(mf::Component* v);
@@ -124,12 +124,12 @@ struct Argument {
 const char* ArgumentKindName(Argument::Kind kind);
 
 struct MethodInfo {
-    std::string name;
-    Argument::Kind parameter = Argument::Kind::None;
-    const TypeInfo* componentParameter = nullptr;  // the parameter's type when it is a component
-    // Calls the method on `owner` (a Component* or Asset*, as for fields). The argument's kind must
-    // match `parameter`; the caller checks that.
-    void (*invoke)(void* owner, const Argument& argument) = nullptr;
+    std::string Name;
+    Argument::Kind Parameter = Argument::Kind::None;
+    const TypeInfo* ComponentParameter = nullptr;  // the parameter's type when it is a component
+    // Calls the method on `Owner` (a Component* or Asset*, as for fields). The argument's kind must
+    // match `Parameter`; the caller checks that.
+    void (*Call)(void* owner, const Argument& argument) = nullptr;
 };
 
 // Hooks a component type overrides; the scene only keeps per-frame lists for the hooks a type has.
@@ -145,19 +145,19 @@ enum Hook : uint32_t {
 struct TypeInfo {
     enum class Kind { Component, Asset, Struct };
 
-    std::string name;
-    Kind kind = Kind::Struct;
-    int order = 0;                       // execution order between component types: lower runs first
-    uint32_t hooks = 0;                  // Hook bits
-    std::vector<const TypeInfo*> bases;  // described base types, nearest first
-    std::vector<FieldInfo> fields;       // own and inherited
-    std::vector<MethodInfo> methods;     // own and inherited
-    std::shared_ptr<Component> (*createComponent)() = nullptr;
-    std::shared_ptr<Asset> (*createAsset)() = nullptr;
+    std::string Name;
+    Kind Category = Kind::Struct;
+    int Order = 0;                       // execution order between component types: lower runs first
+    uint32_t Hooks = 0;                  // Hook bits
+    std::vector<const TypeInfo*> Bases;  // described base types, nearest first
+    std::vector<FieldInfo> Fields;       // own and inherited
+    std::vector<MethodInfo> Methods;     // own and inherited
+    std::shared_ptr<Component> (*CreateComponent)() = nullptr;
+    std::shared_ptr<Asset> (*CreateAsset)() = nullptr;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
-    // True when `other` is this type or one of its described bases.
+    // True when `Other` is this type or one of its described bases.
     bool IsA(const TypeInfo& other) const;
 };
 
@@ -192,7 +192,7 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 };
 template <class T>
 concept Described = requires {
-    T::TypeName;
+    T::TYPE_NAME;
 };
 template <class T>
 constexpr bool IsIntEnum() {
@@ -239,15 +239,15 @@ template <class P>
 decltype(auto) ArgumentValue(const Argument& a) {
     using D = std::remove_cvref_t<P>;
     if constexpr (std::is_same_v<D, int>)
-        return a.intValue;
+        return a.IntValue;
     else if constexpr (std::is_same_v<D, bool>)
-        return a.boolValue;
+        return a.BoolValue;
     else if constexpr (std::is_same_v<D, float>)
-        return a.floatValue;
+        return a.FloatValue;
     else if constexpr (std::is_same_v<D, std::string>)
-        return (a.stringValue);
+        return (a.StringValue);
     else
-        return dynamic_cast<D>(a.componentValue.Get());
+        return dynamic_cast<D>(a.ComponentValue.Get());
 }
 
 template <class M>
@@ -262,13 +262,13 @@ struct MethodTraits;
 template <class C>
 struct MethodTraits<void (C::*)()> {
     using Class = C;
-    static constexpr int arity = 0;
+    static constexpr int ARITY = 0;
 };
 template <class C, class P>
 struct MethodTraits<void (C::*)(P)> {
     using Class = C;
     using Param = P;
-    static constexpr int arity = 1;
+    static constexpr int ARITY = 1;
 };
 }  // namespace detail
 
@@ -283,14 +283,14 @@ public:
     void Base() {
         static_assert(std::is_base_of_v<B, T>);
         const TypeInfo& b = TypeOf<B>();
-        _info.bases.push_back(&b);
-        for (const TypeInfo* bb : b.bases) _info.bases.push_back(bb);
-        _info.fields.insert(_info.fields.end(), b.fields.begin(), b.fields.end());
-        _info.methods.insert(_info.methods.end(), b.methods.begin(), b.methods.end());
+        _info.Bases.push_back(&b);
+        for (const TypeInfo* bb : b.Bases) _info.Bases.push_back(bb);
+        _info.Fields.insert(_info.Fields.end(), b.Fields.begin(), b.Fields.end());
+        _info.Methods.insert(_info.Methods.end(), b.Methods.begin(), b.Methods.end());
     }
 
     // Lower values start (and update) first.
-    void Order(int order) { _info.order = order; }
+    void Order(int order) { _info.Order = order; }
 
     template <auto Member>
     void Field(const char* name) {
@@ -298,10 +298,10 @@ public:
         using C = typename Traits::Class;
         using F = typename Traits::Field;
         FieldInfo f;
-        f.name = name;
-        f.type = &FieldTypeOf<F>();
-        f.access = [](void* owner) -> void* { return &(detail::OwnerCast<C>(owner)->*Member); };
-        _info.fields.push_back(f);
+        f.Name = name;
+        f.Type = &FieldTypeOf<F>();
+        f.Access = [](void* owner) -> void* { return &(detail::OwnerCast<C>(owner)->*Member); };
+        _info.Fields.push_back(f);
     }
 
     template <auto Fn>
@@ -309,19 +309,19 @@ public:
         using Traits = detail::MethodTraits<decltype(Fn)>;
         using C = typename Traits::Class;
         MethodInfo m;
-        m.name = name;
-        if constexpr (Traits::arity == 0) {
-            m.invoke = [](void* owner, const Argument&) { (detail::OwnerCast<C>(owner)->*Fn)(); };
+        m.Name = name;
+        if constexpr (Traits::ARITY == 0) {
+            m.Call = [](void* owner, const Argument&) { (detail::OwnerCast<C>(owner)->*Fn)(); };
         } else {
             using P = typename Traits::Param;
-            m.parameter = detail::ArgumentKindOf<P>();
+            m.Parameter = detail::ArgumentKindOf<P>();
             if constexpr (std::is_pointer_v<P>)
-                m.componentParameter = &TypeOf<std::remove_cv_t<std::remove_pointer_t<P>>>();
-            m.invoke = [](void* owner, const Argument& a) {
+                m.ComponentParameter = &TypeOf<std::remove_cv_t<std::remove_pointer_t<P>>>();
+            m.Call = [](void* owner, const Argument& a) {
                 (detail::OwnerCast<C>(owner)->*Fn)(detail::ArgumentValue<P>(a));
             };
         }
-        _info.methods.push_back(m);
+        _info.Methods.push_back(m);
     }
 
 private:
@@ -335,16 +335,16 @@ template <class T>
 const TypeInfo& TypeOf() {
     static const TypeInfo info = [] {
         TypeInfo t;
-        t.name = T::TypeName;
+        t.Name = T::TYPE_NAME;
         if constexpr (std::is_base_of_v<Component, T>) {
-            t.kind = TypeInfo::Kind::Component;
-            t.hooks = ComponentHooksOf<T>();
+            t.Category = TypeInfo::Kind::Component;
+            t.Hooks = ComponentHooksOf<T>();
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-                t.createComponent = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+                t.CreateComponent = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
         } else if constexpr (std::is_base_of_v<Asset, T>) {
-            t.kind = TypeInfo::Kind::Asset;
+            t.Category = TypeInfo::Kind::Asset;
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-                t.createAsset = [] { return std::static_pointer_cast<Asset>(std::make_shared<T>()); };
+                t.CreateAsset = [] { return std::static_pointer_cast<Asset>(std::make_shared<T>()); };
         }
         TypeBuilder<T> builder(t);
         T::Describe(builder);
@@ -357,53 +357,53 @@ template <class M>
 const FieldType& FieldTypeOf() {
     static const FieldType type = [] {
         FieldType t;
-        t.copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
+        t.Copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
         if constexpr (std::is_same_v<M, bool>)
-            t.kind = FieldKind::Bool;
+            t.Kind = FieldKind::Bool;
         else if constexpr (std::is_same_v<M, int>)
-            t.kind = FieldKind::Int;
+            t.Kind = FieldKind::Int;
         // Enumerations stored as a 32-bit int read and write as their int value.
         else if constexpr (detail::IsIntEnum<M>())
-            t.kind = FieldKind::Int;
+            t.Kind = FieldKind::Int;
         else if constexpr (std::is_same_v<M, float>)
-            t.kind = FieldKind::Float;
+            t.Kind = FieldKind::Float;
         else if constexpr (std::is_same_v<M, std::string>)
-            t.kind = FieldKind::String;
+            t.Kind = FieldKind::String;
         else if constexpr (std::is_same_v<M, Vec2>)
-            t.kind = FieldKind::Vec2;
+            t.Kind = FieldKind::Vec2;
         else if constexpr (std::is_same_v<M, Vec3>)
-            t.kind = FieldKind::Vec3;
+            t.Kind = FieldKind::Vec3;
         else if constexpr (std::is_same_v<M, Vec4>)
-            t.kind = FieldKind::Vec4;
+            t.Kind = FieldKind::Vec4;
         else if constexpr (std::is_same_v<M, Quat>)
-            t.kind = FieldKind::Quat;
+            t.Kind = FieldKind::Quat;
         else if constexpr (std::is_same_v<M, Rgba>)
-            t.kind = FieldKind::Rgba;
+            t.Kind = FieldKind::Rgba;
         else if constexpr (std::is_same_v<M, Curve>)
-            t.kind = FieldKind::Curve;
+            t.Kind = FieldKind::Curve;
         else if constexpr (detail::IsRef<M>::value) {
             using Target = typename detail::IsRef<M>::Target;
             if constexpr (std::is_same_v<Target, SceneObject>) {
-                t.kind = FieldKind::ObjectRef;
-                t.setObject = [](void* f, SceneObject* o) {
+                t.Kind = FieldKind::ObjectRef;
+                t.SetObject = [](void* f, SceneObject* o) {
                     *static_cast<M*>(f) = o;
                     return true;
                 };
-                t.remap = [](void* f, const RefMap& map) {
+                t.Remap = [](void* f, const RefMap& map) {
                     M& r = *static_cast<M*>(f);
                     if (SceneObject* o = r.Get())
                         if (SceneObject* n = map.MapObject(o)) r = n;
                 };
             } else {
-                t.kind = FieldKind::ComponentRef;
-                t.refType = &TypeOf<Target>();
-                t.setComponent = [](void* f, Component* c) {
+                t.Kind = FieldKind::ComponentRef;
+                t.RefType = &TypeOf<Target>();
+                t.SetComponent = [](void* f, Component* c) {
                     Target* typed = dynamic_cast<Target*>(c);
                     if (c && !typed) return false;
                     *static_cast<M*>(f) = typed;
                     return true;
                 };
-                t.remap = [](void* f, const RefMap& map) {
+                t.Remap = [](void* f, const RefMap& map) {
                     M& r = *static_cast<M*>(f);
                     if (Target* c = r.Get())
                         if (Component* n = map.MapComponent(c)) r = static_cast<Target*>(n);
@@ -412,28 +412,28 @@ const FieldType& FieldTypeOf() {
         } else if constexpr (detail::IsSharedPtr<M>::value) {
             using Target = typename detail::IsSharedPtr<M>::Target;
             static_assert(std::is_base_of_v<Asset, Target>, "shared fields must hold assets");
-            t.kind = FieldKind::Asset;
-            t.refType = &TypeOf<Target>();
-            t.setAsset = [](void* f, std::shared_ptr<Asset> a) {
+            t.Kind = FieldKind::Asset;
+            t.RefType = &TypeOf<Target>();
+            t.SetAsset = [](void* f, std::shared_ptr<Asset> a) {
                 auto typed = std::dynamic_pointer_cast<Target>(a);
                 if (a && !typed) return false;
                 *static_cast<M*>(f) = std::move(typed);
                 return true;
             };
         } else if constexpr (detail::ResponseList<M>) {
-            t.kind = FieldKind::Response;
-            t.remap = [](void* f, const RefMap& map) { static_cast<M*>(f)->RemapTargets(map); };
-            t.response = [](void* f) -> ResponseBase* { return static_cast<M*>(f); };
+            t.Kind = FieldKind::Response;
+            t.Remap = [](void* f, const RefMap& map) { static_cast<M*>(f)->RemapTargets(map); };
+            t.Response = [](void* f) -> ResponseBase* { return static_cast<M*>(f); };
         } else if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
-            t.kind = FieldKind::List;
-            t.element = &FieldTypeOf<E>();
-            t.listSize = [](const void* l) { return static_cast<const M*>(l)->size(); };
-            t.listResize = [](void* l, size_t n) { static_cast<M*>(l)->resize(n); };
-            t.listAt = [](void* l, size_t i) -> void* { return &(*static_cast<M*>(l))[i]; };
+            t.Kind = FieldKind::List;
+            t.Element = &FieldTypeOf<E>();
+            t.ListSize = [](const void* l) { return static_cast<const M*>(l)->size(); };
+            t.ListResize = [](void* l, size_t n) { static_cast<M*>(l)->resize(n); };
+            t.ListAt = [](void* l, size_t i) -> void* { return &(*static_cast<M*>(l))[i]; };
         } else if constexpr (detail::Described<M>) {
-            t.kind = FieldKind::Struct;
-            t.refType = &TypeOf<M>();
+            t.Kind = FieldKind::Struct;
+            t.RefType = &TypeOf<M>();
         } else {
             static_assert(sizeof(M) == 0, "this field type cannot be described");
         }
@@ -447,18 +447,18 @@ const FieldType& FieldTypeOf() {
 // Inside a component or asset class: names the type and declares its description.
 #define MF_TYPE(T)                                 \
 public:                                            \
-    static constexpr const char* TypeName = #T;    \
+    static constexpr const char* TYPE_NAME = #T;   \
     const ::mf::TypeInfo& Type() const override;   \
     static void Describe(::mf::TypeBuilder<T>& t); \
                                                    \
 private:
 
 // Inside a plain data struct (no virtual type).
-#define MF_STRUCT(T)                            \
-    static constexpr const char* TypeName = #T; \
+#define MF_STRUCT(T)                             \
+    static constexpr const char* TYPE_NAME = #T; \
     static void Describe(::mf::TypeBuilder<T>& t);
 
-// In the .cpp: defines the type accessor and opens the description body (a builder named `t`).
+// In the .cpp: defines the type accessor and opens the description body (a builder named `T`).
 #define MF_REFLECT(T)                                                   \
     const ::mf::TypeInfo& T::Type() const { return ::mf::TypeOf<T>(); } \
     void T::Describe([[maybe_unused]] ::mf::TypeBuilder<T>& t)

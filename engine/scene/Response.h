@@ -12,21 +12,21 @@
 namespace mf {
 
 struct Binding {
-    Ref<SceneObject> target;
-    const TypeInfo* type = nullptr;
-    const MethodInfo* method = nullptr;
-    bool hasArgument = false;  // a fixed argument replaces the payload
-    Argument argument;
+    Ref<SceneObject> Target;
+    const TypeInfo* Type = nullptr;
+    const MethodInfo* Method = nullptr;
+    bool HasArgument = false;  // a fixed argument replaces the payload
+    Argument FixedArgument;
 };
 
 class ResponseBase {
 public:
-    std::vector<Binding> bindings;
+    std::vector<Binding> Bindings;
 
     // The payload kind the bindings may receive (None for lists without a payload).
     virtual Argument::Kind PayloadKind() const = 0;
     void RemapTargets(const RefMap& map);
-    int Count() const { return static_cast<int>(bindings.size()); }
+    int Count() const { return static_cast<int>(Bindings.size()); }
 
     virtual ~ResponseBase() = default;
 

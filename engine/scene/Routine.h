@@ -20,10 +20,10 @@ using RoutineId = uint64_t;
 
 // Waits until the next frame.
 struct NextFrame {};
-// Waits `seconds` of game (scaled) time; zero or less waits one frame.
+// Waits `Seconds` of game (scaled) time; zero or less waits one frame.
 struct WaitSeconds {
-    float seconds = 0;
-    explicit WaitSeconds(float s) : seconds(s) {}
+    float Seconds = 0;
+    explicit WaitSeconds(float s) : Seconds(s) {}
 };
 
 // Coroutine frames come from a pool of reused blocks, so routines started during play (a fence that
@@ -40,8 +40,8 @@ public:
         static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
 
         enum class Wait { Frame, Seconds };
-        Wait wait = Wait::Frame;
-        float seconds = 0;
+        Wait PendingWait = Wait::Frame;
+        float Seconds = 0;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -50,12 +50,12 @@ public:
         void unhandled_exception() { throw; }
 
         std::suspend_always await_transform(NextFrame) {
-            wait = Wait::Frame;
+            PendingWait = Wait::Frame;
             return {};
         }
         std::suspend_always await_transform(WaitSeconds w) {
-            wait = Wait::Seconds;
-            seconds = w.seconds;
+            PendingWait = Wait::Seconds;
+            Seconds = w.Seconds;
             return {};
         }
     };

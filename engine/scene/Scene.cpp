@@ -16,16 +16,16 @@ constexpr uint32_t LIST_HOOKS[3] = {HOOK_UPDATE, HOOK_AFTER_UPDATE, HOOK_FIXED_S
 
 class CloneMap : public RefMap {
 public:
-    std::unordered_map<const SceneObject*, SceneObject*> objects;
-    std::unordered_map<const Component*, Component*> components;
+    std::unordered_map<const SceneObject*, SceneObject*> Objects;
+    std::unordered_map<const Component*, Component*> Components;
 
     SceneObject* MapObject(SceneObject* original) const override {
-        auto it = objects.find(original);
-        return it == objects.end() ? nullptr : it->second;
+        auto it = Objects.find(original);
+        return it == Objects.end() ? nullptr : it->second;
     }
     Component* MapComponent(Component* original) const override {
-        auto it = components.find(original);
-        return it == components.end() ? nullptr : it->second;
+        auto it = Components.find(original);
+        return it == Components.end() ? nullptr : it->second;
     }
 };
 
@@ -50,7 +50,7 @@ Scene::~Scene() {
     // Tear down with the usual hooks while the systems still exist.
     while (!_roots.empty()) DestroyNow(*_roots.back());
     for (RoutineEntry& r : _routines)
-        if (r.handle) r.handle.destroy();
+        if (r.Coroutine) r.Coroutine.destroy();
     _routines.clear();
     if (g_activeScene == this) g_activeScene = nullptr;
 }
@@ -92,7 +92,7 @@ SceneObject* Scene::AttachTree(std::shared_ptr<SceneObject> root, SceneObject* p
 static std::shared_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map,
                                               std::vector<std::pair<const Component*, Component*>>& pairs) {
     auto dst = std::make_shared<SceneObject>(nullptr, src.Name());
-    map.objects[&src] = dst.get();
+    map.Objects[&src] = dst.get();
     dst->SetLayer(src.Layer());
     dst->SetActive(src.ActiveSelf());
     const Transform& st = src.GetTransform();
@@ -101,10 +101,10 @@ static std::shared_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& 
     for (int i = 0; i < src.ComponentCount(); ++i) {
         const Component* sc = src.ComponentAt(i);
         const TypeInfo& type = sc->Type();
-        if (!type.createComponent) continue;
-        std::shared_ptr<Component> dc = type.createComponent();
+        if (!type.CreateComponent) continue;
+        std::shared_ptr<Component> dc = type.CreateComponent();
         dc->SetEnabled(sc->Enabled());
-        map.components[sc] = dc.get();
+        map.Components[sc] = dc.get();
         pairs.emplace_back(sc, dc.get());
         dst->AttachComponent(std::move(dc));
     }
@@ -172,47 +172,47 @@ void Scene::UnloadObjects() {
 void Scene::AddToList(int list, Component& c) {
     if (c._slots[list] >= 0) return;
     HookList& l = _lists[list];
-    if (!l.entries.empty()) {
+    if (!l.Entries.empty()) {
         Component* last = nullptr;
-        for (size_t i = l.entries.size(); i-- > 0 && !last;) last = l.entries[i];
-        if (last && last->Type().order > c.Type().order) l.unsorted = true;
+        for (size_t i = l.Entries.size(); i-- > 0 && !last;) last = l.Entries[i];
+        if (last && last->Type().Order > c.Type().Order) l.Unsorted = true;
     }
-    c._slots[list] = static_cast<int>(l.entries.size());
-    l.entries.push_back(&c);
+    c._slots[list] = static_cast<int>(l.Entries.size());
+    l.Entries.push_back(&c);
 }
 
 void Scene::RemoveFromList(int list, Component& c) {
     int slot = c._slots[list];
     if (slot < 0) return;
-    _lists[list].entries[slot] = nullptr;
-    _lists[list].holes++;
+    _lists[list].Entries[slot] = nullptr;
+    _lists[list].Holes++;
     c._slots[list] = -1;
 }
 
 void Scene::Tidy(int list) {
     HookList& l = _lists[list];
-    if (l.iterating > 0 || (l.holes == 0 && !l.unsorted)) return;
-    if (l.holes > 0) {
-        l.entries.erase(std::remove(l.entries.begin(), l.entries.end(), nullptr), l.entries.end());
-        l.holes = 0;
+    if (l.Iterating > 0 || (l.Holes == 0 && !l.Unsorted)) return;
+    if (l.Holes > 0) {
+        l.Entries.erase(std::remove(l.Entries.begin(), l.Entries.end(), nullptr), l.Entries.end());
+        l.Holes = 0;
     }
-    if (l.unsorted) {
-        std::stable_sort(l.entries.begin(), l.entries.end(),
-                         [](const Component* a, const Component* b) { return a->Type().order < b->Type().order; });
-        l.unsorted = false;
+    if (l.Unsorted) {
+        std::stable_sort(l.Entries.begin(), l.Entries.end(),
+                         [](const Component* a, const Component* b) { return a->Type().Order < b->Type().Order; });
+        l.Unsorted = false;
     }
-    for (size_t i = 0; i < l.entries.size(); ++i) l.entries[i]->_slots[list] = static_cast<int>(i);
+    for (size_t i = 0; i < l.Entries.size(); ++i) l.Entries[i]->_slots[list] = static_cast<int>(i);
 }
 
 template <class F>
 void Scene::ForEachIn(int list, F&& call) {
     Tidy(list);
     HookList& l = _lists[list];
-    l.iterating++;
-    size_t n = l.entries.size();
+    l.Iterating++;
+    size_t n = l.Entries.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = l.entries[i]) call(*c);
-    l.iterating--;
+        if (Component* c = l.Entries[i]) call(*c);
+    l.Iterating--;
 }
 
 void Scene::ComponentEnabled(Component& c) {
@@ -223,7 +223,7 @@ void Scene::ComponentEnabled(Component& c) {
         }
         return;
     }
-    uint32_t hooks = c.Type().hooks;
+    uint32_t hooks = c.Type().Hooks;
     for (int list = 0; list < 3; ++list)
         if (hooks & LIST_HOOKS[list]) AddToList(list, c);
 }
@@ -234,7 +234,7 @@ void Scene::ComponentDisabled(Component& c) {
 
 void Scene::ObjectDeactivated(SceneObject& o) {
     for (RoutineEntry& r : _routines)
-        if (!r.stopped && r.owner && &r.owner->GetObject() == &o) StopRoutine(r.id);
+        if (!r.Stopped && r.Owner && &r.Owner->GetObject() == &o) StopRoutine(r.Id);
 }
 
 // ---- frame loop -------------------------------------------------------------------------------
@@ -243,8 +243,8 @@ void Scene::RunFrame(float realSeconds) {
     _time.BeginFrame(realSeconds);
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->BeginFrame();
     RunStartPhase();
-    _fixedAccumulator += _time.frameTime;
-    const double step = _time.fixedFrameTime;
+    _fixedAccumulator += _time.FrameTime;
+    const double step = _time.FixedFrameTime;
     int steps = 0;
     while (_fixedAccumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS_PER_FRAME) {
         RunFixedStep();
@@ -266,12 +266,12 @@ void Scene::RunStartPhase() {
         _startBatch.clear();
         _startBatch.swap(_pendingStart);
         std::stable_sort(_startBatch.begin(), _startBatch.end(),
-                         [](const Component* a, const Component* b) { return a->Type().order < b->Type().order; });
+                         [](const Component* a, const Component* b) { return a->Type().Order < b->Type().Order; });
         for (Component* c : _startBatch) {
             c->_pendingStart = false;
             if (c->_started || c->_destroyed || !c->IsActiveAndEnabled()) continue;
             c->_started = true;
-            uint32_t hooks = c->Type().hooks;
+            uint32_t hooks = c->Type().Hooks;
             for (int list = 0; list < 3; ++list)
                 if (hooks & LIST_HOOKS[list]) AddToList(list, *c);
             c->OnStart();
@@ -282,12 +282,12 @@ void Scene::RunStartPhase() {
 
 void Scene::RunFixedStep() {
     // During physics steps the frame time reads as the fixed step, so step code can use either.
-    float frameDelta = _time.frameTime;
-    _time.frameTime = _time.fixedFrameTime;
-    _time.fixedTime += _time.fixedFrameTime;
+    float frameDelta = _time.FrameTime;
+    _time.FrameTime = _time.FixedFrameTime;
+    _time.FixedTime += _time.FixedFrameTime;
     ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedStep(_time.fixedFrameTime);
-    _time.frameTime = frameDelta;
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedStep(_time.FixedFrameTime);
+    _time.FrameTime = frameDelta;
 }
 
 void Scene::RunUpdate() {
@@ -311,49 +311,49 @@ void Scene::RefreshListener() {
 
 RoutineId Scene::StartRoutine(Component& owner, Routine routine) {
     RoutineEntry entry;
-    entry.id = _nextRoutineId++;
-    entry.handle = routine.Release();
-    entry.owner = &owner;
-    if (!entry.handle) return 0;
+    entry.Id = _nextRoutineId++;
+    entry.Coroutine = routine.Release();
+    entry.Owner = &owner;
+    if (!entry.Coroutine) return 0;
     _routines.push_back(entry);
     StepRoutine(_routines.size() - 1);
-    return entry.id;
+    return entry.Id;
 }
 
 void Scene::StepRoutine(size_t index) {
-    _routines[index].running = true;
-    _routines[index].lastStepFrame = _time.frameCount;
-    Routine::Handle h = _routines[index].handle;
+    _routines[index].Running = true;
+    _routines[index].LastStepFrame = _time.FrameCount;
+    Routine::Handle h = _routines[index].Coroutine;
     try {
         h.resume();
     } catch (...) {
-        _routines[index].running = false;
-        StopRoutine(_routines[index].id);
+        _routines[index].Running = false;
+        StopRoutine(_routines[index].Id);
         throw;
     }
     // The vector may have grown while the routine ran: index again.
     RoutineEntry& r = _routines[index];
-    r.running = false;
-    if (r.stopped || h.done()) {
-        r.stopped = true;
-        if (r.handle) {
-            r.handle.destroy();
-            r.handle = {};
+    r.Running = false;
+    if (r.Stopped || h.done()) {
+        r.Stopped = true;
+        if (r.Coroutine) {
+            r.Coroutine.destroy();
+            r.Coroutine = {};
         }
         return;
     }
     const auto& promise = h.promise();
-    r.wakeTime = promise.wait == Routine::promise_type::Wait::Seconds ? _time.time + promise.seconds : 0.0;
+    r.WakeTime = promise.PendingWait == Routine::promise_type::Wait::Seconds ? _time.GameTime + promise.Seconds : 0.0;
 }
 
 void Scene::StopRoutine(RoutineId id) {
     for (RoutineEntry& r : _routines) {
-        if (r.id != id || r.stopped) continue;
-        r.stopped = true;
+        if (r.Id != id || r.Stopped) continue;
+        r.Stopped = true;
         // A routine that stops itself is destroyed once it has suspended.
-        if (!r.running && r.handle) {
-            r.handle.destroy();
-            r.handle = {};
+        if (!r.Running && r.Coroutine) {
+            r.Coroutine.destroy();
+            r.Coroutine = {};
         }
         return;
     }
@@ -361,12 +361,12 @@ void Scene::StopRoutine(RoutineId id) {
 
 void Scene::StopRoutinesOf(const Component& owner) {
     for (RoutineEntry& r : _routines)
-        if (!r.stopped && r.owner == &owner) StopRoutine(r.id);
+        if (!r.Stopped && r.Owner == &owner) StopRoutine(r.Id);
 }
 
 int Scene::RunningRoutineCount() const {
     int n = 0;
-    for (const RoutineEntry& r : _routines) n += r.stopped ? 0 : 1;
+    for (const RoutineEntry& r : _routines) n += r.Stopped ? 0 : 1;
     return n;
 }
 
@@ -374,30 +374,30 @@ void Scene::RunRoutines() {
     size_t n = _routines.size();
     for (size_t i = 0; i < n; ++i) {
         const RoutineEntry& r = _routines[i];
-        if (r.stopped || r.running || r.lastStepFrame == _time.frameCount) continue;
-        if (_time.time + 1e-9 < r.wakeTime) continue;
+        if (r.Stopped || r.Running || r.LastStepFrame == _time.FrameCount) continue;
+        if (_time.GameTime + 1e-9 < r.WakeTime) continue;
         StepRoutine(i);
     }
-    std::erase_if(_routines, [](const RoutineEntry& r) { return r.stopped && !r.running && !r.handle; });
+    std::erase_if(_routines, [](const RoutineEntry& r) { return r.Stopped && !r.Running && !r.Coroutine; });
 
     size_t calls = _delayed.size();
     for (size_t i = 0; i < calls; ++i) {
-        if (!_delayed[i].method || _time.time + 1e-9 < _delayed[i].fireTime) continue;
-        Component* target = _delayed[i].target.Get();
-        const MethodInfo* method = _delayed[i].method;
-        _delayed[i].method = nullptr;
-        if (target) method->invoke(static_cast<void*>(target), Argument{});
+        if (!_delayed[i].Method || _time.GameTime + 1e-9 < _delayed[i].FireTime) continue;
+        Component* target = _delayed[i].Target.Get();
+        const MethodInfo* method = _delayed[i].Method;
+        _delayed[i].Method = nullptr;
+        if (target) method->Call(static_cast<void*>(target), Argument{});
     }
-    std::erase_if(_delayed, [](const DelayedCall& d) { return d.method == nullptr; });
+    std::erase_if(_delayed, [](const DelayedCall& d) { return d.Method == nullptr; });
 }
 
 void Scene::CallDelayed(Component& owner, const MethodInfo& method, float seconds) {
-    _delayed.push_back({Ref<Component>(&owner), &owner, &method, _time.time + std::max(0.0f, seconds)});
+    _delayed.push_back({Ref<Component>(&owner), &owner, &method, _time.GameTime + std::max(0.0f, seconds)});
 }
 
 void Scene::CancelDelayedCalls(const Component& owner, const MethodInfo* method) {
     for (DelayedCall& d : _delayed)
-        if (d.owner == &owner && (!method || d.method == method)) d.method = nullptr;
+        if (d.Owner == &owner && (!method || d.Method == method)) d.Method = nullptr;
 }
 
 // ---- destruction ------------------------------------------------------------------------------

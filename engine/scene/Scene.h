@@ -36,8 +36,8 @@ public:
 // The size of the game's screen in pixels: the window's drawable size, which the frame loop driver
 // hands to the scene every frame, or the size asked for when running headless.
 struct ScreenSize {
-    int width = 1280;
-    int height = 720;
+    int Width = 1280;
+    int Height = 720;
 };
 
 class Scene {
@@ -145,25 +145,25 @@ public:
 
 private:
     struct HookList {
-        std::vector<Component*> entries;
-        int holes = 0;
-        bool unsorted = false;
-        int iterating = 0;
+        std::vector<Component*> Entries;
+        int Holes = 0;
+        bool Unsorted = false;
+        int Iterating = 0;
     };
     struct RoutineEntry {
-        RoutineId id = 0;
-        Routine::Handle handle;
-        Component* owner = nullptr;
-        long long lastStepFrame = -1;
-        double wakeTime = 0;
-        bool running = false;
-        bool stopped = false;
+        RoutineId Id = 0;
+        Routine::Handle Coroutine;
+        Component* Owner = nullptr;
+        long long LastStepFrame = -1;
+        double WakeTime = 0;
+        bool Running = false;
+        bool Stopped = false;
     };
     struct DelayedCall {
-        Ref<Component> target;
-        const Component* owner = nullptr;
-        const MethodInfo* method = nullptr;
-        double fireTime = 0;
+        Ref<Component> Target;
+        const Component* Owner = nullptr;
+        const MethodInfo* Method = nullptr;
+        double FireTime = 0;
     };
 
     template <class T>

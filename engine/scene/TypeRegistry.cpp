@@ -7,7 +7,7 @@ TypeRegistry& TypeRegistry::Global() {
     return registry;
 }
 
-void TypeRegistry::Add(const TypeInfo& type) { _types[type.name] = &type; }
+void TypeRegistry::Add(const TypeInfo& type) { _types[type.Name] = &type; }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = _types.find(name);

@@ -31,26 +31,26 @@ const char* AdLogKindName(AdLogEntry::Kind kind) {
 
 // An event on its way to the game, or a worker's result on its way to becoming one.
 struct AdClient::Pending {
-    AdLogEntry::Kind kind = AdLogEntry::LOADED;
-    AdFormat format = AdFormat::Interstitial;
-    AdUnitText unit;
-    AdInfo info;
-    AdError error;
-    AdReward reward;
-    SdkConfiguration config;
-    std::unique_ptr<AdCreative> creative;
-    uint64_t request = 0;  // the load this answers (worker results)
-    long long due = 0;     // the first frame whose BeginFrame may raise it
+    AdLogEntry::Kind Type = AdLogEntry::LOADED;
+    AdFormat Format = AdFormat::Interstitial;
+    AdUnitText Unit;
+    AdInfo Info;
+    AdError Error;
+    AdReward Reward;
+    SdkConfiguration Config;
+    std::unique_ptr<AdCreative> Creative;
+    uint64_t Request = 0;  // the load this answers (worker results)
+    long long Due = 0;     // the first frame whose BeginFrame may raise it
 };
 
 // One ad unit of one format: what is loading and what is ready.
 struct AdClient::Slot {
-    AdFormat format = AdFormat::Interstitial;
-    AdUnitText unit;
-    bool loading = false;
-    uint64_t request = 0;
-    long long due = 0;
-    std::unique_ptr<AdCreative> ready;
+    AdFormat Format = AdFormat::Interstitial;
+    AdUnitText Unit;
+    bool Loading = false;
+    uint64_t Request = 0;
+    long long Due = 0;
+    std::unique_ptr<AdCreative> Ready;
 };
 
 // The loading worker: one thread running the provider's calls and posted tasks in order.
@@ -60,11 +60,11 @@ public:
 
     struct Job {
         enum Kind { INITIALISE, LOAD, TASK };
-        Kind kind = LOAD;
-        AdLoadRequest request;
-        bool injectFailure = false;
-        AdProviderSetup setup;
-        std::function<void()> task;
+        Kind Type = LOAD;
+        AdLoadRequest Request;
+        bool InjectFailure = false;
+        AdProviderSetup Setup;
+        std::function<void()> Task;
     };
 
     explicit Worker(AdProvider& provider) : _provider(provider) {
@@ -90,12 +90,12 @@ public:
     }
     void Post(std::function<void()> task) override {
         Job job;
-        job.kind = Job::TASK;
-        job.task = std::move(task);
+        job.Type = Job::TASK;
+        job.Task = std::move(task);
         Enqueue(std::move(job));
     }
 
-    // Moves finished results to `out`. With `untilRequest` set, first waits (at most `seconds`)
+    // Moves finished results to `out`. With `untilRequest` set, first waits (at most `Seconds`)
     // until the result of that load has arrived; with `untilInitialised`, until initialisation has.
     void Take(std::vector<Pending>& out, uint64_t untilRequest, bool untilInitialised, double seconds) {
         std::unique_lock lock(_mutex);
@@ -136,63 +136,63 @@ private:
     }
 
     void RunJob(Job& job) {
-        if (job.kind == Job::TASK) {
-            if (job.task) job.task();
+        if (job.Type == Job::TASK) {
+            if (job.Task) job.Task();
             return;
         }
         Pending result;
-        if (job.kind == Job::INITIALISE) {
-            result.kind = AdLogEntry::INITIALISED;
-            result.config.providerName.Set(_provider.Name());
-            result.config.personalised = job.setup.personalised;
+        if (job.Type == Job::INITIALISE) {
+            result.Type = AdLogEntry::INITIALISED;
+            result.Config.ProviderName.Set(_provider.Name());
+            result.Config.Personalised = job.Setup.Personalised;
             AdError error;
-            if (!_provider.Initialise(job.setup, *this, error)) {
-                Log().warn("ads: the {} provider did not start: {}", _provider.Name(), error.message.View());
+            if (!_provider.Initialise(job.Setup, *this, error)) {
+                Log().warn("ads: the {} provider did not start: {}", _provider.Name(), error.Message.View());
                 _initError = error;
                 _initFailed = true;
             }
         } else {
-            result.request = job.request.requestNumber;
-            result.format = job.request.format;
-            result.unit = job.request.adUnitId;
+            result.Request = job.Request.RequestNumber;
+            result.Format = job.Request.Format;
+            result.Unit = job.Request.AdUnitId;
             auto creative = std::make_unique<AdCreative>();
             bool ok = false;
-            if (job.injectFailure) {
-                result.error.code = AdError::INJECTED;
-                result.error.message.Set("load failure asked for by the fault settings");
+            if (job.InjectFailure) {
+                result.Error.ErrorCode = AdError::INJECTED;
+                result.Error.Message.Set("load failure asked for by the fault settings");
             } else if (_initFailed) {
-                result.error = _initError;
+                result.Error = _initError;
             } else {
                 try {
-                    ok = _provider.Load(job.request, *creative, result.error);
+                    ok = _provider.Load(job.Request, *creative, result.Error);
                 } catch (const std::exception& e) {
-                    result.error.code = AdError::BAD_CREATIVE;
-                    result.error.message.Set(e.what());
+                    result.Error.ErrorCode = AdError::BAD_CREATIVE;
+                    result.Error.Message.Set(e.what());
                 }
-                if (ok && creative->frames.empty() && !creative->video) {
+                if (ok && creative->Frames.empty() && !creative->Video) {
                     ok = false;
-                    result.error.code = AdError::BAD_CREATIVE;
-                    result.error.message.Set("the creative has no picture");
+                    result.Error.ErrorCode = AdError::BAD_CREATIVE;
+                    result.Error.Message.Set("the creative has no picture");
                 }
             }
             if (ok) {
-                result.kind = AdLogEntry::LOADED;
-                result.info.adUnitId = job.request.adUnitId;
-                result.info.format = job.request.format;
-                result.info.networkName.Set(_provider.Name());
-                result.info.creativeId.Set(creative->id);
-                result.info.revenue = creative->revenue;
-                result.info.currency.Set(creative->currency);
-                result.creative = std::move(creative);
+                result.Type = AdLogEntry::LOADED;
+                result.Info.AdUnitId = job.Request.AdUnitId;
+                result.Info.Format = job.Request.Format;
+                result.Info.NetworkName.Set(_provider.Name());
+                result.Info.CreativeId.Set(creative->Id);
+                result.Info.Revenue = creative->Revenue;
+                result.Info.Currency.Set(creative->Currency);
+                result.Creative = std::move(creative);
             } else {
-                result.kind = AdLogEntry::LOAD_FAILED;
-                if (result.error.code == AdError::NONE) result.error.code = AdError::NO_FILL;
+                result.Type = AdLogEntry::LOAD_FAILED;
+                if (result.Error.ErrorCode == AdError::NONE) result.Error.ErrorCode = AdError::NO_FILL;
             }
         }
         std::lock_guard lock(_mutex);
         _results.push_back(std::move(result));
-        if (job.kind == Job::LOAD) _answered = std::max(_answered, job.request.requestNumber);
-        if (job.kind == Job::INITIALISE) _initialiseAnswered = true;
+        if (job.Type == Job::LOAD) _answered = std::max(_answered, job.Request.RequestNumber);
+        if (job.Type == Job::INITIALISE) _initialiseAnswered = true;
         _done.notify_all();
     }
 
@@ -213,8 +213,8 @@ private:
 };
 
 AdClient& AdClient::Install(Scene& scene, AdSettings settings) {
-    std::unique_ptr<AdProvider> provider = MakeAdProvider(settings.provider);
-    if (!provider) throw std::runtime_error("no ad provider is called '" + settings.provider + "'");
+    std::unique_ptr<AdProvider> provider = MakeAdProvider(settings.Provider);
+    if (!provider) throw std::runtime_error("no ad provider is called '" + settings.Provider + "'");
     return Install(scene, std::move(settings), std::move(provider));
 }
 
@@ -225,7 +225,7 @@ AdClient& AdClient::Install(Scene& scene, AdSettings settings, std::unique_ptr<A
 AdClient* AdClient::Of(const Scene& scene) { return scene.GetSystem<AdClient>(); }
 
 AdClient::AdClient(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider> provider)
-    : _scene(scene), _settings(std::move(settings)), _provider(std::move(provider)), _faults(_settings.faultSeed) {
+    : _scene(scene), _settings(std::move(settings)), _provider(std::move(provider)), _faults(_settings.FaultSeed) {
     _slots.reserve(8);
     _pending.reserve(Worker::QUEUE_CAPACITY);
     _delivering.reserve(Worker::QUEUE_CAPACITY);
@@ -235,7 +235,7 @@ AdClient::AdClient(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider
 AdClient::~AdClient() {
     // The worker goes first: it may be inside the provider.
     _worker.reset();
-    if (_showing) _scene.GetTime().scale = _resumeScale;
+    if (_showing) _scene.GetTime().Scale = _resumeScale;
 }
 
 void AdClient::SetSdkKey(std::string_view key) {
@@ -251,20 +251,20 @@ void AdClient::SetSdkKey(std::string_view key) {
 void AdClient::Initialise() {
     if (_initialiseAsked) return;
     _initialiseAsked = true;
-    _initialiseDue = _settings.fixedLoadFrames > 0 ? _frame + _settings.fixedLoadFrames : 0;
+    _initialiseDue = _settings.FixedLoadFrames > 0 ? _frame + _settings.FixedLoadFrames : 0;
     if (_sdkKey.empty()) Log().warn("ads: initialising without an SDK key");
     Log().info("ads: starting the {} provider with key {}", _provider->Name(), MaskSdkKey(_sdkKey));
     Worker::Job job;
-    job.kind = Worker::Job::INITIALISE;
-    job.setup.sdkKey = _sdkKey;
-    job.setup.assetsFolder = _settings.assetsFolder;
-    job.setup.personalised = _settings.personalised;
+    job.Type = Worker::Job::INITIALISE;
+    job.Setup.SdkKey = _sdkKey;
+    job.Setup.AssetsFolder = _settings.AssetsFolder;
+    job.Setup.Personalised = _settings.Personalised;
     _worker->Enqueue(std::move(job));
 }
 
 AdClient::Slot* AdClient::FindSlot(AdFormat format, std::string_view adUnitId) {
     for (Slot& s : _slots)
-        if (s.format == format && s.unit == adUnitId) return &s;
+        if (s.Format == format && s.Unit == adUnitId) return &s;
     return nullptr;
 }
 
@@ -273,31 +273,31 @@ const AdClient::Slot* AdClient::FindSlot(AdFormat format, std::string_view adUni
 }
 
 void AdClient::Post(Pending&& event) {
-    event.due = _frame + 1;
+    event.Due = _frame + 1;
     _pending.push_back(std::move(event));
 }
 
 void AdClient::PostError(int kind, AdFormat format, std::string_view unit, int code, std::string_view message) {
     Pending p;
-    p.kind = static_cast<AdLogEntry::Kind>(kind);
-    p.format = format;
-    p.unit.Set(unit);
-    p.info.adUnitId.Set(unit);
-    p.info.format = format;
-    p.info.networkName.Set(_provider->Name());
-    p.error.code = code;
-    p.error.message.Set(message);
+    p.Type = static_cast<AdLogEntry::Kind>(kind);
+    p.Format = format;
+    p.Unit.Set(unit);
+    p.Info.AdUnitId.Set(unit);
+    p.Info.Format = format;
+    p.Info.NetworkName.Set(_provider->Name());
+    p.Error.ErrorCode = code;
+    p.Error.Message.Set(message);
     Post(std::move(p));
 }
 
 void AdClient::Record(AdLogEntry::Kind kind, AdFormat format, std::string_view unit) {
     if (!_logger) return;
     AdLogEntry e;
-    e.kind = kind;
-    e.format = format;
-    e.adUnitId.Set(unit);
-    e.gameTime = _scene.GetTime().time;
-    e.frame = _scene.GetTime().frameCount;
+    e.Type = kind;
+    e.Format = format;
+    e.AdUnitId.Set(unit);
+    e.GameTime = _scene.GetTime().GameTime;
+    e.Frame = _scene.GetTime().FrameCount;
     _logger(e);
 }
 
@@ -311,42 +311,42 @@ void AdClient::Load(AdFormat format, std::string_view adUnitId) {
     if (!slot) {
         _slots.emplace_back();
         slot = &_slots.back();
-        slot->format = format;
-        slot->unit.Set(adUnitId);
+        slot->Format = format;
+        slot->Unit.Set(adUnitId);
     }
     // One load at a time per unit: its answer serves this request too.
-    if (slot->loading) return;
-    if (slot->ready) {
+    if (slot->Loading) return;
+    if (slot->Ready) {
         Pending p;
-        p.kind = AdLogEntry::LOADED;
-        p.format = format;
-        p.unit.Set(adUnitId);
-        p.info.adUnitId.Set(adUnitId);
-        p.info.format = format;
-        p.info.networkName.Set(_provider->Name());
-        p.info.creativeId.Set(slot->ready->id);
-        p.info.revenue = slot->ready->revenue;
-        p.info.currency.Set(slot->ready->currency);
+        p.Type = AdLogEntry::LOADED;
+        p.Format = format;
+        p.Unit.Set(adUnitId);
+        p.Info.AdUnitId.Set(adUnitId);
+        p.Info.Format = format;
+        p.Info.NetworkName.Set(_provider->Name());
+        p.Info.CreativeId.Set(slot->Ready->Id);
+        p.Info.Revenue = slot->Ready->Revenue;
+        p.Info.Currency.Set(slot->Ready->Currency);
         Post(std::move(p));
         return;
     }
-    slot->loading = true;
-    slot->request = ++_requests;
-    slot->due = _settings.fixedLoadFrames > 0 ? _frame + _settings.fixedLoadFrames : 0;
+    slot->Loading = true;
+    slot->Request = ++_requests;
+    slot->Due = _settings.FixedLoadFrames > 0 ? _frame + _settings.FixedLoadFrames : 0;
     Worker::Job job;
-    job.kind = Worker::Job::LOAD;
-    job.request.format = format;
-    job.request.adUnitId.Set(adUnitId);
-    job.request.personalised = _settings.personalised;
-    job.request.requestNumber = slot->request;
-    if (_settings.loadFailRate > 0)
-        job.injectFailure = std::uniform_real_distribution<float>(0, 1)(_faults) < _settings.loadFailRate;
+    job.Type = Worker::Job::LOAD;
+    job.Request.Format = format;
+    job.Request.AdUnitId.Set(adUnitId);
+    job.Request.Personalised = _settings.Personalised;
+    job.Request.RequestNumber = slot->Request;
+    if (_settings.LoadFailRate > 0)
+        job.InjectFailure = std::uniform_real_distribution<float>(0, 1)(_faults) < _settings.LoadFailRate;
     _worker->Enqueue(std::move(job));
 }
 
 bool AdClient::IsReady(AdFormat format, std::string_view adUnitId) const {
     const Slot* slot = FindSlot(format, adUnitId);
-    return slot && slot->ready;
+    return slot && slot->Ready;
 }
 
 void AdClient::Show(AdFormat format, std::string_view adUnitId) {
@@ -361,98 +361,98 @@ void AdClient::Show(AdFormat format, std::string_view adUnitId) {
         return;
     }
     Slot* slot = FindSlot(format, adUnitId);
-    if (!slot || !slot->ready) {
+    if (!slot || !slot->Ready) {
         PostError(AdLogEntry::DISPLAY_FAILED, format, adUnitId, AdError::NOT_READY, "no ad is loaded for this unit");
         return;
     }
-    std::unique_ptr<AdCreative> creative = std::move(slot->ready);
-    if (_settings.showFails) {
+    std::unique_ptr<AdCreative> creative = std::move(slot->Ready);
+    if (_settings.ShowFails) {
         PostError(AdLogEntry::DISPLAY_FAILED, format, adUnitId, AdError::INJECTED,
                   "display failure asked for by the fault settings");
         return;
     }
     _showing = std::make_unique<AdShowing>();
     AdShowing& s = *_showing;
-    s.format = format;
-    s.info.adUnitId.Set(adUnitId);
-    s.info.format = format;
-    s.info.networkName.Set(_provider->Name());
-    s.info.creativeId.Set(creative->id);
-    s.info.revenue = creative->revenue;
-    s.info.currency.Set(creative->currency);
-    s.closeAfter = creative->closeAfterSeconds >= 0 ? creative->closeAfterSeconds : _settings.interstitialCloseSeconds;
-    s.rewardAfter = creative->rewardAfterSeconds >= 0 ? creative->rewardAfterSeconds : _settings.rewardedSeconds;
-    s.creative = std::move(creative);
-    if (s.creative->video) {
-        s.videoTexture = std::make_shared<Texture2D>(s.creative->video->Width(), s.creative->video->Height());
-        s.creative->video->Begin();
+    s.Format = format;
+    s.Info.AdUnitId.Set(adUnitId);
+    s.Info.Format = format;
+    s.Info.NetworkName.Set(_provider->Name());
+    s.Info.CreativeId.Set(creative->Id);
+    s.Info.Revenue = creative->Revenue;
+    s.Info.Currency.Set(creative->Currency);
+    s.CloseAfter = creative->CloseAfterSeconds >= 0 ? creative->CloseAfterSeconds : _settings.InterstitialCloseSeconds;
+    s.RewardAfter = creative->RewardAfterSeconds >= 0 ? creative->RewardAfterSeconds : _settings.RewardedSeconds;
+    s.Creative = std::move(creative);
+    if (s.Creative->Video) {
+        s.VideoTexture = std::make_shared<Texture2D>(s.Creative->Video->Width(), s.Creative->Video->Height());
+        s.Creative->Video->Begin();
     }
 
     Time& time = _scene.GetTime();
-    _resumeScale = time.scale;
-    time.scale = 0;
+    _resumeScale = time.Scale;
+    time.Scale = 0;
     if (!_overlay) _overlay = std::make_unique<AdOverlay>(_scene);
     _overlay->Open(s);
 
     for (AdLogEntry::Kind kind : {AdLogEntry::DISPLAYED, AdLogEntry::REVENUE_PAID}) {
         Pending p;
-        p.kind = kind;
-        p.format = format;
-        p.unit.Set(adUnitId);
-        p.info = s.info;
+        p.Type = kind;
+        p.Format = format;
+        p.Unit.Set(adUnitId);
+        p.Info = s.Info;
         Post(std::move(p));
     }
-    _provider->OnShowProgress(*s.creative, format, AdShowStep::Displayed);
+    _provider->OnShowProgress(*s.Creative, format, AdShowStep::Displayed);
 }
 
 void AdClient::PressClose() {
     if (!_showing) return;
     AdShowing& s = *_showing;
-    if (s.format == AdFormat::Interstitial) {
+    if (s.Format == AdFormat::Interstitial) {
         if (s.CloseButtonShown()) CloseShowing();
         return;
     }
-    if (s.rewardGranted)
+    if (s.RewardGranted)
         CloseShowing();
     else
-        s.askingToClose = true;
+        s.AskingToClose = true;
 }
 
 void AdClient::AnswerCloseQuestion(bool close) {
-    if (!_showing || !_showing->askingToClose) return;
-    _showing->askingToClose = false;
+    if (!_showing || !_showing->AskingToClose) return;
+    _showing->AskingToClose = false;
     if (close) CloseShowing();
 }
 
 AdClient::Pending AdClient::ShowEvent(AdLogEntry::Kind kind, const AdShowing& showing) {
     Pending p;
-    p.kind = kind;
-    p.format = showing.format;
-    p.unit = showing.info.adUnitId;
-    p.info = showing.info;
+    p.Type = kind;
+    p.Format = showing.Format;
+    p.Unit = showing.Info.AdUnitId;
+    p.Info = showing.Info;
     return p;
 }
 
 void AdClient::PressCreative() {
-    if (!_showing || _showing->askingToClose) return;
+    if (!_showing || _showing->AskingToClose) return;
     Post(ShowEvent(AdLogEntry::CLICKED, *_showing));
-    _provider->OnShowProgress(*_showing->creative, _showing->format, AdShowStep::Clicked);
+    _provider->OnShowProgress(*_showing->Creative, _showing->Format, AdShowStep::Clicked);
 }
 
 void AdClient::CloseShowing() {
     std::unique_ptr<AdShowing> s = std::move(_showing);
-    _scene.GetTime().scale = _resumeScale;
+    _scene.GetTime().Scale = _resumeScale;
     if (_overlay) _overlay->Close();
-    if (s->creative->video) s->creative->video->End();
+    if (s->Creative->Video) s->Creative->Video->End();
     Post(ShowEvent(AdLogEntry::HIDDEN, *s));
-    _provider->OnShowProgress(*s->creative, s->format, AdShowStep::Closed);
+    _provider->OnShowProgress(*s->Creative, s->Format, AdShowStep::Closed);
 }
 
 void AdClient::TakeWorkerResults(bool waitForDue) {
     uint64_t waitFor = 0;
     if (waitForDue)
         for (const Slot& s : _slots)
-            if (s.loading && s.due > 0 && s.due <= _frame) waitFor = std::max(waitFor, s.request);
+            if (s.Loading && s.Due > 0 && s.Due <= _frame) waitFor = std::max(waitFor, s.Request);
     const size_t before = _pending.size();
     // A provider is expected to answer well within this; past it the load reports when it is done.
     const bool waitForInitialised =
@@ -460,20 +460,20 @@ void AdClient::TakeWorkerResults(bool waitForDue) {
     _worker->Take(_pending, waitFor, waitForInitialised, 30.0);
     for (size_t i = before; i < _pending.size(); ++i) {
         Pending& p = _pending[i];
-        p.due = p.kind == AdLogEntry::INITIALISED && _initialiseDue > 0 ? _initialiseDue : _frame;
-        if (p.kind == AdLogEntry::LOADED || p.kind == AdLogEntry::LOAD_FAILED)
-            if (const Slot* s = FindSlot(p.format, p.unit.View()); s && s->request == p.request && s->due > 0)
-                p.due = s->due;
+        p.Due = p.Type == AdLogEntry::INITIALISED && _initialiseDue > 0 ? _initialiseDue : _frame;
+        if (p.Type == AdLogEntry::LOADED || p.Type == AdLogEntry::LOAD_FAILED)
+            if (const Slot* s = FindSlot(p.Format, p.Unit.View()); s && s->Request == p.Request && s->Due > 0)
+                p.Due = s->Due;
     }
 }
 
 void AdClient::BeginFrame() {
     ++_frame;
-    TakeWorkerResults(_settings.fixedLoadFrames > 0);
+    TakeWorkerResults(_settings.FixedLoadFrames > 0);
     // Due events move out first, so handlers that cause new ones find them waiting for next frame.
     size_t kept = 0;
     for (size_t i = 0; i < _pending.size(); ++i) {
-        if (_pending[i].due <= _frame)
+        if (_pending[i].Due <= _frame)
             _delivering.push_back(std::move(_pending[i]));
         else if (kept != i)
             _pending[kept++] = std::move(_pending[i]);
@@ -488,45 +488,45 @@ void AdClient::BeginFrame() {
     AdShowing& s = *_showing;
     if (_overlay) _overlay->HandleInput(*this);
     if (!_showing) return;  // closed by the player
-    s.elapsed += _scene.GetTime().unscaledFrameTime;
-    if (s.format == AdFormat::Rewarded && !s.rewardGranted && s.elapsed >= s.rewardAfter) {
-        s.rewardGranted = true;
-        s.askingToClose = false;
+    s.Elapsed += _scene.GetTime().UnscaledFrameTime;
+    if (s.Format == AdFormat::Rewarded && !s.RewardGranted && s.Elapsed >= s.RewardAfter) {
+        s.RewardGranted = true;
+        s.AskingToClose = false;
         Pending p = ShowEvent(AdLogEntry::REWARD_RECEIVED, s);
-        p.reward = s.creative->reward;
+        p.Reward = s.Creative->Reward;
         Post(std::move(p));
-        _provider->OnShowProgress(*s.creative, s.format, AdShowStep::RewardGranted);
+        _provider->OnShowProgress(*s.Creative, s.Format, AdShowStep::RewardGranted);
     }
-    if (s.videoTexture) s.creative->video->Present(s.elapsed, *s.videoTexture);
-    _provider->OnShowTime(*s.creative, s.format, s.elapsed);
+    if (s.VideoTexture) s.Creative->Video->Present(s.Elapsed, *s.VideoTexture);
+    _provider->OnShowTime(*s.Creative, s.Format, s.Elapsed);
     if (_overlay) _overlay->Update(s);
 }
 
 void AdClient::Deliver(Pending& p) {
-    if (p.kind == AdLogEntry::INITIALISED) {
+    if (p.Type == AdLogEntry::INITIALISED) {
         _initialised = true;
-        Record(p.kind, p.format, {});
-        Initialised.Raise(p.config);
+        Record(p.Type, p.Format, {});
+        Initialised.Raise(p.Config);
         return;
     }
-    const std::string_view unit = p.unit.View();
-    if (p.kind == AdLogEntry::LOADED || p.kind == AdLogEntry::LOAD_FAILED) {
-        if (Slot* s = FindSlot(p.format, unit); s && p.request && s->request == p.request) {
-            s->loading = false;
-            if (p.creative) s->ready = std::move(p.creative);
+    const std::string_view unit = p.Unit.View();
+    if (p.Type == AdLogEntry::LOADED || p.Type == AdLogEntry::LOAD_FAILED) {
+        if (Slot* s = FindSlot(p.Format, unit); s && p.Request && s->Request == p.Request) {
+            s->Loading = false;
+            if (p.Creative) s->Ready = std::move(p.Creative);
         }
     }
-    Record(p.kind, p.format, unit);
-    const AdFormatEvents& events = EventsOf(p.format);
-    switch (p.kind) {
-        case AdLogEntry::LOADED: events.Loaded.Raise(unit, p.info); break;
-        case AdLogEntry::LOAD_FAILED: events.LoadFailed.Raise(unit, p.error); break;
-        case AdLogEntry::DISPLAYED: events.Displayed.Raise(unit, p.info); break;
-        case AdLogEntry::DISPLAY_FAILED: events.DisplayFailed.Raise(unit, p.error, p.info); break;
-        case AdLogEntry::CLICKED: events.Clicked.Raise(unit, p.info); break;
-        case AdLogEntry::HIDDEN: events.Hidden.Raise(unit, p.info); break;
-        case AdLogEntry::REVENUE_PAID: events.RevenuePaid.Raise(unit, p.info); break;
-        case AdLogEntry::REWARD_RECEIVED: events.RewardReceived.Raise(unit, p.reward, p.info); break;
+    Record(p.Type, p.Format, unit);
+    const AdFormatEvents& events = EventsOf(p.Format);
+    switch (p.Type) {
+        case AdLogEntry::LOADED: events.Loaded.Raise(unit, p.Info); break;
+        case AdLogEntry::LOAD_FAILED: events.LoadFailed.Raise(unit, p.Error); break;
+        case AdLogEntry::DISPLAYED: events.Displayed.Raise(unit, p.Info); break;
+        case AdLogEntry::DISPLAY_FAILED: events.DisplayFailed.Raise(unit, p.Error, p.Info); break;
+        case AdLogEntry::CLICKED: events.Clicked.Raise(unit, p.Info); break;
+        case AdLogEntry::HIDDEN: events.Hidden.Raise(unit, p.Info); break;
+        case AdLogEntry::REVENUE_PAID: events.RevenuePaid.Raise(unit, p.Info); break;
+        case AdLogEntry::REWARD_RECEIVED: events.RewardReceived.Raise(unit, p.Reward, p.Info); break;
         default: break;
     }
 }

@@ -8,7 +8,7 @@
 //   the start of each frame (after time advances, before the start phase and the updates). Nothing
 //   is ever raised from inside the call that caused it: a show that fails at once, or a load that
 //   completes at once, still reports at the next frame's BeginFrame.
-// - Loads run on the client's worker; a slow load never stalls a frame. With `fixedLoadFrames` set
+// - Loads run on the client's worker; a slow load never stalls a frame. With `FixedLoadFrames` set
 //   (repeatable runs with a fixed frame time), each load reports exactly that many frames after it
 //   was asked for, waiting for the worker at that frame if it is not done yet; so does the
 //   initialised event.
@@ -40,19 +40,19 @@ class AdOverlay;
 
 struct AdSettings {
     // The provider by name: "house" (the built-in network) or another registered one.
-    std::string provider = "house";
-    std::filesystem::path assetsFolder;
+    std::string Provider = "house";
+    std::filesystem::path AssetsFolder;
     // Fault injection: the share of loads (0..1) that fail, and whether every show fails.
-    float loadFailRate = 0;
-    bool showFails = false;
-    uint64_t faultSeed = 1;
+    float LoadFailRate = 0;
+    bool ShowFails = false;
+    uint64_t FaultSeed = 1;
     // The player agreed to personalised ads.
-    bool personalised = false;
+    bool Personalised = false;
     // 0: a load reports as soon as the worker is done; N > 0: exactly N frames after the request.
-    int fixedLoadFrames = 0;
+    int FixedLoadFrames = 0;
     // Seconds before an interstitial's close button appears, and of a rewarded ad's countdown.
-    float interstitialCloseSeconds = 5;
-    float rewardedSeconds = 15;
+    float InterstitialCloseSeconds = 5;
+    float RewardedSeconds = 15;
 };
 
 // The events of one ad format, raised for every ad of that format in the program.
@@ -84,33 +84,33 @@ struct AdLogEntry {
         INITIALISED,
         SHOW_REQUESTED,
     };
-    Kind kind = LOAD_REQUESTED;
-    AdFormat format = AdFormat::Interstitial;
-    AdUnitText adUnitId;
-    double gameTime = 0;
-    long long frame = 0;
+    Kind Type = LOAD_REQUESTED;
+    AdFormat Format = AdFormat::Interstitial;
+    AdUnitText AdUnitId;
+    double GameTime = 0;
+    long long Frame = 0;
 };
 const char* AdLogKindName(AdLogEntry::Kind kind);
 
 // The ad on screen and how far it has got.
 struct AdShowing {
-    AdFormat format = AdFormat::Interstitial;
-    AdInfo info;
-    std::unique_ptr<AdCreative> creative;
-    float elapsed = 0;       // real seconds on screen
-    float closeAfter = 5;    // interstitial: the close button appears then
-    float rewardAfter = 15;  // rewarded: the reward is granted then
-    bool rewardGranted = false;
-    bool askingToClose = false;  // "Close the ad and lose the reward?" is up
+    AdFormat Format = AdFormat::Interstitial;
+    AdInfo Info;
+    std::unique_ptr<AdCreative> Creative;
+    float Elapsed = 0;       // real seconds on screen
+    float CloseAfter = 5;    // interstitial: the close button appears then
+    float RewardAfter = 15;  // rewarded: the reward is granted then
+    bool RewardGranted = false;
+    bool AskingToClose = false;  // "Close the ad and lose the reward?" is up
     // A video creative's picture: one streaming texture the video writes its due frame into each
     // frame (nullptr for creatives made of frames).
-    std::shared_ptr<Texture2D> videoTexture;
+    std::shared_ptr<Texture2D> VideoTexture;
 
     // The close button is up: an interstitial after its wait, a rewarded ad once rewarded.
-    bool CloseButtonShown() const { return format == AdFormat::Interstitial ? elapsed >= closeAfter : rewardGranted; }
+    bool CloseButtonShown() const { return Format == AdFormat::Interstitial ? Elapsed >= CloseAfter : RewardGranted; }
     // Seconds left on a rewarded ad's countdown (0 once rewarded).
-    float SecondsLeft() const { return rewardGranted ? 0 : std::max(0.0f, rewardAfter - elapsed); }
-    float Progress() const { return rewardAfter > 0 ? std::min(1.0f, elapsed / rewardAfter) : 1.0f; }
+    float SecondsLeft() const { return RewardGranted ? 0 : std::max(0.0f, RewardAfter - Elapsed); }
+    float Progress() const { return RewardAfter > 0 ? std::min(1.0f, Elapsed / RewardAfter) : 1.0f; }
 };
 
 class AdClient : public SceneSystem {
@@ -132,7 +132,7 @@ public:
     void Initialise();
     bool IsInitialised() const { return _initialised; }
     // Consent can change while the game runs; later requests carry the new answer.
-    void SetPersonalised(bool personalised) { _settings.personalised = personalised; }
+    void SetPersonalised(bool personalised) { _settings.Personalised = personalised; }
 
     AdFormatEvents InterstitialEvents;
     AdFormatEvents RewardedEvents;

@@ -27,16 +27,16 @@ public:
         const size_t count = _entries.size();
         for (size_t i = 0; i < count; ++i) {
             const Entry& e = _entries[i];
-            if (e.owned && e.owner.expired()) continue;
-            e.handler(args...);
+            if (e.Owned && e.Owner.expired()) continue;
+            e.Callback(args...);
         }
     }
 
 private:
     struct Entry {
-        Handler handler;
-        std::weak_ptr<const void> owner;
-        bool owned = false;
+        Handler Callback;
+        std::weak_ptr<const void> Owner;
+        bool Owned = false;
     };
     std::vector<Entry> _entries;
 };

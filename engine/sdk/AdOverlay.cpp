@@ -24,17 +24,17 @@ const Rgba GREEN{0.26f, 0.63f, 0.28f, 1};
 
 UIRect* Place(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position, Vec2 pivot = {0.5f, 0.5f}) {
     UIRect* r = o.AddComponent<UIRect>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->pivot = pivot;
-    r->sizeOffset = size;
-    r->anchoredPosition = position;
+    r->AnchorMin = r->AnchorMax = anchor;
+    r->Pivot = pivot;
+    r->SizeOffset = size;
+    r->AnchoredPosition = position;
     return r;
 }
 
 UIImage* Fill(SceneObject& o, Rgba colour, bool catches = true) {
     UIImage* image = o.AddComponent<UIImage>();
-    image->color = colour;
-    image->catchesPointer = catches;
+    image->Color = colour;
+    image->CatchesPointer = catches;
     return image;
 }
 
@@ -43,11 +43,11 @@ UIText* Label(Scene& scene, SceneObject& parent, std::string_view text, float si
     Place(*o, {0.5f, 0.5f}, box, {0, 0});
     UIText* t = o->AddComponent<UIText>();
     t->SetText(text);
-    t->fontSize = size;
-    t->fontStyle = bold ? FontStyle::Bold : FontStyle::Normal;
+    t->FontSize = size;
+    t->Style = bold ? FontStyle::Bold : FontStyle::Normal;
     t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
-    t->wrap = true;
-    t->catchesPointer = false;
+    t->Wrap = true;
+    t->CatchesPointer = false;
     return t;
 }
 
@@ -57,8 +57,8 @@ bool PressedAt(Vec2& where) {
         return true;
     }
     for (int i = 0; i < Input::TouchCount(); ++i)
-        if (Input::GetTouch(i).phase == TouchPhase::Began) {
-            where = Input::GetTouch(i).position;
+        if (Input::GetTouch(i).Phase == TouchPhase::Began) {
+            where = Input::GetTouch(i).Position;
             return true;
         }
     return false;
@@ -76,47 +76,47 @@ void SetActive(const Ref<SceneObject>& o, bool active) {
 }  // namespace
 
 struct AdOverlay::Parts {
-    Ref<SceneObject> root;
-    Ref<Canvas> canvas;
-    Ref<UIRect> picture;
-    Ref<UIImage> pictureImage;
-    Ref<UIRect> close;
-    Ref<SceneObject> closeObject;
-    Ref<SceneObject> countdown;
-    Ref<UIText> countdownText;
-    Ref<UIRect> barFill;
-    Ref<SceneObject> question;
-    Ref<UIRect> yes;
-    Ref<UIRect> no;
-    std::shared_ptr<Texture2D> texture;
-    const std::vector<AdImage>* frames = nullptr;
-    int shownFrame = -1;
+    Ref<SceneObject> Root;
+    Ref<Canvas> OverlayCanvas;
+    Ref<UIRect> Picture;
+    Ref<UIImage> PictureImage;
+    Ref<UIRect> Close;
+    Ref<SceneObject> CloseObject;
+    Ref<SceneObject> Countdown;
+    Ref<UIText> CountdownText;
+    Ref<UIRect> BarFill;
+    Ref<SceneObject> Question;
+    Ref<UIRect> Yes;
+    Ref<UIRect> No;
+    std::shared_ptr<Texture2D> Texture;
+    const std::vector<AdImage>* Frames = nullptr;
+    int ShownFrame = -1;
 };
 
 AdOverlay::AdOverlay(Scene& scene) : _scene(scene), _parts(std::make_unique<Parts>()) {}
 AdOverlay::~AdOverlay() = default;
 
-SceneObject* AdOverlay::Root() const { return _parts->root.Get(); }
+SceneObject* AdOverlay::Root() const { return _parts->Root.Get(); }
 
 void AdOverlay::Open(const AdShowing& showing) {
     Parts& p = *_parts;
-    if (!p.root) {
+    if (!p.Root) {
         // Built on first use and kept, hidden, for the next ad.
         SceneObject* root = _scene.CreateObject("AdOverlay");
         root->KeepAcrossLoads();
         Canvas* canvas = root->AddComponent<Canvas>();
-        canvas->drawOrder = SORTING_ORDER;
-        p.root = root;
-        p.canvas = canvas;
+        canvas->DrawOrder = SORTING_ORDER;
+        p.Root = root;
+        p.OverlayCanvas = canvas;
 
         SceneObject* backdrop = _scene.CreateObject("Backdrop", root);
         UIRect* full = Place(*backdrop, {0, 0}, {0, 0}, {0, 0});
-        full->anchorMax = {1, 1};
+        full->AnchorMax = {1, 1};
         Fill(*backdrop, DIM);  // catches every press the ad's own parts do not
 
         SceneObject* picture = _scene.CreateObject("Picture", root);
-        p.picture = Place(*picture, {0.5f, 0.5f}, {960, 540}, {0, 20});
-        p.pictureImage = Fill(*picture, {1, 1, 1, 1});
+        p.Picture = Place(*picture, {0.5f, 0.5f}, {960, 540}, {0, 20});
+        p.PictureImage = Fill(*picture, {1, 1, 1, 1});
 
         SceneObject* badge = _scene.CreateObject("AdBadge", root);
         Place(*badge, {0, 1}, {64, 34}, {16, -16}, {0, 1});
@@ -124,10 +124,10 @@ void AdOverlay::Open(const AdShowing& showing) {
         Label(_scene, *badge, "Ad", 20, {64, 34});
 
         SceneObject* close = _scene.CreateObject("Close", root);
-        p.close = Place(*close, {1, 1}, {72, 72}, {-16, -16}, {1, 1});
+        p.Close = Place(*close, {1, 1}, {72, 72}, {-16, -16}, {1, 1});
         Fill(*close, BUTTON);
         Label(_scene, *close, "X", 36, {72, 72});
-        p.closeObject = close;
+        p.CloseObject = close;
 
         SceneObject* countdown = _scene.CreateObject("Countdown", root);
         Place(*countdown, {0.5f, 0}, {BAR_WIDTH + 40, 96}, {0, 18}, {0.5f, 0});
@@ -135,19 +135,19 @@ void AdOverlay::Open(const AdShowing& showing) {
         SceneObject* text = _scene.CreateObject("Text", countdown);
         Place(*text, {0.5f, 1}, {BAR_WIDTH, 48}, {0, -6}, {0.5f, 1});
         UIText* t = text->AddComponent<UIText>();
-        t->fontSize = 28;
-        t->fontStyle = FontStyle::Bold;
+        t->FontSize = 28;
+        t->Style = FontStyle::Bold;
         t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
-        t->wrap = false;
-        t->catchesPointer = false;
-        p.countdownText = t;
+        t->Wrap = false;
+        t->CatchesPointer = false;
+        p.CountdownText = t;
         SceneObject* bar = _scene.CreateObject("Bar", countdown);
         Place(*bar, {0.5f, 0}, {BAR_WIDTH, 18}, {0, 16}, {0.5f, 0});
         Fill(*bar, {1, 1, 1, 0.25f}, false);
         SceneObject* fill = _scene.CreateObject("Fill", bar);
-        p.barFill = Place(*fill, {0, 0.5f}, {0, 18}, {0, 0}, {0, 0.5f});
+        p.BarFill = Place(*fill, {0, 0.5f}, {0, 18}, {0, 0}, {0, 0.5f});
         Fill(*fill, GREEN, false);
-        p.countdown = countdown;
+        p.Countdown = countdown;
 
         SceneObject* question = _scene.CreateObject("Question", root);
         Place(*question, {0.5f, 0.5f}, {620, 260}, {0, 0});
@@ -156,51 +156,51 @@ void AdOverlay::Open(const AdShowing& showing) {
         Place(*ask, {0.5f, 1}, {560, 120}, {0, -20}, {0.5f, 1});
         Label(_scene, *ask, "Close the ad and lose the reward?", 30, {560, 120});
         SceneObject* yes = _scene.CreateObject("Yes", question);
-        p.yes = Place(*yes, {0.5f, 0}, {240, 70}, {-135, 30}, {0.5f, 0});
+        p.Yes = Place(*yes, {0.5f, 0}, {240, 70}, {-135, 30}, {0.5f, 0});
         Fill(*yes, {0.55f, 0.2f, 0.18f, 1});
         Label(_scene, *yes, "Close", 28, {240, 70});
         SceneObject* no = _scene.CreateObject("No", question);
-        p.no = Place(*no, {0.5f, 0}, {240, 70}, {135, 30}, {0.5f, 0});
+        p.No = Place(*no, {0.5f, 0}, {240, 70}, {135, 30}, {0.5f, 0});
         Fill(*no, GREEN);
         Label(_scene, *no, "Keep watching", 26, {240, 70});
-        p.question = question;
+        p.Question = question;
     }
 
     // The picture in the orientation closer to the screen's, fitted inside it with a margin.
     // A video creative brings its own streaming texture (the client feeds it); pictures are copied
     // into one of ours.
-    const Rect2 area = p.canvas->CanvasRect();
-    const AdCreative& c = *showing.creative;
-    const bool screenPortrait = area.height > area.width;
-    const bool usePortrait = screenPortrait && !c.portraitFrames.empty();
-    p.frames = nullptr;
-    p.texture.reset();
-    p.shownFrame = -1;
+    const Rect2 area = p.OverlayCanvas->CanvasRect();
+    const AdCreative& c = *showing.Creative;
+    const bool screenPortrait = area.Height > area.Width;
+    const bool usePortrait = screenPortrait && !c.PortraitFrames.empty();
+    p.Frames = nullptr;
+    p.Texture.reset();
+    p.ShownFrame = -1;
     int width = 16, height = 9;
-    if (showing.videoTexture) {
-        width = showing.videoTexture->Width();
-        height = showing.videoTexture->Height();
-        p.pictureImage->texture = showing.videoTexture;
-    } else if (!(usePortrait ? c.portraitFrames : c.frames).empty()) {
-        p.frames = usePortrait ? &c.portraitFrames : &c.frames;
-        width = p.frames->front().width;
-        height = p.frames->front().height;
-        p.texture = std::make_shared<Texture2D>(width, height);
-        p.texture->wrapMode = WrapMode::Clamp;
-        p.pictureImage->texture = p.texture;
+    if (showing.VideoTexture) {
+        width = showing.VideoTexture->Width();
+        height = showing.VideoTexture->Height();
+        p.PictureImage->Image = showing.VideoTexture;
+    } else if (!(usePortrait ? c.PortraitFrames : c.Frames).empty()) {
+        p.Frames = usePortrait ? &c.PortraitFrames : &c.Frames;
+        width = p.Frames->front().Width;
+        height = p.Frames->front().Height;
+        p.Texture = std::make_shared<Texture2D>(width, height);
+        p.Texture->Wrap = WrapMode::Clamp;
+        p.PictureImage->Image = p.Texture;
     } else {
-        p.pictureImage->texture.reset();
+        p.PictureImage->Image.reset();
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
-    const float fit = std::min(area.width * 0.94f / width, (area.height - 190) / height);
-    p.picture->sizeOffset = {width * fit, height * fit};
-    p.picture->anchoredPosition = {0, 40};
+    const float fit = std::min(area.Width * 0.94f / width, (area.Height - 190) / height);
+    p.Picture->SizeOffset = {width * fit, height * fit};
+    p.Picture->AnchoredPosition = {0, 40};
 
-    SetActive(p.countdown, showing.format == AdFormat::Rewarded);
-    SetActive(p.question, false);
-    SetActive(p.closeObject, false);
-    SetActive(p.root, true);
+    SetActive(p.Countdown, showing.Format == AdFormat::Rewarded);
+    SetActive(p.Question, false);
+    SetActive(p.CloseObject, false);
+    SetActive(p.Root, true);
     Update(showing);
 }
 
@@ -208,68 +208,68 @@ void AdOverlay::HandleInput(AdClient& client) {
     Parts& p = *_parts;
     const AdShowing* s = client.Showing();
     Vec2 where;
-    if (!s || !p.root || !PressedAt(where)) return;
-    if (s->askingToClose) {
-        if (Hit(p.yes, where))
+    if (!s || !p.Root || !PressedAt(where)) return;
+    if (s->AskingToClose) {
+        if (Hit(p.Yes, where))
             client.AnswerCloseQuestion(true);
-        else if (Hit(p.no, where))
+        else if (Hit(p.No, where))
             client.AnswerCloseQuestion(false);
         return;
     }
-    if (Hit(p.close, where))
+    if (Hit(p.Close, where))
         client.PressClose();
-    else if (Hit(p.picture, where))
+    else if (Hit(p.Picture, where))
         client.PressCreative();
 }
 
 void AdOverlay::Update(const AdShowing& showing) {
     Parts& p = *_parts;
-    if (!p.root) return;
+    if (!p.Root) return;
     // A rewarded ad can be closed at any time (it asks first); an interstitial after its wait.
-    SetActive(p.closeObject,
-              showing.format == AdFormat::Rewarded ? !showing.askingToClose : showing.CloseButtonShown());
-    SetActive(p.question, showing.askingToClose);
-    if (showing.format == AdFormat::Rewarded) {
-        if (UIText* t = p.countdownText.Get()) {
-            if (showing.rewardGranted)
+    SetActive(p.CloseObject,
+              showing.Format == AdFormat::Rewarded ? !showing.AskingToClose : showing.CloseButtonShown());
+    SetActive(p.Question, showing.AskingToClose);
+    if (showing.Format == AdFormat::Rewarded) {
+        if (UIText* t = p.CountdownText.Get()) {
+            if (showing.RewardGranted)
                 t->SetText("Reward granted!");
             else
                 t->SetText("Reward in ", static_cast<long long>(std::ceil(showing.SecondsLeft())));
         }
-        if (UIRect* fill = p.barFill.Get()) fill->sizeOffset.x = BAR_WIDTH * showing.Progress();
+        if (UIRect* fill = p.BarFill.Get()) fill->SizeOffset.x = BAR_WIDTH * showing.Progress();
     }
     // The frame of an animated picture; a still one is copied once.
-    if (p.frames && p.texture && !p.frames->empty()) {
+    if (p.Frames && p.Texture && !p.Frames->empty()) {
         int index = 0;
-        const size_t count = p.frames->size();
+        const size_t count = p.Frames->size();
         if (count > 1) {
             float total = 0;
-            for (const AdImage& f : *p.frames) total += std::max(f.seconds, 0.01f);
-            const bool loop = showing.creative && showing.creative->loop;
-            float t = loop ? std::fmod(showing.elapsed, total) : std::min(showing.elapsed, total - 0.001f);
-            while (index + 1 < static_cast<int>(count) && t >= std::max((*p.frames)[index].seconds, 0.01f)) {
-                t -= std::max((*p.frames)[index].seconds, 0.01f);
+            for (const AdImage& f : *p.Frames) total += std::max(f.Seconds, 0.01f);
+            const bool loop = showing.Creative && showing.Creative->Loop;
+            float t = loop ? std::fmod(showing.Elapsed, total) : std::min(showing.Elapsed, total - 0.001f);
+            while (index + 1 < static_cast<int>(count) && t >= std::max((*p.Frames)[index].Seconds, 0.01f)) {
+                t -= std::max((*p.Frames)[index].Seconds, 0.01f);
                 ++index;
             }
         }
-        if (index != p.shownFrame) {
-            const AdImage& f = (*p.frames)[index];
-            std::vector<uint8_t>& bytes = p.texture->MutableBytes();
-            if (f.width == p.texture->Width() && f.height == p.texture->Height() && f.rgba.size() == bytes.size()) {
-                std::memcpy(bytes.data(), f.rgba.data(), bytes.size());
-                p.texture->Apply();
+        if (index != p.ShownFrame) {
+            const AdImage& f = (*p.Frames)[index];
+            std::vector<uint8_t>& bytes = p.Texture->MutableBytes();
+            if (f.Width == p.Texture->Width() && f.Height == p.Texture->Height() && f.Rgba.size() == bytes.size()) {
+                std::memcpy(bytes.data(), f.Rgba.data(), bytes.size());
+                p.Texture->Apply();
             }
-            p.shownFrame = index;
+            p.ShownFrame = index;
         }
     }
 }
 
 void AdOverlay::Close() {
     Parts& p = *_parts;
-    p.frames = nullptr;
-    SetActive(p.root, false);
-    if (p.pictureImage) p.pictureImage->texture.reset();
-    p.texture.reset();
+    p.Frames = nullptr;
+    SetActive(p.Root, false);
+    if (p.PictureImage) p.PictureImage->Image.reset();
+    p.Texture.reset();
 }
 
 }  // namespace mf

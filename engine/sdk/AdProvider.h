@@ -32,11 +32,11 @@ namespace mf {
 
 // One picture of a creative: 8-bit RGBA, bottom row first (the order Texture2D uses).
 struct AdImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Rgba;
     // How long this frame stays up before the next one, in seconds; ignored for a single frame.
-    float seconds = 0;
+    float Seconds = 0;
 };
 
 class Texture2D;
@@ -51,55 +51,55 @@ public:
     virtual int Height() const = 0;
     virtual void Begin() = 0;
     virtual void End() = 0;
-    // Main thread, each frame: writes the frame due at `seconds` into `texture` (Width x Height);
+    // Main thread, each frame: writes the frame due at `Seconds` into `texture` (Width x Height);
     // true when the texture changed.
     virtual bool Present(double seconds, Texture2D& texture) = 0;
-    // Bounded wait until the frame due at `seconds` is ready (screenshots and tests only).
+    // Bounded wait until the frame due at `Seconds` is ready (screenshots and tests only).
     virtual bool WaitForFrame(double seconds, int timeoutMs) = 0;
 };
 
 // A loaded ad, ready to be shown. Made on the worker by a provider's Load; owned by the client
 // from then on, and handed back to the provider (const) in OnShowProgress.
 struct AdCreative {
-    std::string id;
+    std::string Id;
     // Where a click would lead. The client never opens it; it only reports the click.
-    std::string clickUrl;
+    std::string ClickUrl;
     // The picture: one frame for a still card, several for an animation or a decoded video. The
     // overlay fits it into the screen keeping its proportions; pictures in two orientations may be
     // given, and the overlay takes the one whose shape is closer to the screen's.
-    std::vector<AdImage> frames;
-    std::vector<AdImage> portraitFrames;  // optional
+    std::vector<AdImage> Frames;
+    std::vector<AdImage> PortraitFrames;  // optional
     // A video instead of frames: the client shows it in AdShowing::videoTexture.
-    std::shared_ptr<AdVideoSource> video;
-    bool loop = true;                              // after the last frame, start again (else hold the last)
-    double revenue = 0;                            // for the revenue-paid event
-    std::string currency = "USD";                  // of `revenue` (ISO 4217)
-    AdReward reward{FixedText<23>("booster"), 1};  // rewarded ads only
+    std::shared_ptr<AdVideoSource> Video;
+    bool Loop = true;                              // after the last frame, start again (else hold the last)
+    double Revenue = 0;                            // for the revenue-paid event
+    std::string Currency = "USD";                  // of `revenue` (ISO 4217)
+    AdReward Reward{FixedText<23>("booster"), 1};  // rewarded ads only
     // Overrides of the overlay's timing; below zero keeps the client's defaults (interstitial close
     // button after 5 s, rewarded reward after 15 s).
-    float closeAfterSeconds = -1;
-    float rewardAfterSeconds = -1;
+    float CloseAfterSeconds = -1;
+    float RewardAfterSeconds = -1;
     // Provider-private data kept with the creative (tracking addresses and the like).
-    std::shared_ptr<void> providerData;
+    std::shared_ptr<void> ProviderData;
 };
 
 struct AdLoadRequest {
-    AdFormat format = AdFormat::Interstitial;
-    AdUnitText adUnitId;
+    AdFormat Format = AdFormat::Interstitial;
+    AdUnitText AdUnitId;
     // The player agreed to personalised ads ("AdsConsent" answered yes).
-    bool personalised = false;
+    bool Personalised = false;
     // Counts every load the client has handed out, from 1.
-    uint64_t requestNumber = 0;
+    uint64_t RequestNumber = 0;
 };
 
 // What a provider is given once, before its first load.
 struct AdProviderSetup {
     // The account key, in full. A provider may send it to its own server; it must never log it
     // (MaskSdkKey gives the shape logs may show).
-    std::string sdkKey;
+    std::string SdkKey;
     // The game's assets folder, for providers that ship creatives with the game.
-    std::filesystem::path assetsFolder;
-    bool personalised = false;
+    std::filesystem::path AssetsFolder;
+    bool Personalised = false;
 };
 
 // Steps of a showing, in the order they happen.
@@ -123,14 +123,14 @@ public:
     // work at all; the client then reports every later load as failed with that error.
     virtual bool Initialise(const AdProviderSetup& setup, AdWorker& worker, AdError& error) = 0;
 
-    // Worker thread. Finds and prepares one creative for the request: true with `creative` filled,
+    // Worker thread. Finds and prepares one creative for the request: true with `Creative` filled,
     // or false with `error` filled. Must return (time out) on its own; the client waits for it.
     virtual bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) = 0;
 
     // Main thread, while the client shows one of this provider's creatives. Must not block.
     virtual void OnShowProgress(const AdCreative& /*creative*/, AdFormat /*format*/, AdShowStep /*step*/) {}
     // Main thread, every frame while one of this provider's creatives shows, after the client has
-    // advanced it: `elapsed` real seconds since it was displayed. Must not block.
+    // advanced it: `Elapsed` real seconds since it was displayed. Must not block.
     virtual void OnShowTime(const AdCreative& /*creative*/, AdFormat /*format*/, float /*elapsed*/) {}
 };
 

@@ -13,18 +13,18 @@ namespace mf {
 // Text of at most N characters kept inside the record; longer text is cut at N.
 template <size_t N>
 struct FixedText {
-    char chars[N + 1] = {};
-    unsigned short length = 0;
+    char Chars[N + 1] = {};
+    unsigned short Length = 0;
 
     FixedText() = default;
     FixedText(std::string_view text) { Set(text); }
     void Set(std::string_view text) {
-        length = static_cast<unsigned short>(text.size() < N ? text.size() : N);
-        if (length) std::memcpy(chars, text.data(), length);  // an empty view may have no data at all
-        chars[length] = '\0';
+        Length = static_cast<unsigned short>(text.size() < N ? text.size() : N);
+        if (Length) std::memcpy(Chars, text.data(), Length);  // an empty view may have no data at all
+        Chars[Length] = '\0';
     }
-    std::string_view View() const { return {chars, length}; }
-    bool Empty() const { return length == 0; }
+    std::string_view View() const { return {Chars, Length}; }
+    bool Empty() const { return Length == 0; }
     bool operator==(std::string_view other) const { return View() == other; }
 };
 
@@ -36,13 +36,13 @@ using AdUnitText = FixedText<32>;
 
 // What is known about one ad: which unit and network it came from and what it earned.
 struct AdInfo {
-    AdUnitText adUnitId;
-    AdFormat format = AdFormat::Interstitial;
-    FixedText<23> networkName;
-    FixedText<47> creativeId;
+    AdUnitText AdUnitId;
+    AdFormat Format = AdFormat::Interstitial;
+    FixedText<23> NetworkName;
+    FixedText<47> CreativeId;
     // Revenue of one display, in US dollars unless `currency` says otherwise; 0 for house ads.
-    double revenue = 0;
-    FixedText<3> currency{"USD"};
+    double Revenue = 0;
+    FixedText<3> Currency{"USD"};
 };
 
 // Why a load or a display failed. Codes are the client's own (below); messages are for logs.
@@ -57,22 +57,22 @@ struct AdError {
         INJECTED = -9999,       // a failure the fault settings asked for
         NOT_INITIALISED = -1,
     };
-    int code = NONE;
-    FixedText<255> message;
+    int ErrorCode = NONE;
+    FixedText<255> Message;
 };
 
 // What a rewarded ad grants.
 struct AdReward {
-    FixedText<23> label;
-    int amount = 0;
+    FixedText<23> Label;
+    int Amount = 0;
 };
 
 // The record the initialised event carries.
 struct SdkConfiguration {
-    FixedText<23> providerName;
+    FixedText<23> ProviderName;
     // Whether ad requests may be personalised (the player's consent).
-    bool personalised = false;
-    bool testMode = false;
+    bool Personalised = false;
+    bool TestMode = false;
 };
 
 // Build-setting formats. The SDK key: 86 characters, each a letter, a digit, '-' or '_'.

@@ -37,15 +37,15 @@ bool ReadAdImage(const fs::path& file, AdImage& image, std::string& error) {
                 file.parent_path().string();
         return false;
     }
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+    image.Width = w;
+    image.Height = h;
+    image.Rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
     return true;
 }
 
 bool HouseAdProvider::Initialise(const AdProviderSetup& setup, AdWorker&, AdError& error) {
-    _folder = setup.assetsFolder / FOLDER;
+    _folder = setup.AssetsFolder / FOLDER;
     _cards.clear();
     std::error_code ec;
     for (fs::directory_iterator it(_folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -54,10 +54,10 @@ bool HouseAdProvider::Initialise(const AdProviderSetup& setup, AdWorker&, AdErro
     }
     std::sort(_cards.begin(), _cards.end());
     if (_cards.empty()) {
-        error.code = AdError::NO_FILL;
+        error.ErrorCode = AdError::NO_FILL;
         std::string message("no house ads (NAME_landscape.png) under ");
         message.append(_folder.string());
-        error.message.Set(message);
+        error.Message.Set(message);
         return false;
     }
     return true;
@@ -65,36 +65,36 @@ bool HouseAdProvider::Initialise(const AdProviderSetup& setup, AdWorker&, AdErro
 
 bool HouseAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) {
     if (_cards.empty()) {
-        error.code = AdError::NO_FILL;
-        error.message.Set("the house network has no cards");
+        error.ErrorCode = AdError::NO_FILL;
+        error.Message.Set("the house network has no cards");
         return false;
     }
     const std::string& card = _cards[_next++ % _cards.size()];
     AdImage landscape;
     std::string message;
     if (!ReadAdImage(CardFile(_folder, card, LANDSCAPE), landscape, message)) {
-        error.code = AdError::BAD_CREATIVE;
-        error.message.Set(message);
+        error.ErrorCode = AdError::BAD_CREATIVE;
+        error.Message.Set(message);
         return false;
     }
-    creative.id = card;
-    creative.clickUrl.assign("house://");
-    creative.clickUrl.append(card);
-    creative.frames.push_back(std::move(landscape));
+    creative.Id = card;
+    creative.ClickUrl.assign("house://");
+    creative.ClickUrl.append(card);
+    creative.Frames.push_back(std::move(landscape));
     const fs::path portraitFile = CardFile(_folder, card, PORTRAIT);
     std::error_code ec;
     if (fs::exists(portraitFile, ec)) {
         AdImage portrait;
         if (!ReadAdImage(portraitFile, portrait, message)) {
-            error.code = AdError::BAD_CREATIVE;
-            error.message.Set(message);
+            error.ErrorCode = AdError::BAD_CREATIVE;
+            error.Message.Set(message);
             return false;
         }
-        creative.portraitFrames.push_back(std::move(portrait));
+        creative.PortraitFrames.push_back(std::move(portrait));
     }
-    creative.revenue = 0;
-    creative.reward.label.Set(request.format == AdFormat::Rewarded ? "booster" : "");
-    creative.reward.amount = request.format == AdFormat::Rewarded ? 1 : 0;
+    creative.Revenue = 0;
+    creative.Reward.Label.Set(request.Format == AdFormat::Rewarded ? "booster" : "");
+    creative.Reward.Amount = request.Format == AdFormat::Rewarded ? 1 : 0;
     return true;
 }
 

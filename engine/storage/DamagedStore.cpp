@@ -55,17 +55,17 @@ void KeepLogOnClose(sqlite3* db, bool keep) {
 
 AsideMove MoveStoreAside(const fs::path& file, const fs::path& aside) {
     AsideMove move;
-    fs::rename(file, aside, move.error);
-    if (move.error) {
-        move.failed = file;
+    fs::rename(file, aside, move.Error);
+    if (move.Error) {
+        move.Failed = file;
         return move;
     }
     for (const char* companion : {"-wal", "-shm"}) {
         const fs::path from = WithSuffix(file, companion);
         if (!PathExists(from)) continue;
-        fs::rename(from, WithSuffix(aside, companion), move.error);
-        if (move.error) {
-            move.failed = from;
+        fs::rename(from, WithSuffix(aside, companion), move.Error);
+        if (move.Error) {
+            move.Failed = from;
             return move;
         }
     }

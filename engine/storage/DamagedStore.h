@@ -36,12 +36,12 @@ std::filesystem::path AsidePath(const std::filesystem::path& file, std::string_v
 // rescued by hand lives in those two. Null is fine.
 void KeepLogOnClose(sqlite3* db, bool keep = true);
 
-// How moving a file aside went: `failed` is empty on success, else the file that could not be moved
+// How moving a file aside went: `Failed` is empty on success, else the file that could not be moved
 // (the store itself or one of its companions) with the reason in `error`.
 struct AsideMove {
-    std::filesystem::path failed;
-    std::error_code error;
-    bool Ok() const { return failed.empty(); }
+    std::filesystem::path Failed;
+    std::error_code Error;
+    bool Ok() const { return Failed.empty(); }
 };
 
 // Moves `file` to `aside`, then its "-wal" and "-shm" companions beside it under the names SQLite looks

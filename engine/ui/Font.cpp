@@ -51,7 +51,7 @@ bool ReadFile(const char* path, std::vector<unsigned char>& data) {
 }  // namespace
 
 struct Font::Face {
-    stbtt_fontinfo info;
+    stbtt_fontinfo Info;
 };
 
 const Glyph& FontAtlas::Find(uint32_t codepoint) const {
@@ -60,7 +60,7 @@ const Glyph& FontAtlas::Find(uint32_t codepoint) const {
 }
 
 float FontAtlas::Kerning(const Glyph& left, const Glyph& right) const {
-    return _font->KerningUnits(left.index, right.index) * _scale;
+    return _font->KerningUnits(left.Index, right.Index) * _scale;
 }
 
 Font* Font::Get(FontStyle style) {
@@ -81,14 +81,14 @@ Font* Font::Get(FontStyle style) {
 
 Font::Font(std::vector<unsigned char> data) : _data(std::move(data)) {
     auto face = std::make_unique<Face>();
-    if (stbtt_InitFont(&face->info, _data.data(), stbtt_GetFontOffsetForIndex(_data.data(), 0)))
+    if (stbtt_InitFont(&face->Info, _data.data(), stbtt_GetFontOffsetForIndex(_data.data(), 0)))
         _face = std::move(face);
 }
 
 Font::~Font() = default;
 
 float Font::KerningUnits(int leftGlyph, int rightGlyph) const {
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&_face->info, leftGlyph, rightGlyph));
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&_face->Info, leftGlyph, rightGlyph));
 }
 
 const FontAtlas& Font::Atlas(int pixelSize) {
@@ -104,7 +104,7 @@ const FontAtlas& Font::Atlas(int pixelSize) {
 }
 
 void Font::Bake(FontAtlas& atlas) const {
-    const stbtt_fontinfo& info = _face->info;
+    const stbtt_fontinfo& info = _face->Info;
     atlas._glyphs.assign(GLYPH_COUNT, Glyph{});
     atlas._texture = std::make_shared<Texture2D>(1, 1);
     atlas._scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(atlas._pixelSize));
@@ -142,7 +142,7 @@ void Font::Bake(FontAtlas& atlas) const {
     }
 
     atlas._texture = std::make_shared<Texture2D>(size, size);
-    atlas._texture->wrapMode = WrapMode::Clamp;
+    atlas._texture->Wrap = WrapMode::Clamp;
     std::vector<uint8_t>& bytes = atlas._texture->MutableBytes();
     for (int y = 0; y < size; ++y) {
         const unsigned char* row = coverage.data() + static_cast<size_t>(size - 1 - y) * size;
@@ -154,14 +154,14 @@ void Font::Bake(FontAtlas& atlas) const {
     for (int i = 0; i < GLYPH_COUNT; ++i) {
         const stbtt_packedchar& p = packed[i];
         Glyph& g = atlas._glyphs[i];
-        g.x0 = p.xoff;
-        g.x1 = p.xoff2;
-        g.y0 = -p.yoff2;  // stb measures down from the baseline
-        g.y1 = -p.yoff;
-        g.uvMin = {p.x0 * inv, static_cast<float>(size - p.y1) * inv};
-        g.uvMax = {p.x1 * inv, static_cast<float>(size - p.y0) * inv};
-        g.advance = p.xadvance;
-        g.index = stbtt_FindGlyphIndex(&info, static_cast<int>(SlotCodepoint(i)));
+        g.X0 = p.xoff;
+        g.X1 = p.xoff2;
+        g.Y0 = -p.yoff2;  // stb measures down from the baseline
+        g.Y1 = -p.yoff;
+        g.UvMin = {p.x0 * inv, static_cast<float>(size - p.y1) * inv};
+        g.UvMax = {p.x1 * inv, static_cast<float>(size - p.y0) * inv};
+        g.Advance = p.xadvance;
+        g.Index = stbtt_FindGlyphIndex(&info, static_cast<int>(SlotCodepoint(i)));
     }
 }
 

@@ -18,12 +18,12 @@ enum class FontStyle { Normal, Bold };
 
 // One baked glyph, in pixels relative to the pen on the baseline, y up.
 struct Glyph {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Vec2 uvMin, uvMax;
-    float advance = 0;
-    int index = 0;  // the font's glyph index, for kerning
+    float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    Vec2 UvMin, UvMax;
+    float Advance = 0;
+    int Index = 0;  // the font's glyph index, for kerning
 
-    bool Visible() const { return x1 > x0 && y1 > y0; }
+    bool Visible() const { return X1 > X0 && Y1 > Y0; }
 };
 
 class Font;

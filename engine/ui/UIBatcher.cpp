@@ -9,20 +9,20 @@ namespace {
 
 // The screen-space bounds of a quad, turned about its centre when it has an angle.
 Rect2 QuadBounds(const UIQuad& q) {
-    if (q.angle == 0) return q.rect;
-    const float c = std::fabs(std::cos(q.angle)), s = std::fabs(std::sin(q.angle));
-    const float w = q.rect.width * c + q.rect.height * s, h = q.rect.width * s + q.rect.height * c;
-    const Vec2 centre = q.rect.Center();
+    if (q.Angle == 0) return q.Rect;
+    const float c = std::fabs(std::cos(q.Angle)), s = std::fabs(std::sin(q.Angle));
+    const float w = q.Rect.Width * c + q.Rect.Height * s, h = q.Rect.Width * s + q.Rect.Height * c;
+    const Vec2 centre = q.Rect.Center();
     return {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
 }
 
 bool Overlap(const Rect2& a, const Rect2& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.Width && b.x < a.x + a.Width && a.y < b.y + b.Height && b.y < a.y + a.Height;
 }
 
 Rect2 Union(const Rect2& a, const Rect2& b) {
     const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    const float x1 = std::max(a.x + a.Width, b.x + b.Width), y1 = std::max(a.y + a.Height, b.y + b.Height);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -38,7 +38,7 @@ void UIBatcher::Reserve(size_t quads) {
 int UIBatcher::CountRuns(const UIDrawList& list) {
     int runs = 0;
     for (size_t i = 0; i < list.size(); ++i)
-        if (i == 0 || list[i].texture != list[i - 1].texture) ++runs;
+        if (i == 0 || list[i].Image != list[i - 1].Image) ++runs;
     return runs;
 }
 
@@ -54,27 +54,27 @@ void UIBatcher::Batch(UIDrawList& list) {
         int join = -1;
         for (int g = static_cast<int>(_groups.size()) - 1; g >= 0; --g) {
             const Group& group = _groups[g];
-            if (group.texture == list[q].texture) {
+            if (group.Image == list[q].Image) {
                 join = g;
                 break;
             }
             bool blocked = false;
-            if (Overlap(group.bounds, b))
-                for (int i = group.first; i >= 0 && !blocked; i = _next[i]) blocked = Overlap(_bounds[i], b);
+            if (Overlap(group.Bounds, b))
+                for (int i = group.First; i >= 0 && !blocked; i = _next[i]) blocked = Overlap(_bounds[i], b);
             if (blocked) break;
         }
         if (join < 0) {
-            _groups.push_back({list[q].texture, b, q, q});
+            _groups.push_back({list[q].Image, b, q, q});
         } else {
             Group& group = _groups[join];
-            _next[group.last] = q;
-            group.last = q;
-            group.bounds = Union(group.bounds, b);
+            _next[group.Last] = q;
+            group.Last = q;
+            group.Bounds = Union(group.Bounds, b);
         }
     }
     _out.clear();
     for (const Group& group : _groups)
-        for (int i = group.first; i >= 0; i = _next[i]) _out.push_back(list[i]);
+        for (int i = group.First; i >= 0; i = _next[i]) _out.push_back(list[i]);
     list.swap(_out);
 }
 

@@ -24,9 +24,9 @@ public:
 
 private:
     struct Group {
-        const Texture* texture = nullptr;
-        Rect2 bounds;
-        int first = -1, last = -1;
+        const Texture* Image = nullptr;
+        Rect2 Bounds;
+        int First = -1, Last = -1;
     };
 
     std::vector<Rect2> _bounds;

@@ -5,24 +5,24 @@
 
 namespace mf {
 
-void UIButton::Click() { onClick.Call(ButtonClick{}); }
+void UIButton::Click() { OnClick.Call(ButtonClick{}); }
 
 bool UIButton::IsInteractable() const {
-    if (!interactable || !IsActiveAndEnabled()) return false;
+    if (!Interactable || !IsActiveAndEnabled()) return false;
     for (const SceneObject* o = &GetObject(); o; o = o->Parent())
-        if (auto* g = o->FindComponent<UICanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
+        if (auto* g = o->FindComponent<UICanvasGroup>(); g && g->Enabled() && !g->Interactable) return false;
     return true;
 }
 
 UIGraphic* UIButton::TargetGraphic() const {
-    if (UIGraphic* g = targetGraphic.Get()) return g;
+    if (UIGraphic* g = Graphic.Get()) return g;
     return GetObject().FindComponent<UIGraphic>();
 }
 
 void UIButton::ApplyLook(bool pressed) {
     UIGraphic* g = TargetGraphic();
     if (!g) return;
-    g->SetTint(!IsInteractable() ? disabledColor : pressed ? pressedColor : normalColor);
+    g->SetTint(!IsInteractable() ? DisabledColor : pressed ? PressedColor : NormalColor);
 }
 
 // A hidden button leaves its graphic as designed, not stuck in the look it had last.
@@ -31,12 +31,12 @@ void UIButton::OnDisable() {
 }
 
 MF_REFLECT(UIButton) {
-    MF_FIELD(interactable);
-    MF_FIELD(onClick);
-    MF_FIELD(targetGraphic);
-    MF_FIELD(normalColor);
-    MF_FIELD(pressedColor);
-    MF_FIELD(disabledColor);
+    MF_FIELD(Interactable);
+    MF_FIELD(OnClick);
+    MF_FIELD(Graphic);
+    MF_FIELD(NormalColor);
+    MF_FIELD(PressedColor);
+    MF_FIELD(DisabledColor);
     MF_METHOD(Click);
 }
 

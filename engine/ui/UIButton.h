@@ -17,12 +17,12 @@ class ButtonClickedEvent : public Response<ButtonClick> {};
 class UIButton : public Component {
     MF_TYPE(UIButton)
 public:
-    bool interactable = true;
-    ButtonClickedEvent onClick;
-    Ref<UIGraphic> targetGraphic;  // none: the graphic on the button's own object
-    Rgba normalColor{1, 1, 1, 1};
-    Rgba pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Rgba disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    bool Interactable = true;
+    ButtonClickedEvent OnClick;
+    Ref<UIGraphic> Graphic;  // none: the graphic on the button's own object
+    Rgba NormalColor{1, 1, 1, 1};
+    Rgba PressedColor{0.78f, 0.78f, 0.78f, 1};
+    Rgba DisabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     // Invokes the click responses, as a completed press does (whether or not it is interactable).
     void Click();

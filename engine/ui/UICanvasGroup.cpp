@@ -3,9 +3,9 @@
 namespace mf {
 
 MF_REFLECT(UICanvasGroup) {
-    MF_FIELD(alpha);
-    MF_FIELD(interactable);
-    MF_FIELD(blocksPointer);
+    MF_FIELD(Alpha);
+    MF_FIELD(Interactable);
+    MF_FIELD(BlocksPointer);
 }
 
 }  // namespace mf

@@ -11,9 +11,9 @@ namespace mf {
 class UICanvasGroup : public Component {
     MF_TYPE(UICanvasGroup)
 public:
-    float alpha = 1;
-    bool interactable = true;
-    bool blocksPointer = true;
+    float Alpha = 1;
+    bool Interactable = true;
+    bool BlocksPointer = true;
 };
 
 }  // namespace mf

@@ -12,18 +12,18 @@ namespace mf {
 
 // Where a graphic is being drawn this frame.
 struct UIDrawContext {
-    Rect2 rect;             // the graphic's rectangle in canvas units
-    UIFrame frame;          // canvas units to screen pixels
-    float alpha = 1;        // the product of the canvas groups above
-    float canvasScale = 1;  // pixels per canvas unit of the canvas, before any local scale
+    Rect2 Rect;             // the graphic's rectangle in canvas units
+    UIFrame Frame;          // canvas units to screen pixels
+    float Alpha = 1;        // the product of the canvas groups above
+    float CanvasScale = 1;  // pixels per canvas unit of the canvas, before any local scale
 };
 
 class UIGraphic : public Component {
     MF_TYPE(UIGraphic)
 public:
-    Rgba color = Rgba::White();
+    Rgba Color = Rgba::White();
     // Whether the pointer stops at this graphic (pointer-over-UI and button presses).
-    bool catchesPointer = true;
+    bool CatchesPointer = true;
 
     // A multiplier a button sets for its pressed and disabled looks.
     void SetTint(Rgba tint) { _tint = tint; }

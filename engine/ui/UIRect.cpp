@@ -9,36 +9,36 @@
 namespace mf {
 
 bool UIFrame::Unapply(Vec2 screen, Vec2& local) const {
-    float det = xAxis.x * yAxis.y - xAxis.y * yAxis.x;
+    float det = XAxis.x * YAxis.y - XAxis.y * YAxis.x;
     if (std::fabs(det) < 1e-12f) return false;
-    Vec2 d = screen - origin;
-    local = {(d.x * yAxis.y - d.y * yAxis.x) / det, (xAxis.x * d.y - xAxis.y * d.x) / det};
+    Vec2 d = screen - Origin;
+    local = {(d.x * YAxis.y - d.y * YAxis.x) / det, (XAxis.x * d.y - XAxis.y * d.x) / det};
     return true;
 }
 
 UIFrame UIFrame::Compose(const UIFrame& inner) const {
-    return {Apply(inner.origin), xAxis * inner.xAxis.x + yAxis * inner.xAxis.y,
-            xAxis * inner.yAxis.x + yAxis * inner.yAxis.y};
+    return {Apply(inner.Origin), XAxis * inner.XAxis.x + YAxis * inner.XAxis.y,
+            XAxis * inner.YAxis.x + YAxis * inner.YAxis.y};
 }
 
 float Canvas::ScaleFactor() const {
     const ScreenSize& screen = GetScene().Screen();
-    float w = static_cast<float>(screen.width) / designResolution.x;
-    float h = static_cast<float>(screen.height) / designResolution.y;
-    if (fitReference) return std::min(w, h);
+    float w = static_cast<float>(screen.Width) / DesignResolution.x;
+    float h = static_cast<float>(screen.Height) / DesignResolution.y;
+    if (FitReference) return std::min(w, h);
     // blend in log space so that halving and doubling balance out
-    return std::exp(std::log(w) * (1.0f - heightWeight) + std::log(h) * heightWeight);
+    return std::exp(std::log(w) * (1.0f - HeightWeight) + std::log(h) * HeightWeight);
 }
 
 Rect2 Canvas::CanvasRect() const {
     const ScreenSize& screen = GetScene().Screen();
     float s = ScaleFactor();
-    return {0, 0, static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};
+    return {0, 0, static_cast<float>(screen.Width) / s, static_cast<float>(screen.Height) / s};
 }
 
 Vec3 Canvas::WorldPosition() const {
     const ScreenSize& screen = GetScene().Screen();
-    return {static_cast<float>(screen.width) * 0.5f, static_cast<float>(screen.height) * 0.5f, 0};
+    return {static_cast<float>(screen.Width) * 0.5f, static_cast<float>(screen.Height) * 0.5f, 0};
 }
 
 void Canvas::OnEnable() { UISystem::For(GetScene()).AddCanvas(*this); }
@@ -60,7 +60,7 @@ void UIRect::ParentLayout(Rect2& rect, UIFrame& frame) const {
         }
     }
     const ScreenSize& screen = GetScene().Screen();
-    rect = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    rect = {0, 0, static_cast<float>(screen.Width), static_cast<float>(screen.Height)};
     frame = UIFrame{};
 }
 
@@ -73,12 +73,12 @@ void UIRect::Layout(Rect2& rect, UIFrame& frame) const {
 }
 
 Rect2 UIRect::LayoutIn(const Rect2& p) const {
-    Vec2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
-    Vec2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
-    Vec2 size = (aMax - aMin) + sizeOffset;
-    Vec2 pivotPos{aMin.x + (aMax.x - aMin.x) * pivot.x + anchoredPosition.x,
-                  aMin.y + (aMax.y - aMin.y) * pivot.y + anchoredPosition.y};
-    return {pivotPos.x - pivot.x * size.x, pivotPos.y - pivot.y * size.y, size.x, size.y};
+    Vec2 aMin{p.x + AnchorMin.x * p.Width, p.y + AnchorMin.y * p.Height};
+    Vec2 aMax{p.x + AnchorMax.x * p.Width, p.y + AnchorMax.y * p.Height};
+    Vec2 size = (aMax - aMin) + SizeOffset;
+    Vec2 pivotPos{aMin.x + (aMax.x - aMin.x) * Pivot.x + AnchoredPosition.x,
+                  aMin.y + (aMax.y - aMin.y) * Pivot.y + AnchoredPosition.y};
+    return {pivotPos.x - Pivot.x * size.x, pivotPos.y - Pivot.y * size.y, size.x, size.y};
 }
 
 UIFrame UIRect::FrameIn(const UIFrame& parentFrame, const Rect2& rect) const {
@@ -89,7 +89,7 @@ UIFrame UIRect::FrameIn(const UIFrame& parentFrame, const Rect2& rect) const {
     // Scale and turn about the pivot, which therefore stays where the layout put it.
     Vec2 p = PivotPoint(rect);
     UIFrame local{{0, 0}, {x.x, x.y}, {y.x, y.y}};
-    local.origin = p - local.Apply(p);
+    local.Origin = p - local.Apply(p);
     return parentFrame.Compose(local);
 }
 
@@ -111,7 +111,7 @@ void UIRect::GetWorldCorners(Vec3 corners[4]) const {
     Rect2 r;
     UIFrame f;
     Layout(r, f);
-    const Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+    const Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.Height}, {r.x + r.Width, r.y + r.Height}, {r.x + r.Width, r.y}};
     for (int i = 0; i < 4; ++i) {
         Vec2 p = f.Apply(local[i]);
         corners[i] = {p.x, p.y, 0};
@@ -145,27 +145,27 @@ void UIRect::SetWorldPosition(Vec3 position) {
     ParentLayout(parentRect, parentFrame);
     Vec2 target;
     if (!parentFrame.Unapply({position.x, position.y}, target)) return;
-    anchoredPosition += target - PivotPoint(LayoutIn(parentRect));
+    AnchoredPosition += target - PivotPoint(LayoutIn(parentRect));
 }
 
 Vec2 UIRect::WorldScale() const {
     UIFrame f = Frame();
-    return {f.xAxis.Length(), f.yAxis.Length()};
+    return {f.XAxis.Length(), f.YAxis.Length()};
 }
 
 MF_REFLECT(Canvas) {
-    MF_FIELD(designResolution);
-    MF_FIELD(heightWeight);
-    MF_FIELD(drawOrder);
-    MF_FIELD(fitReference);
+    MF_FIELD(DesignResolution);
+    MF_FIELD(HeightWeight);
+    MF_FIELD(DrawOrder);
+    MF_FIELD(FitReference);
 }
 
 MF_REFLECT(UIRect) {
-    MF_FIELD(anchorMin);
-    MF_FIELD(anchorMax);
-    MF_FIELD(pivot);
-    MF_FIELD(anchoredPosition);
-    MF_FIELD(sizeOffset);
+    MF_FIELD(AnchorMin);
+    MF_FIELD(AnchorMax);
+    MF_FIELD(Pivot);
+    MF_FIELD(AnchoredPosition);
+    MF_FIELD(SizeOffset);
 }
 
 }  // namespace mf

@@ -13,14 +13,14 @@
 
 namespace mf {
 
-// Maps a layout space (canvas units) to screen pixels: origin + x * xAxis + y * yAxis.
+// Maps a layout space (canvas units) to screen pixels: origin + x * XAxis + y * YAxis.
 struct UIFrame {
-    Vec2 origin;
-    Vec2 xAxis{1, 0};
-    Vec2 yAxis{0, 1};
+    Vec2 Origin;
+    Vec2 XAxis{1, 0};
+    Vec2 YAxis{0, 1};
 
     static UIFrame Scale(float s) { return {{0, 0}, {s, 0}, {0, s}}; }
-    Vec2 Apply(Vec2 p) const { return origin + xAxis * p.x + yAxis * p.y; }
+    Vec2 Apply(Vec2 p) const { return Origin + XAxis * p.x + YAxis * p.y; }
     // The layout point that maps to `screen`; false when the frame is flattened (a zero scale).
     bool Unapply(Vec2 screen, Vec2& local) const;
     // This frame applied after `inner`: (this ∘ inner)(p) = Apply(inner.Apply(p)).
@@ -30,15 +30,15 @@ struct UIFrame {
 class Canvas : public Component {
     MF_TYPE(Canvas)
 public:
-    Vec2 designResolution{1280, 720};
+    Vec2 DesignResolution{1280, 720};
     // 0: scale with the screen's width, 1: with its height, between: blended.
-    float heightWeight = 0.5f;
+    float HeightWeight = 0.5f;
     // Instead of matching: the largest scale at which the whole reference resolution still fits on
     // the screen, so a layout designed for it keeps every element on screen at any aspect (the
     // canvas grows along the screen's longer side).
-    bool fitReference = false;
+    bool FitReference = false;
     // Canvases with a higher order are drawn later (on top); equal orders keep hierarchy order.
-    int drawOrder = 0;
+    int DrawOrder = 0;
 
     // Pixels per canvas unit on the current screen.
     float ScaleFactor() const;
@@ -55,11 +55,11 @@ public:
 class UIRect : public Component {
     MF_TYPE(UIRect)
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition;
-    Vec2 sizeOffset{100, 100};
+    Vec2 AnchorMin{0.5f, 0.5f};
+    Vec2 AnchorMax{0.5f, 0.5f};
+    Vec2 Pivot{0.5f, 0.5f};
+    Vec2 AnchoredPosition;
+    Vec2 SizeOffset{100, 100};
 
     // The rectangle in canvas units, before scaling.
     Rect2 LocalRect() const;
@@ -88,7 +88,7 @@ private:
     void Layout(Rect2& rect, UIFrame& frame) const;
     // The rectangle and frame of the nearest ancestor that lays out children (a rect or a canvas).
     void ParentLayout(Rect2& rect, UIFrame& frame) const;
-    Vec2 PivotPoint(const Rect2& rect) const { return {rect.x + pivot.x * rect.width, rect.y + pivot.y * rect.height}; }
+    Vec2 PivotPoint(const Rect2& rect) const { return {rect.x + Pivot.x * rect.Width, rect.y + Pivot.y * rect.Height}; }
 };
 
 }  // namespace mf

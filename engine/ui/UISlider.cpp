@@ -5,47 +5,47 @@
 namespace mf {
 
 void UISlider::SetValue(float v) {
-    value = Clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    CurrentValue = Clamp(v, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
     UpdateFill();
 }
 
 float UISlider::NormalizedValue() const {
-    return minValue == maxValue ? 0.0f : Clamp01((value - minValue) / (maxValue - minValue));
+    return MinValue == MaxValue ? 0.0f : Clamp01((CurrentValue - MinValue) / (MaxValue - MinValue));
 }
 
 // The designed value shows from the first frame, before any code has set one.
-void UISlider::OnCreate() { SetValue(value); }
+void UISlider::OnCreate() { SetValue(CurrentValue); }
 
 void UISlider::UpdateFill() {
-    UIRect* fill = fillRect.Get();
+    UIRect* fill = FillRect.Get();
     if (!fill) return;
     float n = NormalizedValue();
-    switch (direction) {
+    switch (Direction) {
         case SliderDirection::LeftToRight:
-            fill->anchorMin.x = 0;
-            fill->anchorMax.x = n;
+            fill->AnchorMin.x = 0;
+            fill->AnchorMax.x = n;
             break;
         case SliderDirection::RightToLeft:
-            fill->anchorMin.x = 1 - n;
-            fill->anchorMax.x = 1;
+            fill->AnchorMin.x = 1 - n;
+            fill->AnchorMax.x = 1;
             break;
         case SliderDirection::BottomToTop:
-            fill->anchorMin.y = 0;
-            fill->anchorMax.y = n;
+            fill->AnchorMin.y = 0;
+            fill->AnchorMax.y = n;
             break;
         case SliderDirection::TopToBottom:
-            fill->anchorMin.y = 1 - n;
-            fill->anchorMax.y = 1;
+            fill->AnchorMin.y = 1 - n;
+            fill->AnchorMax.y = 1;
             break;
     }
 }
 
 MF_REFLECT(UISlider) {
-    MF_FIELD(minValue);
-    MF_FIELD(maxValue);
-    MF_FIELD(value);
-    MF_FIELD(fillRect);
-    MF_FIELD(direction);
+    MF_FIELD(MinValue);
+    MF_FIELD(MaxValue);
+    MF_FIELD(CurrentValue);
+    MF_FIELD(FillRect);
+    MF_FIELD(Direction);
     MF_METHOD(SetValue);
 }
 

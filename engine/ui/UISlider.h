@@ -14,14 +14,14 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 class UISlider : public Component {
     MF_TYPE(UISlider)
 public:
-    float minValue = 0;
-    float maxValue = 1;
-    float value = 0;
-    Ref<UIRect> fillRect;
-    SliderDirection direction = SliderDirection::LeftToRight;
+    float MinValue = 0;
+    float MaxValue = 1;
+    float CurrentValue = 0;
+    Ref<UIRect> FillRect;
+    SliderDirection Direction = SliderDirection::LeftToRight;
 
-    float Value() const { return value; }
-    // Clamps to minValue..maxValue and moves the fill.
+    float Value() const { return CurrentValue; }
+    // Clamps to MinValue..MaxValue and moves the fill.
     void SetValue(float v);
     // The value as a fraction of the range (0 when the range is empty).
     float NormalizedValue() const;

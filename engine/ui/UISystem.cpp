@@ -15,17 +15,17 @@ namespace {
 // Where the walk stands: the rectangle children lay out in, how it maps to pixels, and what the
 // canvas groups above say.
 struct Node {
-    Rect2 rect;
-    UIFrame frame;
-    float alpha = 1;
-    bool blocksPointer = true;
-    float canvasScale = 1;
+    Rect2 Rect;
+    UIFrame Frame;
+    float Alpha = 1;
+    bool BlocksPointer = true;
+    float CanvasScale = 1;
 };
 
 Node ScreenNode(const Canvas& canvas) {
     const ScreenSize& screen = canvas.GetScene().Screen();
     Node n;
-    n.rect = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    n.Rect = {0, 0, static_cast<float>(screen.Width), static_cast<float>(screen.Height)};
     return n;
 }
 
@@ -37,16 +37,16 @@ void Walk(const SceneObject& o, const Node& parent, Visit& visit) {
     Node n = parent;
     if (auto* canvas = o.FindComponent<Canvas>()) {
         if (!canvas->Enabled()) return;
-        n.rect = canvas->CanvasRect();
-        n.frame = canvas->Frame();
-        n.canvasScale = canvas->ScaleFactor();
+        n.Rect = canvas->CanvasRect();
+        n.Frame = canvas->Frame();
+        n.CanvasScale = canvas->ScaleFactor();
     } else if (auto* rect = o.FindComponent<UIRect>()) {
-        n.rect = rect->LayoutIn(parent.rect);
-        n.frame = rect->FrameIn(parent.frame, n.rect);
+        n.Rect = rect->LayoutIn(parent.Rect);
+        n.Frame = rect->FrameIn(parent.Frame, n.Rect);
     }
     if (auto* group = o.FindComponent<UICanvasGroup>(); group && group->Enabled()) {
-        n.alpha *= Clamp01(group->alpha);
-        n.blocksPointer = n.blocksPointer && group->blocksPointer;
+        n.Alpha *= Clamp01(group->Alpha);
+        n.BlocksPointer = n.BlocksPointer && group->BlocksPointer;
     }
     visit(o, n);
     for (int i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), n, visit);
@@ -111,7 +111,7 @@ void UISystem::SortCanvases() const {
         size_t j = i;
         for (; j > 0; --j) {
             const Canvas* prev = _sorted[j - 1];
-            bool before = c->drawOrder != prev->drawOrder ? c->drawOrder < prev->drawOrder
+            bool before = c->DrawOrder != prev->DrawOrder ? c->DrawOrder < prev->DrawOrder
                                                           : HierarchyBefore(c->GetObject(), prev->GetObject());
             if (!before) break;
             _sorted[j] = _sorted[j - 1];
@@ -124,12 +124,12 @@ UIGraphic* UISystem::PointerTargetAt(Vec2 screen) const {
     SortCanvases();
     UIGraphic* top = nullptr;
     auto hit = [&](const SceneObject& o, const Node& n) {
-        if (!n.blocksPointer) return;
+        if (!n.BlocksPointer) return;
         for (int i = 0; i < o.ComponentCount(); ++i) {
             auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i));
-            if (!g || !g->Enabled() || !g->catchesPointer) continue;
+            if (!g || !g->Enabled() || !g->CatchesPointer) continue;
             Vec2 local;
-            if (n.frame.Unapply(screen, local) && n.rect.Contains(local)) top = g;  // later draws on top
+            if (n.Frame.Unapply(screen, local) && n.Rect.Contains(local)) top = g;  // later draws on top
         }
     };
     for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), hit);
@@ -153,7 +153,7 @@ bool UISystem::PointerPosition(int pointer, Vec2& position) const {
     }
     const Touch* t = Input::FindTouch(pointer);
     if (!t) return false;
-    position = t->position;
+    position = t->Position;
     return true;
 }
 
@@ -164,34 +164,34 @@ bool UISystem::IsPointerOverUI(int fingerId) const {
 
 UISystem::Press* UISystem::FindPress(int pointer) {
     for (Press& p : _presses)
-        if (p.down && p.pointer == pointer) return &p;
+        if (p.Down && p.Pointer == pointer) return &p;
     return nullptr;
 }
 
 void UISystem::PointerDown(int pointer, Vec2 position) {
     Press* press = FindPress(pointer);
     for (Press& p : _presses)
-        if (!press && !p.down) press = &p;
+        if (!press && !p.Down) press = &p;
     if (!press) return;
     UIButton* b = ButtonAt(position);
-    press->pointer = pointer;
-    press->down = true;
-    press->over = b != nullptr;
-    press->button = b && b->IsInteractable() ? b : nullptr;
+    press->Pointer = pointer;
+    press->Down = true;
+    press->Over = b != nullptr;
+    press->Button = b && b->IsInteractable() ? b : nullptr;
 }
 
 void UISystem::PointerUp(int pointer, Vec2 position, bool click) {
     Press* press = FindPress(pointer);
     if (!press) return;
-    UIButton* b = press->button.Get();
-    press->down = false;
-    press->button.Reset();
+    UIButton* b = press->Button.Get();
+    press->Down = false;
+    press->Button.Reset();
     if (click && b && b->IsInteractable() && ButtonAt(position) == b) b->Click();
 }
 
 bool UISystem::IsPressed(const UIButton& button) const {
     for (const Press& p : _presses)
-        if (p.down && p.over && p.button.Get() == &button) return true;
+        if (p.Down && p.Over && p.Button.Get() == &button) return true;
     return false;
 }
 
@@ -202,30 +202,30 @@ void UISystem::Animate() {
 
     for (int i = 0; i < Input::TouchCount(); ++i) {
         const Touch t = Input::GetTouch(i);
-        switch (t.phase) {
-            case TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
+        switch (t.Phase) {
+            case TouchPhase::Began: PointerDown(t.FingerId, t.Position); break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
                 // A tap that went down and up within one frame still presses first.
-                if (!FindPress(t.fingerId)) PointerDown(t.fingerId, t.position);
-                PointerUp(t.fingerId, t.position, t.phase == TouchPhase::Ended);
+                if (!FindPress(t.FingerId)) PointerDown(t.FingerId, t.Position);
+                PointerUp(t.FingerId, t.Position, t.Phase == TouchPhase::Ended);
                 break;
             default: break;
         }
     }
 
     for (Press& p : _presses) {
-        if (!p.down) continue;
+        if (!p.Down) continue;
         Vec2 position;
         // A pointer that vanished without coming up (input was reset) lets go of its button.
-        bool held = p.pointer == MOUSE_POINTER ? Input::GetMouseButton(0) : PointerPosition(p.pointer, position);
+        bool held = p.Pointer == MOUSE_POINTER ? Input::GetMouseButton(0) : PointerPosition(p.Pointer, position);
         if (!held) {
-            p.down = false;
-            p.button.Reset();
+            p.Down = false;
+            p.Button.Reset();
             continue;
         }
-        if (p.pointer == MOUSE_POINTER) position = mouse;
-        p.over = p.button && ButtonAt(position) == p.button.Get();
+        if (p.Pointer == MOUSE_POINTER) position = mouse;
+        p.Over = p.Button && ButtonAt(position) == p.Button.Get();
     }
 }
 
@@ -235,7 +235,7 @@ void UISystem::Render() {
     auto draw = [&](const SceneObject& o, const Node& n) {
         for (int i = 0; i < o.ComponentCount(); ++i)
             if (auto* b = dynamic_cast<UIButton*>(o.ComponentAt(i)); b && b->Enabled()) b->ApplyLook(IsPressed(*b));
-        const UIDrawContext context{n.rect, n.frame, n.alpha, n.canvasScale};
+        const UIDrawContext context{n.Rect, n.Frame, n.Alpha, n.CanvasScale};
         for (int i = 0; i < o.ComponentCount(); ++i)
             if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i)); g && g->Enabled())
                 g->AppendQuads(context, _drawList);

@@ -57,10 +57,10 @@ public:
 private:
     // A pointer that went down and has not come up yet, and the button it went down on.
     struct Press {
-        int pointer = 0;
-        bool down = false;
-        bool over = false;  // still over its button this frame
-        Ref<UIButton> button;
+        int Pointer = 0;
+        bool Down = false;
+        bool Over = false;  // still over its button this frame
+        Ref<UIButton> Button;
     };
 
     void SortCanvases() const;

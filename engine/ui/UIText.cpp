@@ -26,12 +26,12 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
 uint32_t Printable(uint32_t cp) { return cp == '\t' || cp == '\r' ? ' ' : cp; }
 
 struct Line {
-    size_t end = 0;   // one past the last byte shown
-    size_t next = 0;  // where the following line starts
-    float width = 0;  // pixels, without trailing spaces
+    size_t End = 0;   // one past the last byte shown
+    size_t Next = 0;  // where the following line starts
+    float Width = 0;  // pixels, without trailing spaces
 };
 
-// The line that starts at `start`, broken at a newline, or (when wrapping) at the last space that
+// The line that starts at `Start`, broken at a newline, or (when wrapping) at the last space that
 // keeps it within maxWidth pixels.
 Line NextLine(std::string_view text, size_t start, const FontAtlas& atlas, bool wrap, float maxWidth) {
     float pen = 0, inked = 0;
@@ -47,10 +47,10 @@ Line NextLine(std::string_view text, size_t start, const FontAtlas& atlas, bool 
         if (cp == ' ') {
             haveBreak = true;
             atBreak = {at, i, inked};
-        } else if (wrap && at > start && pen + kern + g.x1 > maxWidth) {
+        } else if (wrap && at > start && pen + kern + g.X1 > maxWidth) {
             return haveBreak ? atBreak : Line{at, at, inked};
         }
-        pen += kern + g.advance;
+        pen += kern + g.Advance;
         if (cp != ' ') inked = pen;
         previous = &g;
     }
@@ -60,7 +60,7 @@ Line NextLine(std::string_view text, size_t start, const FontAtlas& atlas, bool 
 }  // namespace
 
 void UIText::SetText(std::string_view value) {
-    if (text != value) text.assign(value);
+    if (Content != value) Content.assign(value);
 }
 
 void UIText::SetText(std::string_view prefix, long long number) {
@@ -72,117 +72,117 @@ void UIText::SetText(std::string_view prefix, long long number) {
 }
 
 void UIText::SetAlignment(HorizontalAlignment horizontal, VerticalAlignment vertical) {
-    horizontalAlignment = horizontal;
-    verticalAlignment = vertical;
+    HorizontalAlign = horizontal;
+    VerticalAlign = vertical;
 }
 
 bool UIText::LayoutIsCurrent(int pixelSize, Vec2 size) const {
     const LayoutKey& k = _laidOut;
-    return k.valid && k.pixelSize == pixelSize && k.fontSize == fontSize && k.fontStyle == fontStyle &&
-           k.horizontal == horizontalAlignment && k.vertical == verticalAlignment && k.wrap == wrap &&
-           k.lineSpacing == lineSpacing && k.size == size && k.text == text;
+    return k.Valid && k.PixelSize == pixelSize && k.FontSize == FontSize && k.Style == Style &&
+           k.Horizontal == HorizontalAlign && k.Vertical == VerticalAlign && k.Wrap == Wrap &&
+           k.LineSpacing == LineSpacing && k.Size == size && k.Text == Content;
 }
 
 void UIText::Relayout(const FontAtlas& atlas, float unitsPerPixel, Vec2 size) {
     _glyphs.clear();
     _atlasTexture = &atlas.Texture();
     const float maxWidth = size.x / unitsPerPixel;
-    const float lineHeight = atlas.LineHeight() * lineSpacing;
+    const float lineHeight = atlas.LineHeight() * LineSpacing;
 
     int lines = 0;
     for (size_t start = 0;;) {
-        Line line = NextLine(text, start, atlas, wrap, maxWidth);
+        Line line = NextLine(Content, start, atlas, Wrap, maxWidth);
         ++lines;
         // A text that ends in a newline has an empty last line, which counts for vertical alignment.
-        bool endedByNewline = line.end < text.size() && text[line.end] == '\n';
-        if (line.next >= text.size() && !endedByNewline) break;
-        start = line.next;
+        bool endedByNewline = line.End < Content.size() && Content[line.End] == '\n';
+        if (line.Next >= Content.size() && !endedByNewline) break;
+        start = line.Next;
     }
 
     const float height = size.y / unitsPerPixel;
     const float block = (lines - 1) * lineHeight + atlas.Ascent() - atlas.Descent();
     float baseline = height - atlas.Ascent();  // top
-    if (verticalAlignment == VerticalAlignment::Middle)
+    if (VerticalAlign == VerticalAlignment::Middle)
         baseline = (height + block) * 0.5f - atlas.Ascent();
-    else if (verticalAlignment == VerticalAlignment::Bottom)
+    else if (VerticalAlign == VerticalAlignment::Bottom)
         baseline = block - atlas.Ascent();
 
     size_t start = 0;
     for (int l = 0; l < lines; ++l, baseline -= lineHeight) {
-        Line line = NextLine(text, start, atlas, wrap, maxWidth);
+        Line line = NextLine(Content, start, atlas, Wrap, maxWidth);
         float pen = 0;
-        if (horizontalAlignment == HorizontalAlignment::Center)
-            pen = (maxWidth - line.width) * 0.5f;
-        else if (horizontalAlignment == HorizontalAlignment::Right)
-            pen = maxWidth - line.width;
+        if (HorizontalAlign == HorizontalAlignment::Center)
+            pen = (maxWidth - line.Width) * 0.5f;
+        else if (HorizontalAlign == HorizontalAlignment::Right)
+            pen = maxWidth - line.Width;
         const Glyph* previous = nullptr;
-        for (size_t i = start; i < line.end;) {
-            const Glyph& g = atlas.Find(Printable(NextCodepoint(text, i)));
+        for (size_t i = start; i < line.End;) {
+            const Glyph& g = atlas.Find(Printable(NextCodepoint(Content, i)));
             if (previous) pen += atlas.Kerning(*previous, g);
             if (g.Visible()) {
-                Rect2 r{(pen + g.x0) * unitsPerPixel, (baseline + g.y0) * unitsPerPixel, (g.x1 - g.x0) * unitsPerPixel,
-                        (g.y1 - g.y0) * unitsPerPixel};
-                _glyphs.push_back({r, g.uvMin, g.uvMax});
+                Rect2 r{(pen + g.X0) * unitsPerPixel, (baseline + g.Y0) * unitsPerPixel, (g.X1 - g.X0) * unitsPerPixel,
+                        (g.Y1 - g.Y0) * unitsPerPixel};
+                _glyphs.push_back({r, g.UvMin, g.UvMax});
             }
-            pen += g.advance;
+            pen += g.Advance;
             previous = &g;
         }
-        start = line.next;
+        start = line.Next;
     }
 
-    _laidOut.text.assign(text);
-    _laidOut.pixelSize = atlas.PixelSize();
-    _laidOut.fontSize = fontSize;
-    _laidOut.fontStyle = fontStyle;
-    _laidOut.horizontal = horizontalAlignment;
-    _laidOut.vertical = verticalAlignment;
-    _laidOut.wrap = wrap;
-    _laidOut.lineSpacing = lineSpacing;
-    _laidOut.size = size;
-    _laidOut.valid = true;
+    _laidOut.Text.assign(Content);
+    _laidOut.PixelSize = atlas.PixelSize();
+    _laidOut.FontSize = FontSize;
+    _laidOut.Style = Style;
+    _laidOut.Horizontal = HorizontalAlign;
+    _laidOut.Vertical = VerticalAlign;
+    _laidOut.Wrap = Wrap;
+    _laidOut.LineSpacing = LineSpacing;
+    _laidOut.Size = size;
+    _laidOut.Valid = true;
 }
 
 void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
-    if (text.empty() || fontSize <= 0) return;
-    Font* font = Font::Get(fontStyle);
+    if (Content.empty() || FontSize <= 0) return;
+    Font* font = Font::Get(Style);
     if (!font) return;
-    int pixelSize = ClampInt(static_cast<int>(std::lround(fontSize * context.canvasScale)), Font::MIN_PIXEL_SIZE,
+    int pixelSize = ClampInt(static_cast<int>(std::lround(FontSize * context.CanvasScale)), Font::MIN_PIXEL_SIZE,
                              Font::MAX_PIXEL_SIZE);
-    Vec2 size{context.rect.width, context.rect.height};
+    Vec2 size{context.Rect.Width, context.Rect.Height};
     if (!LayoutIsCurrent(pixelSize, size))
-        Relayout(font->Atlas(pixelSize), fontSize / static_cast<float>(pixelSize), size);
+        Relayout(font->Atlas(pixelSize), FontSize / static_cast<float>(pixelSize), size);
     auto glyphs = [&](Vec2 offset, Rgba colour) {
         for (const LaidGlyph& g : _glyphs) {
-            Rect2 r{context.rect.x + g.rect.x + offset.x, context.rect.y + g.rect.y + offset.y, g.rect.width,
-                    g.rect.height};
-            AppendQuad(context.frame, r, g.uvMin, g.uvMax, colour, _atlasTexture, out);
+            Rect2 r{context.Rect.x + g.Rect.x + offset.x, context.Rect.y + g.Rect.y + offset.y, g.Rect.Width,
+                    g.Rect.Height};
+            AppendQuad(context.Frame, r, g.UvMin, g.UvMax, colour, _atlasTexture, out);
         }
     };
-    const float fade = color.a * Tint().a * context.alpha;
-    if (shadowColor.a > 0) glyphs(shadowOffset, {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * fade});
-    if (outlineColor.a > 0 && outlineWidth > 0) {
-        const Rgba o{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * fade};
-        const float w = outlineWidth, d = outlineWidth * 0.7071f;
+    const float fade = Color.a * Tint().a * context.Alpha;
+    if (ShadowColor.a > 0) glyphs(ShadowOffset, {ShadowColor.r, ShadowColor.g, ShadowColor.b, ShadowColor.a * fade});
+    if (OutlineColor.a > 0 && OutlineWidth > 0) {
+        const Rgba o{OutlineColor.r, OutlineColor.g, OutlineColor.b, OutlineColor.a * fade};
+        const float w = OutlineWidth, d = OutlineWidth * 0.7071f;
         for (Vec2 offset :
              {Vec2{w, 0}, Vec2{-w, 0}, Vec2{0, w}, Vec2{0, -w}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d}, Vec2{-d, -d}})
             glyphs(offset, o);
     }
-    glyphs({0, 0}, DrawColor(context.alpha));
+    glyphs({0, 0}, DrawColor(context.Alpha));
 }
 
 MF_REFLECT(UIText) {
     t.Base<UIGraphic>();
-    MF_FIELD(text);
-    MF_FIELD(fontSize);
-    MF_FIELD(fontStyle);
-    MF_FIELD(horizontalAlignment);
-    MF_FIELD(verticalAlignment);
-    MF_FIELD(wrap);
-    MF_FIELD(lineSpacing);
-    MF_FIELD(shadowColor);
-    MF_FIELD(shadowOffset);
-    MF_FIELD(outlineColor);
-    MF_FIELD(outlineWidth);
+    MF_FIELD(Content);
+    MF_FIELD(FontSize);
+    MF_FIELD(Style);
+    MF_FIELD(HorizontalAlign);
+    MF_FIELD(VerticalAlign);
+    MF_FIELD(Wrap);
+    MF_FIELD(LineSpacing);
+    MF_FIELD(ShadowColor);
+    MF_FIELD(ShadowOffset);
+    MF_FIELD(OutlineColor);
+    MF_FIELD(OutlineWidth);
 }
 
 }  // namespace mf

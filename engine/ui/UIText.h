@@ -19,23 +19,23 @@ enum class VerticalAlignment { Top, Middle, Bottom };
 class UIText : public UIGraphic {
     MF_TYPE(UIText)
 public:
-    std::string text;
-    float fontSize = 14;  // the em size, in canvas units
-    FontStyle fontStyle = FontStyle::Normal;
-    HorizontalAlignment horizontalAlignment = HorizontalAlignment::Left;
-    VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+    std::string Content;
+    float FontSize = 14;  // the em size, in canvas units
+    FontStyle Style = FontStyle::Normal;
+    HorizontalAlignment HorizontalAlign = HorizontalAlignment::Left;
+    VerticalAlignment VerticalAlign = VerticalAlignment::Top;
     // Breaks lines at spaces (or inside a word that is wider than the rectangle on its own).
-    bool wrap = true;
-    float lineSpacing = 1;  // a multiple of the font's line height
-    // Drawn under the glyphs so a label reads over grass and sky: a copy offset by `shadowOffset`
-    // (canvas units) in `shadowColor`, and copies `outlineWidth` units around in `outlineColor`.
+    bool Wrap = true;
+    float LineSpacing = 1;  // a multiple of the font's line height
+    // Drawn under the glyphs so a label reads over grass and sky: a copy offset by `ShadowOffset`
+    // (canvas units) in `ShadowColor`, and copies `OutlineWidth` units around in `OutlineColor`.
     // A transparent colour leaves that one out.
-    Rgba shadowColor{0, 0, 0, 0};
-    Vec2 shadowOffset{2, -2};
-    Rgba outlineColor{0, 0, 0, 0};
-    float outlineWidth = 0;
+    Rgba ShadowColor{0, 0, 0, 0};
+    Vec2 ShadowOffset{2, -2};
+    Rgba OutlineColor{0, 0, 0, 0};
+    float OutlineWidth = 0;
 
-    const std::string& Text() const { return text; }
+    const std::string& Text() const { return Content; }
     // Leaves the string alone when it already says this, so per-frame labels cost nothing.
     void SetText(std::string_view value);
     // `prefix` followed by `number` in plain decimal digits, without going through a temporary string.
@@ -46,21 +46,21 @@ public:
 
 private:
     struct LaidGlyph {
-        Rect2 rect;  // canvas units, from the rectangle's bottom-left corner
-        Vec2 uvMin, uvMax;
+        Rect2 Rect;  // canvas units, from the rectangle's bottom-left corner
+        Vec2 UvMin, UvMax;
     };
     // What the current layout was made for.
     struct LayoutKey {
-        std::string text;
-        int pixelSize = 0;
-        float fontSize = 0;
-        FontStyle fontStyle = FontStyle::Normal;
-        HorizontalAlignment horizontal = HorizontalAlignment::Left;
-        VerticalAlignment vertical = VerticalAlignment::Top;
-        bool wrap = true;
-        float lineSpacing = 1;
-        Vec2 size;
-        bool valid = false;
+        std::string Text;
+        int PixelSize = 0;
+        float FontSize = 0;
+        FontStyle Style = FontStyle::Normal;
+        HorizontalAlignment Horizontal = HorizontalAlignment::Left;
+        VerticalAlignment Vertical = VerticalAlignment::Top;
+        bool Wrap = true;
+        float LineSpacing = 1;
+        Vec2 Size;
+        bool Valid = false;
     };
 
     void Relayout(const FontAtlas& atlas, float unitsPerPixel, Vec2 size);

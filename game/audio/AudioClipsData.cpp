@@ -21,7 +21,7 @@ float AudioClipsData::RandomVolume() const {
 std::shared_ptr<AudioClip> AudioClipsData::GetClip(AudioSource& source) {
     if (_audioClips.empty()) return nullptr;
     // The volume offset is drawn before the clip.
-    source.volume = RandomVolume();
+    source.Volume = RandomVolume();
     UpdateIndex();
     return _audioClips[_index];
 }
@@ -34,7 +34,7 @@ void AudioClipsData::PlayAtPoint(Vec3 position, AudioSystem* audio) {
     if (audio) audio->PlayOneOff(_audioClips[_index], position, volume);
 }
 
-void AudioClipsData::SetVolume(AudioSource& source) const { source.volume = _volume; }
+void AudioClipsData::SetVolume(AudioSource& source) const { source.Volume = _volume; }
 
 void AudioClipsData::Preload(AudioSystem* audio) const {
     if (!audio) return;

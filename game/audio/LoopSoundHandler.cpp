@@ -12,17 +12,17 @@ void LoopSoundHandler::OnEnable() {
     _audioSource = GetObject().FindComponent<AudioSource>();
     AudioSource* source = _audioSource.Get();
     if (!source || !_idleSound) return;
-    source->clip = _idleSound->GetClip(*source);
+    source->Clip = _idleSound->GetClip(*source);
     source->Play();
 }
 
 void LoopSoundHandler::OnUpdate() {
     const float target = SwitchOn ? 1.0f : 0.0f;
     const float factor = SwitchOn ? FADE_IN_FACTOR : FADE_OUT_FACTOR;
-    const float t = std::clamp(factor * GetTime().frameTime * _volumeSpeedUp, 0.0f, 1.0f);
+    const float t = std::clamp(factor * GetTime().FrameTime * _volumeSpeedUp, 0.0f, 1.0f);
     _volume += (target - _volume) * t;
     if (AudioSource* source = _audioSource.Get())
-        source->volume = (_idleSound ? _idleSound->BaseVolume() : 1.0f) * _volume;
+        source->Volume = (_idleSound ? _idleSound->BaseVolume() : 1.0f) * _volume;
 }
 
 MF_REFLECT(LoopSoundHandler) {

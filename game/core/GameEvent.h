@@ -59,7 +59,7 @@ public:
         std::vector<std::string> out;
         for (auto* l : eventListeners) {
             if (auto* c = dynamic_cast<Component*>(l))
-                out.push_back(c->GetObject().Name() + " (" + c->Type().name + ")");
+                out.push_back(c->GetObject().Name() + " (" + c->Type().Name + ")");
             else
                 out.push_back("listener");
         }

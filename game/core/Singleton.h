@@ -19,14 +19,14 @@ public:
     static T* Instance() {
         RefreshRun();
         if (m_ShuttingDown) {
-            Log().warn("[Singleton] Instance '{}' already destroyed. Returning null.", T::TypeName);
+            Log().warn("[Singleton] Instance '{}' already destroyed. Returning null.", T::TYPE_NAME);
             return nullptr;
         }
         std::lock_guard<std::mutex> guard(m_Lock);
         Scene* scene = Scene::Active();
         if (!m_Instance && scene) m_Instance = scene->FindFirstActive<T>();
         if (!m_Instance && scene) {
-            SceneObject* o = scene->CreateObject(std::string(T::TypeName) + " (Singleton)");
+            SceneObject* o = scene->CreateObject(std::string(T::TYPE_NAME) + " (Singleton)");
             m_Instance = o->AddComponent<T>();
             o->KeepAcrossLoads();
         }

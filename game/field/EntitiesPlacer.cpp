@@ -11,7 +11,7 @@ std::string EntitiesPlacer::MissingSceneData() const {
     if (self.ChildCount() == 0) return {};
     if (_prefabs.empty()) return "_prefabs is empty: no template to place";
     for (size_t i = 0; i < _prefabs.size(); ++i)
-        if (!_prefabs[i] || !_prefabs[i]->prototype) return "_prefabs/" + std::to_string(i) + " is not set";
+        if (!_prefabs[i] || !_prefabs[i]->Prototype) return "_prefabs/" + std::to_string(i) + " is not set";
     for (int g = 0; g < self.ChildCount(); ++g)
         if (self.Child(g)->ChildCount() == 0) return "group '" + self.Child(g)->Name() + "' has no spots";
     return {};
@@ -39,7 +39,7 @@ void EntitiesPlacer::Fill() {
         const int spot = random.Range(0, static_cast<int>(group.size()));
         const Vec3 position = group[static_cast<size_t>(spot)]->GetTransform().Position();
         SceneObject* entity =
-            GetScene().Instantiate(*_prefabs[static_cast<size_t>(prefab)]->prototype, position, rotation, parent);
+            GetScene().Instantiate(*_prefabs[static_cast<size_t>(prefab)]->Prototype, position, rotation, parent);
         _entitiesList.emplace_back(entity);
     }
 }

@@ -32,7 +32,7 @@ SceneObject& GrassGenerator::SectorRoot() const {
     return parent ? *parent : GetObject();
 }
 
-RenderTexture* GrassGenerator::PushMap() const { return FieldCamera ? FieldCamera->targetTexture.get() : nullptr; }
+RenderTexture* GrassGenerator::PushMap() const { return FieldCamera ? FieldCamera->TargetTexture.get() : nullptr; }
 
 // What a field cannot be grown without; the sector templates are checked when they load.
 std::string GrassGenerator::MissingSceneData() const {
@@ -98,15 +98,15 @@ void GrassGenerator::SetFieldData(FieldData& filedData, FieldTextureSamples* sam
     params.shadowMaterial = _shadowMaterial ? _shadowMaterial->Copy() : std::make_shared<Material>();
 
     FieldCamera = GetObject().FindComponentInChildren<Camera>(true);
-    FieldCamera->cullingMask = PUSH_MAP_LAYER_MASK;
-    // The camera may not have been created yet: its creation hook reads the clear mode from `clear`.
-    FieldCamera->clear = "nothing";
-    FieldCamera->clearMode = CameraClear::Nothing;
+    FieldCamera->CullingMask = PUSH_MAP_LAYER_MASK;
+    // The camera may not have been created yet: its creation hook reads the clear mode from `Clear`.
+    FieldCamera->Clear = "nothing";
+    FieldCamera->ClearMode = CameraClear::Nothing;
 
     auto pushMap = std::make_shared<RenderTexture>(N, N, false);
-    pushMap->name = SectorRoot().Name() + "_PushMap";
+    pushMap->Name = SectorRoot().Name() + "_PushMap";
     ClearPushMap(*pushMap, _clearTexture.get());
-    FieldCamera->targetTexture = pushMap;
+    FieldCamera->TargetTexture = pushMap;
     params.grassMaterial->SetTexture("_PushMap", pushMap);
 
     filedData.GrassLeft = 1.0f;

@@ -30,8 +30,8 @@ void GrassGround::Setup(Rgba color) {
 void GrassGround::Setup() {
     constexpr float L = FieldParams::MAX_FIELD_LENGTH;
     auto* filter = _meshRenderer->GetObject().FindComponent<MeshFilter>();
-    if (!filter || !filter->mesh) return;
-    const Box3& bounds = filter->mesh->SubMeshBounds(0);
+    if (!filter || !filter->Geometry) return;
+    const Box3& bounds = filter->Geometry->SubMeshBounds(0);
     const Transform& t = _meshRenderer->GetTransform();
     const Vec3 a = t.PointToWorld(bounds.Min());
     const Vec3 b = t.PointToWorld(bounds.Max());

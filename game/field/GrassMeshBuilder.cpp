@@ -142,7 +142,7 @@ GrassMeshes GrassMeshBuilder::MakeMeshes(GrassMeshData data) {
     for (size_t k = 0; k < out.meshes.size(); ++k) {
         GrassLodData& lod = data[k];
         auto mesh = std::make_shared<Mesh>();
-        mesh->name = "LOD" + std::to_string(k);
+        mesh->Name = "LOD" + std::to_string(k);
         mesh->SetVertices(std::move(lod.vertices));
         mesh->SetTriangles(std::move(lod.triangles), 0);
         mesh->SetUVs(std::move(lod.uvs));

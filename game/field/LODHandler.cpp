@@ -12,7 +12,7 @@ void LODHandler::Setup(std::array<std::shared_ptr<Mesh>, 2> meshes) {
 
 void LODHandler::SetLevel(int level) {
     _level = level;
-    if (_meshFilter) _meshFilter->mesh = _LODs[static_cast<size_t>(level)];
+    if (_meshFilter) _meshFilter->Geometry = _LODs[static_cast<size_t>(level)];
 }
 
 MF_REFLECT(LODHandler) { MF_METHOD(SetLevel); }

@@ -122,7 +122,7 @@ void LevelManager::OnStart() {
     _colorIndex = WrapIndex(finished - finished / 3, colours);
     _colorFieldsCountdown.value = 3 - WrapIndex(finished, 3);
 
-    GetScene().GetTime().targetFrameRate = 60;
+    GetScene().GetTime().TargetFrameRate = 60;
     Character = GetScene().FindFirstActive<CharacterControll>();
     CreateClearTexture();
     RandomSectors();
@@ -193,7 +193,7 @@ void LevelManager::RandomSectors() {
     int k = WrapIndex(CurrentFieldIndex + _savedLevel, templates);
     Vec3 p{0, SPARE_HEIGHT, 0};
     for (int i = 0; i < SECTOR_COUNT; ++i) {
-        SceneObject* sector = GetScene().Instantiate(*_sectorPrefabsList[k]->prototype, p, Quat::Identity());
+        SceneObject* sector = GetScene().Instantiate(*_sectorPrefabsList[k]->Prototype, p, Quat::Identity());
         p = sector->Child(0)->GetTransform().Position();
         _fieldsPool.emplace_back(sector->FindComponentInChildren<GrassGenerator>(true));
         k = (k + 1) % templates;
@@ -264,7 +264,7 @@ void LevelManager::AddNextField() {
 // ---- per frame --------------------------------------------------------------------------------
 
 void LevelManager::OnAfterUpdate() {
-    LevelTimer += GetTime().frameTime;
+    LevelTimer += GetTime().FrameTime;
     FieldData* field = CurrentField();
     if (!field) return;
     int standing = field->Params.StandingCount();

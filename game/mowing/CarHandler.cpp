@@ -25,9 +25,9 @@ void CarHandler::OnDisable() { SetRates(0, 0); }
 
 void CarHandler::SetRates(float backwardRate, float wheelRate) {
     for (const Ref<ParticleSystem>& emitter : _backwardParticles)
-        if (ParticleSystem* p = emitter.Get()) p->ratePerSecond = backwardRate;
+        if (ParticleSystem* p = emitter.Get()) p->RatePerSecond = backwardRate;
     for (const Ref<ParticleSystem>& emitter : _wheelParticles)
-        if (ParticleSystem* p = emitter.Get()) p->ratePerUnit = wheelRate;
+        if (ParticleSystem* p = emitter.Get()) p->RatePerUnit = wheelRate;
 }
 
 float CarHandler::SteeringAngle() const {
@@ -41,7 +41,7 @@ void CarHandler::OnUpdate() {
     const float angle = SteeringAngle();
     if (SceneObject* steeringWheel = _steeringWheel.Get()) {
         Transform& t = steeringWheel->GetTransform();
-        const float blend = std::clamp(GetTime().frameTime * STEERING_WHEEL_SPEED, 0.0f, 1.0f);
+        const float blend = std::clamp(GetTime().FrameTime * STEERING_WHEEL_SPEED, 0.0f, 1.0f);
         t.SetLocalRotation(Nlerp(t.LocalRotation(), Quat::AxisAngle(Vec3::Up(), angle * STEERING_RATIO), blend));
     }
     const Quat wheelRotation = Quat::AxisAngle(Vec3::Up(), angle);
@@ -51,11 +51,11 @@ void CarHandler::OnUpdate() {
 
 void CarHandler::UpdateParticles(bool isMowing, const std::vector<Rgba>& colors) {
     for (const Ref<ParticleSystem>& emitter : _backwardParticles)
-        if (ParticleSystem* p = emitter.Get()) p->ratePerSecond = isMowing ? BACKWARD_RATE : 0.0f;
+        if (ParticleSystem* p = emitter.Get()) p->RatePerSecond = isMowing ? BACKWARD_RATE : 0.0f;
     if (!isMowing || colors.empty() || _backwardParticles.size() < 2) return;
-    if (ParticleSystem* p = _backwardParticles[0].Get()) p->startColor = colors[0] * BACKWARD_TINT;
+    if (ParticleSystem* p = _backwardParticles[0].Get()) p->StartColor = colors[0] * BACKWARD_TINT;
     if (ParticleSystem* p = _backwardParticles[1].Get())
-        p->startColor = colors[static_cast<size_t>(static_cast<float>(colors.size()) * 0.5f)] * BACKWARD_TINT;
+        p->StartColor = colors[static_cast<size_t>(static_cast<float>(colors.size()) * 0.5f)] * BACKWARD_TINT;
 }
 
 MF_REFLECT(CarHandler) {

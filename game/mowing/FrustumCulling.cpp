@@ -9,12 +9,12 @@ namespace mf {
 
 void FrustumCulling::OnStart() {
     const MeshFilter* holder = GetObject().FindComponent<MeshFilter>();
-    if (!holder || !holder->mesh) return;
+    if (!holder || !holder->Geometry) return;
     // The grass object is only ever translated, so the mesh's own bounds plus its position place it.
-    const Box3& bounds = holder->mesh->Bounds();
+    const Box3& bounds = holder->Geometry->Bounds();
 
     SceneObject* volume = GetScene().CreateObject("GrassTrigger", &GetObject());
-    volume->GetTransform().SetPosition(GetTransform().Position() + bounds.center);
+    volume->GetTransform().SetPosition(GetTransform().Position() + bounds.Center);
     auto* box = volume->AddComponent<BoxCollider>();
     box->SetIsTrigger(true);
     box->SetSize(bounds.Size() - Vec3{_uncoveredStrip, 0, 0});

@@ -37,9 +37,9 @@ void GrassMowingParticles::SetUpEmitter() {
     SceneObject& self = GetObject();
     LevelManager* levels = LevelManager::Instance();
     const std::shared_ptr<ObjectTemplate>& particleTemplate = levels ? levels->GrassMowingParticle : nullptr;
-    if (!particleTemplate || !particleTemplate->prototype) return;
+    if (!particleTemplate || !particleTemplate->Prototype) return;
 
-    SceneObject* copy = GetScene().Instantiate(*particleTemplate->prototype, self.Parent());
+    SceneObject* copy = GetScene().Instantiate(*particleTemplate->Prototype, self.Parent());
     _particles[0] = copy->FindComponent<ParticleSystem>();
     _particles[1] = copy->ChildCount() > 0 ? copy->Child(0)->FindComponent<ParticleSystem>() : nullptr;
 
@@ -74,7 +74,7 @@ void GrassMowingParticles::StartEmitter() {
         vertices.push_back(child->GetTransform().LocalPosition());
     }
     _mesh = std::make_shared<Mesh>();
-    _mesh->name = MESH_NAME;
+    _mesh->Name = MESH_NAME;
     _mesh->SetVertices(std::move(vertices));
     _mesh->SetNormals(std::vector<Vec3>(static_cast<size_t>(count), Vec3::Up()));
     _mesh->SetColors(std::vector<Rgba>(static_cast<size_t>(count), UNSAMPLED_COLOR));
@@ -86,10 +86,10 @@ void GrassMowingParticles::StartEmitter() {
     for (const Ref<ParticleSystem>& emitter : _particles) {
         ParticleSystem* p = emitter.Get();
         if (!p) continue;
-        p->shape.enabled = true;
-        p->shape.type = ParticleShapeType::MeshEdges;
-        p->shape.mesh = _mesh;
-        p->shape.normalOffset = _normalOffset;
+        p->Shape.Enabled = true;
+        p->Shape.Type = ParticleShapeType::MeshEdges;
+        p->Shape.Geometry = _mesh;
+        p->Shape.NormalOffset = _normalOffset;
     }
     _isInitialized = true;
 }
@@ -148,7 +148,7 @@ int GrassMowingParticles::CollectGrassTriangles() {
 
 void GrassMowingParticles::SetRate(float rate) {
     for (const Ref<ParticleSystem>& emitter : _particles)
-        if (ParticleSystem* p = emitter.Get()) p->ratePerSecond = rate;
+        if (ParticleSystem* p = emitter.Get()) p->RatePerSecond = rate;
 }
 
 bool GrassMowingParticles::CheckIsClear(Vec3 position, Rgba& color) {

@@ -17,8 +17,8 @@ void GrassScrapsRemove::OnStart() {
     _indicesList.reserve(FieldParams::BLADE_COUNT);
     // The screen size is taken once, as the game runs at one size.
     const ScreenSize& screen = GetScene().Screen();
-    _screenRect = {-_screenOffset.x * 0.5f, -_screenOffset.y * 0.5f, static_cast<float>(screen.width) + _screenOffset.x,
-                   static_cast<float>(screen.height) + _screenOffset.y};
+    _screenRect = {-_screenOffset.x * 0.5f, -_screenOffset.y * 0.5f, static_cast<float>(screen.Width) + _screenOffset.x,
+                   static_cast<float>(screen.Height) + _screenOffset.y};
 }
 
 void GrassScrapsRemove::OnDisable() {
@@ -46,7 +46,7 @@ bool GrassScrapsRemove::FollowField() {
 
 Camera* GrassScrapsRemove::MainCamera() {
     Camera* camera = _mainCamera.Get();
-    if (!camera || !camera->isMain || !camera->IsActiveAndEnabled()) {
+    if (!camera || !camera->IsMain || !camera->IsActiveAndEnabled()) {
         camera = Camera::Main();
         _mainCamera = camera;
     }

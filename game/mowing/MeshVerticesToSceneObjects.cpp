@@ -11,10 +11,10 @@ namespace mf {
 void MeshVerticesToSceneObjects::OnStart() {
     SceneObject& self = GetObject();
     const MeshFilter* filter = self.FindComponent<MeshFilter>();
-    if (!filter || !filter->mesh) return;
+    if (!filter || !filter->Geometry) return;
     Log().warn("Delete this!");
     const Transform& transform = GetTransform();
-    for (const Vec3& vertex : filter->mesh->Vertices()) {
+    for (const Vec3& vertex : filter->Geometry->Vertices()) {
         SceneObject* marker = GetScene().CreateObject(MARKER_NAME);
         marker->GetTransform().SetPosition(transform.PointToWorld(vertex));
         marker->SetParent(&self, true);

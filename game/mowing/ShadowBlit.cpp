@@ -28,8 +28,8 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
     _grassAlpha =
         std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, TextureFormat::ARGB32, false);
     // One texel per blade: never blend a cut blade with its standing neighbour.
-    _grassAlpha->filterMode = FilterMode::Point;
-    _grassAlpha->wrapMode = WrapMode::Clamp;
+    _grassAlpha->Filter = FilterMode::Point;
+    _grassAlpha->Wrap = WrapMode::Clamp;
 
     if (params.grassMaterial) {
         params.grassMaterial->SetTexture("_MainTex", _grassAlpha);

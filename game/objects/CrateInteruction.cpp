@@ -18,7 +18,7 @@ void CrateInteruction::OnTriggerEnter(Collider& /*other*/) {
         // Whole-number steps: 7 entities are 51 degrees apart, leaving 3 degrees before the first.
         const int step = 360 / _entityCount;
         for (int i = 0; i < _entityCount; ++i) {
-            GetScene().Instantiate(*_entityPrefab->prototype, position, Quat::AxisAngle(Vec3::Up(), angle));
+            GetScene().Instantiate(*_entityPrefab->Prototype, position, Quat::AxisAngle(Vec3::Up(), angle));
             angle += static_cast<float>(step);
         }
     }

@@ -20,14 +20,14 @@ std::string CutInteruction::MissingSceneData() const {
     if (!self.FindComponent<Collider>()) return "no collider (its trigger) on the object";
     if (!self.FindComponentInChildren<Rigidbody>(true))
         return "no Rigidbody (the loose part) on the object or below it";
-    if (_starPrefab && !_starPrefab->prototype) return "its star template is empty";
+    if (_starPrefab && !_starPrefab->Prototype) return "its star template is empty";
     return {};
 }
 
 void CutInteruction::InstantiateStar() {
     if (_star) return;
     const Transform& t = GetTransform();
-    SceneObject* star = GetScene().Instantiate(*_starPrefab->prototype, t.Position(), t.Rotation(), &GetObject());
+    SceneObject* star = GetScene().Instantiate(*_starPrefab->Prototype, t.Position(), t.Rotation(), &GetObject());
     _star = star;
     // Hidden, the star does nothing; the cut's activation starts its flight.
     star->SetActive(false);
@@ -78,7 +78,7 @@ Routine CutInteruction::HideFlyingPart() {
     while (r > 0) {
         const float p = 1 - SmoothStep01(r / SINK_TIME);
         t.SetPosition(c0 + (target - c0) * p - off);
-        r -= GetTime().frameTime;
+        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
 }

@@ -14,7 +14,7 @@ void DebugSawBonus::ScheduleBonus(float seconds) {
 void DebugSawBonus::OnUpdate() {
     if (Input::GetKeyDown(KEY)) StartBonus();
     if (!_scheduled) return;
-    _untilBonus -= GetTime().frameTime;
+    _untilBonus -= GetTime().FrameTime;
     if (_untilBonus <= 0) {
         _scheduled = false;
         StartBonus();

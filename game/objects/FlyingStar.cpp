@@ -25,7 +25,7 @@ void FlyingStar::OnStart() {
 void FlyingStar::OnUpdate() {
     if (SceneObject* star = _star.Get()) {
         Transform& t = star->GetTransform();
-        t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3::Up(), _rotationSpeed * GetTime().frameTime));
+        t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3::Up(), _rotationSpeed * GetTime().FrameTime));
     }
 }
 
@@ -41,11 +41,11 @@ Routine FlyingStar::FlyToCounter() {
     const float d = FLIGHT_TIME;
     LevelManager* level = LevelManager::Instance();
     Camera* camera = _mainCamera.Get();
-    const Vec3 middle{static_cast<float>(GetScene().Screen().width),
-                      0.5f * static_cast<float>(GetScene().Screen().height), camera ? camera->nearClip : 0.3f};
+    const Vec3 middle{static_cast<float>(GetScene().Screen().Width),
+                      0.5f * static_cast<float>(GetScene().Screen().Height), camera ? camera->NearClip : 0.3f};
     Vec3 corner = middle;
     if (level && level->StarCounterUI) corner = Extensions::GetScreenPosition(*level->StarCounterUI);
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         camera = _mainCamera.Get();
         const float k = 1 - SmoothStep01(r / d);
         if (camera) {
@@ -56,7 +56,7 @@ Routine FlyingStar::FlyToCounter() {
             float enter = 0;
             ground.Raycast(ray, enter);  // a point behind the camera is still used, as is 0 when parallel
             const Vec3 h = ray.GetPoint(enter);
-            const float dt = GetTime().frameTime;
+            const float dt = GetTime().FrameTime;
             t.SetPosition(Lerp(t.Position(), h, LerpUnclamped(4 * dt, 1.0f, Clamp01(k))));
         }
         const float scale = Lerp(1.0f, 0.75f, k);

@@ -17,15 +17,15 @@ Routine LightSplash::Flash() {
     while (t < d) {
         const float v = _curve.Evaluate(t);
         if (Light* light = _light.Get()) {
-            light->intensity = v;
-            light->color = Lerp(Rgba::White(), _color, v - 1);
+            light->Intensity = v;
+            light->Color = Lerp(Rgba::White(), _color, v - 1);
         }
-        t += GetTime().frameTime;
+        t += GetTime().FrameTime;
         co_await NextFrame();
     }
     if (Light* light = _light.Get()) {
-        light->color = Rgba::White();
-        light->intensity = 1;
+        light->Color = Rgba::White();
+        light->Intensity = 1;
     }
 }
 

@@ -26,7 +26,7 @@ Routine PlateSwitch::PlateRise() {
         const float k = 1 - SmoothStep01(r / d);
         if (SceneObject* plate = _plate.Get())
             plate->GetTransform().SetLocalPosition(Lerp(_offPosition, Vec3::Zero(), k));
-        r -= GetTime().frameTime;
+        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
 }

@@ -8,11 +8,11 @@
 namespace mf {
 
 void SawBonus::Activate() {
-    if (!_sawPrefab || !_sawPrefab->prototype) return;
+    if (!_sawPrefab || !_sawPrefab->Prototype) return;
     ++_activations;
     const Transform& t = GetTransform();
     for (float a : {0.0f, 120.0f, 240.0f})
-        GetScene().Instantiate(*_sawPrefab->prototype, t.Position(), Quat::AxisAngle(Vec3::Up(), a) * t.Rotation());
+        GetScene().Instantiate(*_sawPrefab->Prototype, t.Position(), Quat::AxisAngle(Vec3::Up(), a) * t.Rotation());
 }
 
 MF_REFLECT(SawBonus) {
@@ -26,7 +26,7 @@ float FlyingSaw::CircleRadius(float speed, float degreesPerSecond) {
 }
 
 void FlyingSaw::OnUpdate() {
-    const float dt = GetTime().frameTime;
+    const float dt = GetTime().FrameTime;
     // Destruction waits for the end of the frame, so this frame's move still happens.
     if (_time > _lifeTime) GetObject().Destroy();
     Transform& t = GetTransform();

@@ -143,7 +143,7 @@ Routine SlicingCarrot::CarrotAssembly() {
             s->MovePosition(Lerp(s->Position(), tt.Position(), k));
             s->MoveRotation(Nlerp(s->Rotation(), tt.Rotation(), k));
         }
-        r -= GetTime().frameTime;
+        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
     for (int i = 0; i < count; ++i) {
@@ -171,11 +171,11 @@ Routine SlicingCarrot::FollowCamera() {
     float r = d;
     LevelManager* level = LevelManager::Instance();
     Camera* camera = _mainCamera.Get();
-    const float nearClip = camera ? camera->nearClip : 0.3f;
+    const float nearClip = camera ? camera->NearClip : 0.3f;
     const ScreenSize& screen = GetScene().Screen();
-    const Vec3 middle{0, 0.25f * static_cast<float>(screen.height), nearClip};
+    const Vec3 middle{0, 0.25f * static_cast<float>(screen.Height), nearClip};
     // Without a counter on screen the carrot heads for the top right corner.
-    Vec3 corner{static_cast<float>(screen.width), static_cast<float>(screen.height), 0};
+    Vec3 corner{static_cast<float>(screen.Width), static_cast<float>(screen.Height), 0};
     if (UIRect* counter = level ? level->VegasCounterUI.Get() : nullptr)
         corner = Extensions::GetScreenPosition(*counter);
     Transform& frame = _slicesTarget->GetTransform();  // checked by the assembly that started this
@@ -189,11 +189,11 @@ Routine SlicingCarrot::FollowCamera() {
             float enter = 0;
             ground.Raycast(ray, enter);  // a miss still reports the distance, which the follow uses
             const Vec3 h = ray.GetPoint(enter);
-            const float dt = GetTime().frameTime;
+            const float dt = GetTime().FrameTime;
             frame.SetPosition(Lerp(frame.Position(), h, LerpUnclamped(2 * dt, 1.0f, Clamp01(k))));
         }
         frame.SetLocalScale(Vec3::One() * Lerp(1.0f, 0.5f, k));
-        r -= GetTime().frameTime;
+        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
     if (level) level->SetVegetableCount(level->VegetableCount() + 1);

@@ -15,7 +15,7 @@ void Spin::OnUpdate() {
         float sign = Dot(Vec3::Up(), Cross(f, _previousForward)) < 0 ? -1.0f : 1.0f;
         undo = Angle(f, _previousForward) * sign;
     }
-    t.SetRotation(Quat::AxisAngle(Vec3::Up(), undo + _speed * GetTime().frameTime) * t.Rotation());
+    t.SetRotation(Quat::AxisAngle(Vec3::Up(), undo + _speed * GetTime().FrameTime) * t.Rotation());
     if (PhysicsWorld* world = GetScene().GetSystem<PhysicsWorld>()) world->SyncTransforms();
     _previousForward = t.Forward();
 }

@@ -38,7 +38,7 @@ void CharacterControll::OnStart() {
 }
 
 void CharacterControll::OnUpdate() {
-    const float dt = GetTime().frameTime;
+    const float dt = GetTime().FrameTime;
     UpdateSawScale(dt);
 
     _speed = TargetDirection.Length();

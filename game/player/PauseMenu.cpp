@@ -43,14 +43,14 @@ void PauseMenu::StopTime() {
     if (_paused) return;
     _paused = true;
     Time& time = GetScene().GetTime();
-    _resumeScale = time.scale;
-    time.scale = 0;
+    _resumeScale = time.Scale;
+    time.Scale = 0;
 }
 
 void PauseMenu::RunTime() {
     if (!_paused) return;
     _paused = false;
-    GetScene().GetTime().scale = _resumeScale;
+    GetScene().GetTime().Scale = _resumeScale;
 }
 
 void PauseMenu::Show(Panel panel) {
@@ -200,7 +200,7 @@ void PauseMenu::ShowFocus() {
     auto* items = Items();
     if (!items) return;
     for (int i = 0; i < static_cast<int>(items->size()); ++i)
-        if (UIButton* b = (*items)[i].Get()) b->normalColor = i == _focus ? FOCUS_COLOR : Rgba::White();
+        if (UIButton* b = (*items)[i].Get()) b->NormalColor = i == _focus ? FOCUS_COLOR : Rgba::White();
 }
 
 void PauseMenu::ReadNavigation(int& vertical, int& horizontal) {

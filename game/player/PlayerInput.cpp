@@ -39,7 +39,7 @@ void PlayerInput::OnStart() {
 }
 
 void PlayerInput::OnUpdate() {
-    FollowCamera(GetTime().frameTime);
+    FollowCamera(GetTime().FrameTime);
 
     Vec2 pointer;
     if (!ReadPointer(pointer)) {
@@ -86,8 +86,8 @@ bool PlayerInput::ReadPointer(Vec2& position) const { return ReadTouch(position)
 bool PlayerInput::ReadTouch(Vec2& position) const {
     if (Input::TouchCount() == 0) return false;
     const Touch& touch = Input::GetTouch(0);
-    if (UISystem::For(GetScene()).IsPointerOverUI(touch.fingerId)) return false;
-    position = touch.position;
+    if (UISystem::For(GetScene()).IsPointerOverUI(touch.FingerId)) return false;
+    position = touch.Position;
     return true;
 }
 
@@ -110,13 +110,13 @@ void PlayerInput::OnMountGrassCutter(bool value) {
 }
 
 Routine PlayerInput::ChangeFieldOfView(float target) {
-    const float from = _cameras.empty() || !_cameras[0] ? target : _cameras[0]->fieldOfView;
+    const float from = _cameras.empty() || !_cameras[0] ? target : _cameras[0]->FieldOfView;
     float remaining = FIELD_OF_VIEW_CHANGE_TIME;
     while (remaining > 0.0f) {
         const float u = remaining / FIELD_OF_VIEW_CHANGE_TIME;
         const float w = 1.0f - (3.0f * u * u - 2.0f * u * u * u);
         SetFieldOfView(from + (target - from) * w);
-        remaining -= GetTime().frameTime;
+        remaining -= GetTime().FrameTime;
         co_await NextFrame();
     }
     SetFieldOfView(target);
@@ -124,7 +124,7 @@ Routine PlayerInput::ChangeFieldOfView(float target) {
 
 void PlayerInput::SetFieldOfView(float degrees) {
     for (const Ref<Camera>& camera : _cameras)
-        if (Camera* c = camera.Get()) c->fieldOfView = degrees;
+        if (Camera* c = camera.Get()) c->FieldOfView = degrees;
 }
 
 MF_REFLECT(PlayerInput) {

@@ -37,7 +37,7 @@ Vec3 UIJoyStick::UpdatePosition(Vec3 position) {
     UIRect& base = *_rectTransforms[0];
     const Vec3 basePosition = base.WorldPosition();
     const Vec3 offset = position - basePosition;
-    const float radius = base.LocalRect().width * base.WorldScale().x * 0.5f;
+    const float radius = base.LocalRect().Width * base.WorldScale().x * 0.5f;
     const float length = offset.Length();
     const Vec3 direction = length > MIN_OFFSET_LENGTH ? offset / length : Vec3::Zero();
 

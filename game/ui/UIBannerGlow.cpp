@@ -20,9 +20,9 @@ void UIBannerGlow::OnAfterUpdate() {
     const UIRect* rect = banner->GetObject().FindComponent<UIRect>();
     if (!rect) return;
     // Full at the resting place, gone half a screen away from it.
-    const float canvasWidth = static_cast<float>(GetScene().Screen().width) / std::max(rect->WorldScale().x, 1e-6f);
-    const float away = std::fabs(rect->anchoredPosition.x - banner->TargetPosition().x);
-    group->alpha = 1 - Clamp01(away / (0.5f * canvasWidth * rect->GetTransform().LocalScale().x));
+    const float canvasWidth = static_cast<float>(GetScene().Screen().Width) / std::max(rect->WorldScale().x, 1e-6f);
+    const float away = std::fabs(rect->AnchoredPosition.x - banner->TargetPosition().x);
+    group->Alpha = 1 - Clamp01(away / (0.5f * canvasWidth * rect->GetTransform().LocalScale().x));
 }
 
 MF_REFLECT(UIBannerGlow) { MF_FIELD(_banner); }

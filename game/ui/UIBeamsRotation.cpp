@@ -11,7 +11,7 @@ void UIBeamsRotation::OnUpdate() {
     UIRect* rect = _rect.Get();
     if (!rect) return;
     Transform& t = rect->GetTransform();
-    t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3{0, 0, 1}, _speed * GetTime().frameTime));
+    t.SetLocalRotation(t.LocalRotation() * Quat::AxisAngle(Vec3{0, 0, 1}, _speed * GetTime().FrameTime));
 }
 
 MF_REFLECT(UIBeamsRotation) { MF_FIELD(_speed); }

@@ -36,7 +36,7 @@ void UIBoosterHandler::OnStart() {
     _rect = GetObject().FindComponent<UIRect>();
     if (GetObject().ChildCount() > 0) _outline = GetObject().Child(0)->FindComponent<UIImage>();
     // Off-screen until there is a booster to offer.
-    if (UIRect* rect = _rect.Get()) rect->anchoredPosition.x += HIDDEN_X;
+    if (UIRect* rect = _rect.Get()) rect->AnchoredPosition.x += HIDDEN_X;
     SetActive(true);
     if (AdClient* ads = AdClient::Of(GetScene())) {
         auto self = WeakSelf();
@@ -51,7 +51,7 @@ bool UIBoosterHandler::OfferedOnScreen() const {
     const UIButton* activate = Button(1);
     const UIRect* rect = _rect.Get();
     return activate && rect && activate->GetObject().ActiveSelf() &&
-           rect->anchoredPosition.x <= _zeroPosition.x + 0.01f;
+           rect->AnchoredPosition.x <= _zeroPosition.x + 0.01f;
 }
 
 UIButton* UIBoosterHandler::Button(int index) const {
@@ -59,7 +59,7 @@ UIButton* UIBoosterHandler::Button(int index) const {
 }
 
 void UIBoosterHandler::SetActive(bool value) {
-    if (UIImage* outline = _outline.Get()) outline->color = value ? Rgba{1, 1, 1, 1} : _transparentWhite;
+    if (UIImage* outline = _outline.Get()) outline->Color = value ? Rgba{1, 1, 1, 1} : _transparentWhite;
     if (UIButton* face = Button(0)) face->GetObject().SetActive(!value);
     if (UIButton* activate = Button(1)) activate->GetObject().SetActive(value);
 }
@@ -103,7 +103,7 @@ Routine UIBoosterHandler::BoostTimer() {
     _boosting = true;
     float r = _boostTime;
     while (r > 0) {
-        r -= GetTime().frameTime;
+        r -= GetTime().FrameTime;
         if (UIText* text = _text.Get()) text->SetText("", CountdownLabel(r));
         co_await NextFrame();
     }
@@ -118,23 +118,23 @@ Routine UIBoosterHandler::BoostTimer() {
 Routine UIBoosterHandler::Unhide() {
     UIRect* rect = _rect.Get();
     if (!rect) co_return;
-    const Vec2 start = rect->anchoredPosition;
+    const Vec2 start = rect->AnchoredPosition;
     const Vec2 end = _zeroPosition;
-    for (float r = _duration; r > 0; r -= GetTime().frameTime) {
-        if (UIRect* live = _rect.Get()) live->anchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+    for (float r = _duration; r > 0; r -= GetTime().FrameTime) {
+        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * SmoothStep(r / _duration);
         co_await NextFrame();
     }
-    if (UIRect* live = _rect.Get()) live->anchoredPosition = end;
+    if (UIRect* live = _rect.Get()) live->AnchoredPosition = end;
 }
 
 Routine UIBoosterHandler::Hide() {
     const Vec2 start = _zeroPosition;
     const Vec2 end{HIDDEN_X, 0};
-    for (float r = _duration; r > 0; r -= GetTime().frameTime) {
-        if (UIRect* live = _rect.Get()) live->anchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+    for (float r = _duration; r > 0; r -= GetTime().FrameTime) {
+        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * SmoothStep(r / _duration);
         co_await NextFrame();
     }
-    if (UIRect* live = _rect.Get()) live->anchoredPosition = end;
+    if (UIRect* live = _rect.Get()) live->AnchoredPosition = end;
 }
 
 MF_REFLECT(UIBoosterHandler) {
@@ -149,7 +149,7 @@ MF_REFLECT(UIBoosterHandler) {
 
 void UIBonusAvailable::OnStarCollect(int value) {
     if (!_button) _button = GetObject().FindComponent<UIButton>();
-    if (UIButton* button = _button.Get()) button->interactable = std::abs(value) >= BONUS_STARS;
+    if (UIButton* button = _button.Get()) button->Interactable = std::abs(value) >= BONUS_STARS;
 }
 
 MF_REFLECT(UIBonusAvailable) {

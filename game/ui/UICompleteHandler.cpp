@@ -11,20 +11,20 @@ void UICompleteHandler::OnCreate() {
     _rect = rect;
     if (!rect) return;
     const Vec3 p = rect->WorldPosition();
-    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(GetScene().Screen().width);
-    _targetPosition = rect->anchoredPosition;
+    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(GetScene().Screen().Width);
+    _targetPosition = rect->AnchoredPosition;
     rect->SetWorldPosition(p - Vec3{away, 0, 0});
-    _onePosition = rect->anchoredPosition;
+    _onePosition = rect->AnchoredPosition;
     rect->SetWorldPosition(p + Vec3{away, 0, 0});
-    _zeroPosition = rect->anchoredPosition;
-    rect->anchoredPosition = _zeroPosition;
+    _zeroPosition = rect->AnchoredPosition;
+    rect->AnchoredPosition = _zeroPosition;
 }
 
 void UICompleteHandler::OnFieldComplete(int /*value*/) { StartRoutine(PopUp()); }
 
 void UICompleteHandler::Place(Vec2 position, Vec3 scale) {
     if (UIRect* rect = _rect.Get()) {
-        rect->anchoredPosition = position;
+        rect->AnchoredPosition = position;
         rect->GetTransform().SetLocalScale(scale);
     }
 }
@@ -32,14 +32,14 @@ void UICompleteHandler::Place(Vec2 position, Vec3 scale) {
 Routine UICompleteHandler::PopUp() {
     const Vec3 one{1, 1, 1};
     const float d = _duration;
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         const float s = SmoothStep01(r / d);
         Place(_targetPosition + (_zeroPosition - _targetPosition) * s, one + (_zeroScale - one) * s);
         co_await NextFrame();
     }
     Place(_targetPosition, one);
     co_await WaitSeconds(d);
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         const float s = SmoothStep01(r / d);
         Place(_onePosition + (_targetPosition - _onePosition) * s, _zeroScale + (one - _zeroScale) * s);
         co_await NextFrame();

@@ -31,7 +31,7 @@ void UIDialogueHandler::OnEnable() {
 void UIDialogueHandler::Diasable() { StartRoutine(FadeIn()); }
 
 void UIDialogueHandler::SetAlpha(float alpha) {
-    if (UICanvasGroup* g = _canvasGroup.Get()) g->alpha = alpha;
+    if (UICanvasGroup* g = _canvasGroup.Get()) g->Alpha = alpha;
 }
 
 void UIDialogueHandler::SetBoxScale(float scale) {
@@ -41,7 +41,7 @@ void UIDialogueHandler::SetBoxScale(float scale) {
 // Makes the dialogue appear.
 Routine UIDialogueHandler::FadeOut() {
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         SetAlpha(1 - SmoothStep01(r / d));
         co_await NextFrame();
     }
@@ -50,24 +50,24 @@ Routine UIDialogueHandler::FadeOut() {
 
 Routine UIDialogueHandler::PopUp() {
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         SetBoxScale(BIG_SCALE + (SMALL_SCALE - BIG_SCALE) * SmoothStep01(r / d));
         co_await NextFrame();
     }
     SetBoxScale(BIG_SCALE);
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         SetBoxScale(1 + (BIG_SCALE - 1) * SmoothStep01(r / d));
         co_await NextFrame();
     }
     SetBoxScale(1);
-    if (UICanvasGroup* g = _canvasGroup.Get()) g->interactable = true;
+    if (UICanvasGroup* g = _canvasGroup.Get()) g->Interactable = true;
 }
 
 // Makes the dialogue disappear.
 Routine UIDialogueHandler::FadeIn() {
-    if (UICanvasGroup* g = _canvasGroup.Get()) g->interactable = false;
+    if (UICanvasGroup* g = _canvasGroup.Get()) g->Interactable = false;
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         SetAlpha(SmoothStep01(r / d));
         co_await NextFrame();
     }

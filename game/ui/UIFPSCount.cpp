@@ -20,7 +20,7 @@ long long UIFPSCount::Rounded(float rate) {
 void UIFPSCount::OnCreate() { _text = GetObject().FindComponent<UIText>(); }
 
 void UIFPSCount::OnUpdate() {
-    const float dt = GetTime().unscaledFrameTime;
+    const float dt = GetTime().UnscaledFrameTime;
     ++_frameCount;
     if (dt > 0) _timer += 1 / dt;
     if (_frameCount < FRAMES) return;

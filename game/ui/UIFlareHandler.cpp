@@ -29,15 +29,15 @@ Routine UIFlareHandler::FlareMovement() {
     if (!rect) co_return;
     const Vec3 parent = ParentPosition();
     Vec3 p{0, parent.y, parent.z};
-    Vec3 target{static_cast<float>(GetScene().Screen().width), parent.y, parent.z};
+    Vec3 target{static_cast<float>(GetScene().Screen().Width), parent.y, parent.z};
     rect->SetWorldPosition(p);
     co_await WaitSeconds(_coolDown);
     for (;;) {
         rect->SetWorldPosition(p);
-        const float w = static_cast<float>(GetScene().Screen().width);
+        const float w = static_cast<float>(GetScene().Screen().Width);
         target.x = w;
         const float d = w / _speed;
-        for (float r = d; r > 0; r -= GetTime().frameTime) {
+        for (float r = d; r > 0; r -= GetTime().FrameTime) {
             rect->SetWorldPosition(target + (p - target) * Clamp01(r / d));
             co_await NextFrame();
         }

@@ -25,7 +25,7 @@ Routine UIMowedGrassSlider::Transition() {
     _isTransition = true;
     co_await WaitSeconds(2 * _delayDuration);
     const float d = _delayDuration;
-    for (float r = d; r > 0; r -= GetTime().frameTime) {
+    for (float r = d; r > 0; r -= GetTime().FrameTime) {
         if (UISlider* s = _slider.Get()) s->SetValue(SmoothStep01(r / d));
         co_await NextFrame();
     }

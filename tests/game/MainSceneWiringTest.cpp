@@ -117,7 +117,7 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     ASSERT_NE(blade, nullptr);
     auto* box = blade->FindComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    const float cutAtStart = box->Bounds().extents.x * 2;
+    const float cutAtStart = box->Bounds().Extents.x * 2;
     SceneObject* saw = scene->Find("Player/Cutter/Blade/Saw");
     ASSERT_NE(saw, nullptr);
     // The drawn disc (radius 0.5 at scale 1) is as wide as the cut.
@@ -137,7 +137,7 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     const float scale = character->GetSawScaleValue();
     EXPECT_GT(scale, 1.6f);
     EXPECT_LE(scale, 2.0f);
-    EXPECT_NEAR(box->Bounds().extents.x * 2, cutAtStart * scale, 0.05f) << "the cut follows the saw";
+    EXPECT_NEAR(box->Bounds().Extents.x * 2, cutAtStart * scale, 0.05f) << "the cut follows the saw";
     EXPECT_NEAR(saw->GetTransform().LossyScale().x, cutAtStart * scale, 0.05f);
     std::vector<GrassMowingParticles*> clippings;
     blade->FindComponentsInChildren<GrassMowingParticles>(clippings);
@@ -156,12 +156,12 @@ TEST_F(MainSceneWiring, ThePushSphereLeansStandingGrassAheadAndBesideTheCutter) 
     const Vec3 forward = character->GetTransform().Forward();
     const Vec3 right = character->GetTransform().Right();
     const Vec3 centre = t.Position();
-    const float cutHalf = cut.extents.x;  // the character faces along x at the start: use the box's z, x alike
+    const float cutHalf = cut.Extents.x;  // the character faces along x at the start: use the box's z, x alike
     const float cutFront =
-        Dot(cut.center - character->GetTransform().Position(), forward) + std::max(cut.extents.x, cut.extents.z);
+        Dot(cut.Center - character->GetTransform().Position(), forward) + std::max(cut.Extents.x, cut.Extents.z);
     const float ahead = Dot(centre - character->GetTransform().Position(), forward) + radius;
     EXPECT_GT(ahead, cutFront + 1.0f) << "reaches standing blades ahead of the cut";
-    EXPECT_GT(radius, std::max(cutHalf, cut.extents.z) + 0.3f) << "and beside it";
+    EXPECT_GT(radius, std::max(cutHalf, cut.Extents.z) + 0.3f) << "and beside it";
     EXPECT_NEAR(Dot(centre - character->GetTransform().Position(), right), 0, 0.01f);
 
     SceneObject* vehicle = scene->Find("Player/Vehicle");
@@ -244,10 +244,10 @@ TEST_F(MainSceneWiring, PushersCuttersAndCamerasUseTheGameLayers) {
 
     // The field cameras draw the pushers alone; the camera that shows the game leaves them out.
     for (const Ref<GrassGenerator>& g : level->Fields())
-        EXPECT_EQ(g->FieldCamera->cullingMask, 1 << GameLayers::PUSH) << g->GetObject().Name();
+        EXPECT_EQ(g->FieldCamera->CullingMask, 1 << GameLayers::PUSH) << g->GetObject().Name();
     ASSERT_NE(Camera::Main(), nullptr);
-    EXPECT_EQ(Camera::Main()->cullingMask & (1 << GameLayers::PUSH), 0);
-    EXPECT_NE(Camera::Main()->cullingMask & (1 << GameLayers::DEFAULT), 0);
+    EXPECT_EQ(Camera::Main()->CullingMask & (1 << GameLayers::PUSH), 0);
+    EXPECT_NE(Camera::Main()->CullingMask & (1 << GameLayers::DEFAULT), 0);
 }
 
 TEST_F(MainSceneWiring, AContinuedRunArmsTheObstaclesOfItsFirstField) {

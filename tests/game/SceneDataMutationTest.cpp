@@ -218,7 +218,7 @@ std::string LoadAndPlay(const fs::path& assets) {
         return e.what();
     }
     AudioSettings audio;
-    audio.mute = true;
+    audio.Mute = true;
     AudioSystem::Install(scene, audio);
     UISystem::For(scene);
     AssetStore store(assets);

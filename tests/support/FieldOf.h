@@ -15,18 +15,18 @@ namespace mf::test {
 
 inline const FieldInfo& DescribedField(const TypeInfo& type, std::string_view name) {
     const FieldInfo* f = type.FindField(name);
-    if (!f) throw std::logic_error("no field " + std::string(name) + " on " + type.name);
+    if (!f) throw std::logic_error("no field " + std::string(name) + " on " + type.Name);
     return *f;
 }
 
 template <class F>
 F& FieldOf(Component& c, std::string_view name) {
-    return *static_cast<F*>(DescribedField(c.Type(), name).access(static_cast<void*>(&c)));
+    return *static_cast<F*>(DescribedField(c.Type(), name).Access(static_cast<void*>(&c)));
 }
 
 template <class F>
 F& FieldOf(Asset& a, std::string_view name) {
-    return *static_cast<F*>(DescribedField(a.Type(), name).access(static_cast<void*>(&a)));
+    return *static_cast<F*>(DescribedField(a.Type(), name).Access(static_cast<void*>(&a)));
 }
 
 }  // namespace mf::test

@@ -36,7 +36,7 @@ constexpr int FIRST_PASS_CAMERA_BLOCK = 2;
 constexpr long long GARBAGE_INTERVAL = 120;
 
 struct Frustum {
-    Vec4 planes[6];
+    Vec4 Planes[6];
 
     explicit Frustum(const Mat4& vp) {
         auto row = [&](int r) { return Vec4{vp.At(r, 0), vp.At(r, 1), vp.At(r, 2), vp.At(r, 3)}; };
@@ -45,15 +45,15 @@ struct Frustum {
         };
         const Vec4 w = row(3);
         for (int axis = 0; axis < 3; ++axis) {
-            planes[axis * 2] = add(w, row(axis), 1);
-            planes[axis * 2 + 1] = add(w, row(axis), -1);
+            Planes[axis * 2] = add(w, row(axis), 1);
+            Planes[axis * 2 + 1] = add(w, row(axis), -1);
         }
     }
 
     bool Intersects(const Box3& b) const {
-        for (const Vec4& p : planes) {
-            const float s = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-            const float r = b.extents.x * std::fabs(p.x) + b.extents.y * std::fabs(p.y) + b.extents.z * std::fabs(p.z);
+        for (const Vec4& p : Planes) {
+            const float s = p.x * b.Center.x + p.y * b.Center.y + p.z * b.Center.z + p.w;
+            const float r = b.Extents.x * std::fabs(p.x) + b.Extents.y * std::fabs(p.y) + b.Extents.z * std::fabs(p.z);
             if (s + r < 0) return false;
         }
         return true;
@@ -77,12 +77,12 @@ void NormalMatrix(const Mat4& m, float out[9]) {
     }
 }
 
-float Brightness(const Light& l) { return l.intensity * std::max({l.color.r, l.color.g, l.color.b}); }
+float Brightness(const Light& l) { return l.Intensity * std::max({l.Color.r, l.Color.g, l.Color.b}); }
 
 template <class Property>
 const Property* Find(const std::vector<Property>& list, const std::string& name) {
     for (const Property& p : list)
-        if (p.name == name) return &p;
+        if (p.Name == name) return &p;
     return nullptr;
 }
 
@@ -149,9 +149,9 @@ GLRenderer::~GLRenderer() {
 }
 
 RenderTexture& GLRenderer::ScreenTarget() {
-    if (!_screen || _screen->Width() != _scene.Screen().width || _screen->Height() != _scene.Screen().height) {
-        _screen = std::make_shared<RenderTexture>(_scene.Screen().width, _scene.Screen().height, true);
-        _screen->name = "Screen";
+    if (!_screen || _screen->Width() != _scene.Screen().Width || _screen->Height() != _scene.Screen().Height) {
+        _screen = std::make_shared<RenderTexture>(_scene.Screen().Width, _scene.Screen().Height, true);
+        _screen->Name = "Screen";
     }
     return *_screen;
 }
@@ -178,9 +178,9 @@ void GLRenderer::CopyFramebuffer(unsigned from, unsigned to, int width, int heig
 }
 
 void GLRenderer::UseProgram(const ShaderProgram& program) {
-    if (program.id == _boundProgram) return;
-    glUseProgram(program.id);
-    _boundProgram = program.id;
+    if (program.Id == _boundProgram) return;
+    glUseProgram(program.Id);
+    _boundProgram = program.Id;
 }
 
 void GLRenderer::CountDraw(long long triangles) {
@@ -196,7 +196,7 @@ void GLRenderer::Render() {
     PrepareLighting();
     // Ascending depth; cameras of equal depth keep their hierarchy order.
     for (size_t i = 1; i < _cameras.size(); ++i)
-        for (size_t j = i; j > 0 && _cameras[j - 1]->depth > _cameras[j]->depth; --j)
+        for (size_t j = i; j > 0 && _cameras[j - 1]->Depth > _cameras[j]->Depth; --j)
             std::swap(_cameras[j - 1], _cameras[j]);
 
     ScreenTarget();
@@ -214,7 +214,7 @@ void GLRenderer::Render() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
+    glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -224,8 +224,8 @@ void GLRenderer::Render() {
 }
 
 void GLRenderer::EndFrame() {
-    _lastFrame.drawCalls = static_cast<int>(_drawCalls - _drawCallsAtFrameEnd);
-    _lastFrame.triangles = _triangles - _trianglesAtFrameEnd;
+    _lastFrame.DrawCalls = static_cast<int>(_drawCalls - _drawCallsAtFrameEnd);
+    _lastFrame.Triangles = _triangles - _trianglesAtFrameEnd;
     _drawCallsAtFrameEnd = _drawCalls;
     _trianglesAtFrameEnd = _triangles;
     if (++_frames % GARBAGE_INTERVAL == 0) _resources.CollectGarbage();
@@ -249,49 +249,49 @@ void GLRenderer::Collect(const SceneObject& object) {
 void GLRenderer::AddRenderer(MeshRenderer& renderer) {
     const Material* material = renderer.SharedMaterial().get();
     const auto* filter = renderer.GetObject().FindComponent<MeshFilter>();
-    if (!material || !filter || !filter->mesh || filter->mesh->Vertices().empty()) return;
+    if (!material || !filter || !filter->Geometry || filter->Geometry->Vertices().empty()) return;
     // A mesh goes up when its renderer is first seen active (a copy made or an object switched on, in
     // a frame that does such things anyway), not when it first comes into view in the middle of play.
-    if (!_resources.HasMesh(*filter->mesh)) _resources.MeshFor(*filter->mesh);
+    if (!_resources.HasMesh(*filter->Geometry)) _resources.MeshFor(*filter->Geometry);
     RendererEntry e;
-    e.mesh = filter->mesh.get();
-    e.material = material;
-    e.program = &_shaders.Get(material->shader);
-    e.model = &renderer.GetTransform().LocalToWorld();
-    e.bounds = renderer.WorldBounds();
-    e.layerBit = 1u << (static_cast<unsigned>(renderer.GetObject().Layer()) & 31u);
+    e.DrawnMesh = filter->Geometry.get();
+    e.DrawnMaterial = material;
+    e.Program = &_shaders.Get(material->Shader);
+    e.Model = &renderer.GetTransform().LocalToWorld();
+    e.Bounds = renderer.WorldBounds();
+    e.LayerBit = 1u << (static_cast<unsigned>(renderer.GetObject().Layer()) & 31u);
     const bool colorOnly =
         material->Textures().empty() && material->Vectors().empty() && material->Floats().empty() &&
-        (material->Colors().empty() || (material->Colors().size() == 1 && material->Colors()[0].name == "_Color"));
-    e.batch = colorOnly ? nullptr : material;
-    e.color = material->Colors().empty() ? Rgba::White() : material->Colors()[0].value;
-    if (!colorOnly && material->HasProperty("_Color")) e.color = material->GetColor("_Color");
+        (material->Colors().empty() || (material->Colors().size() == 1 && material->Colors()[0].Name == "_Color"));
+    e.Batch = colorOnly ? nullptr : material;
+    e.Color = material->Colors().empty() ? Rgba::White() : material->Colors()[0].Value;
+    if (!colorOnly && material->HasProperty("_Color")) e.Color = material->GetColor("_Color");
     _renderers.push_back(e);
 }
 
 void GLRenderer::PrepareLighting() {
     const Light* sun = nullptr;
     for (const Light* l : _lights)
-        if (l->type == LightType::Directional && (!sun || Brightness(*l) > Brightness(*sun))) sun = l;
+        if (l->Kind == LightType::Directional && (!sun || Brightness(*l) > Brightness(*sun))) sun = l;
     _lighting = {};
     if (sun) {
-        _lighting.direction = -sun->Direction();
-        _lighting.color = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity;
-        _lighting.ambient = {sun->ambientColor.r, sun->ambientColor.g, sun->ambientColor.b};
+        _lighting.Direction = -sun->Direction();
+        _lighting.Color = Vec3{sun->Color.r, sun->Color.g, sun->Color.b} * sun->Intensity;
+        _lighting.Ambient = {sun->AmbientColor.r, sun->AmbientColor.g, sun->AmbientColor.b};
     }
     for (const Light* l : _lights) {
-        if (l->type == LightType::Directional || _lighting.count == MAX_EXTRA_LIGHTS) continue;
-        float* position = _lighting.position + _lighting.count * 4;
-        float* color = _lighting.colors + _lighting.count * 4;
-        float* spot = _lighting.spot + _lighting.count * 4;
+        if (l->Kind == LightType::Directional || _lighting.Count == MAX_EXTRA_LIGHTS) continue;
+        float* position = _lighting.Position + _lighting.Count * 4;
+        float* color = _lighting.Colors + _lighting.Count * 4;
+        float* spot = _lighting.Spot + _lighting.Count * 4;
         const Vec3 p = l->GetTransform().Position();
         const Vec3 d = l->Direction();
-        position[0] = p.x, position[1] = p.y, position[2] = p.z, position[3] = std::max(l->range, 1e-3f);
-        color[0] = l->color.r * l->intensity, color[1] = l->color.g * l->intensity,
-        color[2] = l->color.b * l->intensity;
+        position[0] = p.x, position[1] = p.y, position[2] = p.z, position[3] = std::max(l->Range, 1e-3f);
+        color[0] = l->Color.r * l->Intensity, color[1] = l->Color.g * l->Intensity,
+        color[2] = l->Color.b * l->Intensity;
         spot[0] = d.x, spot[1] = d.y, spot[2] = d.z;
-        spot[3] = l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * DEG2RAD) : -2.0f;
-        ++_lighting.count;
+        spot[3] = l->Kind == LightType::Spot ? std::cos(l->SpotAngle * 0.5f * DEG2RAD) : -2.0f;
+        ++_lighting.Count;
     }
 }
 
@@ -299,18 +299,18 @@ RenderTexture& GLRenderer::CameraSource(int width, int height) {
     for (const auto& t : _cameraSources)
         if (t->Width() == width && t->Height() == height) return *t;
     _cameraSources.push_back(std::make_shared<RenderTexture>(width, height, true));
-    _cameraSources.back()->name = "CameraSource";
+    _cameraSources.back()->Name = "CameraSource";
     return *_cameraSources.back();
 }
 
 void GLRenderer::RenderCamera(Camera& camera) {
-    RenderTexture* target = camera.targetTexture.get();
+    RenderTexture* target = camera.TargetTexture.get();
     const int width = camera.PixelWidth(), height = camera.PixelHeight();
     _postProcess.clear();
     const SceneObject& object = camera.GetObject();
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if ((c->Type().hooks & HOOK_POST_PROCESS) && c->IsActiveAndEnabled()) _postProcess.push_back(c);
+        if ((c->Type().Hooks & HOOK_POST_PROCESS) && c->IsActiveAndEnabled()) _postProcess.push_back(c);
     }
 
     if (_postProcess.empty()) {
@@ -322,7 +322,7 @@ void GLRenderer::RenderCamera(Camera& camera) {
     RenderTexture& source = CameraSource(width, height);
     const unsigned sourceFramebuffer = FramebufferOf(source);
     // A camera that does not clear draws over what its target already shows.
-    if (camera.clearMode != CameraClear::SolidColor)
+    if (camera.ClearMode != CameraClear::SolidColor)
         CopyFramebuffer(target ? FramebufferOf(*target) : 0, sourceFramebuffer, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, sourceFramebuffer);
     DrawCamera(camera, width, height, true);
@@ -357,9 +357,9 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    switch (camera.clearMode) {
+    switch (camera.ClearMode) {
         case CameraClear::SolidColor: {
-            const Rgba& c = camera.backgroundColor;
+            const Rgba& c = camera.BackgroundColor;
             glClearColor(c.r, c.g, c.b, c.a);
             glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
             break;
@@ -376,28 +376,28 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
     ReserveCameraBlocks(block + 1);
     WriteCameraBlock(block, view);
     BindCameraBlock(block);
-    const Frustum frustum(view.viewProjection);
-    const auto mask = static_cast<uint32_t>(camera.cullingMask);
+    const Frustum frustum(view.ViewProjection);
+    const auto mask = static_cast<uint32_t>(camera.CullingMask);
     _opaque.clear();
     _transparent.clear();
     for (const RendererEntry& e : _renderers) {
-        if (!(mask & e.layerBit) || !frustum.Intersects(e.bounds)) continue;
-        DrawItem item{&e, (e.bounds.center - view.position).SqrLength()};
-        (e.material->transparent ? _transparent : _opaque).push_back(item);
+        if (!(mask & e.LayerBit) || !frustum.Intersects(e.Bounds)) continue;
+        DrawItem item{&e, (e.Bounds.Center - view.Position).SqrLength()};
+        (e.DrawnMaterial->Transparent ? _transparent : _opaque).push_back(item);
     }
     std::sort(_opaque.begin(), _opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.entry->material->renderOrder != b.entry->material->renderOrder)
-            return a.entry->material->renderOrder < b.entry->material->renderOrder;
-        if (a.entry->program->id != b.entry->program->id) return a.entry->program->id < b.entry->program->id;
+        if (a.Entry->DrawnMaterial->RenderOrder != b.Entry->DrawnMaterial->RenderOrder)
+            return a.Entry->DrawnMaterial->RenderOrder < b.Entry->DrawnMaterial->RenderOrder;
+        if (a.Entry->Program->Id != b.Entry->Program->Id) return a.Entry->Program->Id < b.Entry->Program->Id;
         // Copies of one mesh in one material side by side: they go in one instanced call.
-        if (a.entry->batch != b.entry->batch) return a.entry->batch < b.entry->batch;
-        if (a.entry->mesh != b.entry->mesh) return a.entry->mesh < b.entry->mesh;
-        return a.distance < b.distance;  // near first: hidden fragments fail the depth test early
+        if (a.Entry->Batch != b.Entry->Batch) return a.Entry->Batch < b.Entry->Batch;
+        if (a.Entry->DrawnMesh != b.Entry->DrawnMesh) return a.Entry->DrawnMesh < b.Entry->DrawnMesh;
+        return a.Distance < b.Distance;  // near first: hidden fragments fail the depth test early
     });
     std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.entry->material->renderOrder != b.entry->material->renderOrder)
-            return a.entry->material->renderOrder < b.entry->material->renderOrder;
-        return a.distance > b.distance;
+        if (a.Entry->DrawnMaterial->RenderOrder != b.Entry->DrawnMaterial->RenderOrder)
+            return a.Entry->DrawnMaterial->RenderOrder < b.Entry->DrawnMaterial->RenderOrder;
+        return a.Distance > b.Distance;
     });
     DrawItems(_opaque, view, true);
     if (!_transparent.empty()) {
@@ -412,28 +412,28 @@ void GLRenderer::DrawCamera(const Camera& camera, int width, int height, bool de
 
 void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& view, bool instancing) {
     for (size_t i = 0; i < items.size();) {
-        const RendererEntry& e = *items[i].entry;
+        const RendererEntry& e = *items[i].Entry;
         size_t run = i + 1;
         if (instancing)
-            while (run < items.size() && items[run].entry->mesh == e.mesh && items[run].entry->batch == e.batch &&
-                   items[run].entry->program == e.program)
+            while (run < items.size() && items[run].Entry->DrawnMesh == e.DrawnMesh &&
+                   items[run].Entry->Batch == e.Batch && items[run].Entry->Program == e.Program)
                 ++run;
-        const ShaderProgram* instanced = run - i > 1 ? _shaders.GetInstanced(*e.program) : nullptr;
+        const ShaderProgram* instanced = run - i > 1 ? _shaders.GetInstanced(*e.Program) : nullptr;
         if (instanced) {
             DrawInstanced(items, i, run, *instanced, view);
             i = run;
             continue;
         }
         for (; i < run; ++i) {
-            const RendererEntry& one = *items[i].entry;
-            const GpuMesh& mesh = _resources.MeshFor(*one.mesh);
-            if (mesh.indexCount == 0) continue;
-            UseProgram(*one.program);
-            SetBuiltins(*one.program, *one.model, view, 0);
-            ApplyMaterial(*one.program, one.material, nullptr, {1, 1}, {0, 0});
-            glBindVertexArray(mesh.vertexArray);
-            glDrawElements(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr);
-            CountDraw(mesh.indexCount / 3);
+            const RendererEntry& one = *items[i].Entry;
+            const GpuMesh& mesh = _resources.MeshFor(*one.DrawnMesh);
+            if (mesh.IndexCount == 0) continue;
+            UseProgram(*one.Program);
+            SetBuiltins(*one.Program, *one.Model, view, 0);
+            ApplyMaterial(*one.Program, one.DrawnMaterial, nullptr, {1, 1}, {0, 0});
+            glBindVertexArray(mesh.VertexArray);
+            glDrawElements(GL_TRIANGLES, mesh.IndexCount, mesh.IndexType, nullptr);
+            CountDraw(mesh.IndexCount / 3);
         }
     }
     glBindVertexArray(0);
@@ -441,9 +441,9 @@ void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& 
 
 void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first, size_t last,
                                const ShaderProgram& program, const ViewState& view) {
-    const RendererEntry& e = *items[first].entry;
-    const GpuMesh& mesh = _resources.MeshFor(*e.mesh);
-    if (mesh.indexCount == 0) return;
+    const RendererEntry& e = *items[first].Entry;
+    const GpuMesh& mesh = _resources.MeshFor(*e.DrawnMesh);
+    if (mesh.IndexCount == 0) return;
     // Per copy: the object-to-world matrix (16 floats) and the normal matrix (9), column by column, and
     // the material's colour (4).
     constexpr size_t FLOATS = 29;
@@ -451,11 +451,11 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
     const size_t copies = last - first;
     _instanceStaging.resize(copies * FLOATS);
     for (size_t k = 0; k < copies; ++k) {
-        const Mat4& model = *items[first + k].entry->model;
+        const Mat4& model = *items[first + k].Entry->Model;
         float* out = _instanceStaging.data() + k * FLOATS;
         std::copy(model.m, model.m + 16, out);
         NormalMatrix(model, out + 16);
-        const Rgba& c = items[first + k].entry->color;
+        const Rgba& c = items[first + k].Entry->Color;
         out[25] = c.r, out[26] = c.g, out[27] = c.b, out[28] = c.a;
     }
     const size_t bytes = _instanceStaging.size() * sizeof(float);
@@ -470,9 +470,9 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
                     _instanceStaging.data());
 
     UseProgram(program);
-    SetBuiltins(program, *e.model, view, 0);
-    ApplyMaterial(program, e.material, nullptr, {1, 1}, {0, 0});
-    glBindVertexArray(mesh.vertexArray);
+    SetBuiltins(program, *e.Model, view, 0);
+    ApplyMaterial(program, e.DrawnMaterial, nullptr, {1, 1}, {0, 0});
+    glBindVertexArray(mesh.VertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
     for (int column = 0; column < 4; ++column) {
         const GLuint location = 4 + static_cast<GLuint>(column);
@@ -492,8 +492,8 @@ void GLRenderer::DrawInstanced(const std::vector<DrawItem>& items, size_t first,
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, STRIDE,
                           reinterpret_cast<const void*>(_instanceOffset + 25 * sizeof(float)));
     glVertexAttribDivisor(11, 1);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, static_cast<GLsizei>(copies));
-    CountDraw(static_cast<long long>(mesh.indexCount / 3) * static_cast<long long>(copies));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, mesh.IndexType, nullptr, static_cast<GLsizei>(copies));
+    CountDraw(static_cast<long long>(mesh.IndexCount / 3) * static_cast<long long>(copies));
     // The mesh's single draws leave these inputs alone.
     for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
     _instanceOffset += bytes;
@@ -511,17 +511,17 @@ void GLRenderer::ReserveCameraBlocks(int slots) {
 
 void GLRenderer::WriteCameraBlock(int slot, const ViewState& view) {
     CameraBlockData& b = _cameraBlock;
-    std::copy(view.viewProjection.m, view.viewProjection.m + 16, b.viewProjection);
-    b.cameraPosition[0] = view.position.x, b.cameraPosition[1] = view.position.y, b.cameraPosition[2] = view.position.z;
-    b.time = static_cast<float>(_scene.GetTime().time);
-    const Vec3 &d = _lighting.direction, &c = _lighting.color, &a = _lighting.ambient;
-    b.lightDirection[0] = d.x, b.lightDirection[1] = d.y, b.lightDirection[2] = d.z;
-    b.lightCount = _lighting.count;
-    b.lightColor[0] = c.x, b.lightColor[1] = c.y, b.lightColor[2] = c.z;
-    b.ambientColor[0] = a.x, b.ambientColor[1] = a.y, b.ambientColor[2] = a.z;
-    std::copy(std::begin(_lighting.position), std::end(_lighting.position), b.lightPosition);
-    std::copy(std::begin(_lighting.colors), std::end(_lighting.colors), b.lightColors);
-    std::copy(std::begin(_lighting.spot), std::end(_lighting.spot), b.lightSpot);
+    std::copy(view.ViewProjection.m, view.ViewProjection.m + 16, b.ViewProjection);
+    b.CameraPosition[0] = view.Position.x, b.CameraPosition[1] = view.Position.y, b.CameraPosition[2] = view.Position.z;
+    b.Time = static_cast<float>(_scene.GetTime().GameTime);
+    const Vec3 &d = _lighting.Direction, &c = _lighting.Color, &a = _lighting.Ambient;
+    b.LightDirection[0] = d.x, b.LightDirection[1] = d.y, b.LightDirection[2] = d.z;
+    b.LightCount = _lighting.Count;
+    b.LightColor[0] = c.x, b.LightColor[1] = c.y, b.LightColor[2] = c.z;
+    b.AmbientColor[0] = a.x, b.AmbientColor[1] = a.y, b.AmbientColor[2] = a.z;
+    std::copy(std::begin(_lighting.Position), std::end(_lighting.Position), b.LightPosition);
+    std::copy(std::begin(_lighting.Colors), std::end(_lighting.Colors), b.LightColors);
+    std::copy(std::begin(_lighting.Spot), std::end(_lighting.Spot), b.LightSpot);
     glBindBuffer(GL_UNIFORM_BUFFER, _cameraBlockBuffer);
     glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(_cameraBlockStride * static_cast<size_t>(slot)), sizeof b,
                     &b);
@@ -533,43 +533,43 @@ void GLRenderer::BindCameraBlock(int slot) {
 }
 
 void GLRenderer::SetBuiltins(const ShaderProgram& program, const Mat4& model, const ViewState& view, int pass) {
-    for (const ShaderUniform& u : program.uniforms) {
-        if (u.source != ShaderUniform::Source::Builtin) continue;
-        switch (u.builtin) {
-            case BuiltinUniform::ObjectToWorld: glUniformMatrix4fv(u.location, 1, GL_FALSE, model.m); break;
+    for (const ShaderUniform& u : program.Uniforms) {
+        if (u.Origin != ShaderUniform::Source::Builtin) continue;
+        switch (u.Builtin) {
+            case BuiltinUniform::ObjectToWorld: glUniformMatrix4fv(u.Location, 1, GL_FALSE, model.m); break;
             case BuiltinUniform::ViewProjection:
-                glUniformMatrix4fv(u.location, 1, GL_FALSE, view.viewProjection.m);
+                glUniformMatrix4fv(u.Location, 1, GL_FALSE, view.ViewProjection.m);
                 break;
             case BuiltinUniform::NormalMatrix: {
                 float n[9];
                 NormalMatrix(model, n);
-                glUniformMatrix3fv(u.location, 1, GL_FALSE, n);
+                glUniformMatrix3fv(u.Location, 1, GL_FALSE, n);
                 break;
             }
             case BuiltinUniform::CameraPosition:
-                glUniform3f(u.location, view.position.x, view.position.y, view.position.z);
+                glUniform3f(u.Location, view.Position.x, view.Position.y, view.Position.z);
                 break;
             case BuiltinUniform::LightDirection: {
-                const Vec3& d = _lighting.direction;
-                glUniform3f(u.location, d.x, d.y, d.z);
+                const Vec3& d = _lighting.Direction;
+                glUniform3f(u.Location, d.x, d.y, d.z);
                 break;
             }
             case BuiltinUniform::LightColor: {
-                const Vec3& c = _lighting.color;
-                glUniform3f(u.location, c.x, c.y, c.z);
+                const Vec3& c = _lighting.Color;
+                glUniform3f(u.Location, c.x, c.y, c.z);
                 break;
             }
             case BuiltinUniform::AmbientColor: {
-                const Vec3& a = _lighting.ambient;
-                glUniform3f(u.location, a.x, a.y, a.z);
+                const Vec3& a = _lighting.Ambient;
+                glUniform3f(u.Location, a.x, a.y, a.z);
                 break;
             }
-            case BuiltinUniform::Time: glUniform1f(u.location, static_cast<float>(_scene.GetTime().time)); break;
-            case BuiltinUniform::Pass: glUniform1i(u.location, pass); break;
-            case BuiltinUniform::LightCount: glUniform1i(u.location, _lighting.count); break;
-            case BuiltinUniform::LightPosition: glUniform4fv(u.location, MAX_EXTRA_LIGHTS, _lighting.position); break;
-            case BuiltinUniform::LightColors: glUniform4fv(u.location, MAX_EXTRA_LIGHTS, _lighting.colors); break;
-            case BuiltinUniform::LightSpot: glUniform4fv(u.location, MAX_EXTRA_LIGHTS, _lighting.spot); break;
+            case BuiltinUniform::Time: glUniform1f(u.Location, static_cast<float>(_scene.GetTime().GameTime)); break;
+            case BuiltinUniform::Pass: glUniform1i(u.Location, pass); break;
+            case BuiltinUniform::LightCount: glUniform1i(u.Location, _lighting.Count); break;
+            case BuiltinUniform::LightPosition: glUniform4fv(u.Location, MAX_EXTRA_LIGHTS, _lighting.Position); break;
+            case BuiltinUniform::LightColors: glUniform4fv(u.Location, MAX_EXTRA_LIGHTS, _lighting.Colors); break;
+            case BuiltinUniform::LightSpot: glUniform4fv(u.Location, MAX_EXTRA_LIGHTS, _lighting.Spot); break;
             case BuiltinUniform::None: break;
         }
     }
@@ -582,48 +582,48 @@ void GLRenderer::ApplyMaterial(const ShaderProgram& program, const Material* mat
         if (mainTexture && name == "_MainTex") return mainTexture;
         return material ? material->GetTexture(name) : nullptr;
     };
-    for (const ShaderUniform& u : program.uniforms) {
-        switch (u.source) {
+    for (const ShaderUniform& u : program.Uniforms) {
+        switch (u.Origin) {
             case ShaderUniform::Source::Builtin: break;
             case ShaderUniform::Source::Texture: {
-                const Texture* t = textureOf(u.property);
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
+                const Texture* t = textureOf(u.Property);
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.TextureUnit));
                 glBindTexture(GL_TEXTURE_2D, t ? SampleTexture(*t) : _white);
                 break;
             }
             case ShaderUniform::Source::TextureScaleOffset: {
                 Vec2 s{1, 1}, o{0, 0};
-                if (mainTexture && u.property == "_MainTex")
+                if (mainTexture && u.Property == "_MainTex")
                     s = scale, o = offset;
                 else if (material)
-                    s = material->GetTextureScale(u.property), o = material->GetTextureOffset(u.property);
-                glUniform4f(u.location, s.x, s.y, o.x, o.y);
+                    s = material->GetTextureScale(u.Property), o = material->GetTextureOffset(u.Property);
+                glUniform4f(u.Location, s.x, s.y, o.x, o.y);
                 break;
             }
             case ShaderUniform::Source::PixelSize: {
-                const Texture* t = textureOf(u.property);
+                const Texture* t = textureOf(u.Property);
                 const float w = t ? static_cast<float>(t->Width()) : 1.0f,
                             h = t ? static_cast<float>(t->Height()) : 1.0f;
-                glUniform4f(u.location, 1.0f / w, 1.0f / h, w, h);
+                glUniform4f(u.Location, 1.0f / w, 1.0f / h, w, h);
                 break;
             }
             case ShaderUniform::Source::Vector: {
-                Vec4 v = u.defaultWhite ? Vec4{1, 1, 1, 1} : Vec4{};
-                if (const MaterialColor* c = material ? Find(material->Colors(), u.property) : nullptr)
-                    v = {c->value.r, c->value.g, c->value.b, c->value.a};
-                else if (const MaterialVector* vec = material ? Find(material->Vectors(), u.property) : nullptr)
-                    v = vec->value;
-                glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                Vec4 v = u.DefaultWhite ? Vec4{1, 1, 1, 1} : Vec4{};
+                if (const MaterialColor* c = material ? Find(material->Colors(), u.Property) : nullptr)
+                    v = {c->Value.r, c->Value.g, c->Value.b, c->Value.a};
+                else if (const MaterialVector* vec = material ? Find(material->Vectors(), u.Property) : nullptr)
+                    v = vec->Value;
+                glUniform4f(u.Location, v.x, v.y, v.z, v.w);
                 break;
             }
             case ShaderUniform::Source::Float: {
-                const MaterialFloat* f = material ? Find(material->Floats(), u.property) : nullptr;
-                glUniform1f(u.location, f ? f->value : 0.0f);
+                const MaterialFloat* f = material ? Find(material->Floats(), u.Property) : nullptr;
+                glUniform1f(u.Location, f ? f->Value : 0.0f);
                 break;
             }
             case ShaderUniform::Source::Int: {
-                const MaterialFloat* f = material ? Find(material->Floats(), u.property) : nullptr;
-                glUniform1i(u.location, f ? static_cast<int>(std::lround(f->value)) : 0);
+                const MaterialFloat* f = material ? Find(material->Floats(), u.Property) : nullptr;
+                glUniform1i(u.Location, f ? static_cast<int>(std::lround(f->Value)) : 0);
                 break;
             }
         }
@@ -646,13 +646,13 @@ void GLRenderer::Blit(Texture& source, RenderTexture& destination, Material* mat
     glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(destination));
     glViewport(0, 0, destination.Width(), destination.Height());
     glDisable(GL_DEPTH_TEST);
-    if (material && material->transparent) {
+    if (material && material->Transparent) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
     }
-    const ShaderProgram& program = material ? _shaders.Get(material->shader) : *_copyProgram;
+    const ShaderProgram& program = material ? _shaders.Get(material->Shader) : *_copyProgram;
     UseProgram(program);
     const Mat4 identity;
     BindCameraBlock(COPY_CAMERA_BLOCK);
@@ -676,22 +676,22 @@ void GLRenderer::DrawUI() {
     _uiVertices.resize(_ui->size() * 6);
     for (size_t q = 0; q < _ui->size(); ++q) {
         const UIQuad& quad = (*_ui)[q];
-        const Rect2& r = quad.rect;
+        const Rect2& r = quad.Rect;
         // Corners bottom-left, bottom-right, top-right, top-left, turned about the centre.
-        Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-        if (quad.angle != 0) {
+        Vec2 corners[4] = {{r.x, r.y}, {r.x + r.Width, r.y}, {r.x + r.Width, r.y + r.Height}, {r.x, r.y + r.Height}};
+        if (quad.Angle != 0) {
             const Vec2 c = r.Center();
-            const float cs = std::cos(quad.angle), sn = std::sin(quad.angle);
+            const float cs = std::cos(quad.Angle), sn = std::sin(quad.Angle);
             for (Vec2& p : corners) {
                 const Vec2 d = p - c;
                 p = {c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs};
             }
         }
-        const Vec2 uv[4] = {quad.uvMin, {quad.uvMax.x, quad.uvMin.y}, quad.uvMax, {quad.uvMin.x, quad.uvMax.y}};
+        const Vec2 uv[4] = {quad.UvMin, {quad.UvMax.x, quad.UvMin.y}, quad.UvMax, {quad.UvMin.x, quad.UvMax.y}};
         constexpr int ORDER[6] = {0, 1, 2, 0, 2, 3};
         for (int k = 0; k < 6; ++k) {
             const int i = ORDER[k];
-            SetVertex(_uiVertices[q * 6 + k], corners[i].x, corners[i].y, uv[i].x, uv[i].y, quad.color);
+            SetVertex(_uiVertices[q * 6 + k], corners[i].x, corners[i].y, uv[i].x, uv[i].y, quad.Color);
         }
     }
     const size_t bytes = _uiVertices.size() * sizeof(GpuVertex);
@@ -704,15 +704,15 @@ void GLRenderer::DrawUI() {
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
+    glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const ShaderProgram& program = _shaders.Get("ui");
     UseProgram(program);
     const Mat4 identity;
-    const ViewState pixels{Mat4::Orthographic(0, static_cast<float>(_scene.Screen().width), 0,
-                                              static_cast<float>(_scene.Screen().height), -1, 1),
+    const ViewState pixels{Mat4::Orthographic(0, static_cast<float>(_scene.Screen().Width), 0,
+                                              static_cast<float>(_scene.Screen().Height), -1, 1),
                            {}};
     WriteCameraBlock(UI_CAMERA_BLOCK, pixels);
     BindCameraBlock(UI_CAMERA_BLOCK);
@@ -722,8 +722,8 @@ void GLRenderer::DrawUI() {
     size_t first = 0;
     while (first < _ui->size()) {
         size_t end = first + 1;
-        while (end < _ui->size() && (*_ui)[end].texture == (*_ui)[first].texture) ++end;
-        ApplyMaterial(program, nullptr, (*_ui)[first].texture, {1, 1}, {0, 0});
+        while (end < _ui->size() && (*_ui)[end].Image == (*_ui)[first].Image) ++end;
+        ApplyMaterial(program, nullptr, (*_ui)[first].Image, {1, 1}, {0, 0});
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
         CountDraw(static_cast<long long>(end - first) * 2);
         first = end;
@@ -733,10 +733,10 @@ void GLRenderer::DrawUI() {
 }
 
 std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
-    auto image = std::make_shared<Texture2D>(_scene.Screen().width, _scene.Screen().height);
+    auto image = std::make_shared<Texture2D>(_scene.Screen().Width, _scene.Screen().Height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _scene.Screen().width, _scene.Screen().height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glReadPixels(0, 0, _scene.Screen().Width, _scene.Screen().Height, GL_RGBA, GL_UNSIGNED_BYTE,
                  image->MutableBytes().data());
     // The window's own alpha says nothing about the picture.
     auto& bytes = image->MutableBytes();
@@ -762,7 +762,7 @@ void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshRenderer*
 }
 
 void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
-    const ShaderProgram& program = _shaders.Get(material.shader);
+    const ShaderProgram& program = _shaders.Get(material.Shader);
     const GpuMesh* gpu = mesh ? &_resources.MeshFor(*mesh) : nullptr;
     const Mat4 identity;
     const ViewState view{identity, {}};
@@ -770,22 +770,22 @@ void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
     BindCameraBlock(COPY_CAMERA_BLOCK);
     SetBuiltins(program, identity, view, 0);
     ApplyMaterial(program, &material, nullptr, {1, 1}, {0, 0});
-    if (gpu && gpu->indexCount > 0) {
-        glBindVertexArray(gpu->vertexArray);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
+    if (gpu && gpu->IndexCount > 0) {
+        glBindVertexArray(gpu->VertexArray);
+        glDrawElements(GL_TRIANGLES, gpu->IndexCount, gpu->IndexType, nullptr);
     } else {
         // Particles and the like start empty: their shader is warmed on the copy triangle.
         glBindVertexArray(_blitVertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     glBindVertexArray(0);
-    const ShaderProgram* instanced = material.transparent ? nullptr : _shaders.GetInstanced(program);
-    if (!instanced || !gpu || gpu->indexCount == 0) return;
+    const ShaderProgram* instanced = material.Transparent ? nullptr : _shaders.GetInstanced(program);
+    if (!instanced || !gpu || gpu->IndexCount == 0) return;
     RendererEntry entry;
-    entry.mesh = mesh;
-    entry.material = &material;
-    entry.program = &program;
-    entry.model = &identity;
+    entry.DrawnMesh = mesh;
+    entry.DrawnMaterial = &material;
+    entry.Program = &program;
+    entry.Model = &identity;
     const std::vector<DrawItem> pair{{&entry, 0}, {&entry, 0}};
     DrawInstanced(pair, 0, pair.size(), *instanced, view);
     glBindVertexArray(0);
@@ -812,26 +812,26 @@ void GLRenderer::WarmUp() {
     // kind, not on the texture. Each kind is warmed with the layers its cameras draw: a camera with
     // post-processes draws its scene into its source, never straight into its target.
     struct Target {
-        unsigned framebuffer;
-        bool depth;
-        uint32_t layers;
+        unsigned Framebuffer;
+        bool Depth;
+        uint32_t Layers;
     };
     std::vector<Target> targets{{0, true, 0}};
     auto addTarget = [&](unsigned framebuffer, bool depth, uint32_t layers) {
         for (Target& t : targets)
-            if ((t.framebuffer == 0) == (framebuffer == 0) && (framebuffer == 0 || t.depth == depth)) {
-                t.layers |= layers;
+            if ((t.Framebuffer == 0) == (framebuffer == 0) && (framebuffer == 0 || t.Depth == depth)) {
+                t.Layers |= layers;
                 return;
             }
         targets.push_back({framebuffer, depth, layers});
     };
     for (Camera* camera : cameras) {
-        const uint32_t layers = static_cast<uint32_t>(camera->cullingMask);
+        const uint32_t layers = static_cast<uint32_t>(camera->CullingMask);
         const SceneObject& object = camera->GetObject();
         bool postProcessed = false;
         for (int i = 0; i < object.ComponentCount() && !postProcessed; ++i)
-            postProcessed = (object.ComponentAt(i)->Type().hooks & HOOK_POST_PROCESS) != 0;
-        RenderTexture* target = camera->targetTexture.get();
+            postProcessed = (object.ComponentAt(i)->Type().Hooks & HOOK_POST_PROCESS) != 0;
+        RenderTexture* target = camera->TargetTexture.get();
         if (postProcessed)
             addTarget(FramebufferOf(CameraSource(camera->PixelWidth(), camera->PixelHeight())), true, layers);
         // The target of a post-processed camera only receives its passes' copies: made now, drawn into later.
@@ -844,28 +844,28 @@ void GLRenderer::WarmUp() {
     // Every mesh goes up; one draw stands for all that share a shader, a blend state, the way their
     // textures are sampled and a kind of mesh (the fields' copies of one material, say).
     struct WarmDrawItem {
-        const Mesh* mesh;
-        const Material* material;
-        uint32_t layerBit;
+        const Mesh* DrawnMesh;
+        const Material* DrawnMaterial;
+        uint32_t LayerBit;
     };
     std::vector<uint64_t> drawn;
     std::vector<WarmDrawItem> draws;
     for (MeshRenderer* renderer : renderers) {
         const Material* material = renderer->SharedMaterial().get();
         const auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
-        if (!material || !filter || !filter->mesh) continue;
-        const Mesh& mesh = *filter->mesh;
+        if (!material || !filter || !filter->Geometry) continue;
+        const Mesh& mesh = *filter->Geometry;
         _resources.MeshFor(mesh);
         const int layer = renderer->GetObject().Layer();
         uint64_t key = static_cast<uint64_t>(layer);
-        key = key * 31 + _shaders.Get(material->shader).id;
-        key = key * 31 + (material->transparent ? 1 : 0);
-        key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.indexFormat == IndexFormat::UInt16 ? 2 : 0);
+        key = key * 31 + _shaders.Get(material->Shader).Id;
+        key = key * 31 + (material->Transparent ? 1 : 0);
+        key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.IndexWidth == IndexFormat::UInt16 ? 2 : 0);
         for (const MaterialTexture& t : material->Textures()) {
-            if (!t.texture) continue;
-            const auto* t2d = dynamic_cast<const Texture2D*>(t.texture.get());
-            key = key * 31 + static_cast<uint64_t>(t.texture->filterMode) * 7 +
-                  static_cast<uint64_t>(t.texture->wrapMode) * 3 + (t2d && t2d->MipChain() ? 1 : 0);
+            if (!t.Image) continue;
+            const auto* t2d = dynamic_cast<const Texture2D*>(t.Image.get());
+            key = key * 31 + static_cast<uint64_t>(t.Image->Filter) * 7 + static_cast<uint64_t>(t.Image->Wrap) * 3 +
+                  (t2d && t2d->MipChain() ? 1 : 0);
         }
         if (std::find(drawn.begin(), drawn.end(), key) != drawn.end()) continue;
         drawn.push_back(key);
@@ -873,18 +873,18 @@ void GLRenderer::WarmUp() {
     }
 
     for (const Target& target : targets) {
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer);
         // Beside the target: the driver sets up every draw, yet no pixel of any target changes.
         glViewport(WARM_UP_VIEWPORT, WARM_UP_VIEWPORT, 1, 1);
-        if (target.depth) {
+        if (target.Depth) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
         } else {
             glDisable(GL_DEPTH_TEST);
         }
         for (const auto& [mesh, material, layerBit] : draws) {
-            if (!(target.layers & layerBit)) continue;
-            if (material->transparent) {
+            if (!(target.Layers & layerBit)) continue;
+            if (material->Transparent) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
@@ -898,7 +898,7 @@ void GLRenderer::WarmUp() {
     for (MeshRenderer* renderer : renderers)
         if (const Material* material = renderer->SharedMaterial().get())
             for (const MaterialTexture& t : material->Textures())
-                if (t.texture && t.texture.get() != _screen.get()) SampleTexture(*t.texture);
+                if (t.Image && t.Image.get() != _screen.get()) SampleTexture(*t.Image);
 
     // The UI's program in its blended state on the screen, and the plain copy.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -907,7 +907,7 @@ void GLRenderer::WarmUp() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Material ui;
-    ui.shader = "ui";
+    ui.Shader = "ui";
     WarmDraw(nullptr, ui);
     glDisable(GL_BLEND);
     UseProgram(*_copyProgram);
@@ -916,7 +916,7 @@ void GLRenderer::WarmUp() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
 
-    glViewport(0, 0, _scene.Screen().width, _scene.Screen().height);
+    glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDepthMask(GL_TRUE);
     glFinish();
 }

@@ -3,7 +3,7 @@
 // whole life (engine/platform's Window, or a test's hidden window); while it lives it is the
 // installed Graphics device and render-texture read-back.
 //
-// One frame: every active, enabled camera in ascending `depth` (ties in hierarchy order) draws the
+// One frame: every active, enabled camera in ascending `Depth` (ties in hierarchy order) draws the
 // renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
 // view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
 // front. Opaque renderers that share a mesh and a material (or materials that differ only in _Color)
@@ -43,8 +43,8 @@ class Mesh;
 class MeshRenderer;
 
 struct RenderStats {
-    int drawCalls = 0;
-    long long triangles = 0;
+    int DrawCalls = 0;
+    long long Triangles = 0;
 };
 
 class GLRenderer : public SceneSystem, public GraphicsDevice, public RenderTextureReadBack {
@@ -86,33 +86,33 @@ public:
 
 private:
     struct RendererEntry {
-        const Mesh* mesh = nullptr;
-        const Material* material = nullptr;
-        const ShaderProgram* program = nullptr;
-        const Mat4* model = nullptr;
-        Box3 bounds;
-        uint32_t layerBit = 0;
+        const Mesh* DrawnMesh = nullptr;
+        const Material* DrawnMaterial = nullptr;
+        const ShaderProgram* Program = nullptr;
+        const Mat4* Model = nullptr;
+        Box3 Bounds;
+        uint32_t LayerBit = 0;
         // Renderers whose materials differ in nothing but _Color draw together, one colour a copy:
         // this is what they batch on (the material itself, or null for such colour-only materials).
-        const Material* batch = nullptr;
-        Rgba color = Rgba::White();
+        const Material* Batch = nullptr;
+        Rgba Color = Rgba::White();
     };
     struct DrawItem {
-        const RendererEntry* entry = nullptr;
-        float distance = 0;
+        const RendererEntry* Entry = nullptr;
+        float Distance = 0;
     };
     struct ViewState {
-        Mat4 viewProjection;
-        Vec3 position;
+        Mat4 ViewProjection;
+        Vec3 Position;
     };
     struct Lighting {
-        Vec3 direction{0, 1, 0};
-        Vec3 color;
-        Vec3 ambient{1, 1, 1};
-        int count = 0;
-        float position[MAX_EXTRA_LIGHTS * 4] = {};
-        float colors[MAX_EXTRA_LIGHTS * 4] = {};
-        float spot[MAX_EXTRA_LIGHTS * 4] = {};
+        Vec3 Direction{0, 1, 0};
+        Vec3 Color;
+        Vec3 Ambient{1, 1, 1};
+        int Count = 0;
+        float Position[MAX_EXTRA_LIGHTS * 4] = {};
+        float Colors[MAX_EXTRA_LIGHTS * 4] = {};
+        float Spot[MAX_EXTRA_LIGHTS * 4] = {};
     };
 
     void Collect(const SceneObject& object);

@@ -18,10 +18,10 @@ namespace mf {
 
 // The renderer's vertex: attribute 0 position, 1 normal, 2 uv, 3 colour (normalised bytes).
 struct GpuVertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
-    uint8_t color[4];
+    float Position[3];
+    float Normal[3];
+    float Uv[2];
+    uint8_t Color[4];
 };
 
 // Binds the vertex array and buffer and describes GpuVertex's attributes to GL (position 0, normal 1,
@@ -29,31 +29,31 @@ struct GpuVertex {
 void BindVertexLayout(unsigned vertexArray, unsigned vertexBuffer);
 
 struct GpuMesh {
-    unsigned vertexArray = 0;
-    unsigned vertexBuffer = 0;
-    unsigned indexBuffer = 0;
-    int indexCount = 0;  // the indices drawn
-    unsigned indexType = 0;
-    size_t vertexBytes = 0;
-    size_t indexBytes = 0;
-    uint32_t version = 0;
-    uint32_t indexVersion = 0;
-    std::weak_ptr<const void> owner;
-    bool shared = false;
+    unsigned VertexArray = 0;
+    unsigned VertexBuffer = 0;
+    unsigned IndexBuffer = 0;
+    int IndexCount = 0;  // the indices drawn
+    unsigned IndexType = 0;
+    size_t VertexBytes = 0;
+    size_t IndexBytes = 0;
+    uint32_t Version = 0;
+    uint32_t IndexVersion = 0;
+    std::weak_ptr<const void> Owner;
+    bool Shared = false;
 };
 
 struct GpuTexture {
-    unsigned texture = 0;
-    unsigned framebuffer = 0;
-    unsigned depthBuffer = 0;
-    int width = 0;
-    int height = 0;
-    uint32_t version = 0;
-    int filter = -1;
-    int wrap = -1;
-    bool mips = false;
-    std::weak_ptr<const void> owner;
-    bool shared = false;
+    unsigned Texture = 0;
+    unsigned Framebuffer = 0;
+    unsigned DepthBuffer = 0;
+    int Width = 0;
+    int Height = 0;
+    uint32_t Version = 0;
+    int Filter = -1;
+    int Wrap = -1;
+    bool Mips = false;
+    std::weak_ptr<const void> Owner;
+    bool Shared = false;
 };
 
 class GpuResources {

@@ -24,8 +24,8 @@ void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 )";
 
 struct BuiltinName {
-    std::string_view name;
-    BuiltinUniform builtin;
+    std::string_view Name;
+    BuiltinUniform Builtin;
 };
 
 constexpr BuiltinName BUILTINS[] = {
@@ -134,65 +134,65 @@ unsigned CompileStage(GLenum stage, std::string_view preamble, std::string_view 
 // Ties the program's camera block, if it has one, to the binding the renderer fills; false (with
 // `error`) when the block is not the layout the renderer writes.
 bool BindCameraBlock(ShaderProgram& p, std::string& error) {
-    const GLuint index = glGetUniformBlockIndex(p.id, CAMERA_BLOCK_NAME);
+    const GLuint index = glGetUniformBlockIndex(p.Id, CAMERA_BLOCK_NAME);
     if (index == GL_INVALID_INDEX) return true;  // the program uses none of it
     GLint size = 0;
-    glGetActiveUniformBlockiv(p.id, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+    glGetActiveUniformBlockiv(p.Id, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
     if (size != static_cast<GLint>(sizeof(CameraBlockData))) {
         error = fmt::format("{} is {} bytes, the renderer writes {} (declare it as camera.glsl does)",
                             CAMERA_BLOCK_NAME, size, sizeof(CameraBlockData));
         return false;
     }
-    glUniformBlockBinding(p.id, index, CAMERA_BLOCK_BINDING);
-    p.usesCameraBlock = true;
+    glUniformBlockBinding(p.Id, index, CAMERA_BLOCK_BINDING);
+    p.UsesCameraBlock = true;
     return true;
 }
 
 // Sorts every active uniform into what the renderer sets and what the material supplies.
 void ReflectUniforms(ShaderProgram& p) {
     GLint count = 0;
-    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
-    glUseProgram(p.id);
+    glGetProgramiv(p.Id, GL_ACTIVE_UNIFORMS, &count);
+    glUseProgram(p.Id);
     for (GLint i = 0; i < count; ++i) {
         char buffer[256];
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(p.id, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type, buffer);
+        glGetActiveUniform(p.Id, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type, buffer);
         std::string_view name(buffer, static_cast<size_t>(length));
         if (EndsWith(name, "[0]")) name.remove_suffix(3);
         ShaderUniform u;
-        u.location = glGetUniformLocation(p.id, buffer);
-        if (u.location < 0) continue;  // a member of a uniform block: the block's writer sets it
+        u.Location = glGetUniformLocation(p.Id, buffer);
+        if (u.Location < 0) continue;  // a member of a uniform block: the block's writer sets it
         for (const BuiltinName& b : BUILTINS)
-            if (b.name == name) u.builtin = b.builtin;
-        if (u.builtin != BuiltinUniform::None) {
-            u.source = ShaderUniform::Source::Builtin;
+            if (b.Name == name) u.Builtin = b.Builtin;
+        if (u.Builtin != BuiltinUniform::None) {
+            u.Origin = ShaderUniform::Source::Builtin;
         } else if (type == GL_SAMPLER_2D) {
-            u.source = ShaderUniform::Source::Texture;
-            u.property = name;
-            u.textureUnit = p.textureUnits++;
-            glUniform1i(u.location, u.textureUnit);
+            u.Origin = ShaderUniform::Source::Texture;
+            u.Property = name;
+            u.TextureUnit = p.TextureUnits++;
+            glUniform1i(u.Location, u.TextureUnit);
         } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_ST")) {
-            u.source = ShaderUniform::Source::TextureScaleOffset;
-            u.property = name.substr(0, name.size() - 3);
+            u.Origin = ShaderUniform::Source::TextureScaleOffset;
+            u.Property = name.substr(0, name.size() - 3);
         } else if (type == GL_FLOAT_VEC4 && EndsWith(name, "_PixelSize")) {
-            u.source = ShaderUniform::Source::PixelSize;
-            u.property = name.substr(0, name.size() - 10);
+            u.Origin = ShaderUniform::Source::PixelSize;
+            u.Property = name.substr(0, name.size() - 10);
         } else if (type == GL_FLOAT_VEC4) {
-            u.source = ShaderUniform::Source::Vector;
-            u.property = name;
-            u.defaultWhite = EndsWith(name, "Color") || name == "Color";
+            u.Origin = ShaderUniform::Source::Vector;
+            u.Property = name;
+            u.DefaultWhite = EndsWith(name, "Color") || name == "Color";
         } else if (type == GL_FLOAT) {
-            u.source = ShaderUniform::Source::Float;
-            u.property = name;
+            u.Origin = ShaderUniform::Source::Float;
+            u.Property = name;
         } else if (type == GL_INT) {
-            u.source = ShaderUniform::Source::Int;
-            u.property = name;
+            u.Origin = ShaderUniform::Source::Int;
+            u.Property = name;
         } else {
             continue;  // a type no material property maps to: left at its default
         }
-        p.uniforms.push_back(std::move(u));
+        p.Uniforms.push_back(std::move(u));
     }
     glUseProgram(0);
 }
@@ -204,9 +204,9 @@ ShaderLibrary::ShaderLibrary(std::filesystem::path folder, GLSLDialect dialect)
 
 ShaderLibrary::~ShaderLibrary() {
     for (auto& [name, program] : _programs)
-        if (program.id) glDeleteProgram(program.id);
+        if (program.Id) glDeleteProgram(program.Id);
     for (auto& [base, program] : _instanced)
-        if (program.id) glDeleteProgram(program.id);
+        if (program.Id) glDeleteProgram(program.Id);
 }
 
 std::string_view ShaderLibrary::BlitVertexSource() { return BLIT_VERTEX; }
@@ -245,8 +245,8 @@ bool ShaderLibrary::Build(std::string_view name, std::string_view vertexSource, 
         return false;
     }
     out = {};
-    out.id = program;
-    out.name = name;
+    out.Id = program;
+    out.Name = name;
     if (!BindCameraBlock(out, error)) {
         glDeleteProgram(program);
         out = {};
@@ -283,26 +283,26 @@ bool ShaderLibrary::ReadStages(std::string_view name, std::string& vertex, std::
 }
 
 const ShaderProgram* ShaderLibrary::GetInstanced(const ShaderProgram& base) {
-    if (auto it = _instanced.find(base.id); it != _instanced.end()) return it->second.id ? &it->second : nullptr;
+    if (auto it = _instanced.find(base.Id); it != _instanced.end()) return it->second.Id ? &it->second : nullptr;
     std::string vertex, fragment, error;
     ShaderProgram program;
-    if (base.id && ReadStages(base.name, vertex, fragment) && vertex.find("INSTANCED") != std::string::npos &&
-        !Build(base.name, "#define INSTANCED\n" + vertex, "#define INSTANCED\n" + fragment, program, error))
-        Log().error("shader {} does not compile instanced: {}", base.name, error);
+    if (base.Id && ReadStages(base.Name, vertex, fragment) && vertex.find("INSTANCED") != std::string::npos &&
+        !Build(base.Name, "#define INSTANCED\n" + vertex, "#define INSTANCED\n" + fragment, program, error))
+        Log().error("shader {} does not compile instanced: {}", base.Name, error);
     // A shader without the variant keeps an empty entry, so it is looked up only once.
-    const ShaderProgram& stored = _instanced.emplace(base.id, std::move(program)).first->second;
-    return stored.id ? &stored : nullptr;
+    const ShaderProgram& stored = _instanced.emplace(base.Id, std::move(program)).first->second;
+    return stored.Id ? &stored : nullptr;
 }
 
 const ShaderProgram& ShaderLibrary::Get(std::string_view name) {
-    if (auto it = _programs.find(name); it != _programs.end()) return it->second.id ? it->second : Fallback();
+    if (auto it = _programs.find(name); it != _programs.end()) return it->second.Id ? it->second : Fallback();
     std::string vertex, fragment, error;
     ShaderProgram program;
     if (ReadStages(name, vertex, fragment) && !Build(name, vertex, fragment, program, error))
         Log().error("shader {} does not compile: {}", name, error);
     // A failed shader keeps an empty entry, so it is reported once and not rebuilt every frame.
     const ShaderProgram& stored = _programs.emplace(std::string(name), std::move(program)).first->second;
-    return stored.id ? stored : Fallback();
+    return stored.Id ? stored : Fallback();
 }
 
 }  // namespace mf

@@ -62,18 +62,18 @@ enum class BuiltinUniform {
 
 // The camera block as std140 lays it out: what camera.glsl declares, member for member.
 struct CameraBlockData {
-    float viewProjection[16];
-    float cameraPosition[3];
-    float time;
-    float lightDirection[3];
-    int32_t lightCount;
-    float lightColor[3];
-    float pad0;
-    float ambientColor[3];
-    float pad1;
-    float lightPosition[16];
-    float lightColors[16];
-    float lightSpot[16];
+    float ViewProjection[16];
+    float CameraPosition[3];
+    float Time;
+    float LightDirection[3];
+    int32_t LightCount;
+    float LightColor[3];
+    float Pad0;
+    float AmbientColor[3];
+    float Pad1;
+    float LightPosition[16];
+    float LightColors[16];
+    float LightSpot[16];
 };
 static_assert(sizeof(CameraBlockData) == 320, "std140 layout of CameraBlock");
 
@@ -82,21 +82,21 @@ inline constexpr unsigned CAMERA_BLOCK_BINDING = 0;
 
 struct ShaderUniform {
     enum class Source { Builtin, Texture, TextureScaleOffset, PixelSize, Vector, Float, Int };
-    Source source = Source::Builtin;
-    BuiltinUniform builtin = BuiltinUniform::None;
+    Source Origin = Source::Builtin;
+    BuiltinUniform Builtin = BuiltinUniform::None;
     // The material property it reads (for _ST and _PixelSize, the texture's name).
-    std::string property;
-    int location = -1;
-    int textureUnit = -1;       // samplers
-    bool defaultWhite = false;  // vectors: the value when the material lacks the property
+    std::string Property;
+    int Location = -1;
+    int TextureUnit = -1;       // samplers
+    bool DefaultWhite = false;  // vectors: the value when the material lacks the property
 };
 
 struct ShaderProgram {
-    unsigned id = 0;
-    std::string name;
-    std::vector<ShaderUniform> uniforms;
-    int textureUnits = 0;
-    bool usesCameraBlock = false;  // reads CameraBlock (bound to CAMERA_BLOCK_BINDING)
+    unsigned Id = 0;
+    std::string Name;
+    std::vector<ShaderUniform> Uniforms;
+    int TextureUnits = 0;
+    bool UsesCameraBlock = false;  // reads CameraBlock (bound to CAMERA_BLOCK_BINDING)
 };
 
 class ShaderLibrary {

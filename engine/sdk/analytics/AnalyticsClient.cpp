@@ -149,26 +149,26 @@ std::string UrlForLog(std::string_view url) {
 }
 
 AnalyticsClient::AnalyticsClient(AnalyticsConfig config)
-    : _config(std::move(config)), _queue(_config.queuePath, _config.maxQueuedEvents), _consent(_config.consent) {
-    if (_config.appVersion.empty()) _config.appVersion = MOWFIELD_VERSION;
-    if (_config.libraryVersion.empty()) _config.libraryVersion = MOWFIELD_VERSION;
-    _config.maxBatchEvents = std::max<size_t>(_config.maxBatchEvents, 1);
+    : _config(std::move(config)), _queue(_config.QueuePath, _config.MaxQueuedEvents), _consent(_config.Consent) {
+    if (_config.AppVersion.empty()) _config.AppVersion = MOWFIELD_VERSION;
+    if (_config.LibraryVersion.empty()) _config.LibraryVersion = MOWFIELD_VERSION;
+    _config.MaxBatchEvents = std::max<size_t>(_config.MaxBatchEvents, 1);
     if (_consent == AnalyticsConsent::Refused) _queue.Clear();
 
-    if (!_config.endpoint.empty()) {
+    if (!_config.Endpoint.empty()) {
         std::string why;
-        std::string base = _config.endpoint;
+        std::string base = _config.Endpoint;
         while (!base.empty() && base.back() == '/') base.pop_back();
         if (!IsHttpUrl(base, &why)) {
             Log().warn("Analytics endpoint {} is not usable ({}); events are kept but not sent",
-                       UrlForLog(_config.endpoint), why);
+                       UrlForLog(_config.Endpoint), why);
         } else {
             _batchUrl = base + "/v1/batch";
         }
     }
     if (_batchUrl.empty() || !_queue.Available()) return;
     StartNetworking();
-    _nextRound = Clock::now() + _config.sendInterval;
+    _nextRound = Clock::now() + _config.SendInterval;
     _thread = std::thread([this] { Run(); });
 }
 
@@ -193,14 +193,14 @@ void AnalyticsClient::LockConsent(AnalyticsConsent consent) {
 AnalyticsStats AnalyticsClient::Stats() const {
     std::lock_guard lock(_mutex);
     AnalyticsStats s = _stats;
-    s.droppedByCap = _queue.DroppedByCap();
+    s.DroppedByCap = _queue.DroppedByCap();
     return s;
 }
 
 void AnalyticsClient::Report(std::string_view event, const AnalyticsParameters& parameters) {
     auto refuse = [this] {
         std::lock_guard lock(_mutex);
-        ++_stats.refused;
+        ++_stats.Refused;
     };
     if (_consent != AnalyticsConsent::Given) return refuse();
     if (event.empty()) {
@@ -225,17 +225,17 @@ void AnalyticsClient::Report(std::string_view event, const AnalyticsParameters& 
     AppendJsonString(payload, _queue.InstallId());
     payload += ",\"messageId\":\"" + NewUuid() + "\",\"timestamp\":\"" + IsoUtc(std::chrono::system_clock::now());
     payload += "\",\"context\":{\"app\":{\"name\":";
-    AppendJsonString(payload, _config.appName);
+    AppendJsonString(payload, _config.AppName);
     payload += ",\"version\":";
-    AppendJsonString(payload, _config.appVersion);
+    AppendJsonString(payload, _config.AppVersion);
     payload += "},\"library\":{\"name\":";
-    AppendJsonString(payload, _config.libraryName);
+    AppendJsonString(payload, _config.LibraryName);
     payload += ",\"version\":";
-    AppendJsonString(payload, _config.libraryVersion);
+    AppendJsonString(payload, _config.LibraryVersion);
     payload += "}}}";
-    if (payload.size() > _config.maxEventBytes) {
+    if (payload.size() > _config.MaxEventBytes) {
         Log().warn("Analytics: event '{}' is {} bytes, over the limit of {}; it was not reported", event,
-                   payload.size(), _config.maxEventBytes);
+                   payload.size(), _config.MaxEventBytes);
         return refuse();
     }
     const uint64_t droppedBefore = _queue.DroppedByCap();
@@ -246,11 +246,11 @@ void AnalyticsClient::Report(std::string_view event, const AnalyticsParameters& 
     }
     {
         std::lock_guard lock(_mutex);
-        ++_stats.reported;
+        ++_stats.Reported;
         if (_queue.DroppedByCap() != droppedBefore && !_warnedCap) {
             _warnedCap = true;
             Log().warn("Analytics: the queue holds its limit of {} events; the oldest are being dropped",
-                       _config.maxQueuedEvents);
+                       _config.MaxQueuedEvents);
         }
     }
     _wake.notify_all();  // the periodic send starts counting once something waits
@@ -269,7 +269,7 @@ void AnalyticsClient::Shutdown() {
         std::lock_guard lock(_mutex);
         if (_stopping) return;
         _stopping = true;
-        _quitDeadline = Clock::now() + _config.quitBudget;
+        _quitDeadline = Clock::now() + _config.QuitBudget;
     }
     _wake.notify_all();
     if (!_thread.joinable()) return;
@@ -296,7 +296,7 @@ void AnalyticsClient::Run() {
                 return _stopping || _sendAsked || (_consent == AnalyticsConsent::Given && _queue.Count() > 0);
             });
             // Events arrived: the periodic send counts from now unless a request was made.
-            if (!_sendAsked) _nextRound = std::max(_nextRound, Clock::now() + _config.sendInterval);
+            if (!_sendAsked) _nextRound = std::max(_nextRound, Clock::now() + _config.SendInterval);
             continue;
         }
         const auto due = _sendAsked ? _retryAt : std::max(_nextRound, _retryAt);
@@ -308,10 +308,10 @@ void AnalyticsClient::Run() {
         lock.unlock();
         const Pass pass = SendWaiting(Clock::time_point::max(), false);
         lock.lock();
-        _nextRound = Clock::now() + _config.sendInterval;
+        _nextRound = Clock::now() + _config.SendInterval;
         if (pass == Pass::Failed) {
             _retryDelay =
-                _retryDelay.count() == 0 ? _config.firstRetryDelay : std::min(_retryDelay * 2, _config.maxRetryDelay);
+                _retryDelay.count() == 0 ? _config.FirstRetryDelay : std::min(_retryDelay * 2, _config.MaxRetryDelay);
             _retryAt = Clock::now() + Jittered(_retryDelay);
             _nextRound = _retryAt;  // the retry comes when the back-off ends, not a round later
         } else if (pass == Pass::Sent) {
@@ -331,84 +331,84 @@ void AnalyticsClient::Run() {
 
 std::string AnalyticsClient::BatchBody(const std::vector<QueuedEvent>& events) const {
     size_t size = ENVELOPE_BYTES;
-    for (const QueuedEvent& e : events) size += e.payload.size() + 1;
+    for (const QueuedEvent& e : events) size += e.Payload.size() + 1;
     std::string body;
     body.reserve(size);
     body += "{\"batch\":[";
     for (size_t i = 0; i < events.size(); ++i) {
         if (i) body += ',';
-        body += events[i].payload;  // stored as the JSON text it will be sent as
+        body += events[i].Payload;  // stored as the JSON text it will be sent as
     }
     body += "],\"sentAt\":\"" + IsoUtc(std::chrono::system_clock::now()) + "\"}";
     return body;
 }
 
 AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, bool quitting) {
-    size_t limit = _config.maxBatchEvents;
+    size_t limit = _config.MaxBatchEvents;
     for (;;) {
         if (_cancel) return Pass::Stopped;
         if (_consent != AnalyticsConsent::Given) return Pass::Sent;
         // The body adds the envelope and a comma between events to the events themselves.
-        const std::vector<QueuedEvent> events = _queue.Oldest(limit, _config.maxBatchBytes - ENVELOPE_BYTES - limit);
+        const std::vector<QueuedEvent> events = _queue.Oldest(limit, _config.MaxBatchBytes - ENVELOPE_BYTES - limit);
         if (events.empty()) return Pass::Sent;
 
         HttpRequest q;
-        q.method = HttpMethod::Post;
-        q.url = _batchUrl;
-        q.headers = {{"Content-Type", "application/json"}};
-        q.body = BatchBody(events);
-        if (!_config.writeKey.empty()) q.basicAuth = HttpBasicAuth{_config.writeKey, ""};
-        q.connectTimeout = _config.connectTimeout;
-        q.totalTimeout = _config.requestTimeout;
+        q.Method = HttpMethod::Post;
+        q.Url = _batchUrl;
+        q.Headers = {{"Content-Type", "application/json"}};
+        q.Body = BatchBody(events);
+        if (!_config.WriteKey.empty()) q.BasicAuth = HttpBasicAuth{_config.WriteKey, ""};
+        q.ConnectTimeout = _config.ConnectTimeout;
+        q.TotalTimeout = _config.RequestTimeout;
         if (deadline != Clock::time_point::max()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return Pass::Stopped;
-            q.totalTimeout = std::min(q.totalTimeout, left);
-            q.connectTimeout = std::min(q.connectTimeout, left);
+            q.TotalTimeout = std::min(q.TotalTimeout, left);
+            q.ConnectTimeout = std::min(q.ConnectTimeout, left);
         }
         // A collector that moved is a setting to fix, not something to follow with the events.
-        q.maxRedirects = 0;
-        q.maxBodyBytes = MAX_ANSWER_BYTES;
-        q.cancel = &_cancel;
+        q.MaxRedirects = 0;
+        q.MaxBodyBytes = MAX_ANSWER_BYTES;
+        q.Cancel = &_cancel;
 
         const HttpResponse r = PerformHttpRequest(q);
-        if (r.failure == HttpFailure::Cancelled) return Pass::Stopped;
-        const int64_t first = events.front().seq;
-        const int64_t last = events.back().seq;
+        if (r.Failure == HttpFailure::Cancelled) return Pass::Stopped;
+        const int64_t first = events.front().Seq;
+        const int64_t last = events.back().Seq;
         bool hadFailures = false;
         {
             std::lock_guard lock(_mutex);
-            ++_stats.requests;
+            ++_stats.Requests;
             hadFailures = _retryDelay.count() != 0;
         }
         if (r.Succeeded()) {
             _queue.Remove(first, last);
             std::lock_guard lock(_mutex);
-            _stats.delivered += events.size();
+            _stats.Delivered += events.size();
             if (hadFailures && !quitting) {
                 Log().info("Analytics: the collector at {} accepts events again", UrlForLog(_batchUrl));
                 _retryDelay = std::chrono::milliseconds(0);
             }
             continue;
         }
-        if (r.Answered() && (r.status == 400 || r.status == 413)) {
+        if (r.Answered() && (r.Status == 400 || r.Status == 413)) {
             if (events.size() == 1) {
                 Log().warn("Analytics: the collector refused event {} (HTTP {}); that event was dropped",
-                           Describe(events.front().payload), r.status);
+                           Describe(events.front().Payload), r.Status);
                 _queue.Remove(first, last);
                 std::lock_guard lock(_mutex);
-                ++_stats.droppedRejected;
-                limit = _config.maxBatchEvents;
+                ++_stats.DroppedRejected;
+                limit = _config.MaxBatchEvents;
             } else {
                 limit = (events.size() + 1) / 2;  // halve until the refused event stands alone
             }
             continue;
         }
         std::lock_guard lock(_mutex);
-        ++_stats.failedRequests;
+        ++_stats.FailedRequests;
         if (!hadFailures && !quitting) {
-            const std::string why = r.Answered() ? "HTTP " + std::to_string(r.status)
-                                                 : std::string(HttpFailureName(r.failure)) + ": " + r.error;
+            const std::string why = r.Answered() ? "HTTP " + std::to_string(r.Status)
+                                                 : std::string(HttpFailureName(r.Failure)) + ": " + r.Error;
             Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried", UrlForLog(_batchUrl),
                        why, _queue.Count());
         }

@@ -50,37 +50,37 @@ using AnalyticsParameters = std::map<std::string, AnalyticsValue, std::less<>>;
 enum class AnalyticsConsent { NotAnswered, Refused, Given };
 
 struct AnalyticsConfig {
-    std::filesystem::path queuePath;  // e.g. analytics.db beside the save
-    std::string endpoint;             // the collector's base URL; empty: queue only, never send
-    std::string writeKey;             // sent as the Basic user name; empty: no Authorization header
-    AnalyticsConsent consent = AnalyticsConsent::NotAnswered;
+    std::filesystem::path QueuePath;  // e.g. analytics.db beside the save
+    std::string Endpoint;             // the collector's base URL; empty: queue only, never send
+    std::string WriteKey;             // sent as the Basic user name; empty: no Authorization header
+    AnalyticsConsent Consent = AnalyticsConsent::NotAnswered;
 
-    std::string appName = "Mowfield";
-    std::string appVersion;  // empty: the game's build version
-    std::string libraryName = "mowfield";
-    std::string libraryVersion;  // empty: the game's build version
+    std::string AppName = "Mowfield";
+    std::string AppVersion;  // empty: the game's build version
+    std::string LibraryName = "mowfield";
+    std::string LibraryVersion;  // empty: the game's build version
 
-    size_t maxQueuedEvents = 10000;
-    size_t maxBatchEvents = 100;
-    size_t maxBatchBytes = 500 * 1024;
-    size_t maxEventBytes = 32 * 1024;
-    std::chrono::milliseconds sendInterval{30000};  // while events wait
-    std::chrono::milliseconds firstRetryDelay{1000};
-    std::chrono::milliseconds maxRetryDelay{300000};
-    std::chrono::milliseconds quitBudget{2000};
-    std::chrono::milliseconds connectTimeout{3000};
-    std::chrono::milliseconds requestTimeout{8000};
+    size_t MaxQueuedEvents = 10000;
+    size_t MaxBatchEvents = 100;
+    size_t MaxBatchBytes = 500 * 1024;
+    size_t MaxEventBytes = 32 * 1024;
+    std::chrono::milliseconds SendInterval{30000};  // while events wait
+    std::chrono::milliseconds FirstRetryDelay{1000};
+    std::chrono::milliseconds MaxRetryDelay{300000};
+    std::chrono::milliseconds QuitBudget{2000};
+    std::chrono::milliseconds ConnectTimeout{3000};
+    std::chrono::milliseconds RequestTimeout{8000};
 };
 
 // What happened so far in this run (for reports, logs and tests).
 struct AnalyticsStats {
-    uint64_t reported = 0;         // queued by Report()
-    uint64_t refused = 0;          // not queued: too large, unwritable queue, or no consent
-    uint64_t delivered = 0;        // accepted by the collector
-    uint64_t droppedRejected = 0;  // refused alone by the collector (400/413) and dropped
-    uint64_t droppedByCap = 0;     // oldest events dropped to keep the queue under its cap
-    uint64_t requests = 0;         // batches posted
-    uint64_t failedRequests = 0;   // answered with a retryable status or not answered
+    uint64_t Reported = 0;         // queued by Report()
+    uint64_t Refused = 0;          // not queued: too large, unwritable queue, or no consent
+    uint64_t Delivered = 0;        // accepted by the collector
+    uint64_t DroppedRejected = 0;  // refused alone by the collector (400/413) and dropped
+    uint64_t DroppedByCap = 0;     // oldest events dropped to keep the queue under its cap
+    uint64_t Requests = 0;         // batches posted
+    uint64_t FailedRequests = 0;   // answered with a retryable status or not answered
 };
 
 class AnalyticsClient {

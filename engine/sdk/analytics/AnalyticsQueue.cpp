@@ -129,9 +129,9 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
         }))
         return false;
     struct Column {
-        const char* name;
-        const char* type;
-        int pk;
+        const char* Name;
+        const char* Type;
+        int Pk;
     };
     auto layout = [&](const char* table, std::initializer_list<Column> want) {
         const std::string sql =
@@ -140,8 +140,8 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
         if (!query(sql.c_str(), [&](sqlite3_stmt* s) {
                 const Column* c = at < want.size() ? want.begin() + at : nullptr;
                 ++at;
-                if (c && !strcasecmp(std::string(Text(s, 0)).c_str(), c->name) &&
-                    !strcasecmp(std::string(Text(s, 1)).c_str(), c->type) && sqlite3_column_int(s, 2) == c->pk)
+                if (c && !strcasecmp(std::string(Text(s, 0)).c_str(), c->Name) &&
+                    !strcasecmp(std::string(Text(s, 1)).c_str(), c->Type) && sqlite3_column_int(s, 2) == c->Pk)
                     return true;
                 error = std::string("the ") + table + " table has an unexpected layout";
                 return false;
@@ -209,7 +209,7 @@ bool AnalyticsQueue::MoveAside(const std::string& reason) {
     if (!move.Ok()) {
         // A log left behind would be replayed into a fresh queue: better keep no events this run.
         Log().warn("The analytics queue {} is damaged ({}) and {} could not be moved aside: {}", _path.string(), reason,
-                   move.failed.string(), move.error.message());
+                   move.Failed.string(), move.Error.message());
         return false;
     }
     _openNote = "damaged queue moved to " + target.string();

@@ -26,8 +26,8 @@ struct sqlite3_stmt;
 namespace mf {
 
 struct QueuedEvent {
-    int64_t seq = 0;      // increasing in the order of Append()
-    std::string payload;  // the event as the collector will see it (JSON text)
+    int64_t Seq = 0;      // increasing in the order of Append()
+    std::string Payload;  // the event as the collector will see it (JSON text)
 };
 
 class AnalyticsQueue {
@@ -50,7 +50,7 @@ public:
     // Up to `maxCount` oldest events whose payloads add up to at most `maxBytes` (always at least one
     // event when any wait, whatever its size).
     std::vector<QueuedEvent> Oldest(size_t maxCount, size_t maxBytes);
-    // Removes the events with seq from `first` to `last`; returns how many rows went.
+    // Removes the events with seq from `first` to `Last`; returns how many rows went.
     size_t Remove(int64_t first, int64_t last);
     void Clear();
 

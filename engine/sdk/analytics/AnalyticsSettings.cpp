@@ -26,9 +26,9 @@ bool UsableKey(const std::string& key) {
 
 AnalyticsSettingsSources AnalyticsSettingsFromEnvironment(const std::filesystem::path& file) {
     AnalyticsSettingsSources s;
-    s.file = file;
-    if (const char* v = std::getenv("MOWFIELD_ANALYTICS_URL")) s.envUrl = v;
-    if (const char* v = std::getenv("MOWFIELD_ANALYTICS_KEY")) s.envKey = v;
+    s.File = file;
+    if (const char* v = std::getenv("MOWFIELD_ANALYTICS_URL")) s.EnvUrl = v;
+    if (const char* v = std::getenv("MOWFIELD_ANALYTICS_KEY")) s.EnvKey = v;
     return s;
 }
 
@@ -37,39 +37,39 @@ AnalyticsSettings ResolveAnalyticsSettings(const AnalyticsSettingsSources& sourc
     auto takeUrl = [&](const std::string& value, const std::string& where, bool commandLine) {
         std::string why;
         if (!IsHttpUrl(value, &why)) {
-            out.problems.push_back(where + ": '" + UrlForLog(value) + "' is not usable (" + why + ")");
-            out.url.clear();
-            out.urlFromCommandLine = false;
+            out.Problems.push_back(where + ": '" + UrlForLog(value) + "' is not usable (" + why + ")");
+            out.Url.clear();
+            out.UrlFromCommandLine = false;
             return;
         }
-        out.url = value;
-        out.urlFromCommandLine = commandLine;
+        out.Url = value;
+        out.UrlFromCommandLine = commandLine;
     };
     auto takeKey = [&](const std::string& value, const std::string& where) {
         if (!UsableKey(value)) {
-            out.problems.push_back(where + ": the write key " + MaskedKey(value) +
+            out.Problems.push_back(where + ": the write key " + MaskedKey(value) +
                                    " is not usable (printable characters without spaces, at most 256)");
-            out.key.clear();
+            out.Key.clear();
             return;
         }
-        out.key = value;
+        out.Key = value;
     };
 
     std::error_code ec;
-    if (!sources.file.empty() && std::filesystem::exists(sources.file, ec)) {
-        std::ifstream in(sources.file);
+    if (!sources.File.empty() && std::filesystem::exists(sources.File, ec)) {
+        std::ifstream in(sources.File);
         std::stringstream text;
         text << in.rdbuf();
         const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-        const std::string where = sources.file.string();
+        const std::string where = sources.File.string();
         if (!in || !j.is_object()) {
-            out.problems.push_back(where + ": not a JSON object; analytics settings in it are ignored");
+            out.Problems.push_back(where + ": not a JSON object; analytics settings in it are ignored");
         } else {
             for (const auto& [name, value] : j.items()) {
                 if (name != "url" && name != "key") {
-                    out.problems.push_back(where + ": unknown setting '" + name + "' (expected \"url\", \"key\")");
+                    out.Problems.push_back(where + ": unknown setting '" + name + "' (expected \"url\", \"key\")");
                 } else if (!value.is_string()) {
-                    out.problems.push_back(where + ": \"" + name + "\" must be a string");
+                    out.Problems.push_back(where + ": \"" + name + "\" must be a string");
                 } else if (name == "url") {
                     takeUrl(value.get<std::string>(), where + " \"url\"", false);
                 } else {
@@ -78,10 +78,10 @@ AnalyticsSettings ResolveAnalyticsSettings(const AnalyticsSettingsSources& sourc
             }
         }
     }
-    if (sources.envUrl && !sources.envUrl->empty()) takeUrl(*sources.envUrl, "MOWFIELD_ANALYTICS_URL", false);
-    if (sources.envKey && !sources.envKey->empty()) takeKey(*sources.envKey, "MOWFIELD_ANALYTICS_KEY");
-    if (sources.argUrl) takeUrl(*sources.argUrl, "--analytics-url", true);
-    if (sources.argKey) takeKey(*sources.argKey, "--analytics-key");
+    if (sources.EnvUrl && !sources.EnvUrl->empty()) takeUrl(*sources.EnvUrl, "MOWFIELD_ANALYTICS_URL", false);
+    if (sources.EnvKey && !sources.EnvKey->empty()) takeKey(*sources.EnvKey, "MOWFIELD_ANALYTICS_KEY");
+    if (sources.ArgUrl) takeUrl(*sources.ArgUrl, "--analytics-url", true);
+    if (sources.ArgKey) takeKey(*sources.ArgKey, "--analytics-key");
     return out;
 }
 

@@ -14,16 +14,16 @@
 namespace mf {
 
 struct AnalyticsSettings {
-    std::string url;  // empty: events are kept, not sent
-    std::string key;  // empty: sent without credentials
-    bool urlFromCommandLine = false;
-    std::vector<std::string> problems;  // one line each, never with the key in it
+    std::string Url;  // empty: events are kept, not sent
+    std::string Key;  // empty: sent without credentials
+    bool UrlFromCommandLine = false;
+    std::vector<std::string> Problems;  // one line each, never with the key in it
 };
 
 struct AnalyticsSettingsSources {
-    std::filesystem::path file;  // may not exist
-    std::optional<std::string> envUrl, envKey;
-    std::optional<std::string> argUrl, argKey;
+    std::filesystem::path File;  // may not exist
+    std::optional<std::string> EnvUrl, EnvKey;
+    std::optional<std::string> ArgUrl, ArgKey;
 };
 
 AnalyticsSettings ResolveAnalyticsSettings(const AnalyticsSettingsSources& sources);

@@ -18,12 +18,12 @@ constexpr int MAX_IMAGE_SIDE = 4096;
 
 HttpRequest RequestFor(const std::string& url, const VastLoadSettings& settings, size_t maxBytes) {
     HttpRequest request;
-    request.url = url;
-    request.connectTimeout = settings.connectTimeout;
-    request.totalTimeout = settings.totalTimeout;
-    request.maxRedirects = settings.maxRedirects;
-    request.maxBodyBytes = maxBytes;
-    request.caFile = settings.caFile;
+    request.Url = url;
+    request.ConnectTimeout = settings.ConnectTimeout;
+    request.TotalTimeout = settings.TotalTimeout;
+    request.MaxRedirects = settings.MaxRedirects;
+    request.MaxBodyBytes = maxBytes;
+    request.CaFile = settings.CaFile;
     return request;
 }
 
@@ -31,21 +31,21 @@ VastFetchResult FetchDocument(const std::string& url, const VastLoadSettings& se
     HttpResponse response =
         PerformHttpRequest(RequestFor(ReplaceVastMacros(url, FreshMacros(macros)), settings, VAST_MAX_DOCUMENT_BYTES));
     VastFetchResult out;
-    out.httpStatus = response.status;
-    switch (response.failure) {
+    out.HttpStatus = response.Status;
+    switch (response.Failure) {
         case HttpFailure::None: break;
-        case HttpFailure::Timeout: out.status = VastFetchResult::Status::Timeout; return out;
-        case HttpFailure::BodyTooLarge: out.status = VastFetchResult::Status::TooLarge; return out;
-        case HttpFailure::BadUrl: out.status = VastFetchResult::Status::Refused; return out;
-        default: out.status = VastFetchResult::Status::Failed; return out;
+        case HttpFailure::Timeout: out.Outcome = VastFetchResult::Status::Timeout; return out;
+        case HttpFailure::BodyTooLarge: out.Outcome = VastFetchResult::Status::TooLarge; return out;
+        case HttpFailure::BadUrl: out.Outcome = VastFetchResult::Status::Refused; return out;
+        default: out.Outcome = VastFetchResult::Status::Failed; return out;
     }
-    if (response.status == 204) {
-        out.status = VastFetchResult::Status::NoContent;
-    } else if (response.status >= 200 && response.status < 300) {
-        out.status = VastFetchResult::Status::Ok;
-        out.body = std::move(response.body);
+    if (response.Status == 204) {
+        out.Outcome = VastFetchResult::Status::NoContent;
+    } else if (response.Status >= 200 && response.Status < 300) {
+        out.Outcome = VastFetchResult::Status::Ok;
+        out.Body = std::move(response.Body);
     } else {
-        out.status = VastFetchResult::Status::HttpError;
+        out.Outcome = VastFetchResult::Status::HttpError;
     }
     return out;
 }
@@ -54,15 +54,15 @@ void FireErrors(const std::vector<std::string>& urls, VastError code, const Vast
                 VastPinger& pinger) {
     for (const std::string& url : urls) {
         VastMacroValues values = FreshMacros(macros);
-        values.errorCode = code;
+        values.ErrorCode = code;
         pinger.Fire(ReplaceVastMacros(url, values));
     }
 }
 
 VastLoadOutcome Failed(VastError code, std::string message) {
     VastLoadOutcome out;
-    out.error = code;
-    out.message = std::move(message);
+    out.Error = code;
+    out.Message = std::move(message);
     return out;
 }
 
@@ -71,8 +71,8 @@ VastLoadOutcome Failed(VastError code, std::string message) {
 VastMacroValues FreshMacros(const VastMacroValues& base) {
     static thread_local std::mt19937 random{std::random_device{}()};
     VastMacroValues values = base;
-    values.cacheBuster = std::uniform_int_distribution<unsigned>(0, 99999999u)(random);
-    values.unixMillis =
+    values.CacheBuster = std::uniform_int_distribution<unsigned>(0, 99999999u)(random);
+    values.UnixMillis =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     return values;
@@ -107,66 +107,66 @@ bool DecodeAdImage(const std::vector<uint8_t>& file, int& width, int& height, st
 VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& settings, const VastMacroValues& macros,
                            VastPinger& pinger) {
     VastResolveOptions options;
-    options.windowWidth = settings.windowWidth;
-    options.windowHeight = settings.windowHeight;
-    options.allowVideo = settings.allowVideo;
+    options.WindowWidth = settings.WindowWidth;
+    options.WindowHeight = settings.WindowHeight;
+    options.AllowVideo = settings.AllowVideo;
     VastResolveResult resolved = ResolveVast(
         tagUrl, [&](const std::string& url) { return FetchDocument(url, settings, macros); }, options);
-    for (const VastPing& ping : resolved.errorPings) FireErrors({ping.url}, ping.code, macros, pinger);
-    if (!resolved.found) return Failed(resolved.error, resolved.message);
+    for (const VastPing& ping : resolved.ErrorPings) FireErrors({ping.Url}, ping.Code, macros, pinger);
+    if (!resolved.Found) return Failed(resolved.Error, resolved.Message);
 
     VastLoadOutcome out;
-    out.ad.ad = std::move(resolved.ad);
-    out.ad.creative = std::move(resolved.creative);
-    const VastAd& ad = out.ad.ad;
-    const VastCreative& creative = out.ad.creative;
-    bool video = creative.kind == VastCreative::Kind::Video;
+    out.Ad.Ad = std::move(resolved.Ad);
+    out.Ad.Creative = std::move(resolved.Creative);
+    const VastAd& ad = out.Ad.Ad;
+    const VastCreative& creative = out.Ad.Creative;
+    bool video = creative.Medium == VastCreative::Kind::Video;
 
-    HttpResponse media = PerformHttpRequest(RequestFor(creative.url, settings, settings.maxMediaBytes));
+    HttpResponse media = PerformHttpRequest(RequestFor(creative.Url, settings, settings.MaxMediaBytes));
     VastError mediaError = VastError::None;
     std::string why;
-    if (media.failure == HttpFailure::Timeout) {
+    if (media.Failure == HttpFailure::Timeout) {
         mediaError = VastError::MediaTimeout;
         why = "media file timed out";
-    } else if (media.failure == HttpFailure::BodyTooLarge) {
+    } else if (media.Failure == HttpFailure::BodyTooLarge) {
         mediaError = VastError::ProblemDisplaying;
         why = "media file larger than the cap";
     } else if (!media.Answered()) {
         mediaError = VastError::FileNotFound;
-        why = std::string("media file unavailable: ") + std::string(HttpFailureName(media.failure));
+        why = std::string("media file unavailable: ") + std::string(HttpFailureName(media.Failure));
     } else if (!media.Succeeded()) {
         mediaError = VastError::FileNotFound;
-        why = "media file answered HTTP " + std::to_string(media.status);
+        why = "media file answered HTTP " + std::to_string(media.Status);
     }
     if (mediaError != VastError::None) {
-        FireErrors(ad.errors, mediaError, macros, pinger);
-        return Failed(mediaError, why + " (" + creative.url + ")");
+        FireErrors(ad.Errors, mediaError, macros, pinger);
+        return Failed(mediaError, why + " (" + creative.Url + ")");
     }
 
-    auto bytes = std::make_shared<std::vector<uint8_t>>(media.body.begin(), media.body.end());
-    media.body.clear();
-    media.body.shrink_to_fit();
+    auto bytes = std::make_shared<std::vector<uint8_t>>(media.Body.begin(), media.Body.end());
+    media.Body.clear();
+    media.Body.shrink_to_fit();
     if (video) {
         auto decoder = std::make_shared<VideoDecoder>();
         std::string error;
         if (!decoder->Open(bytes, error)) {
-            FireErrors(ad.errors, VastError::ProblemDisplaying, macros, pinger);
-            return Failed(VastError::ProblemDisplaying, "video " + creative.url + ": " + error);
+            FireErrors(ad.Errors, VastError::ProblemDisplaying, macros, pinger);
+            return Failed(VastError::ProblemDisplaying, "video " + creative.Url + ": " + error);
         }
-        out.ad.width = decoder->Width();
-        out.ad.height = decoder->Height();
-        out.ad.seconds = ad.duration > 0 ? ad.duration : static_cast<float>(decoder->Duration());
-        out.ad.video = std::move(decoder);
+        out.Ad.Width = decoder->Width();
+        out.Ad.Height = decoder->Height();
+        out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : static_cast<float>(decoder->Duration());
+        out.Ad.Video = std::move(decoder);
     } else {
         std::string error;
-        if (!DecodeAdImage(*bytes, out.ad.width, out.ad.height, out.ad.rgba, error)) {
-            FireErrors(ad.errors, VastError::ProblemDisplaying, macros, pinger);
-            return Failed(VastError::ProblemDisplaying, "image " + creative.url + ": " + error);
+        if (!DecodeAdImage(*bytes, out.Ad.Width, out.Ad.Height, out.Ad.Rgba, error)) {
+            FireErrors(ad.Errors, VastError::ProblemDisplaying, macros, pinger);
+            return Failed(VastError::ProblemDisplaying, "image " + creative.Url + ": " + error);
         }
-        out.ad.seconds = ad.duration > 0 ? ad.duration : settings.defaultImageSeconds;
+        out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : settings.DefaultImageSeconds;
     }
-    if (out.ad.seconds <= 0) out.ad.seconds = settings.defaultImageSeconds;
-    out.loaded = true;
+    if (out.Ad.Seconds <= 0) out.Ad.Seconds = settings.DefaultImageSeconds;
+    out.Loaded = true;
     return out;
 }
 

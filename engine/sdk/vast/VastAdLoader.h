@@ -18,35 +18,35 @@ class VastPinger;
 class VideoDecoder;
 
 struct VastLoadSettings {
-    std::chrono::milliseconds connectTimeout{3000};
-    std::chrono::milliseconds totalTimeout{8000};  // each document and each media file
-    int maxRedirects = 5;
-    size_t maxMediaBytes = 50 * 1024 * 1024;
-    int windowWidth = 1280;
-    int windowHeight = 720;
-    bool allowVideo = true;
-    std::string caFile;  // extra CA bundle (local HTTPS test servers); empty: the system's
+    std::chrono::milliseconds ConnectTimeout{3000};
+    std::chrono::milliseconds TotalTimeout{8000};  // each document and each media file
+    int MaxRedirects = 5;
+    size_t MaxMediaBytes = 50 * 1024 * 1024;
+    int WindowWidth = 1280;
+    int WindowHeight = 720;
+    bool AllowVideo = true;
+    std::string CaFile;  // extra CA bundle (local HTTPS test servers); empty: the system's
     // How long an image is shown when the ad has no linear Duration.
-    float defaultImageSeconds = 15;
+    float DefaultImageSeconds = 15;
 };
 
 struct VastLoadedAd {
-    VastAd ad;  // with the wrappers' pings merged in
-    VastCreative creative;
-    float seconds = 0;  // how long the creative runs: the linear Duration, else the video's length
+    VastAd Ad;  // with the wrappers' pings merged in
+    VastCreative Creative;
+    float Seconds = 0;  // how long the creative runs: the linear Duration, else the video's length
     // Image creatives: 8-bit RGBA, bottom row first.
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Rgba;
     // Video creatives: the decoder, opened on the downloaded file and ready to start.
-    std::shared_ptr<VideoDecoder> video;
+    std::shared_ptr<VideoDecoder> Video;
 };
 
 struct VastLoadOutcome {
-    bool loaded = false;
-    VastError error = VastError::None;  // None with !loaded: the server had no ad (no fill)
-    std::string message;
-    VastLoadedAd ad;
+    bool Loaded = false;
+    VastError Error = VastError::None;  // None with !loaded: the server had no ad (no fill)
+    std::string Message;
+    VastLoadedAd Ad;
 };
 
 // `macros` carries consent ([GDPRCONSENT], [LIMITADTRACKING]); the cache buster and time stamp are

@@ -17,9 +17,9 @@ constexpr float INTERSTITIAL_CLOSE_SECONDS = 5;
 
 // What the provider keeps with a loaded creative: the ad and, once it shows, its session.
 struct VastShowState {
-    VastLoadedAd ad;
-    VastMacroValues macros;
-    std::unique_ptr<VastAdSession> session;
+    VastLoadedAd Ad;
+    VastMacroValues Macros;
+    std::unique_ptr<VastAdSession> Session;
 };
 
 // The picture of a video creative: the decoder starts when the ad opens and the overlay pulls the
@@ -41,8 +41,8 @@ private:
 
 AdError MakeError(int code, const std::string& message) {
     AdError error;
-    error.code = code;
-    error.message.Set(message);
+    error.ErrorCode = code;
+    error.Message.Set(message);
     return error;
 }
 
@@ -53,7 +53,7 @@ void OpenInBrowser(const std::string& url) {
 }  // namespace
 
 VastAdProvider::VastAdProvider(VastProviderSettings settings) : _settings(std::move(settings)) {
-    if (!_settings.openUrl) _settings.openUrl = OpenInBrowser;
+    if (!_settings.OpenUrl) _settings.OpenUrl = OpenInBrowser;
 }
 
 VastAdProvider::~VastAdProvider() = default;
@@ -68,91 +68,91 @@ std::string VastAdProvider::TagUrl(const std::string& adServer, std::string_view
 }
 
 bool VastAdProvider::Initialise(const AdProviderSetup&, AdWorker&, AdError& error) {
-    if (!IsWebUrl(_settings.adServer)) {
+    if (!IsWebUrl(_settings.AdServer)) {
         error = MakeError(AdError::NOT_INITIALISED, "the ad server must be an http:// or https:// URL");
         return false;
     }
-    _pinger = std::make_unique<VastPinger>(_settings.ping);
+    _pinger = std::make_unique<VastPinger>(_settings.Ping);
     return true;
 }
 
 bool VastAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) {
     VastMacroValues macros;
-    macros.limitAdTracking = !request.personalised;
-    macros.gdprConsent = _settings.gdprConsent;
+    macros.LimitAdTracking = !request.Personalised;
+    macros.GdprConsent = _settings.GdprConsent;
     VastLoadOutcome outcome =
-        LoadVastAd(TagUrl(_settings.adServer, request.adUnitId.View()), _settings.load, macros, *_pinger);
-    if (!outcome.loaded) {
-        int code = outcome.error == VastError::None ? AdError::NO_FILL
-                   : outcome.error == VastError::WrapperTimeout || outcome.error == VastError::Undefined ||
-                           outcome.error == VastError::MediaTimeout || outcome.error == VastError::FileNotFound
+        LoadVastAd(TagUrl(_settings.AdServer, request.AdUnitId.View()), _settings.Load, macros, *_pinger);
+    if (!outcome.Loaded) {
+        int code = outcome.Error == VastError::None ? AdError::NO_FILL
+                   : outcome.Error == VastError::WrapperTimeout || outcome.Error == VastError::Undefined ||
+                           outcome.Error == VastError::MediaTimeout || outcome.Error == VastError::FileNotFound
                        ? AdError::NETWORK
                        : AdError::BAD_CREATIVE;
         std::string message =
-            outcome.error == VastError::None
-                ? "no ad: " + outcome.message
-                : "VAST error " + std::to_string(static_cast<int>(outcome.error)) + ": " + outcome.message;
+            outcome.Error == VastError::None
+                ? "no ad: " + outcome.Message
+                : "VAST error " + std::to_string(static_cast<int>(outcome.Error)) + ": " + outcome.Message;
         error = MakeError(code, message);
         return false;
     }
     auto state = std::make_shared<VastShowState>();
-    state->ad = std::move(outcome.ad);
-    state->macros = macros;
-    const VastLoadedAd& ad = state->ad;
-    creative.id = ad.ad.id;
-    creative.clickUrl = IsWebUrl(ad.creative.clickThrough) ? ad.creative.clickThrough : std::string();
-    if (ad.video) {
-        creative.video = std::make_shared<VastVideoSource>(ad.video);
+    state->Ad = std::move(outcome.Ad);
+    state->Macros = macros;
+    const VastLoadedAd& ad = state->Ad;
+    creative.Id = ad.Ad.Id;
+    creative.ClickUrl = IsWebUrl(ad.Creative.ClickThrough) ? ad.Creative.ClickThrough : std::string();
+    if (ad.Video) {
+        creative.Video = std::make_shared<VastVideoSource>(ad.Video);
     } else {
         AdImage image;
-        image.width = ad.width;
-        image.height = ad.height;
-        image.rgba = ad.rgba;
-        creative.frames.push_back(std::move(image));
+        image.Width = ad.Width;
+        image.Height = ad.Height;
+        image.Rgba = ad.Rgba;
+        creative.Frames.push_back(std::move(image));
     }
-    creative.loop = false;
+    creative.Loop = false;
     // Prices are per thousand displays (CPM) unless the ad says otherwise.
-    const VastPricing& price = ad.ad.pricing;
-    if (!price.currency.empty()) {
-        creative.revenue =
-            price.model.empty() || price.model == "CPM" || price.model == "cpm" ? price.value / 1000.0 : price.value;
-        creative.currency = price.currency;
+    const VastPricing& price = ad.Ad.Pricing;
+    if (!price.Currency.empty()) {
+        creative.Revenue =
+            price.Model.empty() || price.Model == "CPM" || price.Model == "cpm" ? price.Value / 1000.0 : price.Value;
+        creative.Currency = price.Currency;
     }
     // Interstitials can be closed after the skip offset when the ad has one, else after the usual
     // 5 s; an ad shorter than that can be closed once it has run. Rewarded ads reward at the end.
-    if (request.format == AdFormat::Interstitial) {
-        if (ad.ad.skipOffset >= 0) {
-            creative.closeAfterSeconds = std::min(ad.ad.skipOffset, ad.seconds);
-        } else if (ad.seconds < INTERSTITIAL_CLOSE_SECONDS) {
-            creative.closeAfterSeconds = ad.seconds;
+    if (request.Format == AdFormat::Interstitial) {
+        if (ad.Ad.SkipOffset >= 0) {
+            creative.CloseAfterSeconds = std::min(ad.Ad.SkipOffset, ad.Seconds);
+        } else if (ad.Seconds < INTERSTITIAL_CLOSE_SECONDS) {
+            creative.CloseAfterSeconds = ad.Seconds;
         }
     }
-    if (request.format == AdFormat::Rewarded) creative.rewardAfterSeconds = ad.seconds;
-    creative.providerData = state;
+    if (request.Format == AdFormat::Rewarded) creative.RewardAfterSeconds = ad.Seconds;
+    creative.ProviderData = state;
     return true;
 }
 
 void VastAdProvider::OnShowProgress(const AdCreative& creative, AdFormat, AdShowStep step) {
-    auto* state = static_cast<VastShowState*>(creative.providerData.get());
+    auto* state = static_cast<VastShowState*>(creative.ProviderData.get());
     if (!state) return;
     switch (step) {
         case AdShowStep::Displayed:
-            state->session = std::make_unique<VastAdSession>(state->ad, state->macros, *_pinger, _settings.openUrl);
-            state->session->Displayed();
+            state->Session = std::make_unique<VastAdSession>(state->Ad, state->Macros, *_pinger, _settings.OpenUrl);
+            state->Session->Displayed();
             break;
         case AdShowStep::Clicked:
-            if (state->session) state->session->Clicked();
+            if (state->Session) state->Session->Clicked();
             break;
         case AdShowStep::RewardGranted: break;
         case AdShowStep::Closed:
-            if (state->session) state->session->Closed();
+            if (state->Session) state->Session->Closed();
             break;
     }
 }
 
 void VastAdProvider::OnShowTime(const AdCreative& creative, AdFormat, float elapsed) {
-    auto* state = static_cast<VastShowState*>(creative.providerData.get());
-    if (state && state->session) state->session->Advance(elapsed);
+    auto* state = static_cast<VastShowState*>(creative.ProviderData.get());
+    if (state && state->Session) state->Session->Advance(elapsed);
 }
 
 }  // namespace mf

@@ -20,12 +20,12 @@
 namespace mf {
 
 struct VastProviderSettings {
-    std::string adServer;  // the ad tag URL; "{unit}" stands for the ad unit id
-    VastLoadSettings load;
-    VastPingSettings ping;
-    std::string gdprConsent;  // the consent string for [GDPRCONSENT], when the game has one
+    std::string AdServer;  // the ad tag URL; "{unit}" stands for the ad unit id
+    VastLoadSettings Load;
+    VastPingSettings Ping;
+    std::string GdprConsent;  // the consent string for [GDPRCONSENT], when the game has one
     // Opens a click-through page; empty: the system browser. Only ever given http(s) URLs.
-    std::function<void(const std::string&)> openUrl;
+    std::function<void(const std::string&)> OpenUrl;
 };
 
 class VastAdProvider : public AdProvider {

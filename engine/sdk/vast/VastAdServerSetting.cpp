@@ -12,12 +12,12 @@ namespace {
 
 VastAdServerSetting Checked(std::string url, std::string source) {
     VastAdServerSetting out;
-    out.source = std::move(source);
+    out.Source = std::move(source);
     if (!IsWebUrl(url)) {
-        out.problem = "the ad server in " + out.source + " must be an http:// or https:// URL, not \"" + url + "\"";
+        out.Problem = "the ad server in " + out.Source + " must be an http:// or https:// URL, not \"" + url + "\"";
         return out;
     }
-    out.url = std::move(url);
+    out.Url = std::move(url);
     return out;
 }
 
@@ -34,21 +34,21 @@ VastAdServerSetting ResolveAdServerSetting(const std::optional<std::string>& com
     text << in.rdbuf();
     if (!in) {
         VastAdServerSetting out;
-        out.source = where;
-        out.problem = where + " cannot be read";
+        out.Source = where;
+        out.Problem = where + " cannot be read";
         return out;
     }
     nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
     VastAdServerSetting out;
-    out.source = where;
+    out.Source = where;
     if (json.is_discarded() || !json.is_object()) {
-        out.problem = where + " is not a JSON object";
+        out.Problem = where + " is not a JSON object";
         return out;
     }
     auto it = json.find("ad_server");
     if (it == json.end() || it->is_null()) return {};
     if (!it->is_string()) {
-        out.problem = where + ": \"ad_server\" must be a string";
+        out.Problem = where + ": \"ad_server\" must be a string";
         return out;
     }
     return Checked(it->get<std::string>(), where);

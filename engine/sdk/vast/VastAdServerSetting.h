@@ -14,9 +14,9 @@
 namespace mf {
 
 struct VastAdServerSetting {
-    std::string url;      // empty: no ad server, the house network
-    std::string source;   // "command line" or the settings file's path
-    std::string problem;  // why a value given was not used
+    std::string Url;      // empty: no ad server, the house network
+    std::string Source;   // "command line" or the settings file's path
+    std::string Problem;  // why a value given was not used
 };
 
 VastAdServerSetting ResolveAdServerSetting(const std::optional<std::string>& commandLine,

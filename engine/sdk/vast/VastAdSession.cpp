@@ -20,25 +20,25 @@ bool IsWebUrl(const std::string& url) {
 
 VastAdSession::VastAdSession(const VastLoadedAd& ad, const VastMacroValues& macros, VastPinger& pinger,
                              std::function<void(const std::string&)> openUrl)
-    : _ad(ad), _macros(macros), _pinger(pinger), _openUrl(std::move(openUrl)), _playback(ad.seconds) {}
+    : _ad(ad), _macros(macros), _pinger(pinger), _openUrl(std::move(openUrl)), _playback(ad.Seconds) {}
 
 void VastAdSession::FireAll(const std::vector<std::string>& urls, VastError code) {
     for (const std::string& url : urls) {
         VastMacroValues values = FreshMacros(_macros);
-        values.errorCode = code;
-        values.adPlayhead = _playback.Playhead();
+        values.ErrorCode = code;
+        values.AdPlayhead = _playback.Playhead();
         _pinger.Fire(ReplaceVastMacros(url, values));
     }
 }
 
 void VastAdSession::Fire(const VastEventList& events) {
-    for (int i = 0; i < events.count; ++i) FireAll(_ad.ad.tracking[static_cast<int>(events.events[i])]);
+    for (int i = 0; i < events.Count; ++i) FireAll(_ad.Ad.Tracking[static_cast<int>(events.Events[i])]);
 }
 
 void VastAdSession::Displayed() {
     if (_displayed || _failed) return;
     _displayed = true;
-    FireAll(_ad.ad.impressions);
+    FireAll(_ad.Ad.Impressions);
     Fire(_playback.Advance(0));
 }
 
@@ -51,9 +51,9 @@ void VastAdSession::Advance(float seconds) {
 void VastAdSession::Clicked() {
     if (!_displayed) return;
     // Clicks after the first open the page again but count once.
-    if (!_clicked) FireAll(_ad.creative.clickTracking);
+    if (!_clicked) FireAll(_ad.Creative.ClickTracking);
     _clicked = true;
-    if (_openUrl && IsWebUrl(_ad.creative.clickThrough)) _openUrl(_ad.creative.clickThrough);
+    if (_openUrl && IsWebUrl(_ad.Creative.ClickThrough)) _openUrl(_ad.Creative.ClickThrough);
 }
 
 void VastAdSession::Closed() {
@@ -67,7 +67,7 @@ void VastAdSession::SetMuted(bool muted) {
 void VastAdSession::DisplayFailed() {
     if (_failed || _displayed) return;
     _failed = true;
-    FireAll(_ad.ad.errors, VastError::ProblemDisplaying);
+    FireAll(_ad.Ad.Errors, VastError::ProblemDisplaying);
 }
 
 }  // namespace mf

@@ -16,12 +16,12 @@ class VastPinger;
 
 class VastAdSession {
 public:
-    // `openUrl` opens a click-through in the system browser; it is only given http and https URLs.
+    // `OpenUrl` opens a click-through in the system browser; it is only given http and https URLs.
     VastAdSession(const VastLoadedAd& ad, const VastMacroValues& macros, VastPinger& pinger,
                   std::function<void(const std::string&)> openUrl);
 
     void Displayed();
-    // The playhead moved on to `seconds` since the ad was displayed.
+    // The playhead moved on to `Seconds` since the ad was displayed.
     void Advance(float seconds);
     // The player pressed the creative: click pings first, then the click-through opens.
     void Clicked();

@@ -60,19 +60,19 @@ std::string ReplaceVastMacros(std::string_view url, const VastMacroValues& value
         out.append(url.substr(i, open - i));
         std::string_view name = url.substr(open + 1, close - open - 1);
         if (name == "ERRORCODE") {
-            if (values.errorCode != VastError::None) out += std::to_string(static_cast<int>(values.errorCode));
+            if (values.ErrorCode != VastError::None) out += std::to_string(static_cast<int>(values.ErrorCode));
         } else if (name == "CACHEBUSTING") {
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%08u", values.cacheBuster % 100000000u);
+            std::snprintf(buf, sizeof buf, "%08u", values.CacheBuster % 100000000u);
             out += buf;
         } else if (name == "TIMESTAMP") {
-            out += PercentEncode(FormatVastTimestamp(values.unixMillis));
+            out += PercentEncode(FormatVastTimestamp(values.UnixMillis));
         } else if (name == "CONTENTPLAYHEAD" || name == "ADPLAYHEAD") {
-            if (values.adPlayhead >= 0) out += PercentEncode(FormatVastTime(values.adPlayhead));
+            if (values.AdPlayhead >= 0) out += PercentEncode(FormatVastTime(values.AdPlayhead));
         } else if (name == "GDPRCONSENT") {
-            out += PercentEncode(values.gdprConsent);
+            out += PercentEncode(values.GdprConsent);
         } else if (name == "LIMITADTRACKING") {
-            out += values.limitAdTracking ? '1' : '0';
+            out += values.LimitAdTracking ? '1' : '0';
         } else {
             out.append(url.substr(open, close - open + 1));
         }

@@ -10,12 +10,12 @@
 namespace mf {
 
 struct VastMacroValues {
-    VastError errorCode = VastError::None;  // [ERRORCODE]; empty when None
-    float adPlayhead = -1;                  // [ADPLAYHEAD] and [CONTENTPLAYHEAD] in seconds; empty when < 0
-    long long unixMillis = 0;               // [TIMESTAMP] (ISO 8601, UTC)
-    unsigned cacheBuster = 0;               // [CACHEBUSTING]: eight digits
-    std::string gdprConsent;                // [GDPRCONSENT]: the consent string, empty when none
-    bool limitAdTracking = true;            // [LIMITADTRACKING]: 1 unless personalised ads are allowed
+    VastError ErrorCode = VastError::None;  // [ERRORCODE]; empty when None
+    float AdPlayhead = -1;                  // [ADPLAYHEAD] and [CONTENTPLAYHEAD] in seconds; empty when < 0
+    long long UnixMillis = 0;               // [TIMESTAMP] (ISO 8601, UTC)
+    unsigned CacheBuster = 0;               // [CACHEBUSTING]: eight digits
+    std::string GdprConsent;                // [GDPRCONSENT]: the consent string, empty when none
+    bool LimitAdTracking = true;            // [LIMITADTRACKING]: 1 unless personalised ads are allowed
 };
 
 std::string ReplaceVastMacros(std::string_view url, const VastMacroValues& values);

@@ -53,53 +53,53 @@ void ReadImage(pugi::xml_node node, const char* clickThroughName, const char* cl
                std::vector<VastImage>& images) {
     for (pugi::xml_node res : node.children("StaticResource")) {
         VastImage image;
-        image.type = Lower(Trim(res.attribute("creativeType").value()));
-        if (image.type == "image/jpg") image.type = "image/jpeg";
-        image.url = TextOf(res);
-        if (!IsImageType(image.type) || image.url.empty()) continue;
-        image.width = IntAttribute(node, "width");
-        image.height = IntAttribute(node, "height");
-        image.clickThrough = TextOf(node.child(clickThroughName));
-        for (pugi::xml_node t : node.children(clickTrackingName)) AddUrl(image.clickTracking, t);
+        image.Type = Lower(Trim(res.attribute("creativeType").value()));
+        if (image.Type == "image/jpg") image.Type = "image/jpeg";
+        image.Url = TextOf(res);
+        if (!IsImageType(image.Type) || image.Url.empty()) continue;
+        image.Width = IntAttribute(node, "width");
+        image.Height = IntAttribute(node, "height");
+        image.ClickThrough = TextOf(node.child(clickThroughName));
+        for (pugi::xml_node t : node.children(clickTrackingName)) AddUrl(image.ClickTracking, t);
         images.push_back(std::move(image));
         return;
     }
 }
 
 void ReadLinear(pugi::xml_node linear, VastAd& ad) {
-    ad.hasLinear = true;
+    ad.HasLinear = true;
     float duration = ParseVastTime(TextOf(linear.child("Duration")));
-    if (duration > 0) ad.duration = duration;
-    ad.skipOffset = ParseVastOffset(linear.attribute("skipoffset").value(), ad.duration);
+    if (duration > 0) ad.Duration = duration;
+    ad.SkipOffset = ParseVastOffset(linear.attribute("skipoffset").value(), ad.Duration);
     for (pugi::xml_node m : linear.child("MediaFiles").children("MediaFile")) {
         VastMediaFile file;
-        file.url = TextOf(m);
-        file.type = Lower(Trim(m.attribute("type").value()));
-        file.width = IntAttribute(m, "width");
-        file.height = IntAttribute(m, "height");
-        file.bitrate = IntAttribute(m, "bitrate");
-        file.streaming = Lower(Trim(m.attribute("delivery").value())) == "streaming";
-        if (!file.url.empty()) ad.mediaFiles.push_back(std::move(file));
+        file.Url = TextOf(m);
+        file.Type = Lower(Trim(m.attribute("type").value()));
+        file.Width = IntAttribute(m, "width");
+        file.Height = IntAttribute(m, "height");
+        file.Bitrate = IntAttribute(m, "bitrate");
+        file.Streaming = Lower(Trim(m.attribute("delivery").value())) == "streaming";
+        if (!file.Url.empty()) ad.MediaFiles.push_back(std::move(file));
     }
     for (pugi::xml_node t : linear.child("TrackingEvents").children("Tracking")) {
         int index = EventIndex(Trim(t.attribute("event").value()));
-        if (index >= 0) AddUrl(ad.tracking[index], t);
+        if (index >= 0) AddUrl(ad.Tracking[index], t);
     }
     pugi::xml_node clicks = linear.child("VideoClicks");
     if (clicks) {
         std::string through = TextOf(clicks.child("ClickThrough"));
-        if (!through.empty()) ad.clickThrough = through;
-        for (pugi::xml_node t : clicks.children("ClickTracking")) AddUrl(ad.clickTracking, t);
+        if (!through.empty()) ad.ClickThrough = through;
+        for (pugi::xml_node t : clicks.children("ClickTracking")) AddUrl(ad.ClickTracking, t);
     }
 }
 
 void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
-    ad.id = adNode.attribute("id").value();
-    ad.sequence = IntAttribute(adNode, "sequence");
-    ad.isWrapper = std::strcmp(body.name(), "Wrapper") == 0;
-    if (ad.isWrapper) ad.adTagUri = TextOf(body.child("VASTAdTagURI"));
-    for (pugi::xml_node n : body.children("Impression")) AddUrl(ad.impressions, n);
-    for (pugi::xml_node n : body.children("Error")) AddUrl(ad.errors, n);
+    ad.Id = adNode.attribute("id").value();
+    ad.Sequence = IntAttribute(adNode, "sequence");
+    ad.IsWrapper = std::strcmp(body.name(), "Wrapper") == 0;
+    if (ad.IsWrapper) ad.AdTagUri = TextOf(body.child("VASTAdTagURI"));
+    for (pugi::xml_node n : body.children("Impression")) AddUrl(ad.Impressions, n);
+    for (pugi::xml_node n : body.children("Error")) AddUrl(ad.Errors, n);
     pugi::xml_node pricing = body.child("Pricing");
     if (pricing) {
         std::string_view text = Trim(pricing.text().get());
@@ -107,21 +107,21 @@ void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         std::string currency(Trim(pricing.attribute("currency").value()));
         if (ec == std::errc() && ptr == text.data() + text.size() && value >= 0 && currency.size() == 3) {
-            ad.pricing.value = value;
+            ad.Pricing.Value = value;
             for (char& c : currency) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            ad.pricing.currency = currency;
-            ad.pricing.model = Trim(pricing.attribute("model").value());
+            ad.Pricing.Currency = currency;
+            ad.Pricing.Model = Trim(pricing.attribute("model").value());
         }
     }
     for (pugi::xml_node creative : body.child("Creatives").children("Creative")) {
         // An ad has one linear creative; a second one would only contradict the first.
         pugi::xml_node linear = creative.child("Linear");
-        if (linear && !ad.hasLinear) ReadLinear(linear, ad);
+        if (linear && !ad.HasLinear) ReadLinear(linear, ad);
         for (pugi::xml_node n : creative.child("NonLinearAds").children("NonLinear")) {
-            ReadImage(n, "NonLinearClickThrough", "NonLinearClickTracking", ad.images);
+            ReadImage(n, "NonLinearClickThrough", "NonLinearClickTracking", ad.Images);
         }
         for (pugi::xml_node c : creative.child("CompanionAds").children("Companion")) {
-            ReadImage(c, "CompanionClickThrough", "CompanionClickTracking", ad.images);
+            ReadImage(c, "CompanionClickThrough", "CompanionClickTracking", ad.Images);
         }
     }
 }
@@ -185,8 +185,8 @@ float ParseVastOffset(std::string_view text, float duration) {
 VastParseResult ParseVastDocument(std::string_view xml) {
     VastParseResult result;
     if (xml.size() > VAST_MAX_DOCUMENT_BYTES) {
-        result.error = VastError::XmlParse;
-        result.message = "document larger than 1 MB";
+        result.Error = VastError::XmlParse;
+        result.Message = "document larger than 1 MB";
         return result;
     }
     // parse_default keeps CDATA (VAST puts its URLs in CDATA) and leaves DOCTYPE and custom entities
@@ -194,33 +194,33 @@ VastParseResult ParseVastDocument(std::string_view xml) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!parsed) {
-        result.error = VastError::XmlParse;
-        result.message =
+        result.Error = VastError::XmlParse;
+        result.Message =
             std::string("XML error at offset ") + std::to_string(parsed.offset) + ": " + parsed.description();
         return result;
     }
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "VAST") != 0) {
-        result.error = VastError::Schema;
-        result.message = std::string("root element is <") + root.name() + ">, not <VAST>";
+        result.Error = VastError::Schema;
+        result.Message = std::string("root element is <") + root.name() + ">, not <VAST>";
         return result;
     }
-    VastDocument& out = result.document;
-    out.version = Trim(root.attribute("version").value());
-    char major = out.version.empty() ? '\0' : out.version[0];
-    if ((major != '2' && major != '3' && major != '4') || (out.version.size() > 1 && out.version[1] != '.')) {
-        result.error = VastError::Version;
-        result.message = "unsupported VAST version \"" + out.version + "\"";
+    VastDocument& out = result.Document;
+    out.Version = Trim(root.attribute("version").value());
+    char major = out.Version.empty() ? '\0' : out.Version[0];
+    if ((major != '2' && major != '3' && major != '4') || (out.Version.size() > 1 && out.Version[1] != '.')) {
+        result.Error = VastError::Version;
+        result.Message = "unsupported VAST version \"" + out.Version + "\"";
         return result;
     }
-    for (pugi::xml_node n : root.children("Error")) AddUrl(out.errors, n);
+    for (pugi::xml_node n : root.children("Error")) AddUrl(out.Errors, n);
     for (pugi::xml_node adNode : root.children("Ad")) {
         pugi::xml_node body = adNode.child("InLine");
         if (!body) body = adNode.child("Wrapper");
         if (!body) continue;
         VastAd ad;
         ReadAd(adNode, body, ad);
-        out.ads.push_back(std::move(ad));
+        out.Ads.push_back(std::move(ad));
     }
     return result;
 }

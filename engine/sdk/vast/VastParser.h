@@ -12,9 +12,9 @@ namespace mf {
 inline constexpr size_t VAST_MAX_DOCUMENT_BYTES = 1024 * 1024;
 
 struct VastParseResult {
-    VastDocument document;
-    VastError error = VastError::None;  // XmlParse, Schema (not a VAST document) or Version
-    std::string message;                // what was wrong, for the log
+    VastDocument Document;
+    VastError Error = VastError::None;  // XmlParse, Schema (not a VAST document) or Version
+    std::string Message;                // what was wrong, for the log
 };
 
 VastParseResult ParseVastDocument(std::string_view xml);

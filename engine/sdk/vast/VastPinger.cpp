@@ -7,7 +7,7 @@
 namespace mf {
 
 VastPinger::VastPinger(VastPingSettings settings) : _settings(std::move(settings)) {
-    _settings.attempts = std::max(1, _settings.attempts);
+    _settings.Attempts = std::max(1, _settings.Attempts);
     _thread = std::thread([this] { Run(); });
 }
 
@@ -46,9 +46,9 @@ void VastPinger::Run() {
         }
         // Pings go in the order they were fired; a retry waits its turn by its due time.
         auto next =
-            std::min_element(_queue.begin(), _queue.end(), [](const Ping& a, const Ping& b) { return a.due < b.due; });
-        if (next->due > std::chrono::steady_clock::now()) {
-            _wake.wait_until(lock, next->due);
+            std::min_element(_queue.begin(), _queue.end(), [](const Ping& a, const Ping& b) { return a.Due < b.Due; });
+        if (next->Due > std::chrono::steady_clock::now()) {
+            _wake.wait_until(lock, next->Due);
             continue;
         }
         Ping ping = std::move(*next);
@@ -57,17 +57,17 @@ void VastPinger::Run() {
         lock.unlock();
 
         HttpRequest request;
-        request.url = ping.url;
-        request.connectTimeout = _settings.connectTimeout;
-        request.totalTimeout = _settings.totalTimeout;
-        request.maxBodyBytes = 64 * 1024;  // a tracking answer is a pixel; anything bigger is not read
-        request.caFile = _settings.caFile;
-        request.cancel = &_cancel;
+        request.Url = ping.Url;
+        request.ConnectTimeout = _settings.ConnectTimeout;
+        request.TotalTimeout = _settings.TotalTimeout;
+        request.MaxBodyBytes = 64 * 1024;  // a tracking answer is a pixel; anything bigger is not read
+        request.CaFile = _settings.CaFile;
+        request.Cancel = &_cancel;
         HttpResponse response = PerformHttpRequest(request);
         // No answer, or a server error: try again later. A refused URL or a 4xx will not get better.
-        bool retry = (!response.Answered() && response.failure != HttpFailure::BadUrl &&
-                      response.failure != HttpFailure::BadHeader && response.failure != HttpFailure::Cancelled) ||
-                     (response.Answered() && response.status >= 500);
+        bool retry = (!response.Answered() && response.Failure != HttpFailure::BadUrl &&
+                      response.Failure != HttpFailure::BadHeader && response.Failure != HttpFailure::Cancelled) ||
+                     (response.Answered() && response.Status >= 500);
 
         lock.lock();
         _busy = false;
@@ -77,11 +77,11 @@ void VastPinger::Run() {
             } else {
                 ++_givenUp;
             }
-        } else if (ping.attempt + 1 >= _settings.attempts) {
+        } else if (ping.Attempt + 1 >= _settings.Attempts) {
             ++_givenUp;
         } else {
-            ping.due = std::chrono::steady_clock::now() + _settings.retryDelay * (1 << ping.attempt);
-            ++ping.attempt;
+            ping.Due = std::chrono::steady_clock::now() + _settings.RetryDelay * (1 << ping.Attempt);
+            ++ping.Attempt;
             _queue.push_back(std::move(ping));
         }
     }

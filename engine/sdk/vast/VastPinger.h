@@ -15,11 +15,11 @@
 namespace mf {
 
 struct VastPingSettings {
-    int attempts = 3;                           // tries per ping, the first included
-    std::chrono::milliseconds retryDelay{500};  // before the second try; doubled for each further one
-    std::chrono::milliseconds connectTimeout{3000};
-    std::chrono::milliseconds totalTimeout{8000};
-    std::string caFile;  // extra CA bundle for HTTPS (local test servers)
+    int Attempts = 3;                           // tries per ping, the first included
+    std::chrono::milliseconds RetryDelay{500};  // before the second try; doubled for each further one
+    std::chrono::milliseconds ConnectTimeout{3000};
+    std::chrono::milliseconds TotalTimeout{8000};
+    std::string CaFile;  // extra CA bundle for HTTPS (local test servers)
 };
 
 class VastPinger {
@@ -41,9 +41,9 @@ public:
 
 private:
     struct Ping {
-        std::string url;
-        int attempt = 0;
-        std::chrono::steady_clock::time_point due;
+        std::string Url;
+        int Attempt = 0;
+        std::chrono::steady_clock::time_point Due;
     };
     void Run();
 

@@ -11,9 +11,9 @@
 namespace mf {
 
 struct VastEventList {
-    std::array<VastEvent, VAST_EVENT_COUNT> events{};
-    int count = 0;
-    void Add(VastEvent e) { events[count++] = e; }
+    std::array<VastEvent, VAST_EVENT_COUNT> Events{};
+    int Count = 0;
+    void Add(VastEvent e) { Events[Count++] = e; }
 };
 
 class VastPlayback {
@@ -25,7 +25,7 @@ public:
     bool Completed() const { return Fired(VastEvent::Complete); }
     bool Fired(VastEvent e) const { return _fired[static_cast<int>(e)]; }
 
-    // Moves the playhead forward by `seconds` (never past the end) and lists the events it crossed.
+    // Moves the playhead forward by `Seconds` (never past the end) and lists the events it crossed.
     VastEventList Advance(float seconds);
     // The player closed the ad: skip before it completed, closeLinear after.
     VastEventList Close();

@@ -15,13 +15,13 @@ void AppendUnique(std::vector<std::string>& to, const std::vector<std::string>& 
     }
 }
 
-// The pings of `ad` after those already gathered from the wrappers above it.
+// The pings of `Ad` after those already gathered from the wrappers above it.
 VastAd MergePings(const VastAd& outer, const VastAd& ad) {
     VastAd merged = outer;
-    AppendUnique(merged.impressions, ad.impressions);
-    AppendUnique(merged.errors, ad.errors);
-    for (int i = 0; i < VAST_EVENT_COUNT; ++i) AppendUnique(merged.tracking[i], ad.tracking[i]);
-    AppendUnique(merged.clickTracking, ad.clickTracking);
+    AppendUnique(merged.Impressions, ad.Impressions);
+    AppendUnique(merged.Errors, ad.Errors);
+    for (int i = 0; i < VAST_EVENT_COUNT; ++i) AppendUnique(merged.Tracking[i], ad.Tracking[i]);
+    AppendUnique(merged.ClickTracking, ad.ClickTracking);
     return merged;
 }
 
@@ -40,12 +40,12 @@ public:
     bool TryAds(const std::vector<VastAd>& ads, const VastAd& outer, int depth) {
         std::vector<const VastAd*> order;
         for (const VastAd& ad : ads) {
-            if (ad.sequence > 0) order.push_back(&ad);
+            if (ad.Sequence > 0) order.push_back(&ad);
         }
         std::stable_sort(order.begin(), order.end(),
-                         [](const VastAd* a, const VastAd* b) { return a->sequence < b->sequence; });
+                         [](const VastAd* a, const VastAd* b) { return a->Sequence < b->Sequence; });
         for (const VastAd& ad : ads) {
-            if (ad.sequence <= 0) order.push_back(&ad);
+            if (ad.Sequence <= 0) order.push_back(&ad);
         }
         for (const VastAd* ad : order) {
             if (TryAd(*ad, outer, depth)) return true;
@@ -56,84 +56,84 @@ public:
 private:
     void Fail(const std::vector<std::string>& errors, VastError code, std::string message) {
         for (const std::string& url : errors) {
-            bool seen = std::any_of(_result.errorPings.begin(), _result.errorPings.end(),
-                                    [&](const VastPing& p) { return p.url == url; });
-            if (!seen) _result.errorPings.push_back({url, code});
+            bool seen = std::any_of(_result.ErrorPings.begin(), _result.ErrorPings.end(),
+                                    [&](const VastPing& p) { return p.Url == url; });
+            if (!seen) _result.ErrorPings.push_back({url, code});
         }
-        _result.error = code;
-        _result.message = std::move(message);
+        _result.Error = code;
+        _result.Message = std::move(message);
     }
 
     bool TryAd(const VastAd& ad, const VastAd& outer, int depth) {
         VastAd merged = MergePings(outer, ad);
-        if (!ad.isWrapper) {
+        if (!ad.IsWrapper) {
             VastCreative creative = ChooseCreative(ad, _options);
-            if (creative.kind == VastCreative::Kind::None) {
-                Fail(merged.errors, VastError::NoSupportedMedia, "ad " + ad.id + " has no creative the game can show");
+            if (creative.Medium == VastCreative::Kind::None) {
+                Fail(merged.Errors, VastError::NoSupportedMedia, "ad " + ad.Id + " has no creative the game can show");
                 return false;
             }
-            merged.id = ad.id;
-            merged.sequence = ad.sequence;
-            merged.isWrapper = false;
-            merged.adTagUri.clear();
-            merged.clickThrough = ad.clickThrough;
-            merged.hasLinear = ad.hasLinear;
-            merged.duration = ad.duration;
-            merged.skipOffset = ad.skipOffset;
-            merged.mediaFiles = ad.mediaFiles;
-            merged.images = ad.images;
-            merged.pricing = ad.pricing;
-            if (creative.kind == VastCreative::Kind::Image) {
-                std::vector<std::string> clicks = merged.clickTracking;
-                AppendUnique(clicks, creative.clickTracking);
-                creative.clickTracking = std::move(clicks);
-                if (creative.clickThrough.empty()) creative.clickThrough = ad.clickThrough;
+            merged.Id = ad.Id;
+            merged.Sequence = ad.Sequence;
+            merged.IsWrapper = false;
+            merged.AdTagUri.clear();
+            merged.ClickThrough = ad.ClickThrough;
+            merged.HasLinear = ad.HasLinear;
+            merged.Duration = ad.Duration;
+            merged.SkipOffset = ad.SkipOffset;
+            merged.MediaFiles = ad.MediaFiles;
+            merged.Images = ad.Images;
+            merged.Pricing = ad.Pricing;
+            if (creative.Medium == VastCreative::Kind::Image) {
+                std::vector<std::string> clicks = merged.ClickTracking;
+                AppendUnique(clicks, creative.ClickTracking);
+                creative.ClickTracking = std::move(clicks);
+                if (creative.ClickThrough.empty()) creative.ClickThrough = ad.ClickThrough;
             } else {
-                creative.clickThrough = ad.clickThrough;
-                creative.clickTracking = merged.clickTracking;
+                creative.ClickThrough = ad.ClickThrough;
+                creative.ClickTracking = merged.ClickTracking;
             }
-            _result.found = true;
-            _result.ad = std::move(merged);
-            _result.creative = std::move(creative);
-            _result.error = VastError::None;
-            _result.message.clear();
+            _result.Found = true;
+            _result.Ad = std::move(merged);
+            _result.Creative = std::move(creative);
+            _result.Error = VastError::None;
+            _result.Message.clear();
             return true;
         }
-        if (depth >= _options.maxWrapperDepth) {
-            Fail(merged.errors, VastError::WrapperLimit,
-                 "more than " + std::to_string(_options.maxWrapperDepth) + " wrappers");
+        if (depth >= _options.MaxWrapperDepth) {
+            Fail(merged.Errors, VastError::WrapperLimit,
+                 "more than " + std::to_string(_options.MaxWrapperDepth) + " wrappers");
             return false;
         }
-        if (ad.adTagUri.empty()) {
-            Fail(merged.errors, VastError::Schema, "wrapper " + ad.id + " has no VASTAdTagURI");
+        if (ad.AdTagUri.empty()) {
+            Fail(merged.Errors, VastError::Schema, "wrapper " + ad.Id + " has no VASTAdTagURI");
             return false;
         }
-        VastFetchResult fetched = _fetch(ad.adTagUri);
-        switch (fetched.status) {
+        VastFetchResult fetched = _fetch(ad.AdTagUri);
+        switch (fetched.Outcome) {
             case VastFetchResult::Status::Ok: break;
             case VastFetchResult::Status::NoContent:
-                Fail(merged.errors, VastError::NoAdsAfterWrapper, "wrapped tag answered 204");
+                Fail(merged.Errors, VastError::NoAdsAfterWrapper, "wrapped tag answered 204");
                 return false;
             case VastFetchResult::Status::Timeout:
-                Fail(merged.errors, VastError::WrapperTimeout, "wrapped tag timed out");
+                Fail(merged.Errors, VastError::WrapperTimeout, "wrapped tag timed out");
                 return false;
             default:
-                Fail(merged.errors, VastError::WrapperTimeout,
-                     "wrapped tag unavailable (HTTP " + std::to_string(fetched.httpStatus) + ")");
+                Fail(merged.Errors, VastError::WrapperTimeout,
+                     "wrapped tag unavailable (HTTP " + std::to_string(fetched.HttpStatus) + ")");
                 return false;
         }
-        VastParseResult parsed = ParseVastDocument(fetched.body);
-        if (parsed.error != VastError::None) {
-            Fail(merged.errors, parsed.error, "wrapped document: " + parsed.message);
+        VastParseResult parsed = ParseVastDocument(fetched.Body);
+        if (parsed.Error != VastError::None) {
+            Fail(merged.Errors, parsed.Error, "wrapped document: " + parsed.Message);
             return false;
         }
-        if (parsed.document.ads.empty()) {
-            std::vector<std::string> errors = merged.errors;
-            AppendUnique(errors, parsed.document.errors);
+        if (parsed.Document.Ads.empty()) {
+            std::vector<std::string> errors = merged.Errors;
+            AppendUnique(errors, parsed.Document.Errors);
             Fail(errors, VastError::NoAdsAfterWrapper, "wrapped document has no ads");
             return false;
         }
-        return TryAds(parsed.document.ads, merged, depth + 1);
+        return TryAds(parsed.Document.Ads, merged, depth + 1);
     }
 
     const VastFetch& _fetch;
@@ -148,8 +148,8 @@ int ChooseMediaFile(const std::vector<VastMediaFile>& files, int windowWidth, in
     int bestDistance = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const VastMediaFile& f = files[i];
-        if (f.streaming || (f.type != "video/mp4" && f.type != "video/webm")) continue;
-        int d = SizeDistance(f.width, f.height, windowWidth, windowHeight);
+        if (f.Streaming || (f.Type != "video/mp4" && f.Type != "video/webm")) continue;
+        int d = SizeDistance(f.Width, f.Height, windowWidth, windowHeight);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
             bestDistance = d;
@@ -160,29 +160,29 @@ int ChooseMediaFile(const std::vector<VastMediaFile>& files, int windowWidth, in
 
 VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options) {
     VastCreative creative;
-    if (options.allowVideo && ad.hasLinear) {
-        int index = ChooseMediaFile(ad.mediaFiles, options.windowWidth, options.windowHeight);
+    if (options.AllowVideo && ad.HasLinear) {
+        int index = ChooseMediaFile(ad.MediaFiles, options.WindowWidth, options.WindowHeight);
         if (index >= 0) {
-            const VastMediaFile& f = ad.mediaFiles[index];
-            creative.kind = VastCreative::Kind::Video;
-            creative.url = f.url;
-            creative.type = f.type;
-            creative.width = f.width;
-            creative.height = f.height;
+            const VastMediaFile& f = ad.MediaFiles[index];
+            creative.Medium = VastCreative::Kind::Video;
+            creative.Url = f.Url;
+            creative.MimeType = f.Type;
+            creative.Width = f.Width;
+            creative.Height = f.Height;
             return creative;
         }
     }
     // Images: NonLinear and Companion resources, and still images some servers list as linear media.
-    std::vector<VastImage> images = ad.images;
-    for (const VastMediaFile& f : ad.mediaFiles) {
-        if (!f.streaming && (f.type == "image/png" || f.type == "image/jpeg")) {
-            images.push_back({f.url, f.type, f.width, f.height, {}, {}});
+    std::vector<VastImage> images = ad.Images;
+    for (const VastMediaFile& f : ad.MediaFiles) {
+        if (!f.Streaming && (f.Type == "image/png" || f.Type == "image/jpeg")) {
+            images.push_back({f.Url, f.Type, f.Width, f.Height, {}, {}});
         }
     }
     int best = -1;
     int bestDistance = 0;
     for (size_t i = 0; i < images.size(); ++i) {
-        int d = SizeDistance(images[i].width, images[i].height, options.windowWidth, options.windowHeight);
+        int d = SizeDistance(images[i].Width, images[i].Height, options.WindowWidth, options.WindowHeight);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
             bestDistance = d;
@@ -190,13 +190,13 @@ VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options)
     }
     if (best >= 0) {
         VastImage& image = images[best];
-        creative.kind = VastCreative::Kind::Image;
-        creative.url = std::move(image.url);
-        creative.type = std::move(image.type);
-        creative.width = image.width;
-        creative.height = image.height;
-        creative.clickThrough = std::move(image.clickThrough);
-        creative.clickTracking = std::move(image.clickTracking);
+        creative.Medium = VastCreative::Kind::Image;
+        creative.Url = std::move(image.Url);
+        creative.MimeType = std::move(image.Type);
+        creative.Width = image.Width;
+        creative.Height = image.Height;
+        creative.ClickThrough = std::move(image.ClickThrough);
+        creative.ClickTracking = std::move(image.ClickTracking);
     }
     return creative;
 }
@@ -204,33 +204,33 @@ VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options)
 VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch, const VastResolveOptions& options) {
     VastResolveResult result;
     VastFetchResult fetched = fetch(tagUrl);
-    switch (fetched.status) {
+    switch (fetched.Outcome) {
         case VastFetchResult::Status::Ok: break;
-        case VastFetchResult::Status::NoContent: result.message = "no ad (HTTP 204)"; return result;
+        case VastFetchResult::Status::NoContent: result.Message = "no ad (HTTP 204)"; return result;
         case VastFetchResult::Status::Timeout:
-            result.error = VastError::WrapperTimeout;
-            result.message = "ad server timed out";
+            result.Error = VastError::WrapperTimeout;
+            result.Message = "ad server timed out";
             return result;
         default:
-            result.error = VastError::Undefined;
-            result.message = "ad server unavailable (HTTP " + std::to_string(fetched.httpStatus) + ")";
+            result.Error = VastError::Undefined;
+            result.Message = "ad server unavailable (HTTP " + std::to_string(fetched.HttpStatus) + ")";
             return result;
     }
-    VastParseResult parsed = ParseVastDocument(fetched.body);
-    if (parsed.error != VastError::None) {
-        result.error = parsed.error;
-        result.message = parsed.message;
+    VastParseResult parsed = ParseVastDocument(fetched.Body);
+    if (parsed.Error != VastError::None) {
+        result.Error = parsed.Error;
+        result.Message = parsed.Message;
         return result;
     }
-    if (parsed.document.ads.empty()) {
+    if (parsed.Document.Ads.empty()) {
         // The server's no-fill pixel.
-        for (const std::string& url : parsed.document.errors)
-            result.errorPings.push_back({url, VastError::NoAdsAfterWrapper});
-        result.message = "no ad in the document";
+        for (const std::string& url : parsed.Document.Errors)
+            result.ErrorPings.push_back({url, VastError::NoAdsAfterWrapper});
+        result.Message = "no ad in the document";
         return result;
     }
     Resolver resolver(fetch, options, result);
-    resolver.TryAds(parsed.document.ads, VastAd{}, 0);
+    resolver.TryAds(parsed.Document.Ads, VastAd{}, 0);
     return result;
 }
 

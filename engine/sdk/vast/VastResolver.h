@@ -14,32 +14,32 @@ namespace mf {
 
 struct VastFetchResult {
     enum class Status { Ok, NoContent, HttpError, Timeout, TooLarge, Refused, Failed };
-    Status status = Status::Failed;
-    int httpStatus = 0;
-    std::string body;
+    Status Outcome = Status::Failed;
+    int HttpStatus = 0;
+    std::string Body;
 };
 // Fetches one document (the caller replaces macros in the URL and runs this off the main thread).
 using VastFetch = std::function<VastFetchResult(const std::string& url)>;
 
 struct VastPing {
-    std::string url;
-    VastError code = VastError::None;
+    std::string Url;
+    VastError Code = VastError::None;
 };
 
 struct VastResolveOptions {
-    int maxWrapperDepth = 5;
-    int windowWidth = 1280;
-    int windowHeight = 720;
-    bool allowVideo = true;
+    int MaxWrapperDepth = 5;
+    int WindowWidth = 1280;
+    int WindowHeight = 720;
+    bool AllowVideo = true;
 };
 
 struct VastResolveResult {
-    bool found = false;
-    VastAd ad;  // the InLine ad with the wrappers' pings merged in, outermost first
-    VastCreative creative;
-    VastError error = VastError::None;  // why nothing was found; None when the server simply had no ad
-    std::string message;
-    std::vector<VastPing> errorPings;  // each URL once
+    bool Found = false;
+    VastAd Ad;  // the InLine ad with the wrappers' pings merged in, outermost first
+    VastCreative Creative;
+    VastError Error = VastError::None;  // why nothing was found; None when the server simply had no ad
+    std::string Message;
+    std::vector<VastPing> ErrorPings;  // each URL once
 };
 
 VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch, const VastResolveOptions& options);

@@ -44,68 +44,68 @@ inline constexpr int VAST_EVENT_COUNT = 9;
 const char* VastEventName(VastEvent event);
 
 struct VastMediaFile {
-    std::string url;
-    std::string type;  // MIME type, lower case ("video/mp4")
-    int width = 0;
-    int height = 0;
-    int bitrate = 0;         // kbit/s, 0 when not given
-    bool streaming = false;  // delivery="streaming": the game only plays files it has downloaded
+    std::string Url;
+    std::string Type;  // MIME type, lower case ("video/mp4")
+    int Width = 0;
+    int Height = 0;
+    int Bitrate = 0;         // kbit/s, 0 when not given
+    bool Streaming = false;  // delivery="streaming": the game only plays files it has downloaded
 };
 
 // A still image from a NonLinear or Companion StaticResource.
 struct VastImage {
-    std::string url;
-    std::string type;  // "image/png" or "image/jpeg"
-    int width = 0;
-    int height = 0;
-    std::string clickThrough;
-    std::vector<std::string> clickTracking;
+    std::string Url;
+    std::string Type;  // "image/png" or "image/jpeg"
+    int Width = 0;
+    int Height = 0;
+    std::string ClickThrough;
+    std::vector<std::string> ClickTracking;
 };
 
 struct VastPricing {
-    double value = 0;
-    std::string currency;  // ISO 4217, upper case; empty when the ad carries no price
-    std::string model;     // "CPM", "CPC", ...
+    double Value = 0;
+    std::string Currency;  // ISO 4217, upper case; empty when the ad carries no price
+    std::string Model;     // "CPM", "CPC", ...
 };
 
 // One ad of a document, or the merged result of a wrapper chain.
 struct VastAd {
-    std::string id;
-    int sequence = 0;  // > 0: part of an ad pod, in that order; 0: a stand-alone (buffet) ad
-    bool isWrapper = false;
-    std::string adTagUri;  // wrappers: where the next document is
+    std::string Id;
+    int Sequence = 0;  // > 0: part of an ad pod, in that order; 0: a stand-alone (buffet) ad
+    bool IsWrapper = false;
+    std::string AdTagUri;  // wrappers: where the next document is
 
-    std::vector<std::string> impressions;
-    std::vector<std::string> errors;
-    std::array<std::vector<std::string>, VAST_EVENT_COUNT> tracking;
-    std::vector<std::string> clickTracking;
-    std::string clickThrough;
+    std::vector<std::string> Impressions;
+    std::vector<std::string> Errors;
+    std::array<std::vector<std::string>, VAST_EVENT_COUNT> Tracking;
+    std::vector<std::string> ClickTracking;
+    std::string ClickThrough;
 
-    bool hasLinear = false;
-    float duration = 0;     // seconds, of the linear creative
-    float skipOffset = -1;  // seconds; < 0 when the ad cannot be skipped
-    std::vector<VastMediaFile> mediaFiles;
-    std::vector<VastImage> images;
-    VastPricing pricing;
+    bool HasLinear = false;
+    float Duration = 0;     // seconds, of the linear creative
+    float SkipOffset = -1;  // seconds; < 0 when the ad cannot be skipped
+    std::vector<VastMediaFile> MediaFiles;
+    std::vector<VastImage> Images;
+    VastPricing Pricing;
 };
 
 // What the game will show of a resolved ad: one video file or one image, and where a click goes.
 struct VastCreative {
     enum class Kind { None, Video, Image };
-    Kind kind = Kind::None;
-    std::string url;
-    std::string type;
-    int width = 0;
-    int height = 0;
-    std::string clickThrough;
-    std::vector<std::string> clickTracking;
+    Kind Medium = Kind::None;
+    std::string Url;
+    std::string MimeType;
+    int Width = 0;
+    int Height = 0;
+    std::string ClickThrough;
+    std::vector<std::string> ClickTracking;
 };
 
 struct VastDocument {
-    std::string version;
-    std::vector<VastAd> ads;
+    std::string Version;
+    std::vector<VastAd> Ads;
     // Error URLs of a document with no ads (the server's "no fill" pixel).
-    std::vector<std::string> errors;
+    std::vector<std::string> Errors;
 };
 
 }  // namespace mf

@@ -51,9 +51,9 @@ public:
 
 private:
     struct Slot {
-        std::vector<uint8_t> pixels;  // top row first, as decoded
-        double time = 0;
-        bool full = false;
+        std::vector<uint8_t> Pixels;  // top row first, as decoded
+        double Time = 0;
+        bool Full = false;
     };
     struct Codec;
 

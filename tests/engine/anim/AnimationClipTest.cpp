@@ -21,8 +21,8 @@ Quat AboutX(float degrees) { return Quat::AxisAngle(Vec3::Right(), degrees); }
 // A 1 s clip swinging the right thigh from 0 to 40 degrees at 0.5 s and back.
 AnimationClip Swing(bool loop) {
     AnimationClip clip;
-    clip.length = 1;
-    clip.loop = loop;
+    clip.Length = 1;
+    clip.Loop = loop;
     clip.AddKey(BodyBone::RightUpperLeg, 0.0f, AboutX(0), {0, 0, 0});
     clip.AddKey(BodyBone::RightUpperLeg, 0.5f, AboutX(40), {0, 0.1f, 0});
     return clip;
@@ -47,8 +47,8 @@ TEST(AnimationClipSampling, InterpolatesBetweenKeysAndWrapsLoopingClipsBackToThe
         Pose pose;
         clip.Sample(c.time, pose);
         std::string what = std::string(c.loop ? "looping" : "once") + " at " + std::to_string(c.time);
-        ExpectSameRotation(pose[static_cast<int>(BodyBone::RightUpperLeg)].rotation, AboutX(c.degrees), 0.2f, what);
-        EXPECT_NEAR(pose[static_cast<int>(BodyBone::RightUpperLeg)].position.y, c.height, 1e-4f) << what;
+        ExpectSameRotation(pose[static_cast<int>(BodyBone::RightUpperLeg)].Rotation, AboutX(c.degrees), 0.2f, what);
+        EXPECT_NEAR(pose[static_cast<int>(BodyBone::RightUpperLeg)].Position.y, c.height, 1e-4f) << what;
     }
 }
 
@@ -57,8 +57,8 @@ TEST(AnimationClipSampling, RolesWithoutATrackStayAtRest) {
     Pose pose;
     pose[static_cast<int>(BodyBone::Head)] = {AboutX(30), {1, 2, 3}};  // whatever was there before
     clip.Sample(0.3f, pose);
-    EXPECT_EQ(pose[static_cast<int>(BodyBone::Head)].rotation, Quat::Identity());
-    EXPECT_EQ(pose[static_cast<int>(BodyBone::Head)].position, Vec3::Zero());
+    EXPECT_EQ(pose[static_cast<int>(BodyBone::Head)].Rotation, Quat::Identity());
+    EXPECT_EQ(pose[static_cast<int>(BodyBone::Head)].Position, Vec3::Zero());
 }
 
 TEST(AnimationClipEvents, CrossingsCountEachPassOfTheEventTimeOnce) {
@@ -85,23 +85,23 @@ TEST(AnimationClipEvents, CrossingsCountEachPassOfTheEventTimeOnce) {
 
 TEST(ProceduralClipsTest, WalkLandsEachFootOncePerCycleAndEveryBuiltInClipKeysTheLimbs) {
     auto walk = ProceduralClips::Walk("Step");
-    ASSERT_EQ(walk->events.size(), 2u);
-    EXPECT_FLOAT_EQ(walk->events[0].time, ProceduralClips::RIGHT_FOOTFALL);
-    EXPECT_FLOAT_EQ(walk->events[1].time, ProceduralClips::LEFT_FOOTFALL);
-    EXPECT_EQ(walk->events[0].functionName, "Step");
-    EXPECT_TRUE(ProceduralClips::Walk("")->events.empty());
+    ASSERT_EQ(walk->Events.size(), 2u);
+    EXPECT_FLOAT_EQ(walk->Events[0].Time, ProceduralClips::RIGHT_FOOTFALL);
+    EXPECT_FLOAT_EQ(walk->Events[1].Time, ProceduralClips::LEFT_FOOTFALL);
+    EXPECT_EQ(walk->Events[0].FunctionName, "Step");
+    EXPECT_TRUE(ProceduralClips::Walk("")->Events.empty());
     for (auto clip : {ProceduralClips::Idle(), walk, ProceduralClips::Seated()}) {
-        EXPECT_TRUE(clip->loop);
+        EXPECT_TRUE(clip->Loop);
         Pose pose;
         clip->Sample(0.3f, pose);
         for (BodyBone b : {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightLowerArm})
-            EXPECT_GT(Angle(pose[static_cast<int>(b)].rotation, Quat::Identity()), 1.0f) << BodyBoneName(b);
+            EXPECT_GT(Angle(pose[static_cast<int>(b)].Rotation, Quat::Identity()), 1.0f) << BodyBoneName(b);
     }
     // the stride: at the right footfall the right thigh is forward (negative turn) and the left back
     Pose strike;
     walk->Sample(ProceduralClips::RIGHT_FOOTFALL, strike);
-    Vec3 rightShin = strike[static_cast<int>(BodyBone::RightUpperLeg)].rotation * Vec3::Down();
-    Vec3 leftShin = strike[static_cast<int>(BodyBone::LeftUpperLeg)].rotation * Vec3::Down();
+    Vec3 rightShin = strike[static_cast<int>(BodyBone::RightUpperLeg)].Rotation * Vec3::Down();
+    Vec3 leftShin = strike[static_cast<int>(BodyBone::LeftUpperLeg)].Rotation * Vec3::Down();
     EXPECT_GT(rightShin.z, 0.3f);
     EXPECT_LT(leftShin.z, -0.3f);
 }
@@ -121,22 +121,22 @@ protected:
 
 TEST_F(AnimationClipFiles, AClipFileLoadsItsTracksKeysAndEvents) {
     Write("wave.json", R"({"type": "AnimationClip", "fields": {
-        "length": 2, "loop": false,
-        "tracks": [{"bone": "RightUpperArm", "keys": [{"time": 0, "rotation": [0, 0, 0]},
-                                                      {"time": 1, "rotation": [0, 0, 90], "position": [0, 0.5, 0]}]}],
-        "events": [{"time": 1.5, "functionName": "Wave", "stringParameter": "hello"}]}})");
+        "Length": 2, "Loop": false,
+        "Tracks": [{"Bone": "RightUpperArm", "Keys": [{"Time": 0, "Rotation": [0, 0, 0]},
+                                                      {"Time": 1, "Rotation": [0, 0, 90], "Position": [0, 0.5, 0]}]}],
+        "Events": [{"Time": 1.5, "FunctionName": "Wave", "StringParameter": "hello"}]}})");
     AssetStore store(dir);
     auto clip = store.Load<AnimationClip>("wave.json");
-    EXPECT_FLOAT_EQ(clip->length, 2);
-    EXPECT_FALSE(clip->loop);
-    ASSERT_EQ(clip->events.size(), 1u);
-    EXPECT_EQ(clip->events[0].functionName, "Wave");
-    EXPECT_EQ(clip->events[0].stringParameter, "hello");
+    EXPECT_FLOAT_EQ(clip->Length, 2);
+    EXPECT_FALSE(clip->Loop);
+    ASSERT_EQ(clip->Events.size(), 1u);
+    EXPECT_EQ(clip->Events[0].FunctionName, "Wave");
+    EXPECT_EQ(clip->Events[0].StringParameter, "hello");
     Pose pose;
     clip->Sample(0.5f, pose);
     const BonePose& arm = pose[static_cast<int>(BodyBone::RightUpperArm)];
-    ExpectSameRotation(arm.rotation, Quat::Euler(0, 0, 45), 0.2f, "halfway");
-    EXPECT_NEAR(arm.position.y, 0.25f, 1e-5f);
+    ExpectSameRotation(arm.Rotation, Quat::Euler(0, 0, 45), 0.2f, "halfway");
+    EXPECT_NEAR(arm.Position.y, 0.25f, 1e-5f);
 }
 
 TEST_F(AnimationClipFiles, UnknownRolesAndKeysOutOfOrderAreReportedWithTheirPlace) {
@@ -145,13 +145,13 @@ TEST_F(AnimationClipFiles, UnknownRolesAndKeysOutOfOrderAreReportedWithTheirPlac
         const char* where;
     };
     const Case cases[] = {
-        {R"([{"bone": "Tail", "keys": []}])", "/fields/tracks/0/bone"},
-        {R"([{"bone": "Head", "keys": [{"time": 0.5}, {"time": 0.2}]}])", "/fields/tracks/0/keys/1"},
+        {R"([{"Bone": "Tail", "Keys": []}])", "/fields/Tracks/0/Bone"},
+        {R"([{"Bone": "Head", "Keys": [{"Time": 0.5}, {"Time": 0.2}]}])", "/fields/Tracks/0/Keys/1"},
     };
     int n = 0;
     for (const Case& c : cases) {
         std::string name = "broken" + std::to_string(n++) + ".json";
-        Write(name, std::string(R"({"type": "AnimationClip", "fields": {"tracks": )") + c.tracks + "}}");
+        Write(name, std::string(R"({"type": "AnimationClip", "fields": {"Tracks": )") + c.tracks + "}}");
         AssetStore store(dir);
         try {
             store.Load(name);

@@ -105,10 +105,10 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
     EXPECT_EQ(driver->layer, 0);
     // the bones already hold this frame's animated pose
     Pose idle, walk;
-    rig.animator->idleClip->Sample(9 * DT, idle);
-    rig.animator->walkClip->Sample(9 * DT, walk);
-    Quat animated = Nlerp(idle[static_cast<int>(BodyBone::RightUpperLeg)].rotation,
-                          walk[static_cast<int>(BodyBone::RightUpperLeg)].rotation, 0.6f);
+    rig.animator->IdleClip->Sample(9 * DT, idle);
+    rig.animator->WalkClip->Sample(9 * DT, walk);
+    Quat animated = Nlerp(idle[static_cast<int>(BodyBone::RightUpperLeg)].Rotation,
+                          walk[static_cast<int>(BodyBone::RightUpperLeg)].Rotation, 0.6f);
     ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
     // the body and every goal start where the animation put them, with no weight
     ExpectWithin(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
@@ -121,10 +121,10 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
 }
 
 TEST_F(AnimatorIK, OnIKIsSkippedWithoutTheIKPassAndForDisabledComponents) {
-    rig.animator->ikPass = false;
+    rig.animator->IkPass = false;
     Run(3);
     EXPECT_EQ(driver->calls, 0);
-    rig.animator->ikPass = true;
+    rig.animator->IkPass = true;
     driver->SetEnabled(false);
     Run(3);
     EXPECT_EQ(driver->calls, 0);
@@ -191,8 +191,8 @@ TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
 
 TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
     // without clips the limbs hang straight: the bend direction comes from the rig's axes
-    rig.animator->idleClip = nullptr;
-    rig.animator->walkClip = nullptr;
+    rig.animator->IdleClip = nullptr;
+    rig.animator->WalkClip = nullptr;
     driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {0, -0.7f, 0});
     driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0, -0.4f, 0});
     Run(2);

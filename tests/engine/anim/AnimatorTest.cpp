@@ -19,7 +19,7 @@ public:
     std::vector<std::string> words;
     int counted = 0;
 
-    void FootStepEvent() { steps.push_back(GetTime().time); }
+    void FootStepEvent() { steps.push_back(GetTime().GameTime); }
     void Say(const std::string& word) { words.push_back(word); }
     void Count(int) { ++counted; }
 };
@@ -43,11 +43,11 @@ protected:
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
     }
-    // The local rotation the animator should give `bone` when `clip` alone plays at `time`.
+    // The local rotation the animator should give `Bone` when `Clip` alone plays at `time`.
     static Quat Sampled(const AnimationClip& clip, float time, BodyBone bone) {
         Pose pose;
         clip.Sample(time, pose);
-        return pose[static_cast<int>(bone)].rotation;
+        return pose[static_cast<int>(bone)].Rotation;
     }
 
     Scene scene;
@@ -59,7 +59,7 @@ TEST_F(AnimatorTest, FindsTheBonesByNameBelowItsObjectAndAddsItselfToTheScenesAn
     for (int b = 0; b < BODY_BONE_COUNT; ++b) {
         SceneObject* bone = rig.animator->GetBone(static_cast<BodyBone>(b));
         ASSERT_NE(bone, nullptr) << BodyBoneName(static_cast<BodyBone>(b));
-        EXPECT_EQ(bone->Name(), rig.animator->rig.NameOf(static_cast<BodyBone>(b)));
+        EXPECT_EQ(bone->Name(), rig.animator->Rig.NameOf(static_cast<BodyBone>(b)));
         EXPECT_TRUE(bone->IsDescendantOf(rig.root));
     }
     ASSERT_NE(scene.GetSystem<AnimationSystem>(), nullptr);
@@ -70,8 +70,8 @@ TEST_F(AnimatorTest, FindsTheBonesByNameBelowItsObjectAndAddsItselfToTheScenesAn
 
 TEST_F(AnimatorTest, RenamedAndMissingBonesFollowTheRigNames) {
     scene.Find("Character/Model/Hips/Spine/Head")->SetName("Skull");
-    rig.animator->rig.head = "Skull";
-    rig.animator->rig.leftFoot = "";
+    rig.animator->Rig.Head = "Skull";
+    rig.animator->Rig.LeftFoot = "";
     Run(1);
     ASSERT_NE(rig.animator->GetBone(BodyBone::Head), nullptr);
     EXPECT_EQ(rig.animator->GetBone(BodyBone::Head)->Name(), "Skull");
@@ -82,8 +82,8 @@ TEST_F(AnimatorTest, RenamedAndMissingBonesFollowTheRigNames) {
 }
 
 TEST_F(AnimatorTest, TheLocomotionBlendFollowsSpeedFromIdleToWalk) {
-    const auto& idle = *rig.animator->idleClip;
-    const auto& walk = *rig.animator->walkClip;
+    const auto& idle = *rig.animator->IdleClip;
+    const auto& walk = *rig.animator->WalkClip;
     struct Case {
         float speed;
         float walkWeight;
@@ -109,14 +109,14 @@ TEST_F(AnimatorTest, TheLocomotionBlendFollowsSpeedFromIdleToWalk) {
 }
 
 TEST_F(AnimatorTest, WalkSpeedSetsTheSpeedOfAFullWalk) {
-    rig.animator->walkSpeed = 4;
+    rig.animator->WalkSpeed = 4;
     rig.animator->SetParameter(Animator::StringToHash("Speed"), 2);
     Run(1);
     EXPECT_FLOAT_EQ(rig.animator->WalkWeight(), 0.5f);
 }
 
 TEST_F(AnimatorTest, TheSeatedParameterTakesOverFromTheLocomotion) {
-    const auto& seated = *rig.animator->seatedClip;
+    const auto& seated = *rig.animator->SeatedClip;
     rig.animator->SetParameter("Speed", 1);
     rig.animator->SetBool("Seated", true);
     EXPECT_TRUE(rig.animator->GetBool("Seated"));
@@ -131,7 +131,7 @@ TEST_F(AnimatorTest, TheSeatedParameterTakesOverFromTheLocomotion) {
     rig.animator->SetParameter("Seated", 0.5f);
     Run(1);
     EXPECT_FLOAT_EQ(rig.animator->SeatedWeight(), 0.5f);
-    Quat walkPose = Sampled(*rig.animator->walkClip, 6 * DT, BodyBone::RightUpperLeg);
+    Quat walkPose = Sampled(*rig.animator->WalkClip, 6 * DT, BodyBone::RightUpperLeg);
     Quat half = Nlerp(walkPose, Sampled(seated, 6 * DT, BodyBone::RightUpperLeg), 0.5f);
     ExpectSameRotation(rig.Of(BodyBone::RightUpperLeg).LocalRotation(), half, 0.2f, "half seated");
 }
@@ -143,17 +143,17 @@ TEST_F(AnimatorTest, ThePoseIsAnOffsetFromTheRestPoseTheRigHadWhenBound) {
     rig.animator->SetParameter("Speed", 1);
     Run(7);
     Pose pose;
-    rig.animator->walkClip->Sample(7 * DT, pose);
+    rig.animator->WalkClip->Sample(7 * DT, pose);
     const BonePose& offset = pose[static_cast<int>(BodyBone::RightUpperLeg)];
-    ExpectSameRotation(thigh.LocalRotation(), rest * offset.rotation, 0.2f, "thigh");
+    ExpectSameRotation(thigh.LocalRotation(), rest * offset.Rotation, 0.2f, "thigh");
     // positions: the hips bob around where they rested
     const BonePose& hips = pose[static_cast<int>(BodyBone::Hips)];
-    ExpectWithin(rig.Of(BodyBone::Hips).LocalPosition(), Vec3{0, 1, 0} + hips.position, 1e-5f, "hips");
-    EXPECT_NE(hips.position, Vec3::Zero());
+    ExpectWithin(rig.Of(BodyBone::Hips).LocalPosition(), Vec3{0, 1, 0} + hips.Position, 1e-5f, "hips");
+    EXPECT_NE(hips.Position, Vec3::Zero());
 }
 
 TEST_F(AnimatorTest, ClipsWithoutAnAssetLeaveTheirBonesAtRest) {
-    rig.animator->idleClip = nullptr;
+    rig.animator->IdleClip = nullptr;
     Run(4);
     for (BodyBone bone : {BodyBone::RightUpperLeg, BodyBone::Spine})
         EXPECT_EQ(rig.Of(bone).LocalRotation(), Quat::Identity()) << BodyBoneName(bone);
@@ -175,7 +175,7 @@ TEST_F(AnimatorTest, FootstepsFireOncePerCycleAtTheirPhaseAndCallTheMethod) {
 TEST_F(AnimatorTest, EventsFollowThePlaybackSpeedAndStopWithTheAnimator) {
     auto* listener = rig.root->AddComponent<StepListener>();
     rig.animator->SetParameter("Speed", 1);
-    rig.animator->speed = 2;
+    rig.animator->Speed = 2;
     Run(50);  // one second at double speed: two cycles
     EXPECT_EQ(listener->steps.size(), 4u);
     rig.animator->SetEnabled(false);
@@ -202,10 +202,10 @@ TEST_F(AnimatorTest, EventsOfAClipFireOnlyWhileItsWeightIsAtLeastTheThreshold) {
 
 TEST_F(AnimatorTest, EventsPassTheirStringToMethodsThatTakeOneAndSkipMethodsOfOtherKinds) {
     auto clip = std::make_shared<AnimationClip>();
-    clip->length = 0.5f;
+    clip->Length = 0.5f;
     clip->AddEvent(0.1f, "Say", "hello");
     clip->AddEvent(0.2f, "Count", "7");
-    rig.animator->idleClip = clip;
+    rig.animator->IdleClip = clip;
     auto* listener = rig.root->AddComponent<StepListener>();
     auto* second = rig.root->AddComponent<StepListener>();
     second->SetEnabled(false);                                                    // disabled components are not called

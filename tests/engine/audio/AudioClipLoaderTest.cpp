@@ -113,19 +113,19 @@ TEST_F(SoundFiles, StoreSharesOneClipPerFile) {
 TEST_F(SoundFiles, SceneDataNamesTheClipOfASource) {
     Write("sounds/a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, Sine(100, 1, 0.5f, 440, 44100));
     std::ofstream(root / "scene.json") << R"({"objects": [{"name": "Player", "components": [
-        {"type": "AudioSource", "fields": {"clip": "sounds/a.wav", "volume": 0.5, "loop": true,
-         "playWhenEnabled": false, "spatialBlend": 1, "minDistance": 2, "maxDistance": 40}}]}]})";
+        {"type": "AudioSource", "fields": {"Clip": "sounds/a.wav", "Volume": 0.5, "Loop": true,
+         "PlayWhenEnabled": false, "SpatialBlend": 1, "MinDistance": 2, "MaxDistance": 40}}]}]})";
     Scene scene;
     store->LoadScene(scene, "scene.json");
     auto* s = scene.Root(0)->FindComponent<AudioSource>();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->clip, store->Load<AudioClip>("sounds/a.wav"));
-    EXPECT_FLOAT_EQ(s->volume, 0.5f);
-    EXPECT_TRUE(s->loop);
-    EXPECT_FALSE(s->playWhenEnabled);
-    EXPECT_FLOAT_EQ(s->spatialBlend, 1);
-    EXPECT_FLOAT_EQ(s->minDistance, 2);
-    EXPECT_FLOAT_EQ(s->maxDistance, 40);
+    EXPECT_EQ(s->Clip, store->Load<AudioClip>("sounds/a.wav"));
+    EXPECT_FLOAT_EQ(s->Volume, 0.5f);
+    EXPECT_TRUE(s->Loop);
+    EXPECT_FALSE(s->PlayWhenEnabled);
+    EXPECT_FLOAT_EQ(s->SpatialBlend, 1);
+    EXPECT_FLOAT_EQ(s->MinDistance, 2);
+    EXPECT_FLOAT_EQ(s->MaxDistance, 40);
 }
 
 TEST_F(SoundFiles, BrokenFilesAreReportedWithTheirPath) {

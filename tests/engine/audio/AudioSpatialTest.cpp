@@ -39,8 +39,8 @@ TEST(AudioSpatial, PlacedSoundsPointAtTheSourceInTheListenersFrame) {
     };
     for (const Case& c : cases) {
         SpatialMix mix = Spatialize(c.listener, c.position, 1, 1, 500);
-        ExpectNear(mix.direction, c.direction, 1e-4f, c.what);
-        EXPECT_NEAR(mix.gain, c.gain, 1e-4f) << c.what;
+        ExpectNear(mix.Direction, c.direction, 1e-4f, c.what);
+        EXPECT_NEAR(mix.Gain, c.gain, 1e-4f) << c.what;
     }
 }
 
@@ -49,19 +49,19 @@ TEST(AudioSpatial, BlendMixesFlatAndPlacedSound) {
     const Vec3 right{4, 0, 0};
 
     SpatialMix flat = Spatialize(listener, right, 0, 1, 500);
-    EXPECT_FLOAT_EQ(flat.gain, 1);
-    ExpectNear(flat.direction, {0, 0, 1}, 1e-4f, "flat");
+    EXPECT_FLOAT_EQ(flat.Gain, 1);
+    ExpectNear(flat.Direction, {0, 0, 1}, 1e-4f, "flat");
 
     SpatialMix half = Spatialize(listener, right, 0.5f, 1, 500);
-    EXPECT_NEAR(half.gain, 0.625f, 1e-5f);  // halfway between 1 and 1/4
-    ExpectNear(half.direction, Vec3{1, 0, 1}.Normalized(), 1e-4f, "half");
+    EXPECT_NEAR(half.Gain, 0.625f, 1e-5f);  // halfway between 1 and 1/4
+    ExpectNear(half.Direction, Vec3{1, 0, 1}.Normalized(), 1e-4f, "half");
 
     SpatialMix over = Spatialize(listener, right, 3, 1, 500);  // blends beyond 1 count as 1
-    EXPECT_NEAR(over.gain, 0.25f, 1e-5f);
-    ExpectNear(over.direction, {1, 0, 0}, 1e-4f, "over");
+    EXPECT_NEAR(over.Gain, 0.25f, 1e-5f);
+    ExpectNear(over.Direction, {1, 0, 0}, 1e-4f, "over");
 
     SpatialMix behind = Spatialize(listener, {0, 0, -2}, 0.5f, 1, 500);
-    ExpectNear(behind.direction, {0, 0, 1}, 1e-4f, "half-spatial sound right behind");
+    ExpectNear(behind.Direction, {0, 0, 1}, 1e-4f, "half-spatial sound right behind");
 }
 
 }  // namespace

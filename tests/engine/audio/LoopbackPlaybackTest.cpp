@@ -35,7 +35,7 @@ TEST_F(LoopbackAudio, VolumeScalesTheAmplitude) {
     std::shared_ptr<AudioClip> tone = Tone(440, 0.5f, 0.8f);
     for (float volume : volumes) {
         AudioSource& s = MakeSource({}, tone);
-        s.volume = volume;
+        s.Volume = volume;
         s.Play();
         Rendered r = Render(8192);
         EXPECT_NEAR(r.ToneLevel(0, 0, 8192, 440), 0.8f * CENTRE_SHARE * volume, 0.01f) << "volume " << volume;
@@ -48,7 +48,7 @@ TEST_F(LoopbackAudio, VolumeChangedWhilePlayingReachesTheDeviceNextFrame) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
     s.Play();
     float full = Render(4096).ToneLevel(0, 0, 4096, 440);
-    s.volume = 0.25f;
+    s.Volume = 0.25f;
     scene.RunFrame(1 / 60.0f);
     Rendered r = Render(8192);
     // skip the device's short gain ramp at the change
@@ -57,7 +57,7 @@ TEST_F(LoopbackAudio, VolumeChangedWhilePlayingReachesTheDeviceNextFrame) {
 
 TEST_F(LoopbackAudio, StoppedSourceIsSilent) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
-    s.loop = true;
+    s.Loop = true;
     s.Play();
     EXPECT_GT(Render(2048).Rms(0, 0, 2048), 0.1f);
     s.Stop();
@@ -73,7 +73,7 @@ TEST_F(LoopbackAudio, ClipEndsAfterItsLengthUnlessItLoops) {
     };
     for (Case c : {Case{false, false}, Case{true, true}}) {
         AudioSource& s = MakeSource({}, Tone(440, 0.1f));
-        s.loop = c.loop;
+        s.Loop = c.loop;
         s.Play();
         Rendered r = Render(RATE / 5);  // twice the clip
         scene.RunFrame(1 / 60.0f);
@@ -196,7 +196,7 @@ TEST_F(LoopbackAudio, PlacedSourceFollowsItsObjectAndTheCamera) {
     scene.RunFrame(1 / 60.0f);
     r = Render(8192);
     EXPECT_GT(r.Rms(1, 4096, 4096), 4 * r.Rms(0, 4096, 4096));
-    EXPECT_EQ(audio->Listener().position, (Vec3{-4, 0, 0}));
+    EXPECT_EQ(audio->Listener().Position, (Vec3{-4, 0, 0}));
 }
 
 TEST_F(LoopbackAudio, FlatSourceIgnoresWhereItIs) {
@@ -232,7 +232,7 @@ TEST_F(LoopbackAudio, PlayOnAwakeStartsOnEachEnable) {
     SceneObject* o = scene.CreateObject("Radio");
     o->SetActive(false);
     auto* s = o->AddComponent<AudioSource>();
-    s->clip = Tone(440, 1.0f);
+    s->Clip = Tone(440, 1.0f);
     o->SetActive(true);
     EXPECT_TRUE(s->IsPlaying());
     EXPECT_GT(Render(2048).Rms(0, 0, 2048), 0.1f);
@@ -244,7 +244,7 @@ TEST_F(LoopbackAudio, PlayOnAwakeStartsOnEachEnable) {
 
 TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
-    s.loop = true;
+    s.Loop = true;
     s.Play();
     s.PlayOnTop(Tone(550, 2.0f));
     scene.RunFrame(1 / 60.0f);
@@ -252,7 +252,7 @@ TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
     EXPECT_GT(before.ToneLevel(0, 0, 4096, 440), 0.1f);
     EXPECT_GT(before.ToneLevel(0, 0, 4096, 550), 0.1f);
 
-    scene.GetTime().scale = 0;  // a menu or an ad is up
+    scene.GetTime().Scale = 0;  // a menu or an ad is up
     scene.RunFrame(1 / 60.0f);
     audio->PlayOneOff(Tone(660, 1.0f), {0, 0, 1});  // a sound asked for meanwhile waits too
     EXPECT_TRUE(audio->Held());
@@ -260,7 +260,7 @@ TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
     EXPECT_TRUE(Render(8192).SilentFrom(0)) << "nothing is heard while time stands still";
     EXPECT_EQ(audio->VoicesInUse(), 3) << "held sounds keep their voices";
 
-    scene.GetTime().scale = 1;
+    scene.GetTime().Scale = 1;
     scene.RunFrame(1 / 60.0f);
     EXPECT_TRUE(s.IsPlaying());
     const Rendered after = Render(8192);
@@ -270,7 +270,7 @@ TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
 
 TEST_F(LoopbackAudio, DestroyedSourceGivesItsVoicesBack) {
     AudioSource& s = MakeSource({}, Tone(440, 1.0f));
-    s.loop = true;
+    s.Loop = true;
     s.Play();
     s.PlayOnTop(Tone(660, 1.0f));
     s.GetObject().Destroy();
@@ -281,7 +281,7 @@ TEST_F(LoopbackAudio, DestroyedSourceGivesItsVoicesBack) {
 
 TEST_F(LoopbackAudio, SteadyPlayAllocatesNothing) {
     AudioSource& s = MakeSource({3, 0, 0}, Tone(440, 0.5f), 1.0f);
-    s.loop = true;
+    s.Loop = true;
     s.Play();
     std::shared_ptr<AudioClip> blip = Tone(880, 0.02f);
     s.PlayOnTop(blip);          // the first play of a clip hands it to the device
@@ -290,7 +290,7 @@ TEST_F(LoopbackAudio, SteadyPlayAllocatesNothing) {
     const uint64_t before = AllocationCount();
     for (int i = 0; i < 60; ++i) {
         s.GetTransform().SetPosition({3, 0, static_cast<float>(i)});
-        s.volume = 1.0f - i / 120.0f;
+        s.Volume = 1.0f - i / 120.0f;
         s.PlayOnTop(blip);
         audio->PlayOneOff(blip, {0, 0, 2});
         scene.RunFrame(1 / 60.0f);

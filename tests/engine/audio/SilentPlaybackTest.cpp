@@ -13,9 +13,9 @@ constexpr float DT = 0.1f;
 class SilentAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        audio = &AudioSystem::Install(scene, AudioSettings{.mute = true, .voices = 4});
+        audio = &AudioSystem::Install(scene, AudioSettings{.Mute = true, .Voices = 4});
         source = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
-        source->playWhenEnabled = false;
+        source->PlayWhenEnabled = false;
     }
 
     Scene scene;
@@ -33,12 +33,12 @@ TEST_F(SilentAudio, MutedSystemHasNoDevice) {
 
 TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
     Scene scene;
-    AudioSystem& audio = AudioSystem::Install(scene, AudioSettings{.deviceName = "no such sound card"});
+    AudioSystem& audio = AudioSystem::Install(scene, AudioSettings{.DeviceName = "no such sound card"});
     EXPECT_EQ(audio.Backend(), AudioBackend::Silent);
     auto* s = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
-    s->clip = Tone(440, 0.15f);
+    s->Clip = Tone(440, 0.15f);
     s->Play();
-    audio.PlayOneOff(s->clip, {1, 2, 3});
+    audio.PlayOneOff(s->Clip, {1, 2, 3});
     EXPECT_TRUE(s->IsPlaying());
     for (int i = 0; i < 3; ++i) scene.RunFrame(DT);
     EXPECT_FALSE(s->IsPlaying());
@@ -46,8 +46,8 @@ TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
 }
 
 TEST_F(SilentAudio, ClipPlaysForItsLengthInUnscaledTime) {
-    scene.GetTime().scale = 0.25f;  // a slowed game does not slow its sounds
-    source->clip = Tone(440, 0.45f);
+    scene.GetTime().Scale = 0.25f;  // a slowed game does not slow its sounds
+    source->Clip = Tone(440, 0.45f);
     scene.RunFrame(DT);
     source->Play();
     for (int frame = 1; frame <= 4; ++frame) {
@@ -60,19 +60,19 @@ TEST_F(SilentAudio, ClipPlaysForItsLengthInUnscaledTime) {
 }
 
 TEST_F(SilentAudio, TimeHeldStillIsNotCountedAgainstAClip) {
-    source->clip = Tone(440, 0.45f);
+    source->Clip = Tone(440, 0.45f);
     scene.RunFrame(DT);
     source->Play();
     audio->PlayOneOff(Tone(440, 0.35f), {0, 0, 5});
     for (int frame = 1; frame <= 2; ++frame) scene.RunFrame(DT);
     EXPECT_TRUE(source->IsPlaying());
-    scene.GetTime().scale = 0;  // a menu is up
+    scene.GetTime().Scale = 0;  // a menu is up
     for (int frame = 0; frame < 20; ++frame) {
         scene.RunFrame(DT);
         ASSERT_FALSE(source->IsPlaying()) << "held, frame " << frame;
         ASSERT_EQ(audio->VoicesInUse(), 2) << "held sounds keep their voices, frame " << frame;
     }
-    scene.GetTime().scale = 1;
+    scene.GetTime().Scale = 1;
     for (int frame = 3; frame <= 4; ++frame) {
         scene.RunFrame(DT);
         EXPECT_TRUE(source->IsPlaying()) << "after " << frame << " frames of play";
@@ -83,12 +83,12 @@ TEST_F(SilentAudio, TimeHeldStillIsNotCountedAgainstAClip) {
 }
 
 TEST_F(SilentAudio, LoopingClipKeepsPlayingUntilStopped) {
-    source->clip = Tone(440, 0.1f);
-    source->loop = true;
+    source->Clip = Tone(440, 0.1f);
+    source->Loop = true;
     source->Play();
     for (int i = 0; i < 20; ++i) scene.RunFrame(DT);
     EXPECT_TRUE(source->IsPlaying());
-    source->loop = false;  // the current pass is long over, so it ends at once
+    source->Loop = false;  // the current pass is long over, so it ends at once
     scene.RunFrame(DT);
     EXPECT_FALSE(source->IsPlaying());
 }
@@ -101,13 +101,13 @@ TEST_F(SilentAudio, OneOffSoundsComeBackAfterTheirLength) {
     const int inUse[] = {3, 2, 1, 0};
     for (int expected : inUse) {
         scene.RunFrame(DT);
-        EXPECT_EQ(audio->VoicesInUse(), expected) << "at " << scene.GetTime().unscaledTime << " s";
+        EXPECT_EQ(audio->VoicesInUse(), expected) << "at " << scene.GetTime().UnscaledTime << " s";
     }
 }
 
 TEST_F(SilentAudio, BusyPoolGivesTheOldestOneOffVoiceAway) {
-    source->clip = Tone(440, 1.0f);
-    source->loop = true;
+    source->Clip = Tone(440, 1.0f);
+    source->Loop = true;
     source->Play();
     std::shared_ptr<AudioClip> shortClip = Tone(660, 0.15f), longClip = Tone(660, 5.0f);
     audio->PlayOneOff(shortClip, {});
@@ -126,8 +126,8 @@ TEST_F(SilentAudio, SourceClipsAreNeverCutForNewSounds) {
     std::vector<AudioSource*> sources{source};
     for (int i = 0; i < 3; ++i) sources.push_back(scene.CreateObject("More")->AddComponent<AudioSource>());
     for (AudioSource* s : sources) {
-        s->clip = Tone(440, 1.0f);
-        s->loop = true;
+        s->Clip = Tone(440, 1.0f);
+        s->Loop = true;
         s->Play();
     }
     audio->PlayOneOff(Tone(660, 0.1f), {});
@@ -143,7 +143,7 @@ TEST_F(SilentAudio, EmptyOrMissingClipsPlayNothing) {
     auto empty = std::make_shared<AudioClip>();
     source->PlayOnTop(empty);
     audio->PlayOneOff(empty, {});
-    source->clip = empty;
+    source->Clip = empty;
     source->Play();
     EXPECT_EQ(audio->VoicesInUse(), 0);
     EXPECT_FALSE(source->IsPlaying());
@@ -152,24 +152,24 @@ TEST_F(SilentAudio, EmptyOrMissingClipsPlayNothing) {
 TEST(SceneWithoutAudio, SourcesDoNothing) {
     Scene scene;
     auto* s = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
-    s->clip = Tone(440, 0.5f);
+    s->Clip = Tone(440, 0.5f);
     s->Play();
-    s->PlayOnTop(s->clip);
+    s->PlayOnTop(s->Clip);
     EXPECT_FALSE(s->IsPlaying());
     scene.RunFrame(DT);
     EXPECT_EQ(AudioSystem::Of(scene), nullptr);
 }
 
 TEST_F(SilentAudio, InstallKeepsTheFirstSystem) {
-    AudioSystem& again = AudioSystem::Install(scene, AudioSettings{.voices = 9});
+    AudioSystem& again = AudioSystem::Install(scene, AudioSettings{.Voices = 9});
     EXPECT_EQ(&again, audio);
     EXPECT_EQ(again.VoiceCapacity(), 4);
 }
 
 TEST_F(SilentAudio, SteadyPlayAllocatesNothing) {
-    source->clip = Tone(440, 0.3f);
+    source->Clip = Tone(440, 0.3f);
     std::shared_ptr<AudioClip> blip = Tone(880, 0.1f);
-    source->loop = true;
+    source->Loop = true;
     source->Play();
     scene.RunFrame(DT);
     const uint64_t before = AllocationCount();

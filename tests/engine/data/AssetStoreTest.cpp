@@ -163,7 +163,7 @@ TEST_F(Files, TemplatesAreCopiedWithOverrides) {
     EXPECT_FLOAT_EQ(s->speed, 4);
     EXPECT_EQ(s->partner.Get(), mill->Find("Sail"));  // the copy's own child
     ASSERT_NE(s->spawn, nullptr);
-    SceneObject* second = scene.Instantiate(*s->spawn->prototype, {9, 0, 0}, Quat::Identity());
+    SceneObject* second = scene.Instantiate(*s->spawn->Prototype, {9, 0, 0}, Quat::Identity());
     EXPECT_FLOAT_EQ(second->FindComponent<Spinner>()->speed, 1);
 }
 

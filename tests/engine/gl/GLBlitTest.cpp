@@ -27,8 +27,8 @@ constexpr Rgba GREEN{0, 1, 0, 1};
 // Left half red, right half green.
 std::shared_ptr<Texture2D> Halves(int size) {
     auto t = std::make_shared<Texture2D>(size, size);
-    t->filterMode = FilterMode::Point;
-    t->wrapMode = WrapMode::Clamp;
+    t->Filter = FilterMode::Point;
+    t->Wrap = WrapMode::Clamp;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) t->SetPixel(x, y, x < size / 2 ? RED : GREEN);
     t->Apply();
@@ -67,7 +67,7 @@ TEST_F(GLBlitTest, UploadsOfChangedRowsLeaveTheWholeTextureAsOnTheCpu) {
 
 TEST_F(GLBlitTest, ACopyOntoItselfReadsTheOldContents) {
     auto texture = std::make_shared<RenderTexture>(8, 8);
-    texture->filterMode = FilterMode::Point;
+    texture->Filter = FilterMode::Point;
     Graphics::Blit(*Halves(8), *texture);
     Graphics::Blit(*texture, *texture, {1, 1}, {0.5f, 0});  // shift left by half; clamped at the right
     EXPECT_TRUE(Near(texture->GetPixel(0, 0), GREEN));
@@ -80,7 +80,7 @@ TEST_F(GLBlitTest, TheBlurSpreadsAlongXInPassZeroAndAlongYInPassOne) {
     auto across = std::make_shared<RenderTexture>(size, size);
     auto both = std::make_shared<RenderTexture>(size, size);
     Material blur;
-    blur.shader = "blur";
+    blur.Shader = "blur";
     blur.SetNumber("_Radius", 1.5f);
     Graphics::Blit(*dot, *across, blur, 0);
     EXPECT_LT(across->GetPixel(c, c).r, 0.5f);
@@ -125,8 +125,8 @@ TEST_F(GLBlitTest, PostProcessesChainAndTheLastOneDrawsTheScreen) {
     EXPECT_EQ(second->lastDestination, &renderer->ScreenTarget());
     // Mirrored twice: back where it was.
     std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
-    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().width / 2 - 18, scene->Screen().height / 2), RED));
-    EXPECT_FALSE(Near(shot->GetPixel(scene->Screen().width / 2 + 18, scene->Screen().height / 2), RED));
+    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().Width / 2 - 18, scene->Screen().Height / 2), RED));
+    EXPECT_FALSE(Near(shot->GetPixel(scene->Screen().Width / 2 + 18, scene->Screen().Height / 2), RED));
 }
 
 TEST_F(GLBlitTest, TheFadingPassWalksANeverClearedTargetBackToGrey) {
@@ -134,10 +134,10 @@ TEST_F(GLBlitTest, TheFadingPassWalksANeverClearedTargetBackToGrey) {
     pushMap->Fill(Rgba::White());
     pushMap->MutablePixels()[0] = {0.5f, 0.5f, 0.5f, 1};
     Camera* camera = AddCamera({0, 0, -3}, pushMap, CameraClear::Nothing);
-    camera->cullingMask = 0;
+    camera->CullingMask = 0;
     auto* fade = camera->GetObject().AddComponent<MaterialPass>();
     fade->material = std::make_shared<Material>();
-    fade->material->shader = "push_fade";
+    fade->material->Shader = "push_fade";
     fade->material->SetNumber("_FadeSpeed", 0.04f);
     Frame();
     EXPECT_TRUE(Near(pushMap->GetPixel(8, 8), {0.96f, 0.96f, 0.96f, 1}));

@@ -41,12 +41,12 @@ std::unique_ptr<Window> OpenTestWindow(GLFlavor flavor, std::string& error) {
     // Whatever display the machine has, these tests draw off screen.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowOptions o;
-    o.width = GLTest::SIZE;
-    o.height = GLTest::SIZE;
-    o.hidden = true;
-    o.vsync = false;
-    o.allowOffscreen = true;
-    o.flavor = flavor;
+    o.Width = GLTest::SIZE;
+    o.Height = GLTest::SIZE;
+    o.Hidden = true;
+    o.Vsync = false;
+    o.AllowOffscreen = true;
+    o.Flavor = flavor;
     return Window::Open(o, error);
 }
 
@@ -70,20 +70,20 @@ Camera* GLTest::AddCamera(Vec3 position, std::shared_ptr<RenderTexture> target, 
     SceneObject* o = scene->CreateObject("Camera");
     o->GetTransform().SetPositionAndRotation(position, rotation);
     auto* camera = o->AddComponent<Camera>();
-    camera->clearMode = clear;
-    camera->backgroundColor = {0.1f, 0.2f, 0.3f, 1};
-    camera->targetTexture = std::move(target);
+    camera->ClearMode = clear;
+    camera->BackgroundColor = {0.1f, 0.2f, 0.3f, 1};
+    camera->TargetTexture = std::move(target);
     return camera;
 }
 
 namespace {
 MeshRenderer* AddShape(Scene& scene, std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
                        std::shared_ptr<Material> material, int layer) {
-    SceneObject* o = scene.CreateObject(mesh->name);
+    SceneObject* o = scene.CreateObject(mesh->Name);
     o->SetLayer(layer);
     o->GetTransform().SetPositionAndRotation(position, rotation);
     o->GetTransform().SetLocalScale(scale);
-    o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    o->AddComponent<MeshFilter>()->Geometry = std::move(mesh);
     auto* r = o->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(std::move(material));
     return r;
@@ -105,7 +105,7 @@ MeshRenderer* GLTest::AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Materi
 
 std::shared_ptr<Material> GLTest::MakeMaterial(const std::string& shader, Rgba color) {
     auto m = std::make_shared<Material>();
-    m->shader = shader;
+    m->Shader = shader;
     m->SetColor("_Color", color);
     return m;
 }

@@ -30,14 +30,14 @@ TEST_F(GLRendererTest, AMeshShowsItsColourInTheMiddleOfTheTarget) {
 }
 
 TEST_F(GLRendererTest, ACameraWithoutTargetDrawsTheScreen) {
-    ASSERT_EQ(scene->Screen().width, window->DrawableWidth());
-    ASSERT_EQ(scene->Screen().height, window->DrawableHeight());
+    ASSERT_EQ(scene->Screen().Width, window->DrawableWidth());
+    ASSERT_EQ(scene->Screen().Height, window->DrawableHeight());
     AddCamera({0, 0, -3}, nullptr);
     AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN));
     Frame();
     std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
-    ASSERT_EQ(shot->Width(), scene->Screen().width);
-    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().width / 2, scene->Screen().height / 2), GREEN));
+    ASSERT_EQ(shot->Width(), scene->Screen().Width);
+    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().Width / 2, scene->Screen().Height / 2), GREEN));
     EXPECT_TRUE(Near(shot->GetPixel(0, 0), BACKGROUND));
 }
 
@@ -48,10 +48,10 @@ TEST_F(GLRendererTest, TheCullingMaskLeavesOutLayersWhoseBitIsClear) {
     AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), 5);
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), GREEN));
-    camera->cullingMask = ~(1 << 5);
+    camera->CullingMask = ~(1 << 5);
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), RED));
-    camera->cullingMask = 1 << 5;
+    camera->CullingMask = 1 << 5;
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(SIZE / 4, SIZE / 2), BACKGROUND));  // only the red cube is that wide
 }
@@ -60,13 +60,13 @@ TEST_F(GLRendererTest, CamerasDrawInAscendingDepth) {
     auto target = Target();
     Camera* first = AddCamera({0, 0, -3}, target);
     Camera* second = AddCamera({0, 0, -3}, target);
-    first->backgroundColor = RED;
-    second->backgroundColor = GREEN;
-    first->depth = 1;
-    second->depth = 0;
+    first->BackgroundColor = RED;
+    second->BackgroundColor = GREEN;
+    first->Depth = 1;
+    second->Depth = 0;
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(5, 5), RED));  // drawn last
-    first->depth = -1;
+    first->Depth = -1;
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(5, 5), GREEN));
 }
@@ -92,10 +92,10 @@ TEST_F(GLRendererTest, ACameraThatNeverClearsAccumulatesInItsTarget) {
 TEST_F(GLRendererTest, DepthOnlyKeepsTheColourButNotTheDepth) {
     auto target = Target();
     Camera* back = AddCamera({0, 0, -3}, target);
-    back->cullingMask = 1 << 1;
+    back->CullingMask = 1 << 1;
     Camera* front = AddCamera({0, 0, -3}, target, CameraClear::DepthOnly);
-    front->cullingMask = 1 << 2;
-    front->depth = 1;
+    front->CullingMask = 1 << 2;
+    front->Depth = 1;
     AddCube({0, 0, -1}, Vec3::One(), MakeMaterial("unlit", RED), 1);      // nearer, seen by the first camera
     AddCube({0.3f, 0, 1}, Vec3::One(), MakeMaterial("unlit", GREEN), 2);  // farther, drawn after a depth clear
     Frame();
@@ -106,10 +106,10 @@ TEST_F(GLRendererTest, DepthOnlyKeepsTheColourButNotTheDepth) {
 TEST_F(GLRendererTest, TransparentMaterialsBlendBackToFrontAfterOpaqueOnes) {
     auto target = Target();
     Camera* camera = AddCamera({0, 0, -3}, target);
-    camera->backgroundColor = Rgba::Black();
+    camera->BackgroundColor = Rgba::Black();
     auto nearMaterial = MakeMaterial("unlit", {0, 0, 1, 0.5f});
     auto farMaterial = MakeMaterial("unlit", {0, 1, 0, 0.5f});
-    nearMaterial->transparent = farMaterial->transparent = true;
+    nearMaterial->Transparent = farMaterial->Transparent = true;
     // The near one comes first in the hierarchy: only sorting puts it last.
     AddPanel({0, 0, 0}, Vec3::One(), nearMaterial);
     AddPanel({0, 0, 1.5f}, Vec3::One(), farMaterial);
@@ -127,8 +127,8 @@ TEST_F(GLRendererTest, TheSunShadesLitSurfacesAndAmbientFillsTheRest) {
     AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("lit", {0.8f, 0.6f, 0.4f, 1}));
     SceneObject* sunObject = scene->CreateObject("Sun");
     auto* sun = sunObject->AddComponent<Light>();
-    sun->intensity = 0.5f;
-    sun->ambientColor = {0.25f, 0.25f, 0.25f, 1};
+    sun->Intensity = 0.5f;
+    sun->AmbientColor = {0.25f, 0.25f, 0.25f, 1};
     // Shining along +z: straight onto the face the camera sees.
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), {0.8f * 0.75f, 0.6f * 0.75f, 0.4f * 0.75f, 1}));
@@ -143,14 +143,14 @@ TEST_F(GLRendererTest, APointLightBrightensWhatIsNearItWithinItsRange) {
     AddCamera({0, 0, -3}, target);
     AddCube({0, 0, 1}, {10, 10, 1}, MakeMaterial("lit", Rgba::White()));  // a wall facing the camera
     auto* sun = scene->CreateObject("Sun")->AddComponent<Light>();
-    sun->intensity = 0;
-    sun->ambientColor = {0.1f, 0.1f, 0.1f, 1};
+    sun->Intensity = 0;
+    sun->AmbientColor = {0.1f, 0.1f, 0.1f, 1};
     SceneObject* lamp = scene->CreateObject("Lamp");
     lamp->GetTransform().SetPosition({1, 0, 0});
     auto* point = lamp->AddComponent<Light>();
-    point->type = LightType::Point;
-    point->range = 1.5f;
-    point->color = {1, 0.5f, 0, 1};
+    point->Kind = LightType::Point;
+    point->Range = 1.5f;
+    point->Color = {1, 0.5f, 0, 1};
     Frame();
     const Rgba lit = target->GetPixel(ColumnOf(1), SIZE / 2);
     EXPECT_GT(lit.r, 0.3f);
@@ -164,8 +164,8 @@ TEST_F(GLRendererTest, EveryCameraPassSeesItsOwnCameraAndTheFramesLights) {
     const Rgba albedo{0.8f, 0.6f, 0.4f, 1};
     AddCube({0, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("lit", albedo));
     auto* sun = scene->CreateObject("Sun")->AddComponent<Light>();
-    sun->intensity = 0.5f;
-    sun->ambientColor = {0.25f, 0.25f, 0.25f, 1};
+    sun->Intensity = 0.5f;
+    sun->AmbientColor = {0.25f, 0.25f, 0.25f, 1};
     struct Pass {
         float x;              // the camera stands at (x, 0, -3), looking along +z
         bool mirrored;        // its image goes through a post-process that mirrors it
@@ -180,7 +180,7 @@ TEST_F(GLRendererTest, EveryCameraPassSeesItsOwnCameraAndTheFramesLights) {
     for (int i = 0; i < 3; ++i) {
         targets[i] = Target();
         Camera* camera = AddCamera({passes[i].x, 0, -3}, targets[i]);
-        camera->depth = static_cast<float>(i);
+        camera->Depth = static_cast<float>(i);
         if (passes[i].mirrored) camera->GetObject().AddComponent<MirrorPass>();
     }
     const Rgba shaded{albedo.r * 0.75f, albedo.g * 0.75f, albedo.b * 0.75f, 1};
@@ -200,8 +200,8 @@ TEST_F(GLRendererTest, OneDrawCallPerVisibleRenderer) {
     for (float x : {-1.0f, 0.0f, 1.0f}) AddCube({x, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", RED));
     AddCube({0, 0, -10}, Vec3::One(), MakeMaterial("unlit", RED));  // behind the camera
     Frame();
-    EXPECT_EQ(renderer->LastFrame().drawCalls, 3);
-    EXPECT_EQ(renderer->LastFrame().triangles, 36);
+    EXPECT_EQ(renderer->LastFrame().DrawCalls, 3);
+    EXPECT_EQ(renderer->LastFrame().Triangles, 36);
 }
 
 TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyInColour) {
@@ -218,7 +218,7 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
                                 {0.35f, 0.5f + x * 0.1f, 0.35f}, MakeMaterial("lit", colours[i])));
     }
     SceneObject* sunObject = scene->CreateObject("Sun");
-    sunObject->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    sunObject->AddComponent<Light>()->AmbientColor = {0.2f, 0.2f, 0.2f, 1};
     sunObject->GetTransform().SetRotation(Quat::Euler(30, 40, 0));
 
     struct Case {
@@ -242,8 +242,8 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
             cubes[static_cast<size_t>(i)]->SetSharedMaterial(material);
         }
         Frame();
-        EXPECT_EQ(renderer->LastFrame().drawCalls, cases[c].drawCalls);
-        EXPECT_EQ(renderer->LastFrame().triangles, 48);
+        EXPECT_EQ(renderer->LastFrame().DrawCalls, cases[c].drawCalls);
+        EXPECT_EQ(renderer->LastFrame().Triangles, 48);
         images[c] = target->Pixels();
     }
     // Drawn together or one by one, every copy looks the same.
@@ -268,7 +268,7 @@ TEST_F(GLRendererTest, UnchangedMeshesAndTexturesAreUploadedOnce) {
     EXPECT_EQ(renderer->Resources().MeshUploads(), meshes);
     EXPECT_EQ(renderer->Resources().TextureUploads(), textures);
 
-    std::shared_ptr<Mesh> mesh = cube->GetObject().FindComponent<MeshFilter>()->mesh;
+    std::shared_ptr<Mesh> mesh = cube->GetObject().FindComponent<MeshFilter>()->Geometry;
     mesh->SetColors(std::vector<Rgba>(mesh->Vertices().size(), GREEN));
     std::vector<Rgba> red(16, RED);
     texture->SetPixels(red);
@@ -289,7 +289,7 @@ TEST_F(GLRendererTest, PixelsDrawnOnTheGpuAreReadBackOnlyWhenAsked) {
     EXPECT_FALSE(target->DrawnOnGpu());
     // A change made on the CPU side reaches the GPU before the next draw over it.
     target->Fill(RED);
-    scene->Root(0)->FindComponent<Camera>()->clearMode = CameraClear::Nothing;
+    scene->Root(0)->FindComponent<Camera>()->ClearMode = CameraClear::Nothing;
     scene->Root(1)->SetActive(false);
     Frame();
     EXPECT_TRUE(Near(target->GetPixel(3, 3), RED));
@@ -313,11 +313,11 @@ TEST_F(GLRendererTest, GpuObjectsOfDestroyedAssetsAreFreed) {
 TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     AddCamera({0, 0, -3}, nullptr);
     auto checker = std::make_shared<Texture2D>(2, 1);
-    checker->filterMode = FilterMode::Point;
+    checker->Filter = FilterMode::Point;
     checker->SetPixel(0, 0, Rgba::White());
     checker->SetPixel(1, 0, {0, 0, 0, 0});
     checker->Apply();
-    const float w = static_cast<float>(scene->Screen().width), h = static_cast<float>(scene->Screen().height);
+    const float w = static_cast<float>(scene->Screen().Width), h = static_cast<float>(scene->Screen().Height);
     UIDrawList list;
     list.push_back({{0, 0, w / 2, h / 2}, {0, 0}, {1, 1}, RED, nullptr});                  // bottom-left quarter
     list.push_back({{w / 2, h / 2, w / 2, h / 2}, {0, 0}, {1, 1}, GREEN, checker.get()});  // top right: left half only
@@ -325,7 +325,7 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     renderer->SetUIDrawList(&list);
     Frame();
     std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
-    const int W = scene->Screen().width, H = scene->Screen().height;
+    const int W = scene->Screen().Width, H = scene->Screen().Height;
     EXPECT_TRUE(Near(shot->GetPixel(W / 4, H / 4), RED));
     EXPECT_TRUE(Near(shot->GetPixel(W * 5 / 8, H * 3 / 4), GREEN));
     EXPECT_TRUE(Near(shot->GetPixel(W * 7 / 8, H * 3 / 4), BACKGROUND));
@@ -339,19 +339,19 @@ TEST_F(GLRendererTest, SteadyFramesAllocateNothing) {
     Camera* mirrored = AddCamera({0, 0, -3}, Target());
     mirrored->GetObject().AddComponent<MirrorPass>();
     mirrored->GetObject().AddComponent<MirrorPass>();
-    AddCamera({0, 0, -3}, nullptr, CameraClear::Nothing)->depth = 1;
+    AddCamera({0, 0, -3}, nullptr, CameraClear::Nothing)->Depth = 1;
     AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
     auto glass = MakeMaterial("unlit", {0, 0, 1, 0.5f});
-    glass->transparent = true;
+    glass->Transparent = true;
     AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->CreateObject("Lamp")->AddComponent<Light>()->type = LightType::Spot;
+    scene->CreateObject("Lamp")->AddComponent<Light>()->Kind = LightType::Spot;
     UIDrawList list(3, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0.3f});
     renderer->SetUIDrawList(&list);
     auto shadow = std::make_shared<RenderTexture>(32, 32);
     auto pass = std::make_shared<RenderTexture>(32, 32);
     Material blur;
-    blur.shader = "blur";
+    blur.Shader = "blur";
     auto frame = [&] {
         Graphics::Blit(*shadow, *pass, blur, 0);
         Graphics::Blit(*pass, *shadow, blur, 1);
@@ -373,13 +373,13 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     // picture, say).
     Camera* mirrored = AddCamera({0, 0, -3}, Target());
     mirrored->GetObject().AddComponent<MirrorPass>();
-    AddCamera({0, 0, -3}, nullptr)->depth = 1;
+    AddCamera({0, 0, -3}, nullptr)->Depth = 1;
     auto red = MakeMaterial("lit", RED);
     std::shared_ptr<Mesh> cube = Mesh::Cube();
     AddMesh(cube, {-0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, red);
     AddMesh(cube, {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, red);
     auto glass = MakeMaterial("unlit", {0, 0, 1, 0.5f});
-    glass->transparent = true;
+    glass->Transparent = true;
     AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
     MeshRenderer* late =
         AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
@@ -400,7 +400,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     EXPECT_EQ(renderer->Resources().MeshUploads(), meshes);
     EXPECT_EQ(renderer->Resources().TextureUploads(), textures);
     // The warm-up left no trace in the picture: the corners show the background.
-    EXPECT_TRUE(Near(mirrored->targetTexture->GetPixel(1, 1), BACKGROUND));
+    EXPECT_TRUE(Near(mirrored->TargetTexture->GetPixel(1, 1), BACKGROUND));
 }
 
 TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhenItComesIntoView) {
@@ -417,19 +417,19 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     for (int i = 0; i < 3; ++i) Frame();
 
     // Made after the warm-up: a mesh the renderer has never seen.
-    late->GetObject().FindComponent<MeshFilter>()->mesh = Mesh::Crate();
+    late->GetObject().FindComponent<MeshFilter>()->Geometry = Mesh::Crate();
     late->GetObject().SetActive(true);
     const uint64_t meshes = renderer->Resources().MeshUploads();
     Frame();
     EXPECT_EQ(renderer->Resources().MeshUploads(), meshes + 1);
     for (int i = 0; i < 2; ++i) Frame();
-    const long long trianglesOutOfView = renderer->LastFrame().triangles;
+    const long long trianglesOutOfView = renderer->LastFrame().Triangles;
     late->GetTransform().SetPosition({0.5f, 0, 0});
     const uint64_t before = AllocationCount();
     Frame();
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_EQ(renderer->Resources().MeshUploads(), meshes + 1);
-    EXPECT_GT(renderer->LastFrame().triangles, trianglesOutOfView);  // it is drawn now
+    EXPECT_GT(renderer->LastFrame().Triangles, trianglesOutOfView);  // it is drawn now
 }
 
 TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAllocating) {
@@ -439,10 +439,10 @@ TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAlloca
     constexpr int FIELD_LAYER = 13;
     auto fieldTexture = std::make_shared<RenderTexture>(SIZE, SIZE, false);
     Camera* field = AddCamera({0, 0, -3}, fieldTexture);
-    field->cullingMask = 1 << FIELD_LAYER;
+    field->CullingMask = 1 << FIELD_LAYER;
     Camera* main = AddCamera({0, 0, -3}, nullptr);
-    main->cullingMask = ~(1 << FIELD_LAYER);
-    main->depth = 1;
+    main->CullingMask = ~(1 << FIELD_LAYER);
+    main->Depth = 1;
     main->GetObject().AddComponent<MirrorPass>();
     MeshRenderer* seen = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
     MeshRenderer* fieldOnly = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), FIELD_LAYER);

@@ -27,13 +27,13 @@ TEST_P(ShaderDialects, EveryShaderBuilds) {
         if (entry.path().extension() != ".vert") continue;
         const std::string name = entry.path().stem().string();
         const ShaderProgram& program = library.Get(name);
-        EXPECT_EQ(program.name, name) << name << " fell back to the stand-in";
-        EXPECT_NE(program.id, 0u) << name;
+        EXPECT_EQ(program.Name, name) << name << " fell back to the stand-in";
+        EXPECT_NE(program.Id, 0u) << name;
         // The camera and the lights come from the camera block, never draw by draw.
         for (const ShaderProgram* variant : {&program, library.GetInstanced(program)})
-            for (const ShaderUniform& u : variant ? variant->uniforms : std::vector<ShaderUniform>{})
-                EXPECT_TRUE(u.source != ShaderUniform::Source::Builtin || u.builtin == BuiltinUniform::ObjectToWorld ||
-                            u.builtin == BuiltinUniform::NormalMatrix || u.builtin == BuiltinUniform::Pass)
+            for (const ShaderUniform& u : variant ? variant->Uniforms : std::vector<ShaderUniform>{})
+                EXPECT_TRUE(u.Origin != ShaderUniform::Source::Builtin || u.Builtin == BuiltinUniform::ObjectToWorld ||
+                            u.Builtin == BuiltinUniform::NormalMatrix || u.Builtin == BuiltinUniform::Pass)
                     << name << " takes a camera or light uniform outside the camera block";
         ++shaders;
     }
@@ -49,7 +49,7 @@ TEST_P(ShaderDialects, ABrokenShaderIsReplacedByTheStandIn) {
     EXPECT_FALSE(library.Build("broken", "void main() { gl_Position = vec4(1.0) }",
                                "out vec4 c; void main() { c = vec4(1.0); }", program, error));
     EXPECT_NE(error.find("vertex"), std::string::npos) << error;
-    EXPECT_EQ(library.Get("no_such_shader").name, "<fallback>");
+    EXPECT_EQ(library.Get("no_such_shader").Name, "<fallback>");
 }
 
 TEST_P(ShaderDialects, TheCameraBlockIsSharedByThePiecesThatNeedItAndChecked) {
@@ -75,9 +75,9 @@ TEST_P(ShaderDialects, TheCameraBlockIsSharedByThePiecesThatNeedItAndChecked) {
     write("loop.frag", "out vec4 c;\nvoid main() { c = vec4(1.0); }\n");
     ShaderLibrary library(folder, dialect);
     const ShaderProgram& both = library.Get("both");
-    EXPECT_EQ(both.name, "both");
-    EXPECT_TRUE(both.usesCameraBlock);
-    EXPECT_EQ(library.Get("loop").name, "<fallback>");  // a piece including itself is refused, not followed
+    EXPECT_EQ(both.Name, "both");
+    EXPECT_TRUE(both.UsesCameraBlock);
+    EXPECT_EQ(library.Get("loop").Name, "<fallback>");  // a piece including itself is refused, not followed
 
     // A block under the renderer's name but of another layout would read garbage: it is refused.
     ShaderProgram program;
@@ -87,7 +87,7 @@ TEST_P(ShaderDialects, TheCameraBlockIsSharedByThePiecesThatNeedItAndChecked) {
                                "void main() { gl_Position = _ViewProjection * vec4(aPosition, 1.0); }\n",
                                "out vec4 c;\nvoid main() { c = vec4(1.0); }\n", program, error));
     EXPECT_NE(error.find("CameraBlock"), std::string::npos) << error;
-    EXPECT_EQ(program.id, 0u);
+    EXPECT_EQ(program.Id, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(GL, ShaderDialects, ::testing::Values(GLFlavor::Core33, GLFlavor::ES30), [](const auto& info) {
@@ -116,8 +116,8 @@ protected:
         target = Target();
         AddCamera({0, 1, -5}, target);
         grassTexture = std::make_shared<Texture2D>(128, 128, TextureFormat::ARGB32);
-        grassTexture->filterMode = FilterMode::Point;
-        grassTexture->wrapMode = WrapMode::Clamp;
+        grassTexture->Filter = FilterMode::Point;
+        grassTexture->Wrap = WrapMode::Clamp;
         std::vector<Rgba> cut(128 * 128, Rgba{0, 0, 0, 0});
         cut[10 * 128 + 10] = {1, 0, 0, 1};
         cut[10 * 128 + 20] = {0, 1, 0, 0};
@@ -125,7 +125,7 @@ protected:
         grassTexture->Apply();
 
         material = std::make_shared<Material>();
-        material->shader = "grass";
+        material->Shader = "grass";
         material->SetTexture("_MainTex", grassTexture);
         material->SetTexture("_PushMap", Solid(GREY));
         material->SetTexture("_ShadowMap", Solid({0, 0, 0, 0}));
@@ -152,7 +152,7 @@ protected:
         mesh->SetUVs(uvs);
         mesh->SetColors(std::vector<Rgba>(vertices.size(), Rgba::White()));
         SceneObject* grass = scene->CreateObject("Grass");
-        grass->AddComponent<MeshFilter>()->mesh = mesh;
+        grass->AddComponent<MeshFilter>()->Geometry = mesh;
         grass->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
     }
 
@@ -211,7 +211,7 @@ TEST_F(FieldShaderTest, TheGroundShowsItsMappedTextureOrAFlatColour) {
     auto target = Target();
     AddCamera({0, 0, -1}, target);
     auto halves = std::make_shared<Texture2D>(2, 1);
-    halves->filterMode = FilterMode::Point;
+    halves->Filter = FilterMode::Point;
     halves->SetPixel(0, 0, {1, 0, 0, 1});
     halves->SetPixel(1, 0, {0, 1, 0, 1});
     halves->Apply();
@@ -237,12 +237,12 @@ TEST_F(FieldShaderTest, TheGroundShowsItsMappedTextureOrAFlatColour) {
 TEST_F(FieldShaderTest, APusherDrawsOutwardLeanAndItsMotionIntoThePushMap) {
     auto pushMap = std::make_shared<RenderTexture>(SIZE, SIZE);
     Camera* camera = AddCamera({0, 5, 0}, pushMap, CameraClear::SolidColor, Quat::Euler(90, 0, 0));
-    camera->backgroundColor = GREY;
+    camera->BackgroundColor = GREY;
     auto pusher = std::make_shared<Material>();
-    pusher->shader = "pusher";
+    pusher->Shader = "pusher";
     SceneObject* quad = scene->CreateObject("Pusher");
     quad->GetTransform().SetLocalScale({4, 1, 4});
-    quad->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    quad->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
     quad->AddComponent<MeshRenderer>()->SetSharedMaterial(pusher);
     Frame();
     const int c = SIZE / 2, off = SIZE / 10;
@@ -261,14 +261,14 @@ TEST_F(FieldShaderTest, APusherDrawsOutwardLeanAndItsMotionIntoThePushMap) {
 TEST_F(FieldShaderTest, TheGrassShadowDarkensWhereGrassStands) {
     auto target = Target();
     Camera* camera = AddCamera({0, 0, -1}, target);
-    camera->backgroundColor = Rgba::White();
+    camera->BackgroundColor = Rgba::White();
     auto alpha = std::make_shared<Texture2D>(2, 1);
-    alpha->filterMode = FilterMode::Point;
+    alpha->Filter = FilterMode::Point;
     alpha->SetPixel(0, 0, {0, 0, 0, 1});
     alpha->SetPixel(1, 0, {0, 0, 0, 0});
     alpha->Apply();
     auto shadow = MakeMaterial("grass_shadow", {0, 0, 0, 0.4f});
-    shadow->transparent = true;
+    shadow->Transparent = true;
     shadow->SetTexture("_MainTex", alpha);
     AddPanel({0, 0, 0}, {4, 1, 4}, shadow);
     Frame();

@@ -32,7 +32,7 @@ protected:
         Part("Lamp", root, Mesh::Cylinder(), {-2.2f, 0.8f, 0.3f}, Quat::Identity(), {0.3f, 0.6f, 0.3f}, lamp);
         Part("Sign", root, Mesh::Cube(), {0.0f, 1.1f, 0.4f}, Quat::Euler(0, -20, 0), {0.8f, 0.4f, 0.1f}, sign);
         sun = scene->CreateObject("Sun");
-        sun->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.25f, 1};
+        sun->AddComponent<Light>()->AmbientColor = {0.2f, 0.2f, 0.25f, 1};
         sun->GetTransform().SetRotation(Quat::Euler(35, 50, 0));
     }
 
@@ -42,7 +42,7 @@ protected:
         o->GetTransform().SetLocalPosition(position);
         o->GetTransform().SetLocalRotation(rotation);
         o->GetTransform().SetLocalScale(scale);
-        o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+        o->AddComponent<MeshFilter>()->Geometry = std::move(mesh);
         parts.push_back(o->AddComponent<MeshRenderer>());
         parts.back()->SetSharedMaterial(std::move(material));
         return o;
@@ -51,7 +51,7 @@ protected:
     // The picture and its draw calls.
     std::vector<Rgba> Shoot(int& drawCalls) {
         Frame();
-        drawCalls = renderer->LastFrame().drawCalls;
+        drawCalls = renderer->LastFrame().DrawCalls;
         return target->Pixels();
     }
 
@@ -101,8 +101,8 @@ TEST_F(StaticMergeTest, AMergedSectorLooksTheSameBeforeAndAfterItMovesWithFewerD
         root->GetTransform().SetPositionAndRotation({0.3f, -0.4f, 0.5f}, Quat::Euler(0, 25, 0));
 
         const StaticMergeResult result = MergeStaticRenderers(*root, parts, c.mergeCopiesOfOneMesh);
-        EXPECT_EQ(result.merged, c.merged);
-        EXPECT_EQ(result.meshes, c.meshes);
+        EXPECT_EQ(result.Merged, c.merged);
+        EXPECT_EQ(result.Meshes, c.meshes);
         const std::vector<Rgba> merged = Shoot(mergedDraws);
         EXPECT_EQ(Differing(unmerged, merged), 0);
         EXPECT_LT(mergedDraws, unmergedDraws);
@@ -118,7 +118,7 @@ TEST_F(StaticMergeTest, AMergedSectorLooksTheSameBeforeAndAfterItMovesWithFewerD
         EXPECT_EQ(off, c.merged);
         SceneObject* post = scene->Find("Sector/Plinth/PostLeft");
         ASSERT_NE(post, nullptr);
-        EXPECT_NE(post->FindComponent<MeshFilter>()->mesh, nullptr);
+        EXPECT_NE(post->FindComponent<MeshFilter>()->Geometry, nullptr);
         EXPECT_TRUE(parts.back()->Enabled());  // the sign's material is its own
     }
 }
@@ -126,7 +126,7 @@ TEST_F(StaticMergeTest, AMergedSectorLooksTheSameBeforeAndAfterItMovesWithFewerD
 TEST_F(StaticMergeTest, PartsOutsideTheRootOrWithoutAMeshAreLeftAlone) {
     BuildSector();
     SceneObject* outside = scene->CreateObject("Elsewhere");
-    outside->AddComponent<MeshFilter>()->mesh = Mesh::Cube();
+    outside->AddComponent<MeshFilter>()->Geometry = Mesh::Cube();
     auto* stray = outside->AddComponent<MeshRenderer>();
     stray->SetSharedMaterial(parts.front()->SharedMaterial());
     SceneObject* empty = scene->CreateObject("Empty", root);
@@ -139,10 +139,10 @@ TEST_F(StaticMergeTest, PartsOutsideTheRootOrWithoutAMeshAreLeftAlone) {
     asked.push_back(nullptr);
     asked.push_back(parts.front());  // named twice: merged once
     const StaticMergeResult result = MergeStaticRenderers(*root, asked, false);
-    EXPECT_EQ(result.merged, 3);
+    EXPECT_EQ(result.Merged, 3);
     EXPECT_TRUE(stray->Enabled());
     EXPECT_TRUE(bare->Enabled());
-    const Mesh* mesh = scene->Find("Sector/Merged lit 0")->FindComponent<MeshFilter>()->mesh.get();
+    const Mesh* mesh = scene->Find("Sector/Merged lit 0")->FindComponent<MeshFilter>()->Geometry.get();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->TriangleCount(), Mesh::Cube()->TriangleCount() + 2 * Mesh::Cylinder()->TriangleCount());
 }

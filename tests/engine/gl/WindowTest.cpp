@@ -83,14 +83,14 @@ TEST_F(WindowTest, TouchesStayTouchesAndNeverPressTheMouse) {
     ASSERT_EQ(Input::TouchCount(), 1);
     const Touch* touch = Input::FindTouch(7);
     ASSERT_NE(touch, nullptr);
-    EXPECT_EQ(touch->phase, TouchPhase::Began);
-    EXPECT_FLOAT_EQ(touch->position.x, window->DrawableWidth() * 0.25f);
-    EXPECT_FLOAT_EQ(touch->position.y, window->DrawableHeight() * 0.75f);
+    EXPECT_EQ(touch->Phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(touch->Position.x, window->DrawableWidth() * 0.25f);
+    EXPECT_FLOAT_EQ(touch->Position.y, window->DrawableHeight() * 0.75f);
     EXPECT_FALSE(Input::GetMouseButton(0));
 
     finger.type = SDL_FINGERUP;
     window->HandleEvent(finger);
-    EXPECT_EQ(Input::FindTouch(7)->phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::FindTouch(7)->Phase, TouchPhase::Ended);
 }
 
 TEST_F(WindowTest, KeysAndTheGamepadStickReachInput) {
@@ -158,14 +158,14 @@ private:
 TEST(WindowWithoutDisplay, RefusesWithAClearMessageUnlessOffscreenIsAllowed) {
     ScopedUnset driver("SDL_VIDEODRIVER"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
     WindowOptions o;
-    o.hidden = true;
+    o.Hidden = true;
     std::string error;
     EXPECT_EQ(Window::Open(o, error), nullptr);
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
 
-    o.allowOffscreen = true;
-    o.width = o.height = 32;
+    o.AllowOffscreen = true;
+    o.Width = o.Height = 32;
     std::unique_ptr<Window> offscreen = Window::Open(o, error);
     ASSERT_NE(offscreen, nullptr) << error;
     EXPECT_STREQ(offscreen->VideoDriver(), "offscreen");

@@ -19,30 +19,30 @@ TEST_F(InputState, TouchPhasesAdvanceAcrossFrames) {
     Input::BeginFrame();
     Input::FeedTouch(7, {100, 50}, TouchPhase::Began);
     ASSERT_EQ(Input::TouchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
-    EXPECT_EQ(Input::GetTouch(0).position, Vec2(100, 50));
+    EXPECT_EQ(Input::GetTouch(0).FingerId, 7);
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).Position, Vec2(100, 50));
 
     Input::BeginFrame();
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(0, 0));
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Stationary);
+    EXPECT_EQ(Input::GetTouch(0).DeltaPosition, Vec2(0, 0));
 
     Input::BeginFrame();
     Input::FeedTouch(7, {110, 55}, TouchPhase::Moved);
     Input::FeedTouch(7, {130, 60}, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).position, Vec2(130, 60));
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(30, 10));  // both moves of the frame
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).Position, Vec2(130, 60));
+    EXPECT_EQ(Input::GetTouch(0).DeltaPosition, Vec2(30, 10));  // both moves of the frame
 
     Input::BeginFrame();
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(0, 0));
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Stationary);
+    EXPECT_EQ(Input::GetTouch(0).DeltaPosition, Vec2(0, 0));
 
     Input::BeginFrame();
     Input::FeedTouch(7, {135, 60}, TouchPhase::Ended);
     ASSERT_EQ(Input::TouchCount(), 1);  // an ended touch is still seen in the frame it ends
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
-    EXPECT_EQ(Input::GetTouch(0).position, Vec2(135, 60));
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).Position, Vec2(135, 60));
 
     Input::BeginFrame();
     EXPECT_EQ(Input::TouchCount(), 0);
@@ -55,9 +55,9 @@ TEST_F(InputState, FingerThatMovesInItsFirstFrameStillReadsBegan) {
     Input::FeedTouch(1, {14, 13}, TouchPhase::Moved);
     const Touch* t = Input::FindTouch(1);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->phase, TouchPhase::Began);
-    EXPECT_EQ(t->position, Vec2(14, 13));
-    EXPECT_EQ(t->deltaPosition, Vec2(4, 3));
+    EXPECT_EQ(t->Phase, TouchPhase::Began);
+    EXPECT_EQ(t->Position, Vec2(14, 13));
+    EXPECT_EQ(t->DeltaPosition, Vec2(4, 3));
 }
 
 TEST_F(InputState, EndedAndCanceledFingersLeaveAndTheRestKeepTheirOrder) {
@@ -72,8 +72,8 @@ TEST_F(InputState, EndedAndCanceledFingersLeaveAndTheRestKeepTheirOrder) {
     EXPECT_EQ(Input::TouchCount(), 4);
     Input::BeginFrame();
     ASSERT_EQ(Input::TouchCount(), 2);
-    EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
-    EXPECT_EQ(Input::GetTouch(1).fingerId, 4);
+    EXPECT_EQ(Input::GetTouch(0).FingerId, 2);
+    EXPECT_EQ(Input::GetTouch(1).FingerId, 4);
 }
 
 TEST_F(InputState, UnknownFingersAndTooManyFingers) {
@@ -82,7 +82,7 @@ TEST_F(InputState, UnknownFingersAndTooManyFingers) {
     EXPECT_EQ(Input::TouchCount(), 0);
     Input::FeedTouch(9, {5, 5}, TouchPhase::Moved);  // went down before we were listening
     ASSERT_EQ(Input::TouchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Began);
     for (int id = 10; id < 10 + Input::MAX_TOUCHES; ++id) Input::FeedTouch(id, {0, 0}, TouchPhase::Began);
     EXPECT_EQ(Input::TouchCount(), Input::MAX_TOUCHES);
     EXPECT_NE(Input::FindTouch(9), nullptr);
@@ -197,8 +197,8 @@ TEST_F(InputState, TouchAndMouseStayApart) {
     Input::FeedMouseButton(0, true);
     Input::FeedMouseMove({70, 80});
     ASSERT_EQ(Input::TouchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).position, Vec2(500, 400));
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).Position, Vec2(500, 400));
+    EXPECT_EQ(Input::GetTouch(0).Phase, TouchPhase::Began);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ protected:
 
     HttpRequest Get(const std::string& path) {
         HttpRequest q;
-        q.url = server.Url(path);
+        q.Url = server.Url(path);
         return q;
     }
 
@@ -99,13 +99,13 @@ TEST_F(HttpClientTest, AnswersArriveWithTheirStatusBodyAndHeaders) {
                           Case{"/broken", 500, ""}, Case{"/nowhere", 404, ""}}) {
         SCOPED_TRACE(c.path);
         const HttpResponse r = PerformHttpRequest(Get(c.path));
-        EXPECT_EQ(r.failure, HttpFailure::None) << r.error;
+        EXPECT_EQ(r.Failure, HttpFailure::None) << r.Error;
         EXPECT_TRUE(r.Answered());
-        EXPECT_TRUE(r.error.empty());
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.Error.empty());
+        EXPECT_EQ(r.Status, c.status);
         EXPECT_EQ(r.Succeeded(), c.status == 200);
         if (c.status != 404 || std::string(c.body) != "") {
-            EXPECT_EQ(r.body, c.body);
+            EXPECT_EQ(r.Body, c.body);
         }
     }
     const HttpResponse r = PerformHttpRequest(Get("/hello"));
@@ -117,25 +117,25 @@ TEST_F(HttpClientTest, AnswersArriveWithTheirStatusBodyAndHeaders) {
 
 TEST_F(HttpClientTest, PostCarriesBodyHeadersBasicAuthAndTheGamesUserAgent) {
     HttpRequest q;
-    q.method = HttpMethod::Post;
-    q.url = server.Url("/echo");
-    q.headers = {{"Content-Type", "application/json"}};
-    q.body = R"({"batch":[]})";
-    q.basicAuth = HttpBasicAuth{"writekey", ""};
+    q.Method = HttpMethod::Post;
+    q.Url = server.Url("/echo");
+    q.Headers = {{"Content-Type", "application/json"}};
+    q.Body = R"({"batch":[]})";
+    q.BasicAuth = HttpBasicAuth{"writekey", ""};
     const HttpResponse r = PerformHttpRequest(q);
-    ASSERT_EQ(r.failure, HttpFailure::None) << r.error;
-    EXPECT_EQ(r.status, 200);
+    ASSERT_EQ(r.Failure, HttpFailure::None) << r.Error;
+    EXPECT_EQ(r.Status, 200);
     // base64("writekey:") = d3JpdGVrZXk6
-    EXPECT_EQ(r.body, "Basic d3JpdGVrZXk6|application/json|" + HttpUserAgent() + R"(|{"batch":[]})");
+    EXPECT_EQ(r.Body, "Basic d3JpdGVrZXk6|application/json|" + HttpUserAgent() + R"(|{"batch":[]})");
     EXPECT_EQ(HttpUserAgent().rfind("Mowfield/", 0), 0u) << HttpUserAgent();
 
     // A body of several hundred kilobytes goes out whole, without waiting for "100 Continue".
-    q.body = std::string(300 * 1024, 'a');
-    q.basicAuth.reset();
-    q.headers.push_back({"User-Agent", "own-agent"});
+    q.Body = std::string(300 * 1024, 'a');
+    q.BasicAuth.reset();
+    q.Headers.push_back({"User-Agent", "own-agent"});
     const HttpResponse big = PerformHttpRequest(q);
-    ASSERT_EQ(big.failure, HttpFailure::None) << big.error;
-    EXPECT_EQ(big.body, "|application/json|own-agent|" + q.body);
+    ASSERT_EQ(big.Failure, HttpFailure::None) << big.Error;
+    EXPECT_EQ(big.Body, "|application/json|own-agent|" + q.Body);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
@@ -150,17 +150,17 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
                           Case{2, 1, HttpFailure::TooManyRedirects, 302}, Case{1, 0, HttpFailure::None, 302}}) {
         SCOPED_TRACE(::testing::Message() << c.hops << " hops, limit " << c.limit);
         HttpRequest q = Get("/hop/" + std::to_string(c.hops));
-        q.maxRedirects = c.limit;
+        q.MaxRedirects = c.limit;
         const HttpResponse r = PerformHttpRequest(q);
-        EXPECT_EQ(r.failure, c.failure) << r.error;
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.Failure, c.failure) << r.Error;
+        EXPECT_EQ(r.Status, c.status);
         if (c.failure == HttpFailure::None && c.status == 200) {
-            EXPECT_EQ(r.body, "landed");
-            EXPECT_EQ(r.redirects, c.hops);
-            EXPECT_EQ(r.finalUrl, server.Url("/hop/0"));
+            EXPECT_EQ(r.Body, "landed");
+            EXPECT_EQ(r.Redirects, c.hops);
+            EXPECT_EQ(r.FinalUrl, server.Url("/hop/0"));
         }
         if (c.failure != HttpFailure::None) {
-            EXPECT_FALSE(r.error.empty());
+            EXPECT_FALSE(r.Error.empty());
         }
     }
 }
@@ -168,31 +168,31 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
 TEST_F(HttpClientTest, ARedirectCannotLeadAwayFromHttp) {
     const HttpResponse r = PerformHttpRequest(Get("/to-file"));
     EXPECT_FALSE(r.Answered());
-    EXPECT_TRUE(r.body.empty());
-    EXPECT_EQ(r.body.find("root:"), std::string::npos);
+    EXPECT_TRUE(r.Body.empty());
+    EXPECT_EQ(r.Body.find("root:"), std::string::npos);
 }
 
 TEST_F(HttpClientTest, AStallingServerEndsInATimeout) {
     HttpRequest q = Get("/stall");
-    q.totalTimeout = 200ms;
+    q.TotalTimeout = 200ms;
     const HttpResponse r = PerformHttpRequest(q);
-    EXPECT_EQ(r.failure, HttpFailure::Timeout) << r.error;
+    EXPECT_EQ(r.Failure, HttpFailure::Timeout) << r.Error;
     EXPECT_FALSE(r.Answered());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_TRUE(r.Body.empty());
 }
 
 TEST_F(HttpClientTest, RaisingTheCancelFlagEndsAWaitingRequest) {
     HttpRequest q = Get("/cancel-me");
-    q.totalTimeout = 20s;  // far longer than the server's stall: only the flag can end this in time
-    q.cancel = &cancel;
+    q.TotalTimeout = 20s;  // far longer than the server's stall: only the flag can end this in time
+    q.Cancel = &cancel;
     const HttpResponse r = PerformHttpRequest(q);
-    EXPECT_EQ(r.failure, HttpFailure::Cancelled) << r.error;
+    EXPECT_EQ(r.Failure, HttpFailure::Cancelled) << r.Error;
 
     // A flag already up sends nothing at all.
     const int before = anyRequests;
     const HttpResponse again = PerformHttpRequest(q);
-    EXPECT_EQ(again.failure, HttpFailure::Cancelled);
+    EXPECT_EQ(again.Failure, HttpFailure::Cancelled);
     EXPECT_EQ(anyRequests, before);
 }
 
@@ -208,15 +208,15 @@ TEST_F(HttpClientTest, BodiesOverTheCapAreRefusedWhetherOrNotTheirSizeIsAnnounce
                           Case{"chunked", 1001, 1000, false}, Case{"chunked", 4 << 20, 1 << 20, false}}) {
         SCOPED_TRACE(::testing::Message() << c.kind << " " << c.size << " over a cap of " << c.cap);
         HttpRequest q = Get(std::string("/") + c.kind + "/" + std::to_string(c.size));
-        q.maxBodyBytes = c.cap;
+        q.MaxBodyBytes = c.cap;
         const HttpResponse r = PerformHttpRequest(q);
         if (c.fits) {
-            EXPECT_EQ(r.failure, HttpFailure::None) << r.error;
-            EXPECT_EQ(r.body.size(), c.size);
+            EXPECT_EQ(r.Failure, HttpFailure::None) << r.Error;
+            EXPECT_EQ(r.Body.size(), c.size);
         } else {
-            EXPECT_EQ(r.failure, HttpFailure::BodyTooLarge) << r.error;
-            EXPECT_TRUE(r.body.empty());
-            EXPECT_NE(r.error.find(std::to_string(c.cap)), std::string::npos) << r.error;
+            EXPECT_EQ(r.Failure, HttpFailure::BodyTooLarge) << r.Error;
+            EXPECT_TRUE(r.Body.empty());
+            EXPECT_NE(r.Error.find(std::to_string(c.cap)), std::string::npos) << r.Error;
         }
     }
 }
@@ -229,38 +229,38 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreTriedAndBadHeadersNeverLeave) {
                                   "127.0.0.1:" + port + "/hello", "javascript:alert(1)"}) {
         SCOPED_TRACE(url);
         HttpRequest q;
-        q.url = url;
+        q.Url = url;
         const HttpResponse r = PerformHttpRequest(q);
-        EXPECT_EQ(r.failure, HttpFailure::BadUrl) << r.error;
-        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(r.Failure, HttpFailure::BadUrl) << r.Error;
+        EXPECT_FALSE(r.Error.empty());
     }
     HttpRequest q = Get("/hello");
-    q.headers = {{"X-Note", "one\r\nX-Injected: two"}};
-    EXPECT_EQ(PerformHttpRequest(q).failure, HttpFailure::BadHeader);
-    q.headers = {{"X-Bad:Name", "v"}};
-    EXPECT_EQ(PerformHttpRequest(q).failure, HttpFailure::BadHeader);
+    q.Headers = {{"X-Note", "one\r\nX-Injected: two"}};
+    EXPECT_EQ(PerformHttpRequest(q).Failure, HttpFailure::BadHeader);
+    q.Headers = {{"X-Bad:Name", "v"}};
+    EXPECT_EQ(PerformHttpRequest(q).Failure, HttpFailure::BadHeader);
     EXPECT_EQ(anyRequests, 0) << "a refused request reached the server";
 
     // The scheme check is not fooled by case.
     q = Get("/hello");
-    q.url.replace(0, 4, "HTTP");
-    EXPECT_EQ(PerformHttpRequest(q).status, 200);
+    q.Url.replace(0, 4, "HTTP");
+    EXPECT_EQ(PerformHttpRequest(q).Status, 200);
 }
 
 TEST_F(HttpClientTest, AClosedPortFailsToConnect) {
     HttpRequest q;
-    q.url = "http://127.0.0.1:" + std::to_string(TestHttpServer::FreePort()) + "/v1/batch";
+    q.Url = "http://127.0.0.1:" + std::to_string(TestHttpServer::FreePort()) + "/v1/batch";
     const HttpResponse r = PerformHttpRequest(q);
-    EXPECT_EQ(r.failure, HttpFailure::CouldNotConnect) << r.error;
-    EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.Failure, HttpFailure::CouldNotConnect) << r.Error;
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_FALSE(r.Error.empty());
 
     // After a stop the same server comes back on its port with its routes.
     const int port = server.Port();
     server.Stop();
-    EXPECT_EQ(PerformHttpRequest(Get("/hello")).failure, HttpFailure::CouldNotConnect);
+    EXPECT_EQ(PerformHttpRequest(Get("/hello")).Failure, HttpFailure::CouldNotConnect);
     ASSERT_TRUE(server.Start(port));
-    EXPECT_EQ(PerformHttpRequest(Get("/hello")).body, "hi there");
+    EXPECT_EQ(PerformHttpRequest(Get("/hello")).Body, "hi there");
 }
 
 TEST(HttpClientThreads, EachThreadKeepsItsOwnHandle) {
@@ -274,8 +274,8 @@ TEST(HttpClientThreads, EachThreadKeepsItsOwnHandle) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             HttpRequest q;
-            q.url = server.Url("/n");
-            for (int i = 0; i < 10; ++i) ok += PerformHttpRequest(q).body == "n";
+            q.Url = server.Url("/n");
+            for (int i = 0; i < 10; ++i) ok += PerformHttpRequest(q).Body == "n";
         });
     }
     for (auto& t : threads) t.join();
@@ -311,12 +311,12 @@ TEST(HttpClientTls, CertificatesAndHostNamesAreVerified) {
                           Case{"trusted, another host's name", &other, dir + "/other.pem", HttpFailure::Tls}}) {
         SCOPED_TRACE(c.what);
         HttpRequest q;
-        q.url = c.server->Url("/secret");
-        ASSERT_EQ(q.url.rfind("https://", 0), 0u);
-        q.caFile = c.caFile;
+        q.Url = c.server->Url("/secret");
+        ASSERT_EQ(q.Url.rfind("https://", 0), 0u);
+        q.CaFile = c.caFile;
         const HttpResponse r = PerformHttpRequest(q);
-        EXPECT_EQ(r.failure, c.failure) << r.error;
-        EXPECT_EQ(r.body, c.failure == HttpFailure::None ? "over TLS" : "");
+        EXPECT_EQ(r.Failure, c.failure) << r.Error;
+        EXPECT_EQ(r.Body, c.failure == HttpFailure::None ? "over TLS" : "");
     }
 }
 

@@ -18,7 +18,7 @@ struct MoverScene : PhysicsScene {
     BoxCollider* Wall(float faceX, float thickness = 0.5f, float length = 200) {
         return BoxAt("wall", {faceX + thickness / 2, 1.5f, 0}, {thickness, 3, length});
     }
-    // Moves at `speed` towards +x for `seconds`, one move per frame, as the character does.
+    // Moves at `speed` towards +x for `Seconds`, one move per frame, as the character does.
     CollisionFlags Walk(CharacterMover& m, Vec3 direction, float speed, float fps, float seconds) {
         CollisionFlags all = CollisionFlags::None;
         int frames = static_cast<int>(std::lround(seconds * fps));

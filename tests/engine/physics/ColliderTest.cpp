@@ -78,8 +78,8 @@ TEST_F(ColliderTest, BoundsFollowShapeRotationAndWorldScale) {
         o->GetTransform().SetLocalScale(c.scale);
         Box3 b = c.add(o)->Bounds();
         SCOPED_TRACE(c.name);
-        ExpectNear(b.center, c.expected.center, 1e-4f);
-        ExpectNear(b.extents, c.expected.extents, 1e-4f);
+        ExpectNear(b.Center, c.expected.Center, 1e-4f);
+        ExpectNear(b.Extents, c.expected.Extents, 1e-4f);
     }
 }
 
@@ -91,8 +91,8 @@ TEST_F(ColliderTest, SwitchedOffColliderHasEmptyBoundsAndLeavesTheWorld) {
     EXPECT_FALSE(box->InWorld());
     EXPECT_EQ(world.ColliderCount(), 0);
     Box3 b = box->Bounds();
-    EXPECT_EQ(b.center, Vec3(1, 2, 3));
-    EXPECT_EQ(b.extents, Vec3());
+    EXPECT_EQ(b.Center, Vec3(1, 2, 3));
+    EXPECT_EQ(b.Extents, Vec3());
 }
 
 TEST_F(ColliderTest, CollidersBelongToTheNearestBodyAbove) {
@@ -152,12 +152,12 @@ TEST_F(ColliderTest, SceneDataSetsTheDesignerFields) {
         f << R"({"objects": [{
             "name": "Crate", "layer": 10,
             "components": [
-                {"type": "Rigidbody", "fields": {"mass": 2.5, "drag": 0.5, "angularDrag": 1, "gravity": false, "kinematic": true}},
-                {"type": "BoxCollider", "fields": {"center": [0, 0.5, 0], "size": [1, 2, 3], "isTrigger": true}},
-                {"type": "SphereCollider", "fields": {"radius": 0.25}},
-                {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.5, "direction": 2}},
-                {"type": "MeshCollider", "fields": {"points": [[0, 0, 0], [1, 0, 0], [0, 1, 0]]}},
-                {"type": "CharacterMover", "fields": {"radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.2, "skinWidth": 0.05, "slopeLimit": 30}}
+                {"type": "Rigidbody", "fields": {"Mass": 2.5, "Drag": 0.5, "AngularDrag": 1, "Gravity": false, "Kinematic": true}},
+                {"type": "BoxCollider", "fields": {"Center": [0, 0.5, 0], "Size": [1, 2, 3], "IsTrigger": true}},
+                {"type": "SphereCollider", "fields": {"Radius": 0.25}},
+                {"type": "CapsuleCollider", "fields": {"Radius": 0.3, "Height": 1.5, "Direction": 2}},
+                {"type": "MeshCollider", "fields": {"Points": [[0, 0, 0], [1, 0, 0], [0, 1, 0]]}},
+                {"type": "CharacterMover", "fields": {"Radius": 0.4, "Height": 1.8, "Center": [0, 0.9, 0], "StepOffset": 0.2, "SkinWidth": 0.05, "SlopeLimit": 30}}
             ]}]})";
     }
     AssetStore store(dir);

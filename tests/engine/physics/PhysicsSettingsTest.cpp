@@ -97,7 +97,7 @@ TEST(PhysicsSettings, InstallSetsTheScenesStepAndReconfiguresAnExistingWorld) {
     s.SetLayerCollision(2, 3, false);
     PhysicsWorld& installed = PhysicsWorld::Install(scene, s);
     EXPECT_EQ(&lazy, &installed);
-    EXPECT_FLOAT_EQ(scene.GetTime().fixedFrameTime, 0.01f);
+    EXPECT_FLOAT_EQ(scene.GetTime().FixedFrameTime, 0.01f);
     EXPECT_EQ(installed.Gravity(), Vec3(0, -1, 0));
     EXPECT_FALSE(installed.LayersCollide(3, 2));
 }

@@ -64,9 +64,9 @@ TEST(FieldObjectShapes, EveryNameGivesOneSharedColouredMeshWithinItsUnitSize) {
 TEST(FieldObjectShapes, AFilterNamingAShapeGetsIt) {
     Scene scene;
     auto* filter = scene.CreateObject("Carrot")->AddComponent<MeshFilter>();
-    filter->shape = "carrot_slice";
+    filter->Shape = "carrot_slice";
     filter->OnCreate();
-    EXPECT_EQ(filter->mesh, FieldObjectShape("carrot_slice"));
+    EXPECT_EQ(filter->Geometry, FieldObjectShape("carrot_slice"));
 }
 
 }  // namespace

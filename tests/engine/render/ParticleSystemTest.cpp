@@ -24,9 +24,9 @@ protected:
     void SetUp() override {
         emitterObject = scene.CreateObject("Emitter");
         ps = emitterObject->AddComponent<ParticleSystem>();
-        ps->startLifetime = 100;  // nothing dies unless a test says so
-        ps->startSpeed = 0;
-        ps->ratePerSecond = 0;
+        ps->StartLifetime = 100;  // nothing dies unless a test says so
+        ps->StartSpeed = 0;
+        ps->RatePerSecond = 0;
     }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
@@ -48,8 +48,8 @@ TEST_F(Particles, RateOverTimeEmitsThatManyParticlesPerSecond) {
     for (Case c : {Case{10, 50}, Case{50, 50}, Case{137.5f, 40}, Case{0, 30}, Case{3, 100}}) {
         Scene s;
         auto* p = s.CreateObject("E")->AddComponent<ParticleSystem>();
-        p->startLifetime = 100;
-        p->ratePerSecond = c.rate;
+        p->StartLifetime = 100;
+        p->RatePerSecond = c.rate;
         for (int i = 0; i < c.frames; ++i) s.RunFrame(DT);
         float expected = c.rate * DT * static_cast<float>(c.frames);
         EXPECT_NEAR(static_cast<float>(p->ParticleCount()), expected, 1.0f) << c.rate << " per second";
@@ -66,9 +66,9 @@ TEST_F(Particles, RateOverDistanceEmitsThatManyParticlesPerUnitTravelled) {
         Scene s;
         SceneObject* o = s.CreateObject("E");
         auto* p = o->AddComponent<ParticleSystem>();
-        p->startLifetime = 100;
-        p->ratePerSecond = 0;
-        p->ratePerUnit = c.rate;
+        p->StartLifetime = 100;
+        p->RatePerSecond = 0;
+        p->RatePerUnit = c.rate;
         for (int i = 0; i < c.frames; ++i) {
             o->GetTransform().Translate({c.step * 0.6f, 0, c.step * 0.8f});
             s.RunFrame(DT);
@@ -79,7 +79,7 @@ TEST_F(Particles, RateOverDistanceEmitsThatManyParticlesPerUnitTravelled) {
 }
 
 TEST_F(Particles, ParticlesDieAtTheEndOfTheirLifetime) {
-    ps->startLifetime = 0.5f;
+    ps->StartLifetime = 0.5f;
     ps->Emit(10);
     EXPECT_EQ(ps->ParticleCount(), 10);
     Run(20);  // 0.4 s
@@ -89,16 +89,16 @@ TEST_F(Particles, ParticlesDieAtTheEndOfTheirLifetime) {
 }
 
 TEST_F(Particles, AConstantRateSettlesAtRateTimesLifetime) {
-    ps->startLifetime = 0.5f;
-    ps->ratePerSecond = 100;
+    ps->StartLifetime = 0.5f;
+    ps->RatePerSecond = 100;
     Run(150);
     EXPECT_NEAR(ps->ParticleCount(), 50, 2);
-    for (int i = 0; i < ps->ParticleCount(); ++i) EXPECT_LT(ps->GetParticle(i).age, 0.5f);
+    for (int i = 0; i < ps->ParticleCount(); ++i) EXPECT_LT(ps->GetParticle(i).Age, 0.5f);
 }
 
 TEST_F(Particles, ThePoolNeverHoldsMoreThanMaxParticles) {
-    ps->maxParticles = 20;
-    ps->ratePerSecond = 1000;
+    ps->MaxParticles = 20;
+    ps->RatePerSecond = 1000;
     for (int i = 0; i < 10; ++i) {
         scene.RunFrame(DT);
         EXPECT_LE(ps->ParticleCount(), 20);
@@ -107,10 +107,10 @@ TEST_F(Particles, ThePoolNeverHoldsMoreThanMaxParticles) {
     ps->Emit(100);
     EXPECT_EQ(ps->ParticleCount(), 20);
     EXPECT_EQ(ps->RenderMesh()->Vertices().size(), 80u);
-    ps->maxParticles = 5;  // shrinking the pool drops the surplus
+    ps->MaxParticles = 5;  // shrinking the pool drops the surplus
     Run(1);
     EXPECT_EQ(ps->ParticleCount(), 5);
-    ps->maxParticles = 1000000;
+    ps->MaxParticles = 1000000;
     ps->Emit(ParticleSystem::MAX_PARTICLES_LIMIT + 10);
     EXPECT_EQ(ps->ParticleCount(), ParticleSystem::MAX_PARTICLES_LIMIT);
     Run(1);  // within what a 16-bit index format holds
@@ -119,7 +119,7 @@ TEST_F(Particles, ThePoolNeverHoldsMoreThanMaxParticles) {
 
 TEST_F(Particles, StopEndsEmissionButNotTheParticlesAndClearRemovesThem) {
     EXPECT_TRUE(ps->IsPlaying());  // plays on awake
-    ps->ratePerSecond = 50;
+    ps->RatePerSecond = 50;
     Run(10);
     int emitted = ps->ParticleCount();
     EXPECT_GT(emitted, 0);
@@ -138,7 +138,7 @@ TEST_F(Particles, StopEndsEmissionButNotTheParticlesAndClearRemovesThem) {
     SceneObject* o = s.CreateObject("Quiet");
     o->SetActive(false);
     auto* quiet = o->AddComponent<ParticleSystem>();
-    quiet->playWhenEnabled = false;
+    quiet->PlayWhenEnabled = false;
     o->SetActive(true);
     for (int i = 0; i < 10; ++i) s.RunFrame(DT);
     EXPECT_FALSE(quiet->IsPlaying());
@@ -163,15 +163,15 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
         Scene s;
         SceneObject* o = s.CreateObject("E");
         auto* p = o->AddComponent<ParticleSystem>();
-        p->ratePerSecond = 0;
-        p->startLifetime = 10;
-        p->startSpeed = 2;
-        p->startColor = {1, 1, 1, 0.8f};
+        p->RatePerSecond = 0;
+        p->StartLifetime = 10;
+        p->StartSpeed = 2;
+        p->StartColor = {1, 1, 1, 0.8f};
         auto mesh = ColouredTriangle(tilted);
-        p->shape.enabled = true;
-        p->shape.type = ParticleShapeType::MeshEdges;
-        p->shape.mesh = mesh;
-        p->shape.normalOffset = 0.5f;
+        p->Shape.Enabled = true;
+        p->Shape.Type = ParticleShapeType::MeshEdges;
+        p->Shape.Geometry = mesh;
+        p->Shape.NormalOffset = 0.5f;
         p->Emit(300);
         ASSERT_EQ(p->ParticleCount(), 300);
         const auto& v = mesh->Vertices();
@@ -181,8 +181,8 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
         for (int i = 0; i < p->ParticleCount(); ++i) {
             const ParticleSystem::Particle& particle = p->GetParticle(i);
             // the birth point is the position less the offset along the direction of flight
-            Vec3 normal = particle.velocity.Normalized();
-            Vec3 onShape = particle.position - normal * 0.5f;
+            Vec3 normal = particle.Velocity.Normalized();
+            Vec3 onShape = particle.Position - normal * 0.5f;
             int best = -1;
             float bestDistance = 1e9f, t = 0;
             for (int e = 0; e < 3; ++e) {
@@ -195,12 +195,12 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
             int a = best, b = (best + 1) % 3;
             ++perEdge[best];
             ExpectWithin(normal, LerpUnclamped(n[a], n[b], t).Normalized(), 1e-3f, "normal");
-            EXPECT_NEAR(particle.velocity.Length(), 2.0f, 1e-4f);
+            EXPECT_NEAR(particle.Velocity.Length(), 2.0f, 1e-4f);
             Rgba expected = Lerp(col[a], col[b], t) * Rgba{1, 1, 1, 0.8f};
-            EXPECT_NEAR(particle.color.r, expected.r, 1e-3f);
-            EXPECT_NEAR(particle.color.g, expected.g, 1e-3f);
-            EXPECT_NEAR(particle.color.b, expected.b, 1e-3f);
-            EXPECT_NEAR(particle.color.a, expected.a, 1e-3f);
+            EXPECT_NEAR(particle.Color.r, expected.r, 1e-3f);
+            EXPECT_NEAR(particle.Color.g, expected.g, 1e-3f);
+            EXPECT_NEAR(particle.Color.b, expected.b, 1e-3f);
+            EXPECT_NEAR(particle.Color.a, expected.a, 1e-3f);
         }
         // edges are picked by length: 2, sqrt 5 and 1 units
         EXPECT_GT(perEdge[1], perEdge[2]);
@@ -211,34 +211,34 @@ TEST_F(Particles, MeshEdgeParticlesStartOnTheEdgesOffsetAlongTheNormalInTheShape
 
 TEST_F(Particles, MeshEdgeParticlesFollowTheEmitterPlacementAndCanIgnoreTheMeshColours) {
     emitterObject->GetTransform().SetPositionAndRotation({5, 1, 0}, Quat::Euler(0, 90, 0));
-    ps->simulationSpace = ParticleSimulationSpace::World;
-    ps->startColor = {0.2f, 0.4f, 0.6f, 1};
-    ps->shape.enabled = true;
-    ps->shape.type = ParticleShapeType::MeshEdges;
-    ps->shape.mesh = ColouredTriangle(false);
-    ps->shape.normalOffset = 0.25f;
-    ps->shape.useMeshColors = false;
+    ps->SimulationSpace = ParticleSimulationSpace::World;
+    ps->StartColor = {0.2f, 0.4f, 0.6f, 1};
+    ps->Shape.Enabled = true;
+    ps->Shape.Type = ParticleShapeType::MeshEdges;
+    ps->Shape.Geometry = ColouredTriangle(false);
+    ps->Shape.NormalOffset = 0.25f;
+    ps->Shape.UseMeshColors = false;
     ps->Emit(50);
     for (int i = 0; i < ps->ParticleCount(); ++i) {
         const auto& particle = ps->GetParticle(i);
-        Vec3 local = emitterObject->GetTransform().PointToLocal(particle.position);
+        Vec3 local = emitterObject->GetTransform().PointToLocal(particle.Position);
         EXPECT_NEAR(local.y, 0.25f, 1e-4f);  // the offset along the shape's up normal
         EXPECT_GE(local.x, -1e-4f);
         EXPECT_GE(local.z, -1e-4f);
         EXPECT_LE(local.x / 2 + local.z, 1 + 1e-4f);  // on the triangle's outline
-        EXPECT_EQ(particle.color, ps->startColor);
+        EXPECT_EQ(particle.Color, ps->StartColor);
     }
 }
 
 TEST_F(Particles, AShapeWithoutEdgesEmitsNothing) {
-    ps->shape.enabled = true;
-    ps->shape.type = ParticleShapeType::MeshEdges;
+    ps->Shape.Enabled = true;
+    ps->Shape.Type = ParticleShapeType::MeshEdges;
     ps->Emit(5);  // no mesh
     EXPECT_EQ(ps->ParticleCount(), 0);
     auto empty = std::make_shared<Mesh>();
     empty->SetVertices({{0, 0, 0}, {1, 0, 0}});
-    ps->shape.mesh = empty;
-    ps->ratePerSecond = 100;
+    ps->Shape.Geometry = empty;
+    ps->RatePerSecond = 100;
     Run(5);
     EXPECT_EQ(ps->ParticleCount(), 0);
     // a mesh rewritten in place is picked up again
@@ -254,10 +254,10 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
         Scene s;
         SceneObject* o = s.CreateObject("E");
         auto* p = o->AddComponent<ParticleSystem>();
-        p->ratePerSecond = 0;
-        p->startLifetime = 10;
-        p->startSpeed = 0;
-        p->simulationSpace = space;
+        p->RatePerSecond = 0;
+        p->StartLifetime = 10;
+        p->StartSpeed = 0;
+        p->SimulationSpace = space;
         p->Emit(1);
         s.RunFrame(DT);
         o->GetTransform().SetPosition({3, 0, 0});
@@ -272,23 +272,23 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
 }
 
 TEST_F(Particles, GravityPullsParticlesDown) {
-    ps->gravityModifier = 0.5f;
+    ps->GravityModifier = 0.5f;
     ps->Emit(1);
     Run(50);
     const auto& p = ps->GetParticle(0);
-    EXPECT_NEAR(p.velocity.y, -ParticleSystem::GRAVITY * 0.5f * 1.0f, 1e-3f);
-    EXPECT_NEAR(p.position.y, -0.5f * ParticleSystem::GRAVITY * 0.5f * 1.0f, 0.1f);
-    EXPECT_NEAR(p.position.x, 0, 1e-6f);
+    EXPECT_NEAR(p.Velocity.y, -ParticleSystem::GRAVITY * 0.5f * 1.0f, 1e-3f);
+    EXPECT_NEAR(p.Position.y, -0.5f * ParticleSystem::GRAVITY * 0.5f * 1.0f, 0.1f);
+    EXPECT_NEAR(p.Position.x, 0, 1e-6f);
 }
 
 TEST_F(Particles, PointParticlesFlyOutInEveryDirectionAtTheStartSpeed) {
-    ps->startSpeed = 3;
+    ps->StartSpeed = 3;
     ps->Emit(200);
     Vec3 sum;
     for (int i = 0; i < ps->ParticleCount(); ++i) {
-        EXPECT_NEAR(ps->GetParticle(i).velocity.Length(), 3.0f, 1e-4f);
-        EXPECT_EQ(ps->GetParticle(i).position, Vec3::Zero());
-        sum += ps->GetParticle(i).velocity.Normalized();
+        EXPECT_NEAR(ps->GetParticle(i).Velocity.Length(), 3.0f, 1e-4f);
+        EXPECT_EQ(ps->GetParticle(i).Position, Vec3::Zero());
+        sum += ps->GetParticle(i).Velocity.Normalized();
     }
     EXPECT_LT(sum.Length() / 200, 0.2f);  // no favoured direction
 }
@@ -296,14 +296,14 @@ TEST_F(Particles, PointParticlesFlyOutInEveryDirectionAtTheStartSpeed) {
 TEST_F(Particles, QuadsFaceTheMainCameraAndCarryColourOverLifetime) {
     SceneObject* cameraObject = scene.CreateObject("Camera");
     auto* camera = cameraObject->AddComponent<Camera>();
-    camera->isMain = true;
+    camera->IsMain = true;
     cameraObject->GetTransform().SetPositionAndRotation({0, 5, -5}, Quat::Euler(40, 15, 0));
     emitterObject->GetTransform().SetPositionAndRotation({1, 0, 2}, Quat::Euler(0, 70, 0));
     emitterObject->GetTransform().SetLocalScale({2, 2, 2});
-    ps->startSize = 0.4f;
-    ps->startLifetime = 1;
-    ps->startColor = {1, 0.5f, 0.5f, 1};
-    ps->colorOverLifetime = {{1, 1, 1, 1}, {1, 1, 1, 0}};
+    ps->StartSize = 0.4f;
+    ps->StartLifetime = 1;
+    ps->StartColor = {1, 0.5f, 0.5f, 1};
+    ps->ColorOverLifetime = {{1, 1, 1, 1}, {1, 1, 1, 0}};
     ps->Emit(3);
     Run(25);  // half their life
     const Mesh& mesh = *ps->RenderMesh();
@@ -333,7 +333,7 @@ TEST_F(Particles, QuadsFaceTheMainCameraAndCarryColourOverLifetime) {
 }
 
 TEST_F(Particles, WithoutACameraQuadsLieFlatFacingUp) {
-    ps->startSize = 0.5f;
+    ps->StartSize = 0.5f;
     ps->Emit(2);
     Run(1);
     const Mesh& mesh = *ps->RenderMesh();
@@ -347,7 +347,7 @@ TEST_F(Particles, WithoutACameraQuadsLieFlatFacingUp) {
 TEST_F(Particles, TheEmitterDrawsIntoAMeshOfItsOwnOnItsObjectsMeshFilter) {
     auto* filter = emitterObject->FindComponent<MeshFilter>();
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter->mesh, ps->RenderMesh());
+    EXPECT_EQ(filter->Geometry, ps->RenderMesh());
     uint32_t version = ps->RenderMesh()->Version();
     ps->Emit(1);
     Run(1);
@@ -362,20 +362,20 @@ TEST_F(Particles, TheEmitterDrawsIntoAMeshOfItsOwnOnItsObjectsMeshFilter) {
     SceneObject* copy = scene.Instantiate(*emitterObject);
     auto* copied = copy->FindComponent<ParticleSystem>();
     EXPECT_NE(copied->RenderMesh(), ps->RenderMesh());
-    EXPECT_EQ(copy->FindComponent<MeshFilter>()->mesh, copied->RenderMesh());
-    EXPECT_FLOAT_EQ(copied->startLifetime, 100);
+    EXPECT_EQ(copy->FindComponent<MeshFilter>()->Geometry, copied->RenderMesh());
+    EXPECT_FLOAT_EQ(copied->StartLifetime, 100);
 }
 
 TEST_F(Particles, SteadyEmissionAllocatesNothing) {
     SceneObject* cameraObject = scene.CreateObject("Camera");
-    cameraObject->AddComponent<Camera>()->isMain = true;
-    ps->ratePerSecond = 200;
-    ps->ratePerUnit = 5;
-    ps->startLifetime = 0.3f;
-    ps->simulationSpace = ParticleSimulationSpace::World;
-    ps->shape.enabled = true;
-    ps->shape.type = ParticleShapeType::MeshEdges;
-    ps->shape.mesh = ColouredTriangle(true);
+    cameraObject->AddComponent<Camera>()->IsMain = true;
+    ps->RatePerSecond = 200;
+    ps->RatePerUnit = 5;
+    ps->StartLifetime = 0.3f;
+    ps->SimulationSpace = ParticleSimulationSpace::World;
+    ps->Shape.Enabled = true;
+    ps->Shape.Type = ParticleShapeType::MeshEdges;
+    ps->Shape.Geometry = ColouredTriangle(true);
     Run(60);  // warm up: the pool and the mesh reach their working size
     uint64_t before = AllocationCount();
     for (int i = 0; i < 120; ++i) {
@@ -398,10 +398,10 @@ TEST_F(Particles, AShapeWhoseTrianglesGrowInPlaceAllocatesNothingOnceEmitting) {
     strip->MutableTriangles().reserve(TRIANGLES * 3);
     strip->MutableTriangles() = {0, 1, 2};
     strip->MarkChanged();
-    ps->ratePerSecond = 600;
-    ps->shape.enabled = true;
-    ps->shape.type = ParticleShapeType::MeshEdges;
-    ps->shape.mesh = strip;
+    ps->RatePerSecond = 600;
+    ps->Shape.Enabled = true;
+    ps->Shape.Type = ParticleShapeType::MeshEdges;
+    ps->Shape.Geometry = strip;
     scene.RunFrame(DT);  // the first frame fits the emitter to its shape
 
     uint64_t before = AllocationCount();
@@ -415,7 +415,7 @@ TEST_F(Particles, AShapeWhoseTrianglesGrowInPlaceAllocatesNothingOnceEmitting) {
     EXPECT_EQ(strip->Triangles().size(), TRIANGLES * 3u);
     // Particles start on the newest triangles too: the edges followed the growing list.
     float farthest = 0;
-    for (int i = 0; i < ps->ParticleCount(); ++i) farthest = std::max(farthest, ps->GetParticle(i).position.x);
+    for (int i = 0; i < ps->ParticleCount(); ++i) farthest = std::max(farthest, ps->GetParticle(i).Position.x);
     EXPECT_GT(farthest, TRIANGLES / 2 - 4);
 }
 
@@ -426,10 +426,10 @@ TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     const fs::path dir = folder.Path();
     std::ofstream(dir / "scene.json") << R"({"objects": [{"name": "Sparks", "components": [
         {"type": "ParticleSystem", "fields": {
-            "ratePerSecond": 25, "ratePerUnit": 5, "startColor": [0.5, 1, 0.5, 1], "maxParticles": 64,
-            "simulationSpace": 1, "gravityModifier": 0.2, "startLifetime": 0.7, "startSize": 0.05,
-            "colorOverLifetime": {"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]},
-            "shape": {"enabled": true, "type": 1, "normalOffset": 10, "useMeshColors": false}}},
+            "RatePerSecond": 25, "RatePerUnit": 5, "StartColor": [0.5, 1, 0.5, 1], "MaxParticles": 64,
+            "SimulationSpace": 1, "GravityModifier": 0.2, "StartLifetime": 0.7, "StartSize": 0.05,
+            "ColorOverLifetime": {"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]},
+            "Shape": {"Enabled": true, "Type": 1, "NormalOffset": 10, "UseMeshColors": false}}},
         {"type": "MeshRenderer"}]}]})";
     Scene scene;
     AssetStore store(dir);
@@ -437,14 +437,14 @@ TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
     fs::remove_all(dir);
     auto* ps = scene.Find("Sparks")->FindComponent<ParticleSystem>();
     ASSERT_NE(ps, nullptr);
-    EXPECT_FLOAT_EQ(ps->ratePerSecond, 25);
-    EXPECT_FLOAT_EQ(ps->ratePerUnit, 5);
-    EXPECT_EQ(ps->maxParticles, 64);
-    EXPECT_EQ(ps->simulationSpace, ParticleSimulationSpace::World);
-    EXPECT_EQ(ps->shape.type, ParticleShapeType::MeshEdges);
-    EXPECT_FLOAT_EQ(ps->shape.normalOffset, 10);
-    EXPECT_FALSE(ps->shape.useMeshColors);
-    EXPECT_EQ(ps->colorOverLifetime.end.a, 0);
+    EXPECT_FLOAT_EQ(ps->RatePerSecond, 25);
+    EXPECT_FLOAT_EQ(ps->RatePerUnit, 5);
+    EXPECT_EQ(ps->MaxParticles, 64);
+    EXPECT_EQ(ps->SimulationSpace, ParticleSimulationSpace::World);
+    EXPECT_EQ(ps->Shape.Type, ParticleShapeType::MeshEdges);
+    EXPECT_FLOAT_EQ(ps->Shape.NormalOffset, 10);
+    EXPECT_FALSE(ps->Shape.UseMeshColors);
+    EXPECT_EQ(ps->ColorOverLifetime.End.a, 0);
     EXPECT_NE(scene.Find("Sparks")->FindComponent<MeshFilter>(), nullptr);
 }
 
@@ -462,7 +462,7 @@ TEST(MeshInPlace, MarkChangedChecksTheBuffersAndRefreshesBoundsAndVersion) {
     m.MutableTriangles().pop_back();
     m.MutableVertices().resize(Mesh::MAX_VERTICES_16BIT + 1);
     EXPECT_THROW(m.MarkChanged(), std::length_error);
-    m.indexFormat = IndexFormat::UInt32;
+    m.IndexWidth = IndexFormat::UInt32;
     EXPECT_NO_THROW(m.MarkChanged());
 }
 

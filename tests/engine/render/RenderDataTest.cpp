@@ -86,9 +86,9 @@ TEST(Meshes, IndexFormatAndBounds) {
     m.SetVertices({{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {9, 9, 9}});
     EXPECT_THROW(m.SetTriangles({0, 1, 7}), std::out_of_range);
     m.SetTriangles({0, 1, 2});
-    EXPECT_EQ(m.SubMeshBounds(0).center, (Vec3{1, 2, 0}));  // the unused vertex is not in it
+    EXPECT_EQ(m.SubMeshBounds(0).Center, (Vec3{1, 2, 0}));  // the unused vertex is not in it
     EXPECT_EQ(m.Bounds().Max(), (Vec3{9, 9, 9}));
-    m.indexFormat = IndexFormat::UInt32;
+    m.IndexWidth = IndexFormat::UInt32;
     EXPECT_NO_THROW(m.SetVertices(std::vector<Vec3>(70000)));
 }
 
@@ -104,23 +104,23 @@ TEST(Cameras, ScreenAndWorldPointsRoundTrip) {
     EXPECT_NEAR(back.y, world.y, 1e-3f);
     EXPECT_NEAR(back.z, world.z, 1e-3f);
     Vec3 centre = cam->WorldToScreen(cam->GetTransform().Position() + cam->GetTransform().Forward() * 5);
-    EXPECT_NEAR(centre.x, scene.Screen().width / 2.0f, 1e-2f);
-    EXPECT_NEAR(centre.y, scene.Screen().height / 2.0f, 1e-2f);
+    EXPECT_NEAR(centre.x, scene.Screen().Width / 2.0f, 1e-2f);
+    EXPECT_NEAR(centre.y, scene.Screen().Height / 2.0f, 1e-2f);
     Ray r = cam->ScreenRay({centre.x, centre.y});
-    EXPECT_NEAR(Dot(r.direction, cam->GetTransform().Forward()), 1, 1e-4f);
+    EXPECT_NEAR(Dot(r.Direction, cam->GetTransform().Forward()), 1, 1e-4f);
 }
 
 TEST(UIRects, CornersFollowAnchorsPivotAndCanvasScale) {
     Scene scene;
     SceneObject* canvasObject = scene.CreateObject("canvas");
     auto* canvas = canvasObject->AddComponent<Canvas>();
-    canvas->designResolution = {640, 360};  // the 1280 x 720 screen is twice that
+    canvas->DesignResolution = {640, 360};  // the 1280 x 720 screen is twice that
     SceneObject* counter = scene.CreateObject("counter", canvasObject);
     auto* rect = counter->AddComponent<UIRect>();
-    rect->anchorMin = rect->anchorMax = {1, 1};  // top right
-    rect->pivot = {1, 1};
-    rect->anchoredPosition = {-10, -10};
-    rect->sizeOffset = {100, 40};
+    rect->AnchorMin = rect->AnchorMax = {1, 1};  // top right
+    rect->Pivot = {1, 1};
+    rect->AnchoredPosition = {-10, -10};
+    rect->SizeOffset = {100, 40};
     Vec3 c[4];
     rect->GetWorldCorners(c);
     EXPECT_NEAR(c[2].x, (640 - 10) * 2.0f, 1e-3f);

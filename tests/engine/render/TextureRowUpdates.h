@@ -26,8 +26,8 @@ inline constexpr RowUpdate ROW_UPDATES[] = {
 inline void RunRowUpdates(const std::function<void(const RowUpdate&, const Texture2D&, RenderTexture&)>& check) {
     constexpr int SIZE = 16;
     auto source = std::make_shared<Texture2D>(SIZE, SIZE);
-    source->filterMode = FilterMode::Point;
-    source->wrapMode = WrapMode::Clamp;
+    source->Filter = FilterMode::Point;
+    source->Wrap = WrapMode::Clamp;
     auto copy = std::make_shared<RenderTexture>(SIZE, SIZE);
     float shade = 0;
     for (const RowUpdate& step : ROW_UPDATES) {

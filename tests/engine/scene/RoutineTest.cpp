@@ -14,14 +14,14 @@ public:
 
     Routine EveryFrame(int steps) {
         for (int i = 0; i < steps; ++i) {
-            stepFrames.push_back(GetTime().frameCount);
+            stepFrames.push_back(GetTime().FrameCount);
             co_await NextFrame();
         }
         stepFrames.push_back(-1);  // finished
     }
     Routine AfterSeconds(float s) {
         co_await WaitSeconds(s);
-        stepFrames.push_back(GetTime().frameCount);
+        stepFrames.push_back(GetTime().FrameCount);
     }
     Routine DeactivatesItself() {
         GetObject().SetActive(false);
@@ -58,7 +58,7 @@ TEST_F(Routines, WaitsCountGameTime) {
     Frames(1);  // 0.4 s
     EXPECT_EQ(stepper->stepFrames, (std::vector<long long>{4}));
 
-    scene.GetTime().scale = 0.5f;
+    scene.GetTime().Scale = 0.5f;
     stepper->StartRoutine(stepper->AfterSeconds(0.1f));
     Frames(1);  // 0.05 s of game time
     EXPECT_EQ(stepper->stepFrames.size(), 1u);

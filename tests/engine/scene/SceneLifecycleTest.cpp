@@ -163,7 +163,7 @@ TEST_F(SceneLifecycle, FixedStepsFollowGameTimeInWholeSteps) {
     scene.RunFrame(0.01f);  // the leftover completes a third
     log = Take(true);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 1);
-    scene.GetTime().scale = 0.0f;  // paused: no physics
+    scene.GetTime().Scale = 0.0f;  // paused: no physics
     scene.RunFrame(0.1f);
     log = Take(true);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 0);
@@ -171,7 +171,7 @@ TEST_F(SceneLifecycle, FixedStepsFollowGameTimeInWholeSteps) {
 
 TEST_F(SceneLifecycle, FramesLongerThanTheCapCountAsTheCap) {
     scene.RunFrame(5.0f);
-    EXPECT_FLOAT_EQ(scene.GetTime().frameTime, Time::MAX_FRAME_TIME);
+    EXPECT_FLOAT_EQ(scene.GetTime().FrameTime, Time::MAX_FRAME_TIME);
 }
 
 TEST_F(SceneLifecycle, FindFirstActiveSkipsInactiveObjects) {

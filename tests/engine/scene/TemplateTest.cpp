@@ -63,7 +63,7 @@ TEST(Templates, CopiesRepointInternalReferencesAndShareTheRest) {
     link->note = std::make_shared<Note>();
     link->tuning.speed = 3;
     link->tuning.targets = {lid.get(), outsider};
-    link->onHit.bindings.push_back({lid.get(), &TypeOf<Recorder>(), TypeOf<Recorder>().FindMethod("Ping"), false, {}});
+    link->onHit.Bindings.push_back({lid.get(), &TypeOf<Recorder>(), TypeOf<Recorder>().FindMethod("Ping"), false, {}});
     link->runtimeOnly = 42;
     EXPECT_FALSE(proto->ActiveInHierarchy());  // a prototype never runs
 
@@ -83,7 +83,7 @@ TEST(Templates, CopiesRepointInternalReferencesAndShareTheRest) {
     EXPECT_FLOAT_EQ(c->tuning.speed, 3);
     EXPECT_EQ(c->tuning.targets[0].Get(), copiedLid);
     EXPECT_EQ(c->tuning.targets[1].Get(), outsider);
-    EXPECT_EQ(c->onHit.bindings[0].target.Get(), copiedLid);
+    EXPECT_EQ(c->onHit.Bindings[0].Target.Get(), copiedLid);
     EXPECT_EQ(c->runtimeOnly, 0);
     EXPECT_TRUE(copy->ActiveInHierarchy());
 

@@ -42,7 +42,7 @@ public:
     std::string_view Name() const override { return "fake"; }
     bool Initialise(const AdProviderSetup& setup, AdWorker&, AdError&) override {
         std::lock_guard lock(_s->mutex);
-        _s->key = setup.sdkKey;
+        _s->key = setup.SdkKey;
         return true;
     }
     bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) override {
@@ -50,14 +50,14 @@ public:
         _s->cv.wait(lock, [&] { return !_s->hold; });
         ++_s->loads;
         _s->loadThread = std::this_thread::get_id();
-        _s->personalised = request.personalised;
+        _s->personalised = request.Personalised;
         if (_s->fail) {
-            error.code = AdError::NO_FILL;
-            error.message.Set("nothing today");
+            error.ErrorCode = AdError::NO_FILL;
+            error.Message.Set("nothing today");
             return false;
         }
-        creative.id = "card" + std::to_string(request.requestNumber);
-        creative.frames.push_back({1, 1, {255, 0, 0, 255}, 0});
+        creative.Id = "card" + std::to_string(request.RequestNumber);
+        creative.Frames.push_back({1, 1, {255, 0, 0, 255}, 0});
         return true;
     }
     void OnShowProgress(const AdCreative&, AdFormat, AdShowStep step) override { _s->steps.push_back(step); }
@@ -81,7 +81,7 @@ protected:
         Watch(AdFormat::Interstitial, client->InterstitialEvents);
         Watch(AdFormat::Rewarded, client->RewardedEvents);
         client->Initialised.Subscribe(
-            [this](const SdkConfiguration& c) { Note("initialised " + std::string(c.providerName.View())); });
+            [this](const SdkConfiguration& c) { Note("initialised " + std::string(c.ProviderName.View())); });
     }
     void Note(std::string what) {
         if (std::this_thread::get_id() != mainThread) seen.offThread = true;
@@ -96,14 +96,14 @@ protected:
         e.Displayed.Subscribe(
             [=, this](std::string_view u, const AdInfo&) { Note(f + "displayed " + std::string(u)); });
         e.DisplayFailed.Subscribe([=, this](std::string_view u, const AdError& err, const AdInfo&) {
-            Note(f + "display_failed " + std::string(u) + " " + std::to_string(err.code));
+            Note(f + "display_failed " + std::string(u) + " " + std::to_string(err.ErrorCode));
         });
         e.Clicked.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "clicked " + std::string(u)); });
         e.Hidden.Subscribe([=, this](std::string_view u, const AdInfo&) { Note(f + "hidden " + std::string(u)); });
         e.RevenuePaid.Subscribe(
             [=, this](std::string_view u, const AdInfo&) { Note(f + "revenue " + std::string(u)); });
         e.RewardReceived.Subscribe([=, this](std::string_view u, const AdReward& r, const AdInfo&) {
-            Note(f + "reward " + std::string(u) + " " + std::string(r.label.View()));
+            Note(f + "reward " + std::string(u) + " " + std::string(r.Label.View()));
         });
     }
     // Calls into the client as the game would, marking the span in which no event may arrive.
@@ -197,7 +197,7 @@ TEST_F(AdClientTest, ASlowLoadNeverStallsAFrameAndReportsWhenDone) {
 
 TEST_F(AdClientTest, FixedLoadFramesReportExactlyThatManyFramesLater) {
     AdSettings s;
-    s.fixedLoadFrames = 4;
+    s.FixedLoadFrames = 4;
     Make(s);
     StartUp();
     for (int run = 0; run < 2; ++run) {
@@ -237,7 +237,7 @@ TEST_F(AdClientTest, AnInterstitialStopsGameTimeAndClosesOnlyAfterFiveSeconds) {
     StartUp();
     LoadAndSettle(AdFormat::Interstitial, UNIT_A);
     ASSERT_TRUE(client->IsInterstitialReady(UNIT_A));
-    const double before = scene.GetTime().time;
+    const double before = scene.GetTime().GameTime;
     Call([&] { client->ShowInterstitial(UNIT_A); });
     ASSERT_NE(client->Showing(), nullptr);
     EXPECT_FALSE(client->IsInterstitialReady(UNIT_A));  // the shown ad is used up
@@ -250,17 +250,17 @@ TEST_F(AdClientTest, AnInterstitialStopsGameTimeAndClosesOnlyAfterFiveSeconds) {
     ASSERT_NE(client->Showing(), nullptr);
     Frames(int(0.2f / DT));
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
-    EXPECT_DOUBLE_EQ(scene.GetTime().time, before);  // game time stood still
+    EXPECT_DOUBLE_EQ(scene.GetTime().GameTime, before);  // game time stood still
     client->PressCreative();
     Frame();
     EXPECT_TRUE(SawEvent("interstitial clicked 0123456789abcdef"));
     Call([&] { client->PressClose(); });
     EXPECT_EQ(client->Showing(), nullptr);
     EXPECT_FALSE(SawEvent("interstitial hidden 0123456789abcdef"));
-    EXPECT_EQ(scene.GetTime().scale, 1.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 1.0f);
     Frame();
     EXPECT_TRUE(SawEvent("interstitial hidden 0123456789abcdef"));
-    EXPECT_GT(scene.GetTime().time, before);
+    EXPECT_GT(scene.GetTime().GameTime, before);
     EXPECT_EQ(shared->steps, (std::vector<AdShowStep>{AdShowStep::Displayed, AdShowStep::Clicked, AdShowStep::Closed}));
     EXPECT_FALSE(seen.reentrant);
 }
@@ -289,9 +289,9 @@ TEST_F(AdClientTest, ARewardedAdRewardsAtTheEndAndAnEarlyCloseAsksAndGrantsNothi
     Frames(int(3 / DT));
     client->PressClose();
     ASSERT_NE(client->Showing(), nullptr);
-    EXPECT_TRUE(client->Showing()->askingToClose);
+    EXPECT_TRUE(client->Showing()->AskingToClose);
     client->AnswerCloseQuestion(false);
-    EXPECT_FALSE(client->Showing()->askingToClose);
+    EXPECT_FALSE(client->Showing()->AskingToClose);
     client->PressClose();
     client->AnswerCloseQuestion(true);
     EXPECT_EQ(client->Showing(), nullptr);
@@ -312,8 +312,8 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
                                "interstitial display_failed 0123456789abcdef -9999"}}) {
         Scene fresh;
         AdSettings s;
-        s.loadFailRate = c.failRate;
-        s.showFails = c.showFails;
+        s.LoadFailRate = c.failRate;
+        s.ShowFails = c.showFails;
         auto sh = std::make_shared<FakeProvider::Shared>();
         AdClient& ads = AdClient::Install(fresh, s, std::make_unique<FakeProvider>(sh));
         std::vector<std::string> got;
@@ -322,7 +322,7 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
         ads.InterstitialEvents.LoadFailed.Subscribe(
             [&](std::string_view u, const AdError&) { got.push_back("interstitial load_failed " + std::string(u)); });
         ads.InterstitialEvents.DisplayFailed.Subscribe([&](std::string_view u, const AdError& e, const AdInfo&) {
-            got.push_back("interstitial display_failed " + std::string(u) + " " + std::to_string(e.code));
+            got.push_back("interstitial display_failed " + std::string(u) + " " + std::to_string(e.ErrorCode));
         });
         ads.Initialise();
         ASSERT_TRUE(ads.WaitUntilIdle(10));
@@ -350,7 +350,7 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
 
 TEST_F(AdClientTest, ConsentTravelsWithEveryRequest) {
     AdSettings s;
-    s.personalised = false;
+    s.Personalised = false;
     Make(s);
     StartUp();
     LoadAndSettle(AdFormat::Interstitial, UNIT_A);
@@ -369,11 +369,11 @@ TEST_F(AdClientTest, TheLogRecordsLoadRequestsWithTheirGameTime) {
     client->LoadInterstitial(UNIT_A);
     Settle();
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[0].kind, AdLogEntry::INITIALISED);
-    EXPECT_EQ(log[1].kind, AdLogEntry::LOAD_REQUESTED);
-    EXPECT_NEAR(log[1].gameTime, scene.GetTime().time - DT, 1e-4);
-    EXPECT_EQ(log[1].adUnitId.View(), UNIT_A);
-    EXPECT_EQ(log[2].kind, AdLogEntry::LOADED);
+    EXPECT_EQ(log[0].Type, AdLogEntry::INITIALISED);
+    EXPECT_EQ(log[1].Type, AdLogEntry::LOAD_REQUESTED);
+    EXPECT_NEAR(log[1].GameTime, scene.GetTime().GameTime - DT, 1e-4);
+    EXPECT_EQ(log[1].AdUnitId.View(), UNIT_A);
+    EXPECT_EQ(log[2].Type, AdLogEntry::LOADED);
 }
 
 TEST_F(AdClientTest, TheKeyNeverReachesTheLogInFull) {

@@ -23,9 +23,9 @@ public:
     std::string_view Name() const override { return "still"; }
     bool Initialise(const AdProviderSetup&, AdWorker&, AdError&) override { return true; }
     bool Load(const AdLoadRequest&, AdCreative& c, AdError&) override {
-        c.id = "still";
-        c.frames.push_back({16, 9, std::vector<uint8_t>(16 * 9 * 4, 200), 0});
-        c.portraitFrames.push_back({9, 16, std::vector<uint8_t>(9 * 16 * 4, 100), 0});
+        c.Id = "still";
+        c.Frames.push_back({16, 9, std::vector<uint8_t>(16 * 9 * 4, 200), 0});
+        c.PortraitFrames.push_back({9, 16, std::vector<uint8_t>(9 * 16 * 4, 100), 0});
         return true;
     }
 };
@@ -37,7 +37,7 @@ protected:
         Input::Reset();
         UISystem::For(scene);
         AdSettings s;
-        s.fixedLoadFrames = 1;
+        s.FixedLoadFrames = 1;
         client = &AdClient::Install(scene, s, std::make_unique<StillProvider>());
         client->InterstitialEvents.Clicked.Subscribe([this](std::string_view, const AdInfo&) { ++clicks; });
         client->RewardedEvents.RewardReceived.Subscribe(
@@ -67,7 +67,7 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         if (!o) return {};
         const Rect2 r = o->FindComponent<UIRect>()->ScreenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
+        return {r.x + r.Width / 2, r.y + r.Height / 2};
     }
     SceneObject* Find(const char* path) const { return scene.Find(std::string("AdOverlay/") + path); }
     bool Active(const char* path) const {
@@ -95,7 +95,7 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheScreenAndClosesByItsButtonAfterFive
     Input::FeedMouseButton(0, false);
     // The picture keeps its shape (16:9 on a 16:9 screen).
     const Rect2 pic = Find("Picture")->FindComponent<UIRect>()->ScreenRect();
-    EXPECT_NEAR(pic.width / pic.height, 16.0f / 9.0f, 0.01f);
+    EXPECT_NEAR(pic.Width / pic.Height, 16.0f / 9.0f, 0.01f);
     EXPECT_FALSE(Active("Close"));
     EXPECT_FALSE(Active("Countdown"));
     ClickAt(CentreOf("Picture"));
@@ -115,7 +115,7 @@ TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
     Frames(static_cast<int>(3.1f / DT));
     ASSERT_TRUE(Active("Countdown"));
     EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Reward in 12");
-    const float fill = Find("Countdown/Bar/Fill")->FindComponent<UIRect>()->sizeOffset.x;
+    const float fill = Find("Countdown/Bar/Fill")->FindComponent<UIRect>()->SizeOffset.x;
     EXPECT_NEAR(fill / 520.0f, 3.1f / 15.0f, 0.02f);
 
     ClickAt(CentreOf("Close"));
@@ -147,8 +147,8 @@ TEST_F(AdOverlayTest, APortraitScreenGetsThePortraitPicture) {
     client->ShowInterstitial(UNIT);
     Frames(1);
     const Rect2 pic = Find("Picture")->FindComponent<UIRect>()->ScreenRect();
-    EXPECT_NEAR(pic.width / pic.height, 9.0f / 16.0f, 0.01f);
-    EXPECT_LE(pic.width, 720.0f);
+    EXPECT_NEAR(pic.Width / pic.Height, 9.0f / 16.0f, 0.01f);
+    EXPECT_LE(pic.Width, 720.0f);
 }
 
 }  // namespace

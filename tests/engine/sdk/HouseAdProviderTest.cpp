@@ -46,7 +46,7 @@ protected:
     }
     AdProviderSetup Setup() const {
         AdProviderSetup s;
-        s.assetsFolder = root;
+        s.AssetsFolder = root;
         return s;
     }
 
@@ -68,16 +68,16 @@ TEST_F(HouseAdProviderTest, CardsComeInTurnWithBothOrientationsBottomRowFirst) {
     for (const char* id : expected) {
         AdCreative c;
         AdLoadRequest r;
-        r.format = AdFormat::Rewarded;
-        ASSERT_TRUE(house.Load(r, c, error)) << error.message.View();
-        EXPECT_EQ(c.id, id);
-        ASSERT_EQ(c.frames.size(), 1u);
-        EXPECT_EQ(c.portraitFrames.size(), c.id == "beta" ? 1u : 0u);
-        const AdImage& img = c.frames[0];
-        ASSERT_EQ(img.rgba.size(), static_cast<size_t>(img.width * img.height * 4));
-        EXPECT_EQ(img.rgba[0], 255);  // first pixel in memory is the bottom-left one
-        EXPECT_EQ(img.rgba[2], 0);
-        EXPECT_EQ(c.reward.amount, 1);
+        r.Format = AdFormat::Rewarded;
+        ASSERT_TRUE(house.Load(r, c, error)) << error.Message.View();
+        EXPECT_EQ(c.Id, id);
+        ASSERT_EQ(c.Frames.size(), 1u);
+        EXPECT_EQ(c.PortraitFrames.size(), c.Id == "beta" ? 1u : 0u);
+        const AdImage& img = c.Frames[0];
+        ASSERT_EQ(img.Rgba.size(), static_cast<size_t>(img.Width * img.Height * 4));
+        EXPECT_EQ(img.Rgba[0], 255);  // first pixel in memory is the bottom-left one
+        EXPECT_EQ(img.Rgba[2], 0);
+        EXPECT_EQ(c.Reward.Amount, 1);
     }
 }
 
@@ -86,12 +86,12 @@ TEST_F(HouseAdProviderTest, AMissingFolderOrABrokenPictureFailsTheLoadWithItsNam
         HouseAdProvider house;
         AdError error;
         AdProviderSetup s;
-        s.assetsFolder = root / "nowhere";
+        s.AssetsFolder = root / "nowhere";
         EXPECT_FALSE(house.Initialise(s, worker, error));
-        EXPECT_NE(std::string(error.message.View()).find("nowhere"), std::string::npos);
+        EXPECT_NE(std::string(error.Message.View()).find("nowhere"), std::string::npos);
         AdCreative c;
         EXPECT_FALSE(house.Load({}, c, error));
-        EXPECT_EQ(error.code, AdError::NO_FILL);
+        EXPECT_EQ(error.ErrorCode, AdError::NO_FILL);
     }
     std::ofstream(root / "ads" / "gamma_landscape.png") << "not a picture";
     HouseAdProvider house;
@@ -99,19 +99,19 @@ TEST_F(HouseAdProviderTest, AMissingFolderOrABrokenPictureFailsTheLoadWithItsNam
     ASSERT_TRUE(house.Initialise(Setup(), worker, error));
     AdCreative c;
     EXPECT_FALSE(house.Load({}, c, error));
-    EXPECT_EQ(error.code, AdError::BAD_CREATIVE);
-    EXPECT_NE(std::string(error.message.View()).find("gamma_landscape.png"), std::string::npos);
+    EXPECT_EQ(error.ErrorCode, AdError::BAD_CREATIVE);
+    EXPECT_NE(std::string(error.Message.View()).find("gamma_landscape.png"), std::string::npos);
 }
 
 TEST_F(HouseAdProviderTest, TheClientStartsTheHouseNetworkByDefault) {
     WritePng("alpha_landscape.png", 6, 3);
     Scene scene;
     AdSettings settings;
-    settings.assetsFolder = root;
+    settings.AssetsFolder = root;
     AdClient& client = AdClient::Install(scene, settings);
     EXPECT_EQ(client.ProviderName(), "house");
     std::string provider;
-    client.Initialised.Subscribe([&](const SdkConfiguration& c) { provider = c.providerName.View(); });
+    client.Initialised.Subscribe([&](const SdkConfiguration& c) { provider = c.ProviderName.View(); });
     client.Initialise();
     ASSERT_TRUE(client.WaitUntilIdle(10));
     scene.RunFrame(0.02f);
@@ -122,7 +122,7 @@ TEST_F(HouseAdProviderTest, TheClientStartsTheHouseNetworkByDefault) {
     EXPECT_TRUE(client.IsRewardedAdReady("0123456789abcdef"));
 
     AdSettings unknown;
-    unknown.provider = "nobody";
+    unknown.Provider = "nobody";
     EXPECT_THROW(AdClient::Install(scene, unknown), std::runtime_error);
 }
 

@@ -36,17 +36,17 @@ protected:
         server.Set("/m/clip.webm", {200, std::string(Video().begin(), Video().end()), "video/webm"});
         server.Set("/m/not-a-video.webm", {200, "this is not a video", "video/webm"});
         ASSERT_TRUE(server.Start());
-        settings.totalTimeout = std::chrono::milliseconds(1500);
-        settings.windowWidth = 640;
-        settings.windowHeight = 360;
-        macros.limitAdTracking = true;
+        settings.TotalTimeout = std::chrono::milliseconds(1500);
+        settings.WindowWidth = 640;
+        settings.WindowHeight = 360;
+        macros.LimitAdTracking = true;
     }
 
     // Shows a loaded ad to its end with a fixed step, then closes it, as the overlay would.
     void WatchAndClose(const VastLoadedAd& ad, VastPinger& pinger, float step = 0.1f) {
         VastAdSession session(ad, macros, pinger, nullptr);
         session.Displayed();
-        for (float t = step; t < ad.seconds + step; t += step) session.Advance(t);
+        for (float t = step; t < ad.Seconds + step; t += step) session.Advance(t);
         session.Closed();
     }
 
@@ -55,7 +55,7 @@ protected:
     VastMacroValues macros;
     VastPingSettings pingSettings = [] {
         VastPingSettings s;
-        s.retryDelay = std::chrono::milliseconds(10);
+        s.RetryDelay = std::chrono::milliseconds(10);
         return s;
     }();
 };
@@ -177,27 +177,27 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
          Kind::None,
          {"/t/flash/err?c=403"}},
     };
-    settings.totalTimeout = std::chrono::milliseconds(400);
+    settings.TotalTimeout = std::chrono::milliseconds(400);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.ClearLog();
         c.serve(server);
         VastPinger pinger(pingSettings);
         VastLoadOutcome outcome = LoadVastAd(server.Url("/tag?lat=[LIMITADTRACKING]"), settings, macros, pinger);
-        EXPECT_EQ(outcome.loaded, c.loaded) << outcome.message;
-        EXPECT_EQ(outcome.error, c.error) << outcome.message;
-        if (outcome.loaded) {
-            EXPECT_EQ(outcome.ad.creative.kind, c.kind);
-            EXPECT_FLOAT_EQ(outcome.ad.seconds, 2);
+        EXPECT_EQ(outcome.Loaded, c.loaded) << outcome.Message;
+        EXPECT_EQ(outcome.Error, c.error) << outcome.Message;
+        if (outcome.Loaded) {
+            EXPECT_EQ(outcome.Ad.Creative.Medium, c.kind);
+            EXPECT_FLOAT_EQ(outcome.Ad.Seconds, 2);
             if (c.kind == VastCreative::Kind::Image) {
-                EXPECT_EQ(outcome.ad.width, 64);
-                EXPECT_EQ(outcome.ad.rgba.size(), 64u * 36 * 4);
+                EXPECT_EQ(outcome.Ad.Width, 64);
+                EXPECT_EQ(outcome.Ad.Rgba.size(), 64u * 36 * 4);
             } else {
-                EXPECT_EQ(outcome.ad.width, 160);
-                ASSERT_TRUE(outcome.ad.video);
-                EXPECT_EQ(outcome.ad.video->Width(), 160);
+                EXPECT_EQ(outcome.Ad.Width, 160);
+                ASSERT_TRUE(outcome.Ad.Video);
+                EXPECT_EQ(outcome.Ad.Video->Width(), 160);
             }
-            WatchAndClose(outcome.ad, pinger);
+            WatchAndClose(outcome.Ad, pinger);
         }
         ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
         EXPECT_EQ(server.Hits(), c.hits);
@@ -218,8 +218,8 @@ TEST_F(VastAdLoaderTest, FailedPingsAreRetriedInTheBackgroundAndNeverFailTheAd) 
     server.Set("/t/flaky/start", {500, ""});
     VastPinger pinger(pingSettings);
     VastLoadOutcome outcome = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
-    ASSERT_TRUE(outcome.loaded) << outcome.message;
-    WatchAndClose(outcome.ad, pinger);
+    ASSERT_TRUE(outcome.Loaded) << outcome.Message;
+    WatchAndClose(outcome.Ad, pinger);
     ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Count("/t/flaky/imp"), 3);
     EXPECT_EQ(server.Count("/t/flaky/start"), 3);  // three tries, then given up
@@ -232,18 +232,18 @@ TEST_F(VastAdLoaderTest, RefusesSchemesOtherThanHttpAndOversizedBodies) {
     VastPinger pinger(pingSettings);
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/tag", "gopher://x/", "not a url"}) {
         VastLoadOutcome outcome = LoadVastAd(url, settings, macros, pinger);
-        EXPECT_FALSE(outcome.loaded) << url;
+        EXPECT_FALSE(outcome.Loaded) << url;
     }
     // A document over 1 MB is not read; a wrapper pointing at a file: URL is not followed.
     server.Set("/big", {200, "<VAST version=\"3.0\">" + std::string(1100 * 1024, ' ') + "</VAST>"});
-    EXPECT_FALSE(LoadVastAd(server.Url("/big"), settings, macros, pinger).loaded);
+    EXPECT_FALSE(LoadVastAd(server.Url("/big"), settings, macros, pinger).Loaded);
     server.Xml("/tag", test::WrapperDocument("file", "file:///etc/passwd"));
-    EXPECT_EQ(LoadVastAd(server.Url("/tag"), settings, macros, pinger).error, VastError::WrapperTimeout);
+    EXPECT_EQ(LoadVastAd(server.Url("/tag"), settings, macros, pinger).Error, VastError::WrapperTimeout);
     // A media file over the cap fails the load with its error pixel.
-    settings.maxMediaBytes = 1000;
+    settings.MaxMediaBytes = 1000;
     server.Xml("/tag", test::InLineDocument("huge", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
                                             "00:00:02"));
-    EXPECT_EQ(LoadVastAd(server.Url("/tag"), settings, macros, pinger).error, VastError::ProblemDisplaying);
+    EXPECT_EQ(LoadVastAd(server.Url("/tag"), settings, macros, pinger).Error, VastError::ProblemDisplaying);
     ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/file/err?c=301", "/t/huge/err?c=405"}));
 }
@@ -253,10 +253,10 @@ TEST_F(VastAdLoaderTest, ClicksPingThenOpenOnlyWebPages) {
                                             "00:00:10", "00:00:03"));
     VastPinger pinger(pingSettings);
     VastLoadOutcome outcome = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
-    ASSERT_TRUE(outcome.loaded) << outcome.message;
-    EXPECT_FLOAT_EQ(outcome.ad.ad.skipOffset, 3);
+    ASSERT_TRUE(outcome.Loaded) << outcome.Message;
+    EXPECT_FLOAT_EQ(outcome.Ad.Ad.SkipOffset, 3);
     std::vector<std::string> opened;
-    VastAdSession session(outcome.ad, macros, pinger, [&](const std::string& url) { opened.push_back(url); });
+    VastAdSession session(outcome.Ad, macros, pinger, [&](const std::string& url) { opened.push_back(url); });
     session.Clicked();  // before it is displayed: nothing
     session.Displayed();
     session.Advance(4);
@@ -268,8 +268,8 @@ TEST_F(VastAdLoaderTest, ClicksPingThenOpenOnlyWebPages) {
     EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/clk/imp", "/t/clk/start", "/t/clk/firstQuartile",
                                                        "/t/clk/click", "/t/clk/skip"}));
 
-    VastLoadedAd evil = outcome.ad;
-    evil.creative.clickThrough = "file:///etc/passwd";
+    VastLoadedAd evil = outcome.Ad;
+    evil.Creative.ClickThrough = "file:///etc/passwd";
     VastAdSession second(evil, macros, pinger, [&](const std::string& url) { opened.push_back(url); });
     second.Displayed();
     second.Clicked();

@@ -48,14 +48,14 @@ protected:
 
     void Install(bool personalised = false) {
         VastProviderSettings settings;
-        settings.adServer = server.Url("/tag/{unit}?lat=[LIMITADTRACKING]");
-        settings.load.totalTimeout = std::chrono::milliseconds(400);
-        settings.ping.retryDelay = std::chrono::milliseconds(10);
-        settings.openUrl = [this](const std::string& url) { opened.push_back(url); };
+        settings.AdServer = server.Url("/tag/{unit}?lat=[LIMITADTRACKING]");
+        settings.Load.TotalTimeout = std::chrono::milliseconds(400);
+        settings.Ping.RetryDelay = std::chrono::milliseconds(10);
+        settings.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
         auto provider = std::make_unique<VastAdProvider>(settings);
         vast = provider.get();
         AdSettings ads;
-        ads.personalised = personalised;
+        ads.Personalised = personalised;
         client = &AdClient::Install(scene, ads, std::move(provider));
         for (auto [name, events] :
              {std::pair{"interstitial", &client->InterstitialEvents}, std::pair{"rewarded", &client->RewardedEvents}}) {
@@ -63,15 +63,15 @@ protected:
             events->Loaded.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "loaded"); });
             events->LoadFailed.Subscribe([=, this](std::string_view, const AdError& e) {
                 seen.push_back(f + "load_failed");
-                lastError = std::string(e.message.View());
+                lastError = std::string(e.Message.View());
             });
             events->Displayed.Subscribe(
                 [=, this](std::string_view, const AdInfo&) { seen.push_back(f + "displayed"); });
             events->Clicked.Subscribe([=, this](std::string_view, const AdInfo&) { seen.push_back(f + "clicked"); });
             events->RevenuePaid.Subscribe([=, this](std::string_view, const AdInfo& info) {
                 seen.push_back(f + "revenue");
-                revenue = info.revenue;
-                currency = std::string(info.currency.View());
+                revenue = info.Revenue;
+                currency = std::string(info.Currency.View());
             });
             events->RewardReceived.Subscribe(
                 [=, this](std::string_view, const AdReward&, const AdInfo&) { seen.push_back(f + "reward"); });
@@ -86,11 +86,11 @@ protected:
         ASSERT_TRUE(client->WaitUntilIdle(10));
         scene.RunFrame(DT);
     }
-    // Plays the ad on screen with a fixed step for `seconds`, letting the video's worker keep up.
+    // Plays the ad on screen with a fixed step for `Seconds`, letting the video's worker keep up.
     void Play(float seconds) {
         for (float t = 0; t < seconds && client->Showing(); t += DT) {
             const AdShowing* s = client->Showing();
-            if (s->creative->video) s->creative->video->WaitForFrame(s->elapsed + DT, 5000);
+            if (s->Creative->Video) s->Creative->Video->WaitForFrame(s->Elapsed + DT, 5000);
             scene.RunFrame(DT);
         }
     }
@@ -233,12 +233,12 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
     EXPECT_EQ(server.Requests()[0], std::string("/tag/") + UNIT + "?lat=0");
     client->ShowInterstitial(UNIT);
     const AdShowing* s = client->Showing();
-    ASSERT_TRUE(s && s->videoTexture);
-    EXPECT_EQ(s->videoTexture->Width(), 160);
+    ASSERT_TRUE(s && s->VideoTexture);
+    EXPECT_EQ(s->VideoTexture->Width(), 160);
     // The test video changes colour every 0.1 s; at 1.05 s the texture shows frame 10.
     Play(1.05f);
     ASSERT_TRUE(client->Showing());
-    const Texture2D& texture = *client->Showing()->videoTexture;
+    const Texture2D& texture = *client->Showing()->VideoTexture;
     uint8_t want[3];
     test::TestVideoColour(10, 20, want);
     const uint8_t* got = texture.Bytes().data() + (static_cast<size_t>(60) * 160 + 40) * 4;
@@ -284,14 +284,14 @@ TEST(VastAdProvider, TagUrlsAndTheAdServerSetting) {
     EXPECT_EQ(VastAdProvider::TagUrl("http://h/t?u={unit}", "a b&c"), "http://h/t?u=a%20b%26c");
     for (const char* bad : {"file:///etc/passwd", "ftp://h/tag", "", "127.0.0.1/tag"}) {
         VastProviderSettings settings;
-        settings.adServer = bad;
+        settings.AdServer = bad;
         VastAdProvider provider(settings);
         AdError error;
         struct NoWorker : AdWorker {
             void Post(std::function<void()>) override {}
         } worker;
         EXPECT_FALSE(provider.Initialise({}, worker, error)) << bad;
-        EXPECT_NE(error.code, AdError::NONE) << bad;
+        EXPECT_NE(error.ErrorCode, AdError::NONE) << bad;
     }
 }
 
@@ -329,10 +329,10 @@ TEST(VastAdServerSetting, CommandLineOverTheSettingsFileAndBadValuesNamed) {
         std::filesystem::remove(file);
         if (c.fileText) std::ofstream(file) << c.fileText;
         VastAdServerSetting s = ResolveAdServerSetting(c.arg, file);
-        EXPECT_EQ(s.url, c.url) << c.name;
-        EXPECT_EQ(!s.problem.empty(), c.problem) << c.name << ": " << s.problem;
+        EXPECT_EQ(s.Url, c.url) << c.name;
+        EXPECT_EQ(!s.Problem.empty(), c.problem) << c.name << ": " << s.Problem;
         if (c.problem && !c.arg) {
-            EXPECT_NE(s.problem.find(file.string()), std::string::npos) << c.name;
+            EXPECT_NE(s.Problem.find(file.string()), std::string::npos) << c.name;
         }
     }
     std::filesystem::remove_all(dir);

@@ -61,42 +61,42 @@ constexpr const char* INLINE_30 = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST(VastParser, ReadsAnInLineAdWithEverythingTheGameUses) {
     VastParseResult r = ParseVastDocument(INLINE_30);
-    ASSERT_EQ(r.error, VastError::None) << r.message;
-    EXPECT_EQ(r.document.version, "3.0");
-    ASSERT_EQ(r.document.ads.size(), 1u);
-    const VastAd& ad = r.document.ads[0];
-    EXPECT_EQ(ad.id, "a1");
-    EXPECT_FALSE(ad.isWrapper);
-    EXPECT_EQ(ad.impressions,
+    ASSERT_EQ(r.Error, VastError::None) << r.Message;
+    EXPECT_EQ(r.Document.Version, "3.0");
+    ASSERT_EQ(r.Document.Ads.size(), 1u);
+    const VastAd& ad = r.Document.Ads[0];
+    EXPECT_EQ(ad.Id, "a1");
+    EXPECT_FALSE(ad.IsWrapper);
+    EXPECT_EQ(ad.Impressions,
               (std::vector<std::string>{"http://127.0.0.1/imp?cb=[CACHEBUSTING]", "http://127.0.0.1/imp2"}));
-    EXPECT_EQ(ad.errors, (std::vector<std::string>{"http://127.0.0.1/err?code=[ERRORCODE]"}));
-    EXPECT_DOUBLE_EQ(ad.pricing.value, 2.5);
-    EXPECT_EQ(ad.pricing.currency, "EUR");
-    EXPECT_EQ(ad.pricing.model, "CPM");
-    ASSERT_TRUE(ad.hasLinear);
-    EXPECT_FLOAT_EQ(ad.duration, 15.5f);
-    EXPECT_FLOAT_EQ(ad.skipOffset, 5.0f);
-    EXPECT_EQ(ad.tracking[int(VastEvent::Start)], (std::vector<std::string>{"http://127.0.0.1/t/start"}));
-    EXPECT_EQ(ad.tracking[int(VastEvent::ThirdQuartile)], (std::vector<std::string>{"http://127.0.0.1/t/q3"}));
+    EXPECT_EQ(ad.Errors, (std::vector<std::string>{"http://127.0.0.1/err?code=[ERRORCODE]"}));
+    EXPECT_DOUBLE_EQ(ad.Pricing.Value, 2.5);
+    EXPECT_EQ(ad.Pricing.Currency, "EUR");
+    EXPECT_EQ(ad.Pricing.Model, "CPM");
+    ASSERT_TRUE(ad.HasLinear);
+    EXPECT_FLOAT_EQ(ad.Duration, 15.5f);
+    EXPECT_FLOAT_EQ(ad.SkipOffset, 5.0f);
+    EXPECT_EQ(ad.Tracking[int(VastEvent::Start)], (std::vector<std::string>{"http://127.0.0.1/t/start"}));
+    EXPECT_EQ(ad.Tracking[int(VastEvent::ThirdQuartile)], (std::vector<std::string>{"http://127.0.0.1/t/q3"}));
     // VAST 2's "close" is the later "closeLinear"; events the game does not fire are dropped.
-    EXPECT_EQ(ad.tracking[int(VastEvent::CloseLinear)], (std::vector<std::string>{"http://127.0.0.1/t/close"}));
-    EXPECT_EQ(ad.tracking[int(VastEvent::Mute)].size(), 1u);
-    EXPECT_TRUE(ad.tracking[int(VastEvent::Skip)].empty());
-    EXPECT_EQ(ad.clickThrough, "https://example.com/game");
-    EXPECT_EQ(ad.clickTracking, (std::vector<std::string>{"http://127.0.0.1/click"}));
-    ASSERT_EQ(ad.mediaFiles.size(), 2u);
-    EXPECT_EQ(ad.mediaFiles[0].url, "http://127.0.0.1/m/720.mp4");
-    EXPECT_EQ(ad.mediaFiles[0].width, 1280);
-    EXPECT_EQ(ad.mediaFiles[0].bitrate, 800);
-    EXPECT_FALSE(ad.mediaFiles[0].streaming);
-    EXPECT_EQ(ad.mediaFiles[1].type, "video/webm");
-    EXPECT_TRUE(ad.mediaFiles[1].streaming);
-    ASSERT_EQ(ad.images.size(), 1u);
-    EXPECT_EQ(ad.images[0].type, "image/jpeg");
-    EXPECT_EQ(ad.images[0].url, "http://127.0.0.1/c.jpg");
-    EXPECT_EQ(ad.images[0].width, 300);
-    EXPECT_EQ(ad.images[0].clickThrough, "https://example.com/c");
-    EXPECT_EQ(ad.images[0].clickTracking, (std::vector<std::string>{"http://127.0.0.1/cclick"}));
+    EXPECT_EQ(ad.Tracking[int(VastEvent::CloseLinear)], (std::vector<std::string>{"http://127.0.0.1/t/close"}));
+    EXPECT_EQ(ad.Tracking[int(VastEvent::Mute)].size(), 1u);
+    EXPECT_TRUE(ad.Tracking[int(VastEvent::Skip)].empty());
+    EXPECT_EQ(ad.ClickThrough, "https://example.com/game");
+    EXPECT_EQ(ad.ClickTracking, (std::vector<std::string>{"http://127.0.0.1/click"}));
+    ASSERT_EQ(ad.MediaFiles.size(), 2u);
+    EXPECT_EQ(ad.MediaFiles[0].Url, "http://127.0.0.1/m/720.mp4");
+    EXPECT_EQ(ad.MediaFiles[0].Width, 1280);
+    EXPECT_EQ(ad.MediaFiles[0].Bitrate, 800);
+    EXPECT_FALSE(ad.MediaFiles[0].Streaming);
+    EXPECT_EQ(ad.MediaFiles[1].Type, "video/webm");
+    EXPECT_TRUE(ad.MediaFiles[1].Streaming);
+    ASSERT_EQ(ad.Images.size(), 1u);
+    EXPECT_EQ(ad.Images[0].Type, "image/jpeg");
+    EXPECT_EQ(ad.Images[0].Url, "http://127.0.0.1/c.jpg");
+    EXPECT_EQ(ad.Images[0].Width, 300);
+    EXPECT_EQ(ad.Images[0].ClickThrough, "https://example.com/c");
+    EXPECT_EQ(ad.Images[0].ClickTracking, (std::vector<std::string>{"http://127.0.0.1/cclick"}));
 }
 
 TEST(VastParser, ReadsWrappersPodsNonLinearImagesAndEmptyDocuments) {
@@ -116,21 +116,21 @@ TEST(VastParser, ReadsWrappersPodsNonLinearImagesAndEmptyDocuments) {
       </NonLinearAds></Creative></Creatives></InLine></Ad>
       <Ad id="junk"><Unknown/></Ad>
     </VAST>)");
-    ASSERT_EQ(r.error, VastError::None) << r.message;
-    ASSERT_EQ(r.document.ads.size(), 2u);
-    EXPECT_TRUE(r.document.ads[0].isWrapper);
-    EXPECT_EQ(r.document.ads[0].sequence, 2);
-    EXPECT_EQ(r.document.ads[0].adTagUri, "http://127.0.0.1/next.xml");
-    EXPECT_EQ(r.document.ads[0].tracking[int(VastEvent::Complete)].size(), 1u);
-    EXPECT_FALSE(r.document.ads[1].hasLinear);
-    ASSERT_EQ(r.document.ads[1].images.size(), 1u);
-    EXPECT_EQ(r.document.ads[1].images[0].url, "http://127.0.0.1/n.png");
-    EXPECT_EQ(r.document.ads[1].images[0].clickThrough, "https://example.com/n");
+    ASSERT_EQ(r.Error, VastError::None) << r.Message;
+    ASSERT_EQ(r.Document.Ads.size(), 2u);
+    EXPECT_TRUE(r.Document.Ads[0].IsWrapper);
+    EXPECT_EQ(r.Document.Ads[0].Sequence, 2);
+    EXPECT_EQ(r.Document.Ads[0].AdTagUri, "http://127.0.0.1/next.xml");
+    EXPECT_EQ(r.Document.Ads[0].Tracking[int(VastEvent::Complete)].size(), 1u);
+    EXPECT_FALSE(r.Document.Ads[1].HasLinear);
+    ASSERT_EQ(r.Document.Ads[1].Images.size(), 1u);
+    EXPECT_EQ(r.Document.Ads[1].Images[0].Url, "http://127.0.0.1/n.png");
+    EXPECT_EQ(r.Document.Ads[1].Images[0].ClickThrough, "https://example.com/n");
 
     VastParseResult empty = ParseVastDocument(R"(<VAST version="2.0"><Error>http://127.0.0.1/nofill</Error></VAST>)");
-    ASSERT_EQ(empty.error, VastError::None);
-    EXPECT_TRUE(empty.document.ads.empty());
-    EXPECT_EQ(empty.document.errors, (std::vector<std::string>{"http://127.0.0.1/nofill"}));
+    ASSERT_EQ(empty.Error, VastError::None);
+    EXPECT_TRUE(empty.Document.Ads.empty());
+    EXPECT_EQ(empty.Document.Errors, (std::vector<std::string>{"http://127.0.0.1/nofill"}));
 }
 
 TEST(VastParser, RefusesBadDocumentsWithTheirVastCodes) {
@@ -151,7 +151,7 @@ TEST(VastParser, RefusesBadDocumentsWithTheirVastCodes) {
         {"over 1 MB", big, VastError::XmlParse},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseVastDocument(c.xml).error, c.error) << c.name;
+        EXPECT_EQ(ParseVastDocument(c.xml).Error, c.error) << c.name;
     }
 }
 
@@ -169,10 +169,10 @@ TEST(VastParser, NeverExpandsEntitiesOrReadsADtd) {
         <Impression>http://127.0.0.1/i?&c;</Impression>
         <Error>http://127.0.0.1/e?&x;</Error>
       </InLine></Ad></VAST>)");
-    ASSERT_EQ(r.error, VastError::None) << r.message;
-    ASSERT_EQ(r.document.ads.size(), 1u);
-    EXPECT_EQ(r.document.ads[0].impressions[0], "http://127.0.0.1/i?&c;");
-    EXPECT_EQ(r.document.ads[0].errors[0], "http://127.0.0.1/e?&x;");
+    ASSERT_EQ(r.Error, VastError::None) << r.Message;
+    ASSERT_EQ(r.Document.Ads.size(), 1u);
+    EXPECT_EQ(r.Document.Ads[0].Impressions[0], "http://127.0.0.1/i?&c;");
+    EXPECT_EQ(r.Document.Ads[0].Errors[0], "http://127.0.0.1/e?&x;");
 }
 
 TEST(VastParser, TimesAndOffsets) {
@@ -204,12 +204,12 @@ TEST(VastParser, TimesAndOffsets) {
 
 TEST(VastMacros, ReplacesTheKnownMacrosAndEncodesTheirValues) {
     VastMacroValues v;
-    v.errorCode = VastError::WrapperLimit;
-    v.adPlayhead = 62.25f;
-    v.unixMillis = 1798061400123;  // 2026-12-23T21:30:00.123Z
-    v.cacheBuster = 4711;
-    v.gdprConsent = "CO a&b";
-    v.limitAdTracking = true;
+    v.ErrorCode = VastError::WrapperLimit;
+    v.AdPlayhead = 62.25f;
+    v.UnixMillis = 1798061400123;  // 2026-12-23T21:30:00.123Z
+    v.CacheBuster = 4711;
+    v.GdprConsent = "CO a&b";
+    v.LimitAdTracking = true;
     struct Case {
         const char* url;
         const char* expected;
@@ -227,7 +227,7 @@ TEST(VastMacros, ReplacesTheKnownMacrosAndEncodesTheirValues) {
     for (const Case& c : cases) EXPECT_EQ(ReplaceVastMacros(c.url, v), c.expected) << c.url;
 
     VastMacroValues none;
-    none.limitAdTracking = false;
+    none.LimitAdTracking = false;
     EXPECT_EQ(ReplaceVastMacros("e=[ERRORCODE]&t=[ADPLAYHEAD]&lat=[LIMITADTRACKING]", none), "e=&t=&lat=0");
 }
 
@@ -236,7 +236,7 @@ TEST(VastPlayback, QuartilesInOrderEachOnceWhateverTheStep) {
         VastPlayback playback(10);
         std::vector<VastEvent> seen;
         auto take = [&](const VastEventList& list) {
-            for (int i = 0; i < list.count; ++i) seen.push_back(list.events[i]);
+            for (int i = 0; i < list.Count; ++i) seen.push_back(list.Events[i]);
         };
         take(playback.Advance(0));
         while (!playback.Completed()) take(playback.Advance(step));
@@ -256,14 +256,14 @@ TEST(VastPlayback, QuartilesInOrderEachOnceWhateverTheStep) {
 
 TEST(VastPlayback, ClosingEarlySkipsAndStopsTheQuartiles) {
     VastPlayback playback(8);
-    EXPECT_EQ(playback.Advance(0).count, 1);  // start
+    EXPECT_EQ(playback.Advance(0).Count, 1);  // start
     VastEventList q = playback.Advance(4);    // first quartile and midpoint
-    ASSERT_EQ(q.count, 2);
-    EXPECT_EQ(q.events[1], VastEvent::Midpoint);
+    ASSERT_EQ(q.Count, 2);
+    EXPECT_EQ(q.Events[1], VastEvent::Midpoint);
     VastEventList closed = playback.Close();
-    ASSERT_EQ(closed.count, 1);
-    EXPECT_EQ(closed.events[0], VastEvent::Skip);
-    EXPECT_EQ(playback.Advance(10).count, 0);
+    ASSERT_EQ(closed.Count, 1);
+    EXPECT_EQ(closed.Events[0], VastEvent::Skip);
+    EXPECT_EQ(playback.Advance(10).Count, 0);
     EXPECT_FALSE(playback.Fired(VastEvent::ThirdQuartile));
     EXPECT_FALSE(playback.Completed());
 }

@@ -73,22 +73,22 @@ TEST(VastResolver, WrapperChainsMergeEveryPingOutermostFirst) {
     server.Xml("http://s/w2", Wrapper("w2", "http://s/in"));
     server.Xml("http://s/in", InLine("in", MP4));
     VastResolveResult r = ResolveVast("http://s/tag", server.Fetch(), {});
-    ASSERT_TRUE(r.found) << r.message;
+    ASSERT_TRUE(r.Found) << r.Message;
     EXPECT_EQ(server.requests, (std::vector<std::string>{"http://s/tag", "http://s/w2", "http://s/in"}));
-    EXPECT_EQ(r.ad.id, "in");
-    EXPECT_EQ(r.ad.impressions, (std::vector<std::string>{"http://t/w1/imp", "http://t/w2/imp", "http://t/in/imp"}));
-    EXPECT_EQ(r.ad.errors.size(), 3u);
-    EXPECT_EQ(r.ad.tracking[int(VastEvent::Start)],
+    EXPECT_EQ(r.Ad.Id, "in");
+    EXPECT_EQ(r.Ad.Impressions, (std::vector<std::string>{"http://t/w1/imp", "http://t/w2/imp", "http://t/in/imp"}));
+    EXPECT_EQ(r.Ad.Errors.size(), 3u);
+    EXPECT_EQ(r.Ad.Tracking[int(VastEvent::Start)],
               (std::vector<std::string>{"http://t/w1/start", "http://t/w2/start", "http://t/in/start"}));
-    EXPECT_FLOAT_EQ(r.ad.duration, 6);
-    EXPECT_EQ(r.ad.pricing.currency, "USD");
-    EXPECT_EQ(r.creative.kind, VastCreative::Kind::Video);
-    EXPECT_EQ(r.creative.url, "http://m/v.mp4");
+    EXPECT_FLOAT_EQ(r.Ad.Duration, 6);
+    EXPECT_EQ(r.Ad.Pricing.Currency, "USD");
+    EXPECT_EQ(r.Creative.Medium, VastCreative::Kind::Video);
+    EXPECT_EQ(r.Creative.Url, "http://m/v.mp4");
     // The click goes where the InLine ad says; every layer's click pixel fires.
-    EXPECT_EQ(r.creative.clickThrough, "https://inline.example/in");
-    EXPECT_EQ(r.creative.clickTracking,
+    EXPECT_EQ(r.Creative.ClickThrough, "https://inline.example/in");
+    EXPECT_EQ(r.Creative.ClickTracking,
               (std::vector<std::string>{"http://t/w1/click", "http://t/w2/click", "http://t/in/click"}));
-    EXPECT_TRUE(r.errorPings.empty());
+    EXPECT_TRUE(r.ErrorPings.empty());
 }
 
 TEST(VastResolver, FailuresLeaveErrorPixelsWithTheirCodes) {
@@ -156,12 +156,12 @@ TEST(VastResolver, FailuresLeaveErrorPixelsWithTheirCodes) {
             }
         }
         VastResolveResult r = ResolveVast("http://s/tag", server.Fetch(), {});
-        EXPECT_FALSE(r.found) << c.name;
-        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_FALSE(r.Found) << c.name;
+        EXPECT_EQ(r.Error, c.error) << c.name;
         std::vector<std::string> pinged;
-        for (const VastPing& p : r.errorPings) {
-            pinged.push_back(p.url);
-            EXPECT_EQ(p.code, c.error == VastError::None ? VastError::NoAdsAfterWrapper : c.error) << c.name;
+        for (const VastPing& p : r.ErrorPings) {
+            pinged.push_back(p.Url);
+            EXPECT_EQ(p.Code, c.error == VastError::None ? VastError::NoAdsAfterWrapper : c.error) << c.name;
         }
         EXPECT_EQ(pinged, c.pinged) << c.name;
         EXPECT_EQ(static_cast<int>(server.requests.size()), c.requests) << c.name;
@@ -183,11 +183,11 @@ TEST(VastResolver, PodsInSequenceThenBuffetFirstShowableWins) {
                                    FLV + R"(</MediaFiles></Linear></Creative></Creatives></InLine></Ad>
     </VAST>)");
     VastResolveResult r = ResolveVast("http://s/tag", server.Fetch(), {});
-    ASSERT_TRUE(r.found);
-    EXPECT_EQ(r.ad.id, "second");
-    ASSERT_EQ(r.errorPings.size(), 1u);
-    EXPECT_EQ(r.errorPings[0].url, "http://t/first/err?c=[ERRORCODE]");
-    EXPECT_EQ(r.errorPings[0].code, VastError::NoSupportedMedia);
+    ASSERT_TRUE(r.Found);
+    EXPECT_EQ(r.Ad.Id, "second");
+    ASSERT_EQ(r.ErrorPings.size(), 1u);
+    EXPECT_EQ(r.ErrorPings[0].Url, "http://t/first/err?c=[ERRORCODE]");
+    EXPECT_EQ(r.ErrorPings[0].Code, VastError::NoSupportedMedia);
 }
 
 TEST(VastResolver, ChoosesMediaByTypeAndSizeAndFallsBackToImages) {
@@ -203,24 +203,24 @@ TEST(VastResolver, ChoosesMediaByTypeAndSizeAndFallsBackToImages) {
     EXPECT_EQ(ChooseMediaFile({files[4]}, 1280, 720), 0);
 
     VastAd ad;
-    ad.hasLinear = true;
-    ad.duration = 10;
-    ad.clickThrough = "https://linear.example";
-    ad.mediaFiles = {files[0]};
-    ad.images = {{"small.png", "image/png", 300, 250, "", {"http://t/ct"}},
+    ad.HasLinear = true;
+    ad.Duration = 10;
+    ad.ClickThrough = "https://linear.example";
+    ad.MediaFiles = {files[0]};
+    ad.Images = {{"small.png", "image/png", 300, 250, "", {"http://t/ct"}},
                  {"big.jpg", "image/jpeg", 1200, 700, "https://big.example", {}}};
     VastResolveOptions options;
     VastCreative creative = ChooseCreative(ad, options);
-    EXPECT_EQ(creative.kind, VastCreative::Kind::Image);
-    EXPECT_EQ(creative.url, "big.jpg");
-    EXPECT_EQ(creative.clickThrough, "https://big.example");
+    EXPECT_EQ(creative.Medium, VastCreative::Kind::Image);
+    EXPECT_EQ(creative.Url, "big.jpg");
+    EXPECT_EQ(creative.ClickThrough, "https://big.example");
 
-    ad.mediaFiles.push_back(files[1]);
-    EXPECT_EQ(ChooseCreative(ad, options).kind, VastCreative::Kind::Video);
-    options.allowVideo = false;
-    EXPECT_EQ(ChooseCreative(ad, options).url, "big.jpg");
-    ad.images.clear();
-    EXPECT_EQ(ChooseCreative(ad, options).kind, VastCreative::Kind::None);
+    ad.MediaFiles.push_back(files[1]);
+    EXPECT_EQ(ChooseCreative(ad, options).Medium, VastCreative::Kind::Video);
+    options.AllowVideo = false;
+    EXPECT_EQ(ChooseCreative(ad, options).Url, "big.jpg");
+    ad.Images.clear();
+    EXPECT_EQ(ChooseCreative(ad, options).Medium, VastCreative::Kind::None);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(DamagedStoreTest, TheFileAndItsCompanionsMoveTogether) {
     Write(WithSuffix(file, "-wal"), "log");
     const fs::path aside = AsidePath(file, "corrupt");
     const AsideMove move = MoveStoreAside(file, aside);
-    ASSERT_TRUE(move.Ok()) << move.failed << ": " << move.error.message();
+    ASSERT_TRUE(move.Ok()) << move.Failed << ": " << move.Error.message();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(WithSuffix(file, "-wal")));
     EXPECT_EQ(Read(aside), "pages");
@@ -88,8 +88,8 @@ TEST_F(DamagedStoreTest, AMoveThatFailsNamesTheFileItCouldNotMove) {
     // The store itself: nothing there to move.
     const fs::path missing = dir / "missing.db";
     AsideMove move = MoveStoreAside(missing, AsidePath(missing, "corrupt"));
-    EXPECT_EQ(move.failed, missing);
-    EXPECT_TRUE(move.error);
+    EXPECT_EQ(move.Failed, missing);
+    EXPECT_TRUE(move.Error);
 
     // A companion: its place beside the moved file is a folder with something in it.
     const fs::path file = dir / "progress.db";
@@ -98,8 +98,8 @@ TEST_F(DamagedStoreTest, AMoveThatFailsNamesTheFileItCouldNotMove) {
     const fs::path aside = AsidePath(file, "corrupt");
     fs::create_directories(WithSuffix(aside, "-shm") / "occupied");
     move = MoveStoreAside(file, aside);
-    EXPECT_EQ(move.failed, WithSuffix(file, "-shm"));
-    EXPECT_TRUE(move.error);
+    EXPECT_EQ(move.Failed, WithSuffix(file, "-shm"));
+    EXPECT_TRUE(move.Error);
     EXPECT_EQ(Read(aside), "pages");
     EXPECT_EQ(Read(WithSuffix(file, "-shm")), "shared");  // left where it was, not lost
 }

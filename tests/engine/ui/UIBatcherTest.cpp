@@ -10,9 +10,9 @@ namespace {
 
 UIQuad Quad(Rect2 r, const Texture* t, float mark) {
     UIQuad q;
-    q.rect = r;
-    q.texture = t;
-    q.color = {mark, 0, 0, 1};
+    q.Rect = r;
+    q.Image = t;
+    q.Color = {mark, 0, 0, 1};
     return q;
 }
 
@@ -26,17 +26,17 @@ TEST(UIBatcher, SeparateWidgetsShareADrawPerTextureAndOverlapsKeepTheirOrder) {
     batcher.Batch(list);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(UIBatcher::CountRuns(list), 2);
-    EXPECT_FLOAT_EQ(list[0].color.r, 0.1f);
-    EXPECT_FLOAT_EQ(list[1].color.r, 0.3f);
-    EXPECT_FLOAT_EQ(list[2].color.r, 0.2f);
-    EXPECT_FLOAT_EQ(list[3].color.r, 0.4f);
+    EXPECT_FLOAT_EQ(list[0].Color.r, 0.1f);
+    EXPECT_FLOAT_EQ(list[1].Color.r, 0.3f);
+    EXPECT_FLOAT_EQ(list[2].Color.r, 0.2f);
+    EXPECT_FLOAT_EQ(list[3].Color.r, 0.4f);
 
     // A panel over the first label must stay above it.
     list = {Quad({0, 0, 100, 50}, &atlas, 0.1f), Quad({10, 10, 80, 30}, &font, 0.2f),
             Quad({50, 20, 100, 50}, &atlas, 0.3f)};
     batcher.Batch(list);
     EXPECT_EQ(UIBatcher::CountRuns(list), 3);
-    EXPECT_FLOAT_EQ(list[2].color.r, 0.3f);
+    EXPECT_FLOAT_EQ(list[2].Color.r, 0.3f);
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ protected:
     }
     void Bind(UIButton& b, const char* method, bool withArgument = false, int argument = 0) {
         Binding binding;
-        binding.target = &log->GetObject();
-        binding.type = &TypeOf<ClickLog>();
-        binding.method = TypeOf<ClickLog>().FindMethod(method);
-        binding.hasArgument = withArgument;
-        binding.argument = Argument::Of(argument);
-        b.onClick.bindings.push_back(binding);
+        binding.Target = &log->GetObject();
+        binding.Type = &TypeOf<ClickLog>();
+        binding.Method = TypeOf<ClickLog>().FindMethod(method);
+        binding.HasArgument = withArgument;
+        binding.FixedArgument = Argument::Of(argument);
+        b.OnClick.Bindings.push_back(binding);
     }
     void TouchFrame(int finger, Vec2 p, TouchPhase phase) {
         Frame([&] { Input::FeedTouch(finger, p, phase); });
@@ -71,8 +71,8 @@ TEST_F(UIButtons, MouseClicksOnlyOnPressAndReleaseInsideAnInteractableButton) {
     auto* group = canvasObject->AddComponent<UICanvasGroup>();
     for (const Case& c : cases) {
         log->log.clear();
-        button->interactable = c.interactable;
-        group->interactable = c.groupInteractable;
+        button->Interactable = c.interactable;
+        group->Interactable = c.groupInteractable;
         MouseDown(c.press);
         Frame();
         MouseUp(c.release);
@@ -93,15 +93,15 @@ TEST_F(UIButtons, ClickResponsesRunInOrderWithTheirArguments) {
 
 TEST_F(UIButtons, InteractableCountsAtPressAndAtRelease) {
     MouseDown(INSIDE);
-    button->interactable = false;
+    button->Interactable = false;
     Frame();
-    button->interactable = true;
+    button->Interactable = true;
     MouseUp(INSIDE);
     EXPECT_EQ(log->log, "first ") << "only the state at press and release counts";
 
     log->log.clear();
     MouseDown(INSIDE);
-    button->interactable = false;
+    button->Interactable = false;
     MouseUp(INSIDE);
     EXPECT_EQ(log->log, "");
 }
@@ -128,7 +128,7 @@ TEST_F(UIButtons, PressOnAChildGraphicGoesToTheButtonAbove) {
     MouseUp({115, 115});
     EXPECT_EQ(log->log, "first ");
     EXPECT_EQ(UI().ButtonAt({115, 115}), button);
-    icon->catchesPointer = false;
+    icon->CatchesPointer = false;
     EXPECT_EQ(UI().PointerTargetAt({115, 115}), image);
 }
 
@@ -171,10 +171,10 @@ TEST_F(UIButtons, APressBelongsToItsOwnPointer) {
 }
 
 TEST_F(UIButtons, PressedAndDisabledLooksTintTheTargetGraphic) {
-    image->color = {1, 0.5f, 0, 1};
-    button->pressedColor = {0.5f, 0.5f, 0.5f, 1};
-    button->disabledColor = {1, 1, 1, 0.25f};
-    auto drawn = [&] { return UI().DrawList().at(0).color; };
+    image->Color = {1, 0.5f, 0, 1};
+    button->PressedColor = {0.5f, 0.5f, 0.5f, 1};
+    button->DisabledColor = {1, 1, 1, 0.25f};
+    auto drawn = [&] { return UI().DrawList().at(0).Color; };
 
     Frame();
     EXPECT_EQ(drawn(), Rgba(1, 0.5f, 0, 1));
@@ -187,7 +187,7 @@ TEST_F(UIButtons, PressedAndDisabledLooksTintTheTargetGraphic) {
     MouseUp(INSIDE);
     EXPECT_EQ(drawn(), Rgba(1, 0.5f, 0, 1));
 
-    button->interactable = false;
+    button->Interactable = false;
     Frame();
     EXPECT_EQ(drawn(), Rgba(1, 0.5f, 0, 0.25f));
     button->SetEnabled(false);

@@ -17,12 +17,12 @@ protected:
     // Images told apart by their red channel.
     UIImage* Marked(const char* name, SceneObject* parent, float mark, Rect2 at = {0, 0, 10, 10}) {
         auto* image = AddWidget<UIImage>(name, parent, at);
-        image->color = {mark, 0, 0, 1};
+        image->Color = {mark, 0, 0, 1};
         return image;
     }
     std::vector<float> Marks() {
         std::vector<float> marks;
-        for (const UIQuad& q : UI().DrawList()) marks.push_back(q.color.r);
+        for (const UIQuad& q : UI().DrawList()) marks.push_back(q.Color.r);
         return marks;
     }
 };
@@ -39,11 +39,11 @@ TEST_F(UIDrawing, CanvasesBySortingOrderThenHierarchyAndEachSubtreeDepthFirst) {
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
 
-    canvas->drawOrder = 1;
+    canvas->DrawOrder = 1;
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.4f, 0.1f, 0.2f, 0.3f}));
 
-    canvas->drawOrder = 0;
+    canvas->DrawOrder = 0;
     popupsObject->SetSiblingIndex(0);  // same order: hierarchy decides
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.4f, 0.1f, 0.2f, 0.3f}));
@@ -66,7 +66,7 @@ TEST_F(UIDrawing, HiddenThingsAreNotDrawn) {
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.3f}));
     panel->GetObject().SetActive(true);
-    icon->color.a = 0;
+    icon->Color.a = 0;
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.1f, 0.3f}));
 
@@ -84,22 +84,22 @@ TEST_F(UIDrawing, HiddenThingsAreNotDrawn) {
 TEST_F(UIDrawing, CanvasGroupAlphaFadesItsSubtreeOnly) {
     UIRect* dialog = AddRect("Dialog", nullptr, {0, 0, 500, 500});
     auto* group = dialog->GetObject().AddComponent<UICanvasGroup>();
-    group->alpha = 0.5f;
+    group->Alpha = 0.5f;
     UIImage* box = Marked("Box", &dialog->GetObject(), 0.1f);
-    box->color.a = 0.8f;
+    box->Color.a = 0.8f;
     auto* inner = box->GetObject().AddComponent<UICanvasGroup>();
-    inner->alpha = 0.5f;
+    inner->Alpha = 0.5f;
     Marked("Close", &box->GetObject(), 0.2f);
     Marked("Hud", nullptr, 0.3f);
 
     Frame();
     const auto& q = UI().DrawList();
     ASSERT_EQ(q.size(), 3u);
-    EXPECT_NEAR(q[0].color.a, 0.8f * 0.25f, 1e-6f);
-    EXPECT_NEAR(q[1].color.a, 0.25f, 1e-6f);
-    EXPECT_NEAR(q[2].color.a, 1, 1e-6f);
+    EXPECT_NEAR(q[0].Color.a, 0.8f * 0.25f, 1e-6f);
+    EXPECT_NEAR(q[1].Color.a, 0.25f, 1e-6f);
+    EXPECT_NEAR(q[2].Color.a, 1, 1e-6f);
 
-    group->alpha = 0;
+    group->Alpha = 0;
     Frame();
     EXPECT_EQ(Marks(), (std::vector<float>{0.3f})) << "a fully faded group draws nothing";
 }
@@ -107,27 +107,27 @@ TEST_F(UIDrawing, CanvasGroupAlphaFadesItsSubtreeOnly) {
 TEST_F(UIDrawing, ImagesCarryTheirTextureAndTurn) {
     auto texture = std::make_shared<Texture2D>(4, 4);
     UIImage* beams = Marked("Beams", nullptr, 1, {540, 260, 200, 200});
-    beams->texture = texture;
-    beams->GetObject().FindComponent<UIRect>()->pivot = {0.5f, 0.5f};
-    beams->GetObject().FindComponent<UIRect>()->anchoredPosition = {640, 360};
+    beams->Image = texture;
+    beams->GetObject().FindComponent<UIRect>()->Pivot = {0.5f, 0.5f};
+    beams->GetObject().FindComponent<UIRect>()->AnchoredPosition = {640, 360};
     beams->GetTransform().SetLocalRotation(Quat::Euler(0, 0, 30));
     Frame();
     ASSERT_EQ(UI().DrawList().size(), 1u);
     const UIQuad& q = UI().DrawList()[0];
-    EXPECT_EQ(q.texture, texture.get());
-    EXPECT_EQ(q.uvMin, Vec2(0, 0));
-    EXPECT_EQ(q.uvMax, Vec2(1, 1));
-    EXPECT_NEAR(q.angle, 30 * DEG2RAD, 1e-5f);
-    EXPECT_NEAR(q.rect.Center().x, 640, 1e-3f);
-    EXPECT_NEAR(q.rect.width, 200, 1e-3f);
+    EXPECT_EQ(q.Image, texture.get());
+    EXPECT_EQ(q.UvMin, Vec2(0, 0));
+    EXPECT_EQ(q.UvMax, Vec2(1, 1));
+    EXPECT_NEAR(q.Angle, 30 * DEG2RAD, 1e-5f);
+    EXPECT_NEAR(q.Rect.Center().x, 640, 1e-3f);
+    EXPECT_NEAR(q.Rect.Width, 200, 1e-3f);
 
     beams->GetTransform().SetLocalRotation(Quat::Identity());
     beams->GetTransform().SetLocalScale({-1, 1, 1});
     Frame();
     const UIQuad& mirrored = UI().DrawList()[0];
-    EXPECT_NEAR(mirrored.rect.width, 200, 1e-3f);
-    EXPECT_NE(mirrored.uvMin.x, mirrored.uvMax.x);
-    EXPECT_TRUE(mirrored.uvMin.x > mirrored.uvMax.x || mirrored.uvMin.y > mirrored.uvMax.y)
+    EXPECT_NEAR(mirrored.Rect.Width, 200, 1e-3f);
+    EXPECT_NE(mirrored.UvMin.x, mirrored.UvMax.x);
+    EXPECT_TRUE(mirrored.UvMin.x > mirrored.UvMax.x || mirrored.UvMin.y > mirrored.UvMax.y)
         << "a mirrored image shows its texture flipped";
 }
 
@@ -136,12 +136,12 @@ TEST_F(UIDrawing, SteadyFramesAllocateNothing) {
     hud->GetObject().AddComponent<UICanvasGroup>();
     Marked("Back", &hud->GetObject(), 0.1f, {0, 0, 300, 100});
     auto* label = AddWidget<UIText>("Stars", &hud->GetObject(), {10, 10, 300, 80});
-    label->text = "Stars: 0";
+    label->Content = "Stars: 0";
     auto* buttonImage = Marked("Button", &hud->GetObject(), 0.2f, {400, 10, 100, 100});
     buttonImage->GetObject().AddComponent<UIButton>();
     UIRect* bar = AddRect("Bar", &hud->GetObject(), {600, 10, 400, 20});
     auto* slider = bar->GetObject().AddComponent<UISlider>();
-    slider->fillRect =
+    slider->FillRect =
         AddWidget<UIImage>("Fill", &bar->GetObject(), {0, 0, 0, 20})->GetObject().FindComponent<UIRect>();
 
     auto play = [&](int frame) {

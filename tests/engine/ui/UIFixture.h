@@ -21,7 +21,7 @@ protected:
         Input::Reset();
         canvasObject = scene.CreateObject("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
-        canvas->designResolution = {1280, 720};  // one canvas unit per pixel
+        canvas->DesignResolution = {1280, 720};  // one canvas unit per pixel
     }
     void TearDown() override { Input::Reset(); }
 
@@ -30,10 +30,10 @@ protected:
     UIRect* AddRect(const char* name, SceneObject* parent, Rect2 placement) {
         SceneObject* o = scene.CreateObject(name, parent ? parent : canvasObject);
         auto* r = o->AddComponent<UIRect>();
-        r->anchorMin = r->anchorMax = {0, 0};
-        r->pivot = {0, 0};
-        r->anchoredPosition = {placement.x, placement.y};
-        r->sizeOffset = {placement.width, placement.height};
+        r->AnchorMin = r->AnchorMax = {0, 0};
+        r->Pivot = {0, 0};
+        r->AnchoredPosition = {placement.x, placement.y};
+        r->SizeOffset = {placement.Width, placement.Height};
         return r;
     }
     template <class T>

@@ -31,13 +31,13 @@ TEST_F(UIPointer, MouseOverAnImageAndBesideIt) {
 TEST_F(UIPointer, RaycastTargetOffLetsThePointerThrough) {
     auto* image = AddWidget<UIImage>("Decoration", nullptr, {0, 0, 400, 400});
     auto* label = AddWidget<UIText>("Caption", nullptr, {0, 0, 400, 400});
-    label->text = "HUD";
+    label->Content = "HUD";
     MouseAt({50, 50});
     EXPECT_TRUE(UI().IsPointerOverUI(UISystem::MOUSE_POINTER));
-    label->catchesPointer = false;
+    label->CatchesPointer = false;
     EXPECT_TRUE(UI().IsPointerOverUI(UISystem::MOUSE_POINTER));
     EXPECT_EQ(UI().PointerTargetAt({50, 50}), image);
-    image->catchesPointer = false;
+    image->CatchesPointer = false;
     EXPECT_FALSE(UI().IsPointerOverUI(UISystem::MOUSE_POINTER));
 }
 
@@ -62,9 +62,9 @@ TEST_F(UIPointer, CanvasGroupsBlockOrLetThroughTheirWholeSubtree) {
     };
     auto* inner = box->GetObject().AddComponent<UICanvasGroup>();
     for (const Case& c : cases) {
-        group->blocksPointer = c.blocks;
+        group->BlocksPointer = c.blocks;
         group->SetEnabled(c.enabled);
-        inner->blocksPointer = c.innerBlocks;
+        inner->BlocksPointer = c.innerBlocks;
         EXPECT_EQ(UI().PointerTargetAt({150, 150}) != nullptr, c.overBox) << c.name;
         EXPECT_EQ(UI().PointerTargetAt({550, 550}) != nullptr, c.overHud) << c.name;
     }
@@ -113,8 +113,8 @@ TEST_F(UIPointer, TheLastDrawnGraphicIsOnTopAndScaledRectsCatchWhereTheyShow) {
     EXPECT_EQ(UI().PointerTargetAt({120, 120}), back);
 
     back->GetObject().SetActive(false);
-    front->GetObject().FindComponent<UIRect>()->pivot = {0.5f, 0.5f};
-    front->GetObject().FindComponent<UIRect>()->anchoredPosition = {125, 125};
+    front->GetObject().FindComponent<UIRect>()->Pivot = {0.5f, 0.5f};
+    front->GetObject().FindComponent<UIRect>()->AnchoredPosition = {125, 125};
     front->GetTransform().SetLocalScale({3, 3, 1});  // now spans 50..200
     EXPECT_EQ(UI().PointerTargetAt({60, 190}), front);
     EXPECT_EQ(UI().PointerTargetAt({40, 125}), nullptr);
@@ -126,10 +126,10 @@ TEST_F(UIPointer, LaterCanvasesAreOnTop) {
     auto* below = AddWidget<UIImage>("Below", nullptr, {0, 0, 100, 100});
     SceneObject* popupObject = scene.CreateObject("Popups");
     auto* popups = popupObject->AddComponent<Canvas>();
-    popups->designResolution = {1280, 720};
+    popups->DesignResolution = {1280, 720};
     auto* above = AddWidget<UIImage>("Above", popupObject, {0, 0, 100, 100});
     EXPECT_EQ(UI().PointerTargetAt({50, 50}), above);
-    canvas->drawOrder = 5;
+    canvas->DrawOrder = 5;
     EXPECT_EQ(UI().PointerTargetAt({50, 50}), below);
 }
 

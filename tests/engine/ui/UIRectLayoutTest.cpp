@@ -10,14 +10,14 @@ namespace {
 void ExpectRect(const Rect2& actual, const Rect2& expected, const char* what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
-    EXPECT_NEAR(actual.width, expected.width, 1e-3f) << what;
-    EXPECT_NEAR(actual.height, expected.height, 1e-3f) << what;
+    EXPECT_NEAR(actual.Width, expected.Width, 1e-3f) << what;
+    EXPECT_NEAR(actual.Height, expected.Height, 1e-3f) << what;
 }
 
 class UILayout : public UIFixture {};
 
 TEST_F(UILayout, AnchorsPivotAndSizeInsideTheParent) {
-    canvas->designResolution = {640, 360};  // two pixels per canvas unit
+    canvas->DesignResolution = {640, 360};  // two pixels per canvas unit
     UIRect* panel = AddRect("Panel", nullptr, {100, 50, 400, 200});
     struct Case {
         const char* name;
@@ -46,19 +46,19 @@ TEST_F(UILayout, AnchorsPivotAndSizeInsideTheParent) {
     for (const Case& c : cases) {
         SceneObject* o = scene.CreateObject(c.name, &panel->GetObject());
         auto* r = o->AddComponent<UIRect>();
-        r->anchorMin = c.anchorMin;
-        r->anchorMax = c.anchorMax;
-        r->pivot = c.pivot;
-        r->anchoredPosition = c.position;
-        r->sizeOffset = c.sizeOffset;
+        r->AnchorMin = c.anchorMin;
+        r->AnchorMax = c.anchorMax;
+        r->Pivot = c.pivot;
+        r->AnchoredPosition = c.position;
+        r->SizeOffset = c.sizeOffset;
         ExpectRect(r->ScreenRect(), c.expectedPixels, c.name);
     }
 }
 
 TEST_F(UILayout, ParentScaleAndRotationCarryChildren) {
     UIRect* parent = AddRect("Parent", nullptr, {100, 100, 200, 100});
-    parent->pivot = {0.5f, 0.5f};
-    parent->anchoredPosition = {200, 150};  // centre (200, 150), spans 100..300 x 100..200
+    parent->Pivot = {0.5f, 0.5f};
+    parent->AnchoredPosition = {200, 150};  // centre (200, 150), spans 100..300 x 100..200
     UIRect* child = AddRect("Child", &parent->GetObject(), {0, 0, 20, 10});  // parent's bottom-left corner
 
     parent->GetTransform().SetLocalScale({2, 2, 1});
@@ -75,17 +75,17 @@ TEST_F(UILayout, ParentScaleAndRotationCarryChildren) {
 }
 
 TEST_F(UILayout, WorldPositionIsThePivotInPixels) {
-    canvas->designResolution = {640, 360};
+    canvas->DesignResolution = {640, 360};
     UIRect* r = AddRect("Banner", nullptr, {10, 20, 100, 50});
-    r->pivot = {0.5f, 0.5f};
-    r->anchoredPosition = {100, 100};
+    r->Pivot = {0.5f, 0.5f};
+    r->AnchoredPosition = {100, 100};
     Vec3 p = r->WorldPosition();
     EXPECT_NEAR(p.x, 200, 1e-3f);
     EXPECT_NEAR(p.y, 200, 1e-3f);
 
     r->SetWorldPosition({200 - 1620, 200, 0});             // one and a half 1080-pixel screens to the left
-    EXPECT_NEAR(r->anchoredPosition.x, 100 - 810, 1e-3f);  // in canvas units
-    EXPECT_NEAR(r->anchoredPosition.y, 100, 1e-3f);
+    EXPECT_NEAR(r->AnchoredPosition.x, 100 - 810, 1e-3f);  // in canvas units
+    EXPECT_NEAR(r->AnchoredPosition.y, 100, 1e-3f);
     EXPECT_NEAR(r->WorldPosition().x, 200 - 1620, 1e-3f);
 
     r->GetTransform().SetLocalScale({1.5f, 1, 1});
@@ -100,7 +100,7 @@ TEST_F(UILayout, ChildOfTurnedParentLandsWhereAskedInPixels) {
     parent->GetTransform().SetLocalRotation(Quat::Euler(0, 0, 30));
     parent->GetTransform().SetLocalScale({2, 2, 1});
     UIRect* knob = AddRect("Knob", &parent->GetObject(), {0, 0, 10, 10});
-    knob->pivot = {0.5f, 0.5f};
+    knob->Pivot = {0.5f, 0.5f};
     knob->SetWorldPosition({640, 360, 0});
     Vec3 p = knob->WorldPosition();
     EXPECT_NEAR(p.x, 640, 1e-2f);
@@ -112,9 +112,9 @@ TEST_F(UILayout, PlainObjectsBetweenRectsPassTheLayoutThrough) {
     SceneObject* group = scene.CreateObject("Group", &panel->GetObject());
     SceneObject* leaf = scene.CreateObject("Leaf", group);
     auto* r = leaf->AddComponent<UIRect>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->sizeOffset = {0, 0};
+    r->AnchorMin = {0, 0};
+    r->AnchorMax = {1, 1};
+    r->SizeOffset = {0, 0};
     ExpectRect(r->ScreenRect(), {100, 100, 200, 200}, "fills the panel two levels up");
 }
 
@@ -123,7 +123,7 @@ TEST_F(UILayout, CanvasCentreIsTheScreenCentre) {
     EXPECT_EQ(c.x, 640);
     EXPECT_EQ(c.y, 360);
     scene.SetScreen({1080, 1920});
-    canvas->designResolution = {1080, 1920};
+    canvas->DesignResolution = {1080, 1920};
     EXPECT_NEAR(canvas->ScaleFactor(), 1, 1e-6f);
     ExpectRect(canvas->CanvasRect(), {0, 0, 1080, 1920}, "portrait canvas");
 }

@@ -15,8 +15,8 @@ struct Bounds {
     void Add(const Rect2& r) {
         minX = std::min(minX, r.x);
         minY = std::min(minY, r.y);
-        maxX = std::max(maxX, r.x + r.width);
-        maxY = std::max(maxY, r.y + r.height);
+        maxX = std::max(maxX, r.x + r.Width);
+        maxY = std::max(maxY, r.y + r.Height);
     }
     float CentreX() const { return (minX + maxX) * 0.5f; }
     float CentreY() const { return (minY + maxY) * 0.5f; }
@@ -26,14 +26,14 @@ class UILabel : public UIFixture {
 protected:
     UIText* MakeLabel(const char* text, Rect2 placement, float size = 40) {
         UIText* label = AddWidget<UIText>("Label", nullptr, placement);
-        label->text = text;
-        label->fontSize = size;
-        label->color = {0.2f, 0.4f, 0.6f, 1};
+        label->Content = text;
+        label->FontSize = size;
+        label->Color = {0.2f, 0.4f, 0.6f, 1};
         return label;
     }
     Bounds Ink() {
         Bounds b;
-        for (const UIQuad& q : UI().DrawList()) b.Add(q.rect);
+        for (const UIQuad& q : UI().DrawList()) b.Add(q.Rect);
         return b;
     }
 };
@@ -51,27 +51,27 @@ TEST_F(UILabel, EveryAlignmentKeepsTheGlyphsInsideTheRect) {
             const auto& quads = UI().DrawList();
             ASSERT_EQ(quads.size(), 7u) << "one quad per visible glyph, none for the space";
             for (const UIQuad& q : quads) {
-                EXPECT_GE(q.rect.x, box.x);
-                EXPECT_GE(q.rect.y, box.y);
-                EXPECT_LE(q.rect.x + q.rect.width, box.x + box.width);
-                EXPECT_LE(q.rect.y + q.rect.height, box.y + box.height);
-                EXPECT_EQ(q.color, label->color);
+                EXPECT_GE(q.Rect.x, box.x);
+                EXPECT_GE(q.Rect.y, box.y);
+                EXPECT_LE(q.Rect.x + q.Rect.Width, box.x + box.Width);
+                EXPECT_LE(q.Rect.y + q.Rect.Height, box.y + box.Height);
+                EXPECT_EQ(q.Color, label->Color);
             }
             Bounds b = Ink();
             if (h == HorizontalAlignment::Left) {
                 EXPECT_LT(b.minX - box.x, 6);
             }
             if (h == HorizontalAlignment::Center) {
-                EXPECT_NEAR(b.CentreX(), box.x + box.width / 2, 3);
+                EXPECT_NEAR(b.CentreX(), box.x + box.Width / 2, 3);
             }
             if (h == HorizontalAlignment::Right) {
-                EXPECT_LT(box.x + box.width - b.maxX, 6);
+                EXPECT_LT(box.x + box.Width - b.maxX, 6);
             }
             if (v == VerticalAlignment::Top) {
-                EXPECT_LT(box.y + box.height - b.maxY, 14);
+                EXPECT_LT(box.y + box.Height - b.maxY, 14);
             }
             if (v == VerticalAlignment::Middle) {
-                EXPECT_NEAR(b.CentreY(), box.y + box.height / 2, 4);
+                EXPECT_NEAR(b.CentreY(), box.y + box.Height / 2, 4);
             }
             if (v == VerticalAlignment::Bottom) {
                 EXPECT_LT(b.minY - box.y, 14);
@@ -86,30 +86,30 @@ TEST_F(UILabel, GlyphQuadsSampleInkedAtlasPixels) {
     const auto& quads = UI().DrawList();
     ASSERT_EQ(quads.size(), 8u);
     for (const UIQuad& q : quads) {
-        const auto* atlas = dynamic_cast<const Texture2D*>(q.texture);
+        const auto* atlas = dynamic_cast<const Texture2D*>(q.Image);
         ASSERT_NE(atlas, nullptr);
-        EXPECT_LT(q.uvMin.x, q.uvMax.x);
-        EXPECT_LT(q.uvMin.y, q.uvMax.y);
-        int x0 = static_cast<int>(q.uvMin.x * atlas->Width()), x1 = static_cast<int>(q.uvMax.x * atlas->Width());
-        int y0 = static_cast<int>(q.uvMin.y * atlas->Height()), y1 = static_cast<int>(q.uvMax.y * atlas->Height());
+        EXPECT_LT(q.UvMin.x, q.UvMax.x);
+        EXPECT_LT(q.UvMin.y, q.UvMax.y);
+        int x0 = static_cast<int>(q.UvMin.x * atlas->Width()), x1 = static_cast<int>(q.UvMax.x * atlas->Width());
+        int y0 = static_cast<int>(q.UvMin.y * atlas->Height()), y1 = static_cast<int>(q.UvMax.y * atlas->Height());
         float ink = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) ink = std::max(ink, atlas->GetPixel(x, y).a);
-        EXPECT_GT(ink, 0.5f) << "glyph at x " << q.rect.x << " samples an empty patch of the atlas";
+        EXPECT_GT(ink, 0.5f) << "glyph at x " << q.Rect.x << " samples an empty patch of the atlas";
     }
     // A glyph's quad is as many pixels as its patch of the atlas: the atlas is baked at screen size.
-    const auto* atlas = static_cast<const Texture2D*>(quads[0].texture);
-    EXPECT_NEAR(quads[0].rect.width, (quads[0].uvMax.x - quads[0].uvMin.x) * atlas->Width(), 1e-2f);
+    const auto* atlas = static_cast<const Texture2D*>(quads[0].Image);
+    EXPECT_NEAR(quads[0].Rect.Width, (quads[0].UvMax.x - quads[0].UvMin.x) * atlas->Width(), 1e-2f);
 }
 
 TEST_F(UILabel, LongTextWrapsAtSpacesAndNewlinesBreak) {
     UIText* label = MakeLabel("mow mow", {100, 100, 2000, 400});
-    label->wrap = true;
+    label->Wrap = true;
     Frame();
     const float oneLineTop = Ink().maxY;
     const float oneLineBottom = Ink().minY;
 
-    label->GetObject().FindComponent<UIRect>()->sizeOffset = {110, 400};  // room for one word only
+    label->GetObject().FindComponent<UIRect>()->SizeOffset = {110, 400};  // room for one word only
     Frame();
     Bounds both = Ink();
     ASSERT_EQ(UI().DrawList().size(), 6u);
@@ -117,7 +117,7 @@ TEST_F(UILabel, LongTextWrapsAtSpacesAndNewlinesBreak) {
     EXPECT_LT(both.minY, oneLineBottom - 30) << "the second word went to a second line";
     EXPECT_LE(both.maxX, 100 + 110 + 1e-3f);
 
-    label->wrap = false;
+    label->Wrap = false;
     Frame();
     EXPECT_NEAR(Ink().minY, oneLineBottom, 1e-3f) << "without wrapping it stays on one line";
 
@@ -129,27 +129,27 @@ TEST_F(UILabel, LongTextWrapsAtSpacesAndNewlinesBreak) {
 TEST_F(UILabel, SizeFollowsTheCanvasScaleAndTheFontSize) {
     UIText* label = MakeLabel("H", {10, 10, 400, 400}, 50);
     Frame();
-    const float height = UI().DrawList().at(0).rect.height;
+    const float height = UI().DrawList().at(0).Rect.Height;
     EXPECT_NEAR(height, 50 * 0.73f, 3) << "a capital is about three quarters of the em";
 
-    canvas->designResolution = {640, 360};  // twice the pixels per unit
+    canvas->DesignResolution = {640, 360};  // twice the pixels per unit
     Frame();
-    EXPECT_NEAR(UI().DrawList().at(0).rect.height, 2 * height, 2);
+    EXPECT_NEAR(UI().DrawList().at(0).Rect.Height, 2 * height, 2);
 
-    label->fontSize = 25;
+    label->FontSize = 25;
     Frame();
-    EXPECT_NEAR(UI().DrawList().at(0).rect.height, height, 1.5f);
+    EXPECT_NEAR(UI().DrawList().at(0).Rect.Height, height, 1.5f);
 }
 
 TEST_F(UILabel, BoldIsWiderThanRegular) {
     UIText* label = MakeLabel("Booster", {0, 0, 1000, 200});
     Frame();
     Bounds regular = Ink();
-    label->fontStyle = FontStyle::Bold;
+    label->Style = FontStyle::Bold;
     Frame();
     Bounds bold = Ink();
     EXPECT_GT(bold.maxX - bold.minX, regular.maxX - regular.minX + 5);
-    EXPECT_NE(UI().DrawList().at(0).texture, nullptr);
+    EXPECT_NE(UI().DrawList().at(0).Image, nullptr);
 }
 
 TEST_F(UILabel, SetTextWithANumberAndCharactersOutsideTheAtlas) {
@@ -171,8 +171,8 @@ TEST_F(UILabel, FadedAndTintedTextCarriesItsColour) {
     label->SetTint({0.5f, 0.5f, 0.5f, 0.5f});
     Frame();
     ASSERT_EQ(UI().DrawList().size(), 2u);
-    EXPECT_NEAR(UI().DrawList()[0].color.r, 0.1f, 1e-5f);
-    EXPECT_NEAR(UI().DrawList()[0].color.a, 0.5f, 1e-5f);
+    EXPECT_NEAR(UI().DrawList()[0].Color.r, 0.1f, 1e-5f);
+    EXPECT_NEAR(UI().DrawList()[0].Color.a, 0.5f, 1e-5f);
 }
 
 }  // namespace

@@ -33,17 +33,17 @@ TEST(UITypes, EveryWidgetIsRegisteredWithItsDesignerFields) {
     const struct {
         const char* type;
         const char* field;
-    } cases[] = {{"Canvas", "drawOrder"},
-                 {"UIRect", "anchoredPosition"},
-                 {"UIImage", "texture"},
-                 {"UIImage", "catchesPointer"},
-                 {"UIText", "fontSize"},
-                 {"UIText", "color"},
-                 {"UIText", "horizontalAlignment"},
-                 {"UISlider", "fillRect"},
-                 {"UIButton", "onClick"},
-                 {"UIButton", "interactable"},
-                 {"UICanvasGroup", "blocksPointer"}};
+    } cases[] = {{"Canvas", "DrawOrder"},
+                 {"UIRect", "AnchoredPosition"},
+                 {"UIImage", "Image"},
+                 {"UIImage", "CatchesPointer"},
+                 {"UIText", "FontSize"},
+                 {"UIText", "Color"},
+                 {"UIText", "HorizontalAlign"},
+                 {"UISlider", "FillRect"},
+                 {"UIButton", "OnClick"},
+                 {"UIButton", "Interactable"},
+                 {"UICanvasGroup", "BlocksPointer"}};
     for (const auto& c : cases) {
         const TypeInfo* t = TypeRegistry::Global().Find(c.type);
         ASSERT_NE(t, nullptr) << c.type;
@@ -71,44 +71,44 @@ protected:
 TEST_F(UISceneFile, FieldsReferencesAndClickResponsesLoadByName) {
     std::ofstream(root / "scenes/hud.json") << R"({"objects": [
       {"name": "Score", "id": "score", "components": [{"type": "Tally"}]},
-      {"name": "Hud", "components": [{"type": "Canvas", "fields": {"designResolution": [640, 360], "drawOrder": 2}},
-                                     {"type": "UICanvasGroup", "fields": {"alpha": 0.5, "interactable": false}}],
+      {"name": "Hud", "components": [{"type": "Canvas", "fields": {"DesignResolution": [640, 360], "DrawOrder": 2}},
+                                     {"type": "UICanvasGroup", "fields": {"Alpha": 0.5, "Interactable": false}}],
        "children": [
         {"name": "Bar", "components": [
-            {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeOffset": [200, 10]}},
-            {"type": "UISlider", "fields": {"value": 0.5, "fillRect": "fill", "direction": 2}}],
+            {"type": "UIRect", "fields": {"AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0], "SizeOffset": [200, 10]}},
+            {"type": "UISlider", "fields": {"CurrentValue": 0.5, "FillRect": "fill", "Direction": 2}}],
          "children": [{"name": "Fill", "id": "fill", "components": [
-            {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeOffset": [0, 0]}},
-            {"type": "UIImage", "fields": {"color": "#FF000080", "catchesPointer": false}}]}]},
+            {"type": "UIRect", "fields": {"AnchorMin": [0, 0], "AnchorMax": [1, 1], "SizeOffset": [0, 0]}},
+            {"type": "UIImage", "fields": {"Color": "#FF000080", "CatchesPointer": false}}]}]},
         {"name": "Title", "components": [
-            {"type": "UIRect", "fields": {"sizeOffset": [300, 60]}},
-            {"type": "UIText", "fields": {"text": "Level 1", "fontSize": 30, "fontStyle": 1,
-                                          "horizontalAlignment": 1, "verticalAlignment": 1, "wrap": false}}]},
+            {"type": "UIRect", "fields": {"SizeOffset": [300, 60]}},
+            {"type": "UIText", "fields": {"Content": "Level 1", "FontSize": 30, "Style": 1,
+                                          "HorizontalAlign": 1, "VerticalAlign": 1, "Wrap": false}}]},
         {"name": "Bonus", "components": [
             {"type": "UIRect"}, {"type": "UIImage"},
-            {"type": "UIButton", "fields": {"interactable": false,
-                "onClick": [{"target": "score", "component": "Tally", "method": "Add", "argument": 25}]}}]}
+            {"type": "UIButton", "fields": {"Interactable": false,
+                "OnClick": [{"target": "score", "component": "Tally", "method": "Add", "argument": 25}]}}]}
       ]}]})";
     AssetStore store(root);
     store.LoadScene(scene, "scenes/hud.json");
     SceneObject* hud = scene.Find("Hud");
     ASSERT_NE(hud, nullptr);
 
-    EXPECT_EQ(hud->FindComponent<Canvas>()->drawOrder, 2);
-    EXPECT_FALSE(hud->FindComponent<UICanvasGroup>()->interactable);
+    EXPECT_EQ(hud->FindComponent<Canvas>()->DrawOrder, 2);
+    EXPECT_FALSE(hud->FindComponent<UICanvasGroup>()->Interactable);
     auto* slider = hud->Find("Bar")->FindComponent<UISlider>();
-    EXPECT_EQ(slider->direction, SliderDirection::BottomToTop);
-    ASSERT_EQ(slider->fillRect.Get(), hud->Find("Bar/Fill")->FindComponent<UIRect>());
-    EXPECT_FLOAT_EQ(slider->fillRect->anchorMax.y, 0.5f) << "the designed value shows at once";
+    EXPECT_EQ(slider->Direction, SliderDirection::BottomToTop);
+    ASSERT_EQ(slider->FillRect.Get(), hud->Find("Bar/Fill")->FindComponent<UIRect>());
+    EXPECT_FLOAT_EQ(slider->FillRect->AnchorMax.y, 0.5f) << "the designed value shows at once";
     auto* text = hud->Find("Title")->FindComponent<UIText>();
     EXPECT_EQ(text->Text(), "Level 1");
-    EXPECT_EQ(text->fontStyle, FontStyle::Bold);
-    EXPECT_EQ(text->horizontalAlignment, HorizontalAlignment::Center);
-    EXPECT_EQ(text->verticalAlignment, VerticalAlignment::Middle);
-    EXPECT_FALSE(text->wrap);
+    EXPECT_EQ(text->Style, FontStyle::Bold);
+    EXPECT_EQ(text->HorizontalAlign, HorizontalAlignment::Center);
+    EXPECT_EQ(text->VerticalAlign, VerticalAlignment::Middle);
+    EXPECT_FALSE(text->Wrap);
     auto* fill = hud->Find("Bar/Fill")->FindComponent<UIImage>();
-    EXPECT_FALSE(fill->catchesPointer);
-    EXPECT_NEAR(fill->color.a, 128 / 255.0f, 1e-6f);
+    EXPECT_FALSE(fill->CatchesPointer);
+    EXPECT_NEAR(fill->Color.a, 128 / 255.0f, 1e-6f);
 
     auto* bonus = hud->Find("Bonus")->FindComponent<UIButton>();
     EXPECT_FALSE(bonus->IsInteractable());

@@ -17,9 +17,9 @@ protected:
     void SetUp() override {
         RegisterGameTypes();
         Random::Shared().Seed(7);
-        audio = &AudioSystem::Install(scene, AudioSettings{.mute = true});
+        audio = &AudioSystem::Install(scene, AudioSettings{.Mute = true});
         source = scene.CreateObject("Speaker")->AddComponent<AudioSource>();
-        source->playWhenEnabled = false;
+        source->PlayWhenEnabled = false;
     }
 
     Scene scene;
@@ -76,28 +76,28 @@ TEST_F(ClipSets, VolumeIsTheBaseVolumePlusAnOffsetInItsRange) {
     std::shared_ptr<AudioClipsData> exact = MakeSet(Clips(2), true, 0.6f);
     for (int i = 0; i < 10; ++i) {
         exact->GetClip(*source);
-        EXPECT_EQ(source->volume, 0.6f) << "no offset range: exactly the base volume";
+        EXPECT_EQ(source->Volume, 0.6f) << "no offset range: exactly the base volume";
     }
     std::shared_ptr<AudioClipsData> wobbly = MakeSet(Clips(2), true, 0.6f, -0.2f, 0.1f);
     float lowest = 1, highest = 0;
     for (int i = 0; i < 200; ++i) {
         wobbly->GetClip(*source);
-        lowest = std::min(lowest, source->volume);
-        highest = std::max(highest, source->volume);
+        lowest = std::min(lowest, source->Volume);
+        highest = std::max(highest, source->Volume);
     }
     EXPECT_GE(lowest, 0.4f);
     EXPECT_LE(highest, 0.7f);
     EXPECT_LT(lowest, 0.45f) << "the offsets spread over the range";
     EXPECT_GT(highest, 0.65f);
     wobbly->SetVolume(*source);
-    EXPECT_EQ(source->volume, 0.6f) << "SetVolume leaves the offset out";
+    EXPECT_EQ(source->Volume, 0.6f) << "SetVolume leaves the offset out";
 }
 
 TEST_F(ClipSets, AnEmptySetPlaysNothingAndLeavesTheVolume) {
     std::shared_ptr<AudioClipsData> empty = MakeSet({}, false, 0.3f, -0.1f, 0.1f);
-    source->volume = 0.85f;
+    source->Volume = 0.85f;
     EXPECT_EQ(empty->GetClip(*source), nullptr);
-    EXPECT_EQ(source->volume, 0.85f);
+    EXPECT_EQ(source->Volume, 0.85f);
     empty->PlayAtPoint({}, audio);
     EXPECT_EQ(audio->VoicesInUse(), 0);
     EXPECT_EQ(empty->Index(), 0);

@@ -47,7 +47,7 @@ protected:
         auto* c = o->AddComponent<CharacterControll>();
         c->SetEnabled(false);
         auto* voice = o->AddComponent<AudioSource>();
-        voice->playWhenEnabled = false;
+        voice->PlayWhenEnabled = false;
         c->AudioSource = voice;
         return c;
     }
@@ -150,15 +150,15 @@ TEST_F(GameSounds, EffectsPlayAtTheirDistanceInFrontOfTheCamera) {
 TEST_F(GameSounds, TheLevelClearPlaysOnTheCharacterAndAnEmptySetLeavesItsVolume) {
     LevelSoundsHandler& sounds = MakeLevelSounds(2);
     AudioSource& voice = *character->AudioSource.Get();
-    voice.volume = 0.35f;
+    voice.Volume = 0.35f;
     FieldOf<std::shared_ptr<AudioClipsData>>(sounds, "_clear") = MakeSet({}, true, 0.9f);
     sounds.OnLevelClear();
-    EXPECT_EQ(voice.volume, 0.35f);
+    EXPECT_EQ(voice.Volume, 0.35f);
     EXPECT_EQ(Frame().FirstSound(), -1);
 
     FieldOf<std::shared_ptr<AudioClipsData>>(sounds, "_clear") = MakeSet({GameSound("level_clear")}, true, 0.9f);
     sounds.OnLevelClear();
-    EXPECT_EQ(voice.volume, 0.9f);
+    EXPECT_EQ(voice.Volume, 0.9f);
     scene.RunFrame(DT);
     Rendered r = Render(RATE);
     EXPECT_GT(r.Rms(0, 0, RATE), 0.03f);
@@ -206,8 +206,8 @@ protected:
         GameSounds::SetUp();
         SceneObject* o = scene.CreateObject("MowingSound");
         source = o->AddComponent<AudioSource>();
-        source->loop = true;
-        source->playWhenEnabled = false;
+        source->Loop = true;
+        source->PlayWhenEnabled = false;
         loop = o->AddComponent<LoopSoundHandler>();
         FieldOf<std::shared_ptr<AudioClipsData>>(*loop, "_idleSound") = MakeSet({Tone(220, 1.0f, 0.5f)}, true, 0.8f);
         // Fields set after the object became active: enable again so the loop starts with them.
@@ -234,7 +234,7 @@ TEST_F(MowerLoop, FadesInWithinAFrameAndOutByFiveSixthsAFrame) {
     loop->SwitchOn = true;
     scene.RunFrame(DT);
     EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f) << "t = 10 x 10 / 60 is clamped to 1";
-    EXPECT_FLOAT_EQ(source->volume, 0.8f);
+    EXPECT_FLOAT_EQ(source->Volume, 0.8f);
     loop->SwitchOn = false;
     float expected = 1;
     for (int i = 0; i < 10; ++i) {
@@ -243,7 +243,7 @@ TEST_F(MowerLoop, FadesInWithinAFrameAndOutByFiveSixthsAFrame) {
         EXPECT_NEAR(loop->FadeLevel(), expected, 1e-5f);
     }
     EXPECT_NEAR(loop->FadeLevel(), 0.1615f, 1e-3f) << "about 16 % left after ten frames";
-    EXPECT_NEAR(source->volume, 0.8f * loop->FadeLevel(), 1e-6f);
+    EXPECT_NEAR(source->Volume, 0.8f * loop->FadeLevel(), 1e-6f);
     loop->SwitchOn = true;
     scene.RunFrame(DT);
     EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f);
@@ -253,7 +253,7 @@ TEST_F(MowerLoop, WithoutAMowingSwitchItPlaysAtTheBaseVolumeFromTheFirstFrame) {
     scene.Find("MowingSound")->FindComponent<MowingSoundHandler>()->SetEnabled(false);
     EXPECT_TRUE(loop->SwitchOn);
     scene.RunFrame(DT);
-    EXPECT_FLOAT_EQ(source->volume, 0.8f);
+    EXPECT_FLOAT_EQ(source->Volume, 0.8f);
 }
 
 TEST_F(MowerLoop, TheHumDiesToSilenceWhenMowingStopsAndComesBackWhenItResumes) {
@@ -284,14 +284,14 @@ TEST_F(MowerLoop, TheHumHoldsWhileTheGameIsPausedAndComesBackOnResume) {
     const float mowing = Frame().ToneLevel(0, 0, FRAME, 220);
     EXPECT_GT(mowing, 0.1f);
     // The pause menu and the ads stop game time; the mower is still "mowing" underneath.
-    scene.GetTime().scale = 0;
+    scene.GetTime().Scale = 0;
     Frame();
     for (int i = 0; i < 30; ++i) {
         ASSERT_LT(Frame().Rms(0, 0, FRAME), 1e-4f) << "frame " << i << " of the pause";
         ASSERT_FALSE(source->IsPlaying());
     }
     EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f) << "the loop's own level is kept for the resume";
-    scene.GetTime().scale = 1;
+    scene.GetTime().Scale = 1;
     Frame();
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_NEAR(Frame().ToneLevel(0, 0, FRAME, 220), mowing, 0.02f);

@@ -44,11 +44,11 @@ protected:
         o.GetComponents<L>(listeners);
         for (L* l : listeners) {
             ASSERT_NE(l->GameEvent(), nullptr);
-            for (const Binding& b : l->EventResponse().bindings) {
-                ASSERT_NE(b.method, nullptr);
-                EXPECT_EQ(b.target.Get(), &o);
-                EXPECT_EQ(b.type, &TypeOf<LevelSoundsHandler>());
-                channelToMethod[l->GameEvent()->Path()] = b.method->name;
+            for (const Binding& b : l->EventResponse().Bindings) {
+                ASSERT_NE(b.Method, nullptr);
+                EXPECT_EQ(b.Target.Get(), &o);
+                EXPECT_EQ(b.Type, &TypeOf<LevelSoundsHandler>());
+                channelToMethod[l->GameEvent()->Path()] = b.Method->Name;
             }
         }
     }
@@ -78,7 +78,7 @@ TEST_F(SoundScene, EveryEffectChannelReachesItsSound) {
     for (const char* sector : {"a", "b", "c", "d"}) {
         std::vector<PlateSwitch*> found;
         store.LoadTemplate(std::string("templates/sector_") + sector + ".json")
-            ->prototype->FindComponentsInChildren<PlateSwitch>(found, true);
+            ->Prototype->FindComponentsInChildren<PlateSwitch>(found, true);
         EXPECT_FALSE(found.empty()) << sector;
         for (PlateSwitch* p : found) {
             plates[FieldOf<std::shared_ptr<VoidEvent>>(*p, "_plateOn")->Path()] = "OnPlateOn";
@@ -112,7 +112,7 @@ TEST_F(SoundScene, TheCharacterCarriesItsVoiceStepsAndMowerLoop) {
     auto* voice = player->FindComponent<AudioSource>();
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(character->AudioSource.Get(), voice);
-    EXPECT_FALSE(voice->playWhenEnabled);
+    EXPECT_FALSE(voice->PlayWhenEnabled);
     auto* steps = player->FindComponent<StepSoundsHandler>();
     ASSERT_NE(steps, nullptr) << "the walk clip's footstep events go to the object with the animator";
     for (const char* field : {"_grassFootSteps", "_concreteFootSteps"})
@@ -122,7 +122,7 @@ TEST_F(SoundScene, TheCharacterCarriesItsVoiceStepsAndMowerLoop) {
     ASSERT_NE(mower, nullptr);
     auto* loopSource = mower->FindComponent<AudioSource>();
     ASSERT_NE(loopSource, nullptr);
-    EXPECT_TRUE(loopSource->loop);
+    EXPECT_TRUE(loopSource->Loop);
     ASSERT_NE(mower->FindComponent<LoopSoundHandler>(), nullptr);
     ASSERT_NE(mower->FindComponent<MowingSoundHandler>(), nullptr);
 }

@@ -131,7 +131,7 @@ protected:
         counter = o->AddComponent<Counter>();
         auto* l = o->AddComponent<IntListener>();
         l->SetGameEvent(channel);
-        l->EventResponse().bindings.push_back({o, &TypeOf<Counter>(), TypeOf<Counter>().FindMethod("Take"), false, {}});
+        l->EventResponse().Bindings.push_back({o, &TypeOf<Counter>(), TypeOf<Counter>().FindMethod("Take"), false, {}});
         o->SetActive(true);
         return l;
     }

@@ -12,7 +12,7 @@ constexpr int COUNT = FieldParams::BLADE_COUNT;
 
 std::shared_ptr<ObjectTemplate> StarTemplate() {
     auto t = std::make_shared<ObjectTemplate>();
-    t->prototype = std::make_shared<SceneObject>(nullptr, "Star");
+    t->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
     return t;
 }
 

@@ -24,8 +24,8 @@ TEST(GrassGenerator, OpaqueShapeGrowsABladeInEveryCellButTheLast) {
     Sector s;
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     const Mesh& full = s.Lod(0);
-    EXPECT_EQ(full.name, "LOD0");
-    EXPECT_EQ(s.Lod(1).name, "LOD1");
+    EXPECT_EQ(full.Name, "LOD0");
+    EXPECT_EQ(s.Lod(1).Name, "LOD1");
     EXPECT_EQ(full.Vertices().size(), 65532u);
     EXPECT_EQ(full.Triangles(0).size(), 98298u);
     EXPECT_EQ(full.UVs().size(), 65532u);
@@ -60,13 +60,13 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
 
     Camera* cam = s.generator->FieldCamera.Get();
     ASSERT_EQ(cam, s.camera->FindComponent<Camera>());  // found although inactive
-    EXPECT_EQ(cam->cullingMask, 8192);
-    EXPECT_EQ(cam->clearMode, CameraClear::Nothing);
+    EXPECT_EQ(cam->CullingMask, 8192);
+    EXPECT_EQ(cam->ClearMode, CameraClear::Nothing);
     s.camera->SetActive(true);  // the creation hook must not bring clearing back
-    EXPECT_EQ(cam->clearMode, CameraClear::Nothing);
+    EXPECT_EQ(cam->ClearMode, CameraClear::Nothing);
     RenderTexture* push = s.generator->PushMap();
     ASSERT_NE(push, nullptr);
-    EXPECT_EQ(push->name, "Sector_PushMap");
+    EXPECT_EQ(push->Name, "Sector_PushMap");
     EXPECT_EQ(push->Width(), 128);
     EXPECT_EQ(push->Height(), 128);
     EXPECT_FALSE(push->HasDepth());

@@ -19,7 +19,7 @@ namespace {
 GrassMeshes Named(const std::string& name) {
     GrassMeshes g;
     g.meshes[0] = std::make_shared<Mesh>();
-    g.meshes[0]->name = name;
+    g.meshes[0]->Name = name;
     return g;
 }
 
@@ -32,7 +32,7 @@ TEST(GrassMeshWorkers, ResultsArriveInOrderOnTheFinishingThread) {
             for (int i = 0; i < 12; ++i)
                 workers.Add([i] { return Named("job " + std::to_string(i)); },
                             [&](GrassMeshes& g) {
-                                arrived.push_back(g.meshes[0]->name);
+                                arrived.push_back(g.meshes[0]->Name);
                                 handedOn.push_back(std::this_thread::get_id());
                             });
             EXPECT_TRUE(arrived.empty()) << "nothing is handed over before Finish";
@@ -56,7 +56,7 @@ TEST(GrassMeshWorkers, AFailedJobIsThrownByFinishAfterTheJobsBeforeIt) {
                     if (i == 2) throw std::length_error("too many blades");
                     return Named("job " + std::to_string(i));
                 },
-                [&](GrassMeshes& g) { arrived.push_back(g.meshes[0]->name); });
+                [&](GrassMeshes& g) { arrived.push_back(g.meshes[0]->Name); });
         EXPECT_THROW(workers.Finish(), std::length_error) << threads << " threads";
         EXPECT_EQ(arrived, (std::vector<std::string>{"job 0", "job 1"})) << threads << " threads";
         // The workers still stop and join when they go.

@@ -93,7 +93,9 @@ protected:
     GrassGenerator& FieldAt(int i) { return *level->Fields()[i]; }
     SceneObject& RootOf(GrassGenerator& g) { return *g.GetObject().Parent(); }
     // Which grass mesh a field shows: 0 full, 1 reduced.
-    int ShownLod(GrassGenerator& g) { return g.GetObject().FindComponent<MeshFilter>()->mesh->name == "LOD0" ? 0 : 1; }
+    int ShownLod(GrassGenerator& g) {
+        return g.GetObject().FindComponent<MeshFilter>()->Geometry->Name == "LOD0" ? 0 : 1;
+    }
     // Leaves `count` blades standing on the current field.
     void LeaveStanding(int count) {
         auto& colors = level->CurrentField()->Params.grassColors;

@@ -34,7 +34,7 @@ public:
         test::FieldOf<Ref<SceneObject>>(*handler, "_steeringWheel") = steeringWheel;
         test::FieldOf<std::vector<Ref<ParticleSystem>>>(*handler, "_backwardParticles") = {back};
         test::FieldOf<std::vector<Ref<ParticleSystem>>>(*handler, "_wheelParticles") = {dust};
-        back->ratePerSecond = 50;
+        back->RatePerSecond = 50;
         car->SetActive(true);
     }
     void Steer(Vec3 direction, int frames) {
@@ -114,19 +114,19 @@ TEST(CarHandler, TheSteeringWheelCatchesUpWithThreeTimesTheWheelAngle) {
 TEST(CarHandler, EmittersFollowTheVehicleInAndOut) {
     VehicleRig rig;
     rig.Steer(Vec3::Forward(), 2);
-    EXPECT_EQ(rig.back->ratePerSecond, 0) << "nothing mowed yet";
-    EXPECT_EQ(rig.dust->ratePerUnit, CarHandler::WHEEL_RATE_OVER_DISTANCE);
+    EXPECT_EQ(rig.back->RatePerSecond, 0) << "nothing mowed yet";
+    EXPECT_EQ(rig.dust->RatePerUnit, CarHandler::WHEEL_RATE_OVER_DISTANCE);
     EXPECT_EQ(rig.back->GetObject().Parent(), rig.body);
     EXPECT_EQ(rig.dust->GetObject().Parent(), rig.body);
 
     rig.handler->UpdateParticles(true, {Rgba{0.5f, 0.5f, 0.5f, 1}});
-    EXPECT_EQ(rig.back->ratePerSecond, CarHandler::BACKWARD_RATE);
+    EXPECT_EQ(rig.back->RatePerSecond, CarHandler::BACKWARD_RATE);
     rig.car->SetActive(false);
-    EXPECT_EQ(rig.back->ratePerSecond, 0);
-    EXPECT_EQ(rig.dust->ratePerUnit, 0);
+    EXPECT_EQ(rig.back->RatePerSecond, 0);
+    EXPECT_EQ(rig.dust->RatePerUnit, 0);
     EXPECT_TRUE(rig.dust->GetObject().ActiveInHierarchy()) << "its particles play out";
     rig.car->SetActive(true);
-    EXPECT_EQ(rig.dust->ratePerUnit, CarHandler::WHEEL_RATE_OVER_DISTANCE);
+    EXPECT_EQ(rig.dust->RatePerUnit, CarHandler::WHEEL_RATE_OVER_DISTANCE);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(CustomInitialize, BuildsTheFieldFromItsOneTexture) {
     SceneObject* root = scene.CreateObject("Showcase");
     root->SetActive(false);
     SceneObject* ground = scene.CreateObject("Ground", root);
-    ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
     MeshRenderer* groundRenderer = ground->AddComponent<MeshRenderer>();
     groundRenderer->SetSharedMaterial(std::make_shared<Material>());
     SceneObject* grass = scene.CreateObject("Grass", root);

@@ -27,11 +27,11 @@ constexpr Rgba GRASS{0.2f, 0.6f, 0.4f, 1};
 // The level manager's particle template: an emitter whose first child is a second emitter.
 std::shared_ptr<ObjectTemplate> ParticleTemplate() {
     auto t = std::make_shared<ObjectTemplate>();
-    t->prototype = std::make_shared<SceneObject>(nullptr, "GrassParticles");
-    t->prototype->AddComponent<ParticleSystem>();
+    t->Prototype = std::make_shared<SceneObject>(nullptr, "GrassParticles");
+    t->Prototype->AddComponent<ParticleSystem>();
     auto second = std::make_shared<SceneObject>(nullptr, "Second");
     second->AddComponent<ParticleSystem>();
-    t->prototype->AddChildDetached(second);
+    t->Prototype->AddChildDetached(second);
     return t;
 }
 
@@ -82,7 +82,7 @@ public:
         cutter->FindComponentsInChildren<GrassMowingParticles>(all);
         return all.size() == 1 ? all[0] : nullptr;
     }
-    float Rate(int emitter) const { return Emitter()->Emitter(emitter)->ratePerSecond; }
+    float Rate(int emitter) const { return Emitter()->Emitter(emitter)->RatePerSecond; }
     // The four blades around a world point.
     std::array<int, 4> Cell(Vec3 world) const {
         bool inside = false;
@@ -118,7 +118,7 @@ TEST(GrassMowingParticles, TheMarkerHolderBecomesAnEmitterWithTheMarkersFirst) {
     EXPECT_EQ(copy.Child(5)->Name(), "Second");
 
     const Mesh& mesh = *emitter->EmissionMesh();
-    EXPECT_EQ(mesh.name, "GrassParticles");
+    EXPECT_EQ(mesh.Name, "GrassParticles");
     ASSERT_EQ(mesh.Vertices().size(), 6u);
     // The markers kept their world places: the copy sits at the template's placement, the holder
     // 0.5 further on.
@@ -128,11 +128,11 @@ TEST(GrassMowingParticles, TheMarkerHolderBecomesAnEmitterWithTheMarkersFirst) {
         EXPECT_EQ(mesh.Normals()[static_cast<size_t>(i)], Vec3::Up());
     }
     for (int e = 0; e < 2; ++e) {
-        const ParticleShape& shape = emitter->Emitter(e)->shape;
-        EXPECT_TRUE(shape.enabled) << e;
-        EXPECT_EQ(shape.type, ParticleShapeType::MeshEdges) << e;
-        EXPECT_EQ(shape.mesh, emitter->EmissionMesh()) << e;
-        EXPECT_FLOAT_EQ(shape.normalOffset, 0.25f) << e;
+        const ParticleShape& shape = emitter->Emitter(e)->Shape;
+        EXPECT_TRUE(shape.Enabled) << e;
+        EXPECT_EQ(shape.Type, ParticleShapeType::MeshEdges) << e;
+        EXPECT_EQ(shape.Geometry, emitter->EmissionMesh()) << e;
+        EXPECT_FLOAT_EQ(shape.NormalOffset, 0.25f) << e;
     }
     EXPECT_EQ(emitter->Emitter(1)->GetObject().Name(), "Second");
 }
@@ -142,8 +142,8 @@ TEST(GrassMowingParticles, TheMarkerHolderBecomesAnEmitterWithTheMarkersFirst) {
 TEST(GrassMowingParticles, ATemplateWithoutAParticleSystemIsCopiedOnce) {
     ParticleRig rig(ON_FIELD, EDGE);
     auto bare = std::make_shared<ObjectTemplate>();
-    bare->prototype = std::make_shared<SceneObject>(nullptr, "NoParticles");
-    bare->prototype->AddChildDetached(std::make_shared<SceneObject>(nullptr, "Second"));
+    bare->Prototype = std::make_shared<SceneObject>(nullptr, "NoParticles");
+    bare->Prototype->AddChildDetached(std::make_shared<SceneObject>(nullptr, "Second"));
     LevelManager::Instance()->GrassMowingParticle = bare;
     rig.Run(5);
 
@@ -279,16 +279,16 @@ TEST(GrassMowingParticles, TheVehicleThrowsTheGrassColoursOutBehind) {
 
     EXPECT_TRUE(rig.character->IsMowing);
     for (ParticleSystem* p : rig.backward) {
-        EXPECT_FLOAT_EQ(p->ratePerSecond, CarHandler::BACKWARD_RATE);
+        EXPECT_FLOAT_EQ(p->RatePerSecond, CarHandler::BACKWARD_RATE);
         EXPECT_EQ(p->GetObject().Parent(), rig.body) << "handed to the vehicle's parent";
     }
-    EXPECT_EQ(rig.backward[0]->startColor, left * 0.8f);
-    EXPECT_EQ(rig.backward[1]->startColor, right * 0.8f) << "the colour half-way along the edge";
+    EXPECT_EQ(rig.backward[0]->StartColor, left * 0.8f);
+    EXPECT_EQ(rig.backward[1]->StartColor, right * 0.8f) << "the colour half-way along the edge";
 
     rig.Run(2, 0);
     EXPECT_FALSE(rig.character->IsMowing);
-    for (ParticleSystem* p : rig.backward) EXPECT_EQ(p->ratePerSecond, 0);
-    EXPECT_EQ(rig.backward[0]->startColor, left * 0.8f) << "the last colours stay";
+    for (ParticleSystem* p : rig.backward) EXPECT_EQ(p->RatePerSecond, 0);
+    EXPECT_EQ(rig.backward[0]->StartColor, left * 0.8f) << "the last colours stay";
 }
 
 TEST(GrassMowingParticles, MowingFramesAllocateNothing) {

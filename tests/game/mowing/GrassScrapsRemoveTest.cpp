@@ -29,7 +29,7 @@ public:
     explicit ScrapsWorld(int limit = 10, Vec2 screenOffset = {}) : field(test::MakeField(scene)) {
         scene.SetScreen({1280, 720});
         camera = scene.CreateObject("MainCamera")->AddComponent<Camera>();
-        camera->isMain = true;
+        camera->IsMain = true;
         LookAway();
         remover = field.object->AddComponent<GrassScrapsRemove>();
         FieldOf<int>(*remover, "_isScrapsCount") = limit;

@@ -26,7 +26,7 @@ SceneObject* AddGrass(Scene& scene, Vec3 origin, const char* name = "Grass") {
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices({{0, 0, 0}, {40, 5, 40}, {40, 0, 0}});
     mesh->SetTriangles({0, 1, 2});
-    grass->AddComponent<MeshFilter>()->mesh = mesh;
+    grass->AddComponent<MeshFilter>()->Geometry = mesh;
     grass->AddComponent<FrustumCulling>();
     return grass;
 }

@@ -18,7 +18,7 @@ TEST(MeshVerticesToSceneObjects, EveryVertexBecomesAMarkerInMeshOrder) {
     edge->GetTransform().SetLocalScale({2, 2, 2});
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0.5f, 1}});
-    edge->AddComponent<MeshFilter>()->mesh = mesh;
+    edge->AddComponent<MeshFilter>()->Geometry = mesh;
     edge->AddComponent<MeshVerticesToSceneObjects>();
     scene.RunFrame(0.02f);
 

@@ -33,7 +33,7 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     shadow->Setup(field.data);
     shadow->SetEnabled(true);  // the current field
     auto* eye = scene.CreateObject("MainCamera")->AddComponent<Camera>();
-    eye->isMain = true;
+    eye->IsMain = true;
     eye->GetTransform().SetPositionAndRotation({12.5f, 60, 12.5f}, Quat::LookRotation(Vec3::Down(), Vec3::Forward()));
 
     // A cutter one blade wide visits the four neighbours of blade (40, 40), one a frame.

@@ -62,8 +62,8 @@ TEST_F(ShadowPass, SetupBindsTheAlphaAndShadowTexturesAndSwitchesThePassOff) {
     EXPECT_EQ(alpha.Height(), 128);
     EXPECT_EQ(alpha.Format(), TextureFormat::ARGB32);
     EXPECT_FALSE(alpha.MipChain());
-    EXPECT_EQ(alpha.filterMode, FilterMode::Point);
-    EXPECT_EQ(alpha.wrapMode, WrapMode::Clamp);
+    EXPECT_EQ(alpha.Filter, FilterMode::Point);
+    EXPECT_EQ(alpha.Wrap, WrapMode::Clamp);
     const RenderTexture& shadowTexture = *blit->ShadowTexture();
     EXPECT_EQ(shadowTexture.Width(), 256);
     EXPECT_EQ(shadowTexture.Height(), 256);

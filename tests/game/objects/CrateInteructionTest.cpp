@@ -31,7 +31,7 @@ struct Crate {
     explicit Crate(int entityCount = 8) {
         Random::Shared().Seed(7);
         SetUpLayers(scene);
-        coin->prototype = std::make_shared<SceneObject>(nullptr, "Coin");
+        coin->Prototype = std::make_shared<SceneObject>(nullptr, "Coin");
         sawShrink->RegisterListener(&shrinkRecorder);
         crush->RegisterListener(&crushRecorder);
 

@@ -41,9 +41,9 @@ struct Obstacle {
 
     explicit Obstacle(bool withStar = true, float posValue = 0.05f, float rotValue = 0.5f) {
         Random::Shared().Seed(99);
-        scene.GetTime().fixedFrameTime = DT;
+        scene.GetTime().FixedFrameTime = DT;
         PhysicsWorld::Of(scene).SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
-        star->prototype = std::make_shared<SceneObject>(nullptr, "Star");
+        star->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
         sawShrink->RegisterListener(&shrinkRecorder);
         cutChannel->RegisterListener(&cutRecorder);
 
@@ -135,9 +135,9 @@ TEST(CutInteruction, TwoSecondsAfterTheCutThePartFreezesAndSinksToMinusSix) {
     Obstacle o;
     o.Enter();
     o.scene.RunFrame(DT);
-    const double cutTime = o.scene.GetTime().time;
-    while (!o.Part().IsKinematic() && o.scene.GetTime().time < cutTime + 5) o.scene.RunFrame(DT);
-    EXPECT_NEAR(o.scene.GetTime().time - cutTime, 2.0, DT * 1.5);
+    const double cutTime = o.scene.GetTime().GameTime;
+    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.RunFrame(DT);
+    EXPECT_NEAR(o.scene.GetTime().GameTime - cutTime, 2.0, DT * 1.5);
 
     const Quat frozen = o.Part().GetTransform().Rotation();
     const Vec3 c0 = o.Part().WorldCenterOfMass();

@@ -54,12 +54,12 @@ TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) 
          {"templates/sector_a.json", "templates/sector_b.json", "templates/sector_c.json", "templates/sector_d.json"}) {
         SCOPED_TRACE(path);
         Scene scene;
-        SceneObject* sector = scene.Instantiate(*assets.Template(path)->prototype, {0, 0, 0}, Quat::Identity());
+        SceneObject* sector = scene.Instantiate(*assets.Template(path)->Prototype, {0, 0, 0}, Quat::Identity());
         int carrotGroups = 0, crateGroups = 0;
         for (EntitiesPlacer* placer : All<EntitiesPlacer>(*sector)) {
             const auto& prefabs = FieldOf<std::vector<std::shared_ptr<ObjectTemplate>>>(*placer, "_prefabs");
             ASSERT_FALSE(prefabs.empty());
-            const SceneObject& proto = *prefabs[0]->prototype;
+            const SceneObject& proto = *prefabs[0]->Prototype;
             const int groups = placer->GetObject().ChildCount();
             if (proto.FindComponent<SlicingCarrot>()) {
                 carrotGroups += groups;
@@ -91,7 +91,7 @@ TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) 
             auto* listener = s->GetObject().FindComponent<VoidListener>();
             ASSERT_NE(listener, nullptr);
             ASSERT_EQ(listener->EventResponse().Count(), 1);
-            EXPECT_EQ(listener->EventResponse().bindings[0].target.Get(), &s->GetObject());
+            EXPECT_EQ(listener->EventResponse().Bindings[0].Target.Get(), &s->GetObject());
             EXPECT_NE(s->GetObject().FindComponent<Light>(), nullptr);
         }
         EXPECT_NE(sector->Find("Weathervane/Vane")->FindComponent<Spin>(), nullptr);
@@ -128,27 +128,27 @@ TEST(FieldObjectsScene, APressedPlateLightsTheLampBesideItAndNoOther) {
         std::vector<PlateSwitch*> plates;
         float z = 0;
         for (const char* sector : {path, "templates/sector_a.json"}) {
-            SceneObject* o = p.scene.Instantiate(*p.assets.Template(sector)->prototype, {0, 0, z}, Quat::Identity());
+            SceneObject* o = p.scene.Instantiate(*p.assets.Template(sector)->Prototype, {0, 0, z}, Quat::Identity());
             for (PlateSwitch* plate : All<PlateSwitch>(*o)) plates.push_back(plate);
             z += 60;
         }
         p.scene.RunFrame(DT);
         ASSERT_EQ(plates.size(), 3u);
         auto lampOf = [](PlateSwitch* plate) { return plate->GetObject().Find("Lamp/Light")->FindComponent<Light>(); };
-        for (PlateSwitch* plate : plates) ASSERT_FLOAT_EQ(lampOf(plate)->intensity, 0) << "dark until pressed";
+        for (PlateSwitch* plate : plates) ASSERT_FLOAT_EQ(lampOf(plate)->Intensity, 0) << "dark until pressed";
 
         for (int pressed : {1, 0}) {
             SceneObject* cutter = AddCutter(p.scene, plates[pressed]->GetTransform().Position() + Vec3{0, 0.2f, 0});
             RunFor(p.scene, 0.1f);
             EXPECT_EQ(plates[pressed]->Plate()->GetTransform().LocalPosition(), plates[pressed]->OffPosition());
-            EXPECT_GT(lampOf(plates[pressed])->intensity, 1.0f) << "plate " << pressed << "'s lamp flashes";
+            EXPECT_GT(lampOf(plates[pressed])->Intensity, 1.0f) << "plate " << pressed << "'s lamp flashes";
             for (int other = pressed + 1; other < 3; ++other)
-                EXPECT_FLOAT_EQ(lampOf(plates[other])->intensity, other == 1 ? 1 : 0)
+                EXPECT_FLOAT_EQ(lampOf(plates[other])->Intensity, other == 1 ? 1 : 0)
                     << "plate " << other << " at z " << plates[other]->GetTransform().Position().z
                     << " keeps its light when plate " << pressed << " is pressed";
             cutter->Destroy();
             RunFor(p.scene, 1.0f);
-            EXPECT_FLOAT_EQ(lampOf(plates[pressed])->intensity, 1) << "left lit after its flash";
+            EXPECT_FLOAT_EQ(lampOf(plates[pressed])->Intensity, 1) << "left lit after its flash";
         }
     }
 }
@@ -156,7 +156,7 @@ TEST(FieldObjectsScene, APressedPlateLightsTheLampBesideItAndNoOther) {
 TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAndCountsOnce) {
     Play p;
     SceneObject* carrot =
-        p.scene.Instantiate(*p.assets.Template("templates/carrot.json")->prototype, {10, 0, 10}, Quat::Identity());
+        p.scene.Instantiate(*p.assets.Template("templates/carrot.json")->Prototype, {10, 0, 10}, Quat::Identity());
     Ref<SceneObject> alive = carrot;
     auto* slicing = carrot->FindComponent<SlicingCarrot>();
     ASSERT_NE(slicing, nullptr);
@@ -189,7 +189,7 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
 TEST(FieldObjectsScene, TheCrateTemplateBurstsIntoBoardsThatAreGoneTwoSecondsLater) {
     Play p;
     SceneObject* crate =
-        p.scene.Instantiate(*p.assets.Template("templates/crate.json")->prototype, {5, 0, 5}, Quat::Identity());
+        p.scene.Instantiate(*p.assets.Template("templates/crate.json")->Prototype, {5, 0, 5}, Quat::Identity());
     p.scene.RunFrame(DT);
     SceneObject* explosion = crate->Find("Explosion");
     ASSERT_NE(explosion, nullptr);
@@ -211,7 +211,7 @@ TEST(FieldObjectsScene, TheCrateTemplateBurstsIntoBoardsThatAreGoneTwoSecondsLat
 
 TEST(FieldObjectsScene, BonusSawsCutOnCirclesThatFitAField) {
     Assets assets;
-    SceneObject& saw = *assets.Template("templates/flying_saw.json")->prototype;
+    SceneObject& saw = *assets.Template("templates/flying_saw.json")->Prototype;
     EXPECT_EQ(saw.Layer(), CUTTER_LAYER);
     EXPECT_NE(saw.FindComponent<Collider>(), nullptr);
     EXPECT_NE(saw.FindComponent<GrassMower>(), nullptr);
@@ -235,20 +235,20 @@ TEST(FieldObjectsScene, TheBonusButtonThrowsTheSawsFromTheCharacterAndCostsTwent
     SceneObject* buttonObject = scene.Find("HUD/SawBonusButton");
     ASSERT_NE(buttonObject, nullptr);
     auto* rect = buttonObject->FindComponent<UIRect>();
-    EXPECT_EQ(rect->anchorMin, (Vec2{0, 0}));  // bottom left
+    EXPECT_EQ(rect->AnchorMin, (Vec2{0, 0}));  // bottom left
     auto* button = buttonObject->FindComponent<UIButton>();
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->onClick.Count(), 2);
+    EXPECT_EQ(button->OnClick.Count(), 2);
 
     LevelManager* level = scene.FindFirstActive<LevelManager>();
     ASSERT_NE(level, nullptr);
     level->SetStarsCount(30);
-    EXPECT_TRUE(button->interactable);  // the star channel reached the button's gate
+    EXPECT_TRUE(button->Interactable);  // the star channel reached the button's gate
     button->Click();
     EXPECT_EQ(level->StarsCount(), 5);
     EXPECT_EQ(RootsNamed(scene, "FlyingSaw").size(), 3u);
     level->SetStarsCount(24);
-    EXPECT_FALSE(button->interactable);
+    EXPECT_FALSE(button->Interactable);
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ protected:
         PhysicsWorld::Of(*scene);
         scene->CreateObject("Player")->AddComponent<CharacterControll>();
         SceneObject* cam = scene->CreateObject("Camera");
-        cam->AddComponent<Camera>()->isMain = true;
+        cam->AddComponent<Camera>()->IsMain = true;
         cam->GetTransform().SetPosition({0, 15, -10});
         cam->GetTransform().SetRotation(Quat::Euler(50, 0, 0));
 
         SceneObject* canvasObject = scene->CreateObject("HUD");
         canvasObject->AddComponent<Canvas>();
         counter = scene->CreateObject("StarCounter", canvasObject)->AddComponent<UIRect>();
-        counter->anchorMin = counter->anchorMax = {1, 1};
+        counter->AnchorMin = counter->AnchorMax = {1, 1};
 
         SceneObject* o = scene->CreateObject("Level");
         o->SetActive(false);
@@ -72,19 +72,19 @@ protected:
         scene->RunFrame(DT);
         log.values.clear();
 
-        star->prototype = std::make_shared<SceneObject>(nullptr, "Star");
-        star->prototype->AddComponent<Rigidbody>();
-        star->prototype->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.1f});
-        star->prototype->AddComponent<FlyingStar>();
+        star->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
+        star->Prototype->AddComponent<Rigidbody>();
+        star->Prototype->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.1f});
+        star->Prototype->AddComponent<FlyingStar>();
         auto visual = std::make_shared<SceneObject>(nullptr, "Visual");
-        star->prototype->AddChildDetached(visual);
+        star->Prototype->AddChildDetached(visual);
     }
     void TearDown() override {
         scene.reset();
         fs::remove_all(dir);
     }
     SceneObject* Release(Vec3 at, SceneObject* parent = nullptr) {
-        return scene->Instantiate(*star->prototype, at, Quat::Euler(0, 40, 0), parent);
+        return scene->Instantiate(*star->Prototype, at, Quat::Euler(0, 40, 0), parent);
     }
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene->RunFrame(DT);

@@ -18,8 +18,8 @@ struct Flash {
     explicit Flash(Curve curve) {
         SceneObject* o = scene.CreateObject("Lamp");
         light = o->AddComponent<Light>();
-        light->type = LightType::Point;
-        light->intensity = 0;
+        light->Kind = LightType::Point;
+        light->Intensity = 0;
         splash = o->AddComponent<LightSplash>();
         FieldOf<Curve>(*splash, "_curve") = std::move(curve);
         FieldOf<Rgba>(*splash, "_color") = Rgba{1, 0.5f, 0, 1};
@@ -33,8 +33,8 @@ TEST(LightSplash, AFlashFollowsItsCurveAndTintsOnlyAboveOne) {
     f.splash->Run();
     bool sawWhiteLow = false, sawFullTint = false;
     for (int i = 0; i < 49; ++i) {
-        const float v = f.light->intensity;
-        const Rgba c = f.light->color;
+        const float v = f.light->Intensity;
+        const Rgba c = f.light->Color;
         if (v <= 1) {
             EXPECT_EQ(c, Rgba::White()) << v;
             sawWhiteLow = true;
@@ -49,16 +49,16 @@ TEST(LightSplash, AFlashFollowsItsCurveAndTintsOnlyAboveOne) {
     EXPECT_TRUE(sawWhiteLow);
     EXPECT_TRUE(sawFullTint);
     RunFor(f.scene, 0.1f);
-    EXPECT_EQ(f.light->color, Rgba::White());
-    EXPECT_FLOAT_EQ(f.light->intensity, 1);
+    EXPECT_EQ(f.light->Color, Rgba::White());
+    EXPECT_FLOAT_EQ(f.light->Intensity, 1);
 }
 
 TEST(LightSplash, ACurveEndingAtZeroSetsWhiteAtOnce) {
     Flash f(Curve({{0, 3, 0, 0}}));
-    f.light->color = Rgba{0, 0, 1, 1};
+    f.light->Color = Rgba{0, 0, 1, 1};
     f.splash->Run();
-    EXPECT_EQ(f.light->color, Rgba::White());
-    EXPECT_FLOAT_EQ(f.light->intensity, 1);
+    EXPECT_EQ(f.light->Color, Rgba::White());
+    EXPECT_FLOAT_EQ(f.light->Intensity, 1);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct IntRecorder : IGameEventListener<int> {
 // Physics layers as the game sets them up: obstacle triggers see only the cutting layer, debris
 // never meets the cutter, the obstacle triggers or other debris.
 inline void SetUpLayers(Scene& scene) {
-    scene.GetTime().fixedFrameTime = DT;
+    scene.GetTime().FixedFrameTime = DT;
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     for (int other = 0; other < 32; ++other)
         if (other != CUTTER_LAYER) world.SetLayerCollision(OBSTACLE_LAYER, other, false);

@@ -18,8 +18,8 @@ struct Bonus {
     std::shared_ptr<ObjectTemplate> saw = std::make_shared<ObjectTemplate>();
 
     Bonus(float speed, float turnRate, float lifeTime = 10) {
-        saw->prototype = std::make_shared<SceneObject>(nullptr, "Saw");
-        auto* flying = saw->prototype->AddComponent<FlyingSaw>();
+        saw->Prototype = std::make_shared<SceneObject>(nullptr, "Saw");
+        auto* flying = saw->Prototype->AddComponent<FlyingSaw>();
         FieldOf<float>(*flying, "_speed") = speed;
         FieldOf<float>(*flying, "_angularSpeed") = turnRate;
         FieldOf<float>(*flying, "_lifeTime") = lifeTime;

@@ -82,7 +82,7 @@ struct Carrot {
         return cutter;
     }
     int Slices() const { return static_cast<int>(std::count(raised.begin(), raised.end(), "slicing")); }
-    // Runs frames until the carrot has made `n` slices (or 5 s pass).
+    // Runs frames until the carrot has made `N` slices (or 5 s pass).
     void RunUntilSliced(int n) {
         for (int i = 0; i < 250 && Slices() < n; ++i) scene.RunFrame(DT);
     }
@@ -152,7 +152,7 @@ TEST(SlicingCarrot, TheHopMovesOnlyTheUncutSlicesAndKeepsZWithinTheBand) {
 
 TEST(FlyingCarrotSlice, ADynamicSliceIsPulledTowardsItsTargetAKinematicOneIsNot) {
     Scene scene;
-    scene.GetTime().fixedFrameTime = DT;
+    scene.GetTime().FixedFrameTime = DT;
     PhysicsWorld::Of(scene);
     SceneObject* target = scene.CreateObject("Target");
     target->GetTransform().SetPosition({0, 1, 0});
@@ -181,13 +181,13 @@ TEST(SlicingCarrot, TheLastSliceGathersTheCarrotAndCountsItOnceAfterItsFlight) {
         c.RunUntilSliced(slices);
         ASSERT_EQ(c.Slices(), slices);
         EXPECT_FALSE(c.root->FindComponent<BoxCollider>()->Enabled());
-        const double lastSlice = c.scene.GetTime().time;
+        const double lastSlice = c.scene.GetTime().GameTime;
         Ref<SceneObject> root = c.root;
         double countedAt = -1;
         bool onLayer14 = false;
         for (int i = 0; i < 200 && root; ++i) {
             c.scene.RunFrame(DT);
-            if (!c.counted.values.empty() && countedAt < 0) countedAt = c.scene.GetTime().time;
+            if (!c.counted.values.empty() && countedAt < 0) countedAt = c.scene.GetTime().GameTime;
             if (root && c.carrot->SliceBody(0) == nullptr)
                 onLayer14 = c.frame->Child(0)->ChildCount() > 0 && c.frame->Child(0)->Child(0)->Layer() == 14;
         }

@@ -224,10 +224,10 @@ TEST_F(Character, RespondsToTheBoosterAndShrinkChannels) {
     const TypeInfo& type = TypeOf<CharacterControll>();
     auto* onBooster = wiring->AddComponent<BoolListener>();
     onBooster->SetGameEvent(booster);
-    onBooster->EventResponse().bindings.push_back({body, &type, type.FindMethod("OnMountGrassCutter"), false, {}});
+    onBooster->EventResponse().Bindings.push_back({body, &type, type.FindMethod("OnMountGrassCutter"), false, {}});
     auto* onShrink = wiring->AddComponent<VoidListener>();
     onShrink->SetGameEvent(shrink);
-    onShrink->EventResponse().bindings.push_back({body, &type, type.FindMethod("OnSawShrink"), false, {}});
+    onShrink->EventResponse().Bindings.push_back({body, &type, type.FindMethod("OnSawShrink"), false, {}});
     wiring->SetActive(true);
     Start();
 
@@ -339,7 +339,7 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
     std::ofstream(root / "scene.json") << R"({"objects": [
         {"id": "hero", "components": [
             {"type": "Animator"},
-            {"type": "AudioSource", "fields": {"playWhenEnabled": false}},
+            {"type": "AudioSource", "fields": {"PlayWhenEnabled": false}},
             {"type": "CharacterControll", "fields": {
                 "AudioSource": "hero",
                 "_movmentParams": {"NormalRotationSpeed": 10, "MowingRotationSpeed": 1,

@@ -16,11 +16,11 @@ protected:
         PlayerInputRig::SetUp();
         overlay = scene.CreateObject("Paused", hud);
         auto* panel = overlay->AddComponent<UIRect>();
-        panel->anchorMin = {0, 0};
-        panel->anchorMax = {1, 1};
-        panel->sizeOffset = {0, 0};
-        overlay->AddComponent<UIImage>()->color = {0, 0, 0, 0.4f};
-        scene.CreateObject("Label", overlay)->AddComponent<UIText>()->text = "Paused";
+        panel->AnchorMin = {0, 0};
+        panel->AnchorMax = {1, 1};
+        panel->SizeOffset = {0, 0};
+        overlay->AddComponent<UIImage>()->Color = {0, 0, 0, 0.4f};
+        scene.CreateObject("Label", overlay)->AddComponent<UIText>()->Content = "Paused";
         pause = hud->AddComponent<PauseMenu>();
         FieldOf<Ref<SceneObject>>(*pause, "_overlay") = overlay;
     }
@@ -39,16 +39,16 @@ TEST_F(PauseTest, EscapeStopsGameTimeAndShowsTheOverlayUntilPressedAgain) {
     KeyFrame(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(pause->IsPaused());
     EXPECT_TRUE(overlay->ActiveSelf());
-    EXPECT_EQ(scene.GetTime().scale, 0.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 0.0f);
     Frame();
-    EXPECT_EQ(scene.GetTime().frameTime, 0.0f) << "no game time passes while paused";
+    EXPECT_EQ(scene.GetTime().FrameTime, 0.0f) << "no game time passes while paused";
 
     KeyFrame(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(pause->IsPaused());
     EXPECT_FALSE(overlay->ActiveSelf());
-    EXPECT_EQ(scene.GetTime().scale, 1.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 1.0f);
     Frame();
-    EXPECT_FLOAT_EQ(scene.GetTime().frameTime, DT);
+    EXPECT_FLOAT_EQ(scene.GetTime().FrameTime, DT);
 }
 
 TEST_F(PauseTest, AClickOrATapOnTheOverlayNeverSteers) {
@@ -78,20 +78,20 @@ TEST_F(PauseTest, AClickOrATapOnTheOverlayNeverSteers) {
 
 TEST_F(PauseTest, TimedChangesWaitWhilePausedAndTheEarlierTimeScaleComesBack) {
     Start();
-    scene.GetTime().scale = 0.5f;
+    scene.GetTime().Scale = 0.5f;
     input->OnMountGrassCutter(true);
     Frame();
     pause->Pause();  // as on a lost window focus
     pause->Pause();  // a second loss changes nothing
     Frame();         // shows the step already taken
-    const float fieldOfView = cameras[0]->fieldOfView;
+    const float fieldOfView = cameras[0]->FieldOfView;
     EXPECT_LT(fieldOfView, PlayerInput::MOUNT_FIELD_OF_VIEW);
     for (int frame = 0; frame < 60; ++frame) Frame();
-    EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, fieldOfView) << "the view change waits";
+    EXPECT_FLOAT_EQ(cameras[0]->FieldOfView, fieldOfView) << "the view change waits";
     pause->Resume();
-    EXPECT_EQ(scene.GetTime().scale, 0.5f);
+    EXPECT_EQ(scene.GetTime().Scale, 0.5f);
     for (int frame = 0; frame < 120; ++frame) Frame();
-    EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, PlayerInput::MOUNT_FIELD_OF_VIEW);
+    EXPECT_FLOAT_EQ(cameras[0]->FieldOfView, PlayerInput::MOUNT_FIELD_OF_VIEW);
 }
 
 }  // namespace

@@ -40,15 +40,15 @@ protected:
         Input::Reset();
 
         hud = scene.CreateObject("HUD");
-        hud->AddComponent<Canvas>()->designResolution = {1280, 720};  // one canvas unit per pixel
+        hud->AddComponent<Canvas>()->DesignResolution = {1280, 720};  // one canvas unit per pixel
         auto* bar = AddRect("TopBar", hud, TOP_BAR);
         bar->GetObject().AddComponent<UIImage>();
         baseRect = AddRect("JoyStick", hud, {0, 0, 2 * RADIUS, 2 * RADIUS});
-        baseRect->pivot = {0.5f, 0.5f};
+        baseRect->Pivot = {0.5f, 0.5f};
         baseImage = HiddenImage(*baseRect);
         joyStick = baseRect->GetObject().AddComponent<UIJoyStick>();
         knobRect = AddRect("Knob", &baseRect->GetObject(), {0, 0, 80, 80});
-        knobRect->pivot = {0.5f, 0.5f};
+        knobRect->Pivot = {0.5f, 0.5f};
         knobImage = HiddenImage(*knobRect);
 
         body = scene.CreateObject("Character");
@@ -66,7 +66,7 @@ protected:
         rig->GetTransform().SetRotation(Quat::Euler(50, 90, 0));
         cameras[0] = scene.CreateObject("MainCamera", rig)->AddComponent<Camera>();
         cameras[1] = scene.CreateObject("FieldCamera", rig)->AddComponent<Camera>();
-        for (Camera* camera : cameras) camera->fieldOfView = PlayerInput::FOOT_FIELD_OF_VIEW;
+        for (Camera* camera : cameras) camera->FieldOfView = PlayerInput::FOOT_FIELD_OF_VIEW;
         input = rig->AddComponent<PlayerInput>();
         Designer<Ref<UIJoyStick>>("_joyStick") = joyStick;
         Designer<Curve>("_cameraHeight") = Curve::Linear(0.5f, 0, 2, 6);
@@ -124,16 +124,16 @@ protected:
 private:
     UIRect* AddRect(const char* name, SceneObject* parent, Rect2 placement) {
         auto* r = scene.CreateObject(name, parent)->AddComponent<UIRect>();
-        r->anchorMin = r->anchorMax = {0, 0};
-        r->pivot = {0, 0};
-        r->anchoredPosition = {placement.x, placement.y};
-        r->sizeOffset = {placement.width, placement.height};
+        r->AnchorMin = r->AnchorMax = {0, 0};
+        r->Pivot = {0, 0};
+        r->AnchoredPosition = {placement.x, placement.y};
+        r->SizeOffset = {placement.Width, placement.Height};
         return r;
     }
     // The joystick's graphics never catch the pointer, or a press would hide its own joystick.
     static UIImage* HiddenImage(UIRect& rect) {
         auto* image = rect.GetObject().AddComponent<UIImage>();
-        image->catchesPointer = false;
+        image->CatchesPointer = false;
         image->SetEnabled(false);
         return image;
     }

@@ -51,8 +51,8 @@ TEST_F(PlayerInputSceneTest, TheRigCarriesTheInputAndTheMainCameraAtTheFootView)
     std::vector<Camera*> cameras;
     rig->FindComponentsInChildren<Camera>(cameras);
     ASSERT_FALSE(cameras.empty()) << "the starting view comes from the rig's first camera";
-    EXPECT_TRUE(cameras[0]->isMain);
-    EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, PlayerInput::FOOT_FIELD_OF_VIEW);
+    EXPECT_TRUE(cameras[0]->IsMain);
+    EXPECT_FLOAT_EQ(cameras[0]->FieldOfView, PlayerInput::FOOT_FIELD_OF_VIEW);
     EXPECT_EQ(cameras[0]->GetObject().Parent(), rig);
 }
 
@@ -90,7 +90,7 @@ TEST_F(PlayerInputSceneTest, TheJoyStickIsHiddenNeverCatchesThePointerAndTheKnob
     ASSERT_EQ(images.size(), 2u);
     for (UIImage* image : images) {
         EXPECT_FALSE(image->Enabled()) << image->GetObject().Name();
-        EXPECT_FALSE(image->catchesPointer) << image->GetObject().Name();
+        EXPECT_FALSE(image->CatchesPointer) << image->GetObject().Name();
     }
 }
 

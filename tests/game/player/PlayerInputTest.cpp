@@ -66,7 +66,7 @@ TEST_F(JoyStickTest, ShownWhileAPressLastsAndHiddenWhereItWasAfterwards) {
 using PlayerInputTest = PlayerInputRig;
 
 TEST_F(PlayerInputTest, StartsAfterTheLevelManager) {
-    EXPECT_GT(TypeOf<PlayerInput>().order, TypeOf<LevelManager>().order);
+    EXPECT_GT(TypeOf<PlayerInput>().Order, TypeOf<LevelManager>().Order);
 }
 
 TEST_F(PlayerInputTest, FirstFrameOfAPressPlacesTheBaseAndDoesNotSteer) {
@@ -210,7 +210,7 @@ TEST_F(PlayerInputTest, APointerOverridesTheKeys) {
     ExpectNear(character->TargetDirection, {H, 0, -H}, 1e-5f, "the drag wins over the held key");
 }
 
-// The field of view the routine gives after `elapsed` seconds of a change from `from` to `to`.
+// The field of view the routine gives after `Elapsed` seconds of a change from `from` to `to`.
 float Smoothed(float from, float to, float elapsed) {
     const float u = (PlayerInput::FIELD_OF_VIEW_CHANGE_TIME - elapsed) / PlayerInput::FIELD_OF_VIEW_CHANGE_TIME;
     if (u <= 0) return to;
@@ -220,15 +220,15 @@ float Smoothed(float from, float to, float elapsed) {
 TEST_F(PlayerInputTest, MountingEasesEveryCameraToTheWideViewIn07Seconds) {
     Start();
     input->OnMountGrassCutter(true);
-    EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, 65.0f) << "the first step shows the starting view";
+    EXPECT_FLOAT_EQ(cameras[0]->FieldOfView, 65.0f) << "the first step shows the starting view";
     for (int frame = 1; frame <= 20; ++frame) {
         Frame();
-        EXPECT_NEAR(cameras[0]->fieldOfView, Smoothed(65, 75, frame * DT), 1e-3f) << "frame " << frame;
-        EXPECT_FLOAT_EQ(cameras[1]->fieldOfView, cameras[0]->fieldOfView) << "frame " << frame;
+        EXPECT_NEAR(cameras[0]->FieldOfView, Smoothed(65, 75, frame * DT), 1e-3f) << "frame " << frame;
+        EXPECT_FLOAT_EQ(cameras[1]->FieldOfView, cameras[0]->FieldOfView) << "frame " << frame;
     }
     for (int frame = 0; frame < 30; ++frame) Frame();
-    EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, 75.0f);
-    EXPECT_FLOAT_EQ(cameras[1]->fieldOfView, 75.0f);
+    EXPECT_FLOAT_EQ(cameras[0]->FieldOfView, 75.0f);
+    EXPECT_FLOAT_EQ(cameras[1]->FieldOfView, 75.0f);
 }
 
 TEST_F(PlayerInputTest, OverlappingViewChangesEndAtTheTargetOfTheLastOne) {
@@ -244,13 +244,13 @@ TEST_F(PlayerInputTest, OverlappingViewChangesEndAtTheTargetOfTheLastOne) {
     Start();
     for (const Case& c : cases) {
         // Each case starts from the view its first change leaves.
-        for (Camera* camera : cameras) camera->fieldOfView = c.first ? 65.0f : 75.0f;
+        for (Camera* camera : cameras) camera->FieldOfView = c.first ? 65.0f : 75.0f;
         input->OnMountGrassCutter(c.first);
         for (int frame = 0; frame < 20; ++frame) Frame();
         input->OnMountGrassCutter(c.second);
-        float last = cameras[0]->fieldOfView;
+        float last = cameras[0]->FieldOfView;
         for (int frame = 0; frame < 60; ++frame) Frame();
-        EXPECT_FLOAT_EQ(cameras[0]->fieldOfView, c.end) << c.what;
+        EXPECT_FLOAT_EQ(cameras[0]->FieldOfView, c.end) << c.what;
         EXPECT_NE(last, c.end) << c.what;
     }
 }

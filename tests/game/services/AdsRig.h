@@ -42,18 +42,18 @@ public:
         bool ok = true;
         {
             std::lock_guard lock(_s->mutex);
-            auto& q = _s->outcomes[static_cast<int>(r.format)];
+            auto& q = _s->outcomes[static_cast<int>(r.Format)];
             if (!q.empty()) {
                 ok = q.front();
                 q.pop_front();
             }
         }
         if (!ok) {
-            e.code = AdError::NO_FILL;
+            e.ErrorCode = AdError::NO_FILL;
             return false;
         }
-        c.id = "scripted";
-        c.frames.push_back({1, 1, {0, 0, 0, 255}, 0});
+        c.Id = "scripted";
+        c.Frames.push_back({1, 1, {0, 0, 0, 255}, 0});
         return true;
     }
 
@@ -72,7 +72,7 @@ protected:
     static constexpr float DT = 0.02f;
 
     void Build(AdSettings settings = {}) {
-        settings.fixedLoadFrames = 1;
+        settings.FixedLoadFrames = 1;
         script = std::make_shared<Script>();
         client = &AdClient::Install(scene, settings, std::make_unique<ScriptedProvider>(script));
         log.reserve(1 << 14);  // recording must not allocate in the frames a test counts
@@ -91,7 +91,7 @@ protected:
         canvas->AddComponent<Canvas>();
         panel = scene.CreateObject("BoosterPanel", canvas);
         panelRect = panel->AddComponent<UIRect>();
-        panelRect->anchorMin = panelRect->anchorMax = {1, 0.5f};
+        panelRect->AnchorMin = panelRect->AnchorMax = {1, 0.5f};
         outline = scene.CreateObject("Outline", panel)->AddComponent<UIImage>();
         SceneObject* faceObject = scene.CreateObject("Countdown", panel);
         face = faceObject->AddComponent<UIButton>();
@@ -99,10 +99,10 @@ protected:
         activate = scene.CreateObject("Activate", panel)->AddComponent<UIButton>();
         handler = panel->AddComponent<UIBoosterHandler>();
         Binding b;
-        b.target = panel;
-        b.type = &handler->Type();
-        b.method = handler->Type().FindMethod("OnBoosterActivate");
-        activate->onClick.bindings.push_back(b);
+        b.Target = panel;
+        b.Type = &handler->Type();
+        b.Method = handler->Type().FindMethod("OnBoosterActivate");
+        activate->OnClick.Bindings.push_back(b);
         FieldOf<std::shared_ptr<BoolEvent>>(*handler, "_boosterEvent") = booster;
         FieldOf<std::vector<Ref<UIButton>>>(*handler, "_buttons") = std::vector<Ref<UIButton>>{face, activate};
         FieldOf<Ref<UIText>>(*handler, "_text") = Ref<UIText>(label);
@@ -110,7 +110,7 @@ protected:
     // One frame; the level timer grows as the level manager would grow it.
     void Frame(float dt = DT) {
         scene.RunFrame(dt);
-        level->LevelTimer += scene.GetTime().frameTime;
+        level->LevelTimer += scene.GetTime().FrameTime;
     }
     void Frames(int n, float dt = DT) {
         for (int i = 0; i < n; ++i) Frame(dt);
@@ -128,12 +128,12 @@ protected:
     std::vector<double> LoadTimes(AdFormat format) const {
         std::vector<double> t;
         for (const AdLogEntry& e : log)
-            if (e.kind == AdLogEntry::LOAD_REQUESTED && e.format == format) t.push_back(e.gameTime);
+            if (e.Type == AdLogEntry::LOAD_REQUESTED && e.Format == format) t.push_back(e.GameTime);
         return t;
     }
     int Count(AdLogEntry::Kind kind, AdFormat format) const {
         int n = 0;
-        for (const AdLogEntry& e : log) n += e.kind == kind && e.format == format;
+        for (const AdLogEntry& e : log) n += e.Type == kind && e.Format == format;
         return n;
     }
     // Watches the ad on screen to its end and closes it.

@@ -56,9 +56,9 @@ protected:
         scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
         scene->AddSystem<GameSession>();
         AnalyticsConfig config;
-        config.queuePath = dir / "analytics.db";
-        config.endpoint = collector.Endpoint();
-        config.writeKey = "test-write-key-0123456789";
+        config.QueuePath = dir / "analytics.db";
+        config.Endpoint = collector.Endpoint();
+        config.WriteKey = "test-write-key-0123456789";
         client = &scene->AddSystem<AnalyticsSystem>(std::make_unique<AnalyticsClient>(config)).Client();
 
         SceneObject* player = scene->CreateObject("Player");
@@ -147,7 +147,7 @@ TEST_F(AnaliticEventsHandlerTest, NothingIsReportedUntilThePlayerSaysYesAndANoEm
     Start();  // never asked: no StatsConsent stored
     CompleteLevel();
     EXPECT_EQ(client->Queued(), 0u);
-    EXPECT_EQ(client->Stats().reported, 0u);
+    EXPECT_EQ(client->Stats().Reported, 0u);
 
     // The player says yes during play: the next completion is reported.
     scene->GetSystem<PrefsSystem>()->Store().SetInt("StatsConsent", 1);

@@ -23,9 +23,9 @@ protected:
 TEST_F(BoosterPanelTest, TheFreeBoosterComesOnTheThirdFieldAndCountsThirtyDownToOne) {
     Build();
     Frames(3);  // a rewarded ad is ready by now: while the free booster is to come it stays hidden
-    EXPECT_FLOAT_EQ(panelRect->anchoredPosition.x, UIBoosterHandler::HIDDEN_X);
+    EXPECT_FLOAT_EQ(panelRect->AnchoredPosition.x, UIBoosterHandler::HIDDEN_X);
     EXPECT_TRUE(Offering());
-    EXPECT_FLOAT_EQ(outline->color.a, 1);
+    EXPECT_FLOAT_EQ(outline->Color.a, 1);
 
     CompleteField(0);  // the first completion of a run shows an interstitial (the timer starts at 30)
     WatchAndClose();
@@ -42,14 +42,14 @@ TEST_F(BoosterPanelTest, TheFreeBoosterComesOnTheThirdFieldAndCountsThirtyDownTo
     EXPECT_EQ(client->Showing(), nullptr);  // no interstitial on this completion
     EXPECT_EQ(label->Text(), "30");
     EXPECT_FALSE(Offering());
-    EXPECT_FLOAT_EQ(outline->color.a, 0.6f);
+    EXPECT_FLOAT_EQ(outline->Color.a, 0.6f);
 
     // The slide in takes 2 seconds and ends at -10.
     Seconds(1);
-    EXPECT_GT(panelRect->anchoredPosition.x, -10);
-    EXPECT_LT(panelRect->anchoredPosition.x, UIBoosterHandler::HIDDEN_X);
+    EXPECT_GT(panelRect->AnchoredPosition.x, -10);
+    EXPECT_LT(panelRect->AnchoredPosition.x, UIBoosterHandler::HIDDEN_X);
     Seconds(1.1f);
-    EXPECT_FLOAT_EQ(panelRect->anchoredPosition.x, -10);
+    EXPECT_FLOAT_EQ(panelRect->AnchoredPosition.x, -10);
 
     std::vector<std::string> labels = RunBooster();
     std::vector<std::string> expected;
@@ -69,10 +69,10 @@ TEST_F(BoosterPanelTest, WithoutARewardedAdThePanelSlidesOutAndTheButtonComesBac
     RunBooster();
     EXPECT_FALSE(Offering());
     Seconds(1);
-    EXPECT_GT(panelRect->anchoredPosition.x, -10);
+    EXPECT_GT(panelRect->AnchoredPosition.x, -10);
     EXPECT_FALSE(Offering());
     Seconds(1.1f);
-    EXPECT_FLOAT_EQ(panelRect->anchoredPosition.x, UIBoosterHandler::HIDDEN_X);
+    EXPECT_FLOAT_EQ(panelRect->AnchoredPosition.x, UIBoosterHandler::HIDDEN_X);
     EXPECT_TRUE(Offering());
 }
 
@@ -82,7 +82,7 @@ TEST_F(BoosterPanelTest, ARewardedAdReadyAtTheEndKeepsThePanelAndAWatchedAdStart
     CompleteField(2);
     RunBooster();
     Seconds(2.1f);
-    EXPECT_FLOAT_EQ(panelRect->anchoredPosition.x, -10);
+    EXPECT_FLOAT_EQ(panelRect->AnchoredPosition.x, -10);
     ASSERT_TRUE(Offering());
 
     // Closed early: nothing.
@@ -115,7 +115,7 @@ TEST_F(BoosterPanelTest, ALoadBringsThePanelInOnlyOnceTheFreeBoosterIsUsed) {
     Frames(3);
     level->IsFirstBooster = true;
     Seconds(3);
-    EXPECT_FLOAT_EQ(panelRect->anchoredPosition.x, UIBoosterHandler::HIDDEN_X);
+    EXPECT_FLOAT_EQ(panelRect->AnchoredPosition.x, UIBoosterHandler::HIDDEN_X);
 
     EXPECT_TRUE(client->IsRewardedAdReady(Rewarded::adUnitId));
 
@@ -126,9 +126,9 @@ TEST_F(BoosterPanelTest, ALoadBringsThePanelInOnlyOnceTheFreeBoosterIsUsed) {
     client->PressClose();
     client->AnswerCloseQuestion(true);
     Frames(3);
-    EXPECT_LT(panelRect->anchoredPosition.x, UIBoosterHandler::HIDDEN_X);
+    EXPECT_LT(panelRect->AnchoredPosition.x, UIBoosterHandler::HIDDEN_X);
     Seconds(2.1f);
-    EXPECT_FLOAT_EQ(panelRect->anchoredPosition.x, -10);
+    EXPECT_FLOAT_EQ(panelRect->AnchoredPosition.x, -10);
     EXPECT_TRUE(boosts.values.empty());
 }
 
@@ -188,7 +188,7 @@ TEST_F(BoosterPanelTest, TheBonusButtonWorksFromTwentyFiveStars) {
     UIBonusAvailable* bonus = o->AddComponent<UIBonusAvailable>();
     for (auto [stars, usable] : {std::pair{24, false}, {25, true}, {-30, true}, {0, false}, {-24, false}}) {
         bonus->OnStarCollect(stars);
-        EXPECT_EQ(button->interactable, usable) << stars;
+        EXPECT_EQ(button->Interactable, usable) << stars;
     }
 }
 

@@ -25,9 +25,9 @@ TEST_F(InterstitialRewardedTest, StartUpHandsTheKeyOverThenSetsUpInterstitialsTh
     EXPECT_EQ(client->RewardedEvents.RevenuePaid.HandlerCount(), 1);
     std::vector<AdFormat> order;
     for (const AdLogEntry& e : log)
-        if (e.kind == AdLogEntry::LOAD_REQUESTED) order.push_back(e.format);
+        if (e.Type == AdLogEntry::LOAD_REQUESTED) order.push_back(e.Format);
     EXPECT_EQ(order, (std::vector<AdFormat>{AdFormat::Interstitial, AdFormat::Rewarded}));
-    EXPECT_EQ(std::string(log[1].adUnitId.View()), INTERSTITIAL_UNIT);
+    EXPECT_EQ(std::string(log[1].AdUnitId.View()), INTERSTITIAL_UNIT);
     Frame();
     EXPECT_TRUE(client->IsInterstitialReady(interstitial->adUnitId));
     EXPECT_TRUE(client->IsRewardedAdReady(Rewarded::adUnitId));
@@ -143,7 +143,7 @@ TEST_F(InterstitialRewardedTest, ClosingReloadsAtOnceAndRestartsTheTimer) {
 
 TEST_F(InterstitialRewardedTest, ADisplayFailureReloadsAtOnceWithoutTouchingTheCountOrTheTimer) {
     AdSettings s;
-    s.showFails = true;
+    s.ShowFails = true;
     Build(s);
     Frames(3);
     interstitial->retryAttempt = 3;  // as if the last loads had failed (a success would reset it)

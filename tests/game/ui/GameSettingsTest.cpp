@@ -29,7 +29,7 @@ fs::path SaveFile() {
 
 // One run of the game as far as the settings go: the store, the audio, the settings component.
 struct SettingsRun {
-    explicit SettingsRun(const fs::path& save, AudioSettings audio = {.mute = true}) {
+    explicit SettingsRun(const fs::path& save, AudioSettings audio = {.Mute = true}) {
         RegisterGameTypes();
         prefs = &scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save)).Store();
         session = &scene.AddSystem<GameSession>();
@@ -139,13 +139,13 @@ class SettingsHeard : public LoopbackAudio {};
 
 TEST_F(SettingsHeard, VolumeAndSoundOffApplyAtOnce) {
     const fs::path save = SaveFile();
-    SettingsRun run(save, AudioSettings{.loopbackForTests = true});
+    SettingsRun run(save, AudioSettings{.LoopbackForTests = true});
     ASSERT_EQ(run.audio->Backend(), AudioBackend::Loopback);
     SceneObject* o = run.scene.CreateObject("Speaker");
     auto* source = o->AddComponent<AudioSource>();
-    source->playWhenEnabled = false;
-    source->loop = true;
-    source->clip = Tone(440, 1.0f, 0.5f);
+    source->PlayWhenEnabled = false;
+    source->Loop = true;
+    source->Clip = Tone(440, 1.0f, 0.5f);
     source->Play();
     auto level = [&] {
         run.scene.RunFrame(1 / 60.0f);

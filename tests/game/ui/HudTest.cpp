@@ -36,11 +36,11 @@ protected:
         scene.SetScreen({1080, 1920});
         canvasObject = scene.CreateObject("Canvas");
         auto* canvas = canvasObject->AddComponent<Canvas>();
-        canvas->designResolution = {1080, 1920};  // a canvas unit is a pixel
+        canvas->DesignResolution = {1080, 1920};  // a canvas unit is a pixel
     }
     SceneObject* Widget(const char* name, Vec2 size) {
         SceneObject* o = scene.CreateObject(name, canvasObject);
-        o->AddComponent<UIRect>()->sizeOffset = size;
+        o->AddComponent<UIRect>()->SizeOffset = size;
         return o;
     }
     void Run(float seconds) {
@@ -54,7 +54,7 @@ protected:
 TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
     SceneObject* o = Widget("Stars", {200, 60});
     auto* label = o->AddComponent<UIText>();
-    label->text = "x ";
+    label->Content = "x ";
     auto* counter = o->AddComponent<UICollectableCounter>();
     scene.RunFrame(DT);
 
@@ -97,30 +97,30 @@ TEST_F(HudWidgets, TheMowedBarStaysFullForTwoDelaysThenDrainsToEmpty) {
         scene.RunFrame(DT);
         EXPECT_LE(slider->Value(), last);
         last = slider->Value();
-        ASSERT_LT(scene.GetTime().time, 3.2) << "the drain takes one delay";
+        ASSERT_LT(scene.GetTime().GameTime, 3.2) << "the drain takes one delay";
     }
     EXPECT_LT(last, 0.01f);
-    EXPECT_NEAR(scene.GetTime().time, 3.0, 0.05);
+    EXPECT_NEAR(scene.GetTime().GameTime, 3.0, 0.05);
 }
 
 TEST_F(HudWidgets, TheBannerParksOneAndAHalfScreensRightAndLeavesAsFarLeft) {
     SceneObject* o = Widget("Banner", {600, 200});
-    o->FindComponent<UIRect>()->anchoredPosition = {0, 300};
+    o->FindComponent<UIRect>()->AnchoredPosition = {0, 300};
     auto* banner = o->AddComponent<UICompleteHandler>();
     auto* rect = o->FindComponent<UIRect>();
-    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 1620) << "parked 1.5 x 1080 pixels right";
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition.x, 1620) << "parked 1.5 x 1080 pixels right";
     EXPECT_FLOAT_EQ(banner->OnePosition().x, -1620);
     EXPECT_FLOAT_EQ(banner->TargetPosition().y, 300);
 
     banner->OnFieldComplete(3);
     EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 3) << "enters stretched";
     Run(0.75f);
-    EXPECT_NEAR(rect->anchoredPosition.x, 0, 1e-3);
+    EXPECT_NEAR(rect->AnchoredPosition.x, 0, 1e-3);
     EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().y, 1);
     Run(1.0f);
-    EXPECT_LT(rect->anchoredPosition.x, -100) << "flying out to the left";
+    EXPECT_LT(rect->AnchoredPosition.x, -100) << "flying out to the left";
     Run(0.6f);
-    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 1620) << "parked again for the next field";
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition.x, 1620) << "parked again for the next field";
     EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 1);
 }
 
@@ -131,7 +131,7 @@ TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
 
     SceneObject* o = Widget("Fps", {100, 40});
     auto* label = o->AddComponent<UIText>();
-    label->text = "--";
+    label->Content = "--";
     o->AddComponent<UIFPSCount>();
     // Eight frames at 50 per second and eight at 70: the mean of the rates is 60 (16 frames over
     // their total time would say 58.33).
@@ -147,10 +147,10 @@ TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
 
 TEST_F(HudWidgets, TheFlareSweepsTheScreenOnceASecondAndRestartsWithACoolDown) {
     SceneObject* layer = Widget("Layer", {0, 0});
-    layer->FindComponent<UIRect>()->anchoredPosition = {0, 500};
+    layer->FindComponent<UIRect>()->AnchoredPosition = {0, 500};
     SceneObject* o = scene.CreateObject("Flare", layer);
     auto* rect = o->AddComponent<UIRect>();
-    rect->sizeOffset = {100, 100};
+    rect->SizeOffset = {100, 100};
     auto* flare = o->AddComponent<UIFlareHandler>();
     FieldOf<float>(*flare, "_speed") = 1080.0f;
     FieldOf<float>(*flare, "_coolDown") = 0.7f;
@@ -205,17 +205,17 @@ protected:
 };
 
 bool Overlap(const Rect2& a, const Rect2& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.Width && b.x < a.x + a.Width && a.y < b.y + b.Height && b.y < a.y + a.Height;
 }
 
 TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
     SceneObject* bannerObject = scene.Find("HUD/Banner");
     ASSERT_NE(bannerObject, nullptr);
     auto* banner = bannerObject->FindComponent<UICompleteHandler>();
-    bannerObject->FindComponent<UIRect>()->anchoredPosition = banner->TargetPosition();  // at rest
+    bannerObject->FindComponent<UIRect>()->AnchoredPosition = banner->TargetPosition();  // at rest
 
     const float s = scene.Find("HUD")->FindComponent<Canvas>()->ScaleFactor();
-    const float w = static_cast<float>(scene.Screen().width), h = static_cast<float>(scene.Screen().height);
+    const float w = static_cast<float>(scene.Screen().Width), h = static_cast<float>(scene.Screen().Height);
     // Kept free for the rest of the HUD, in canvas units from the corners: the pause gear, the
     // booster panel in the middle of the right edge and the saw-bonus button.
     struct Named {
@@ -234,8 +234,8 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
     for (const Named& r : rects) {
         EXPECT_GE(r.rect.x, -0.5f) << r.name;
         EXPECT_GE(r.rect.y, -0.5f) << r.name;
-        EXPECT_LE(r.rect.x + r.rect.width, w + 0.5f) << r.name;
-        EXPECT_LE(r.rect.y + r.rect.height, h + 0.5f) << r.name;
+        EXPECT_LE(r.rect.x + r.rect.Width, w + 0.5f) << r.name;
+        EXPECT_LE(r.rect.y + r.rect.Height, h + 0.5f) << r.name;
     }
     // The banner and the dialogue share the centre but never show together; everything else is apart.
     for (size_t i = 0; i < rects.size(); ++i)
@@ -259,9 +259,9 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
         const Rect2 label = ScreenRectOf((counter + "/Label").c_str());
         const auto* text = scene.Find(counter + "/Label")->FindComponent<UIText>();
         EXPECT_FALSE(Overlap(icon, label)) << counter;
-        EXPECT_EQ(text->horizontalAlignment, HorizontalAlignment::Left) << counter << " grows away from its icon";
-        EXPECT_GE(label.x, icon.x + icon.width - 0.5f) << counter;
-        EXPECT_GE(panel.x + panel.width - label.x, 4 * 0.7f * text->fontSize * s) << counter;
+        EXPECT_EQ(text->HorizontalAlign, HorizontalAlignment::Left) << counter << " grows away from its icon";
+        EXPECT_GE(label.x, icon.x + icon.Width - 0.5f) << counter;
+        EXPECT_GE(panel.x + panel.Width - label.x, 4 * 0.7f * text->FontSize * s) << counter;
     }
 }
 

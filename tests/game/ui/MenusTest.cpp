@@ -95,7 +95,7 @@ protected:
         SceneObject* o = scene.Find(path);
         ASSERT_NE(o, nullptr) << path;
         const Rect2 r = o->FindComponent<UIRect>()->ScreenRect();
-        const Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+        const Vec2 at{r.x + r.Width / 2, r.y + r.Height / 2};
         Frame([&] {
             Input::FeedMouseMove(at);
             Input::FeedMouseButton(static_cast<int>(MouseButton::Left), true);
@@ -115,7 +115,7 @@ protected:
 TEST_F(Menus, ANewInstallAsksThePrivacyQuestionFirstWithTheGameStopped) {
     Load(false);
     EXPECT_EQ(menu->Showing(), Panel::Privacy);
-    EXPECT_EQ(scene.GetTime().scale, 0.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 0.0f);
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(menu->Showing(), Panel::Privacy) << "the question waits for an answer";
     menu->Pause();  // a lost window focus
@@ -131,7 +131,7 @@ TEST_F(Menus, ANewInstallAsksThePrivacyQuestionFirstWithTheGameStopped) {
     EXPECT_FALSE(prefs->HasKey("AdsConsent")) << "nothing is stored before the answer";
     Pad(GamepadButton::A);
     EXPECT_EQ(menu->Showing(), Panel::None);
-    EXPECT_EQ(scene.GetTime().scale, 1.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 1.0f);
     EXPECT_EQ(prefs->GetInt("AdsConsent", -1), 0);
     EXPECT_EQ(prefs->GetInt("StatsConsent", -1), 1);
 }
@@ -141,12 +141,12 @@ TEST_F(Menus, TheGearAndEscapeOpenThePauseMenuAndStopTime) {
     EXPECT_EQ(menu->Showing(), Panel::None);
     ClickOn("HUD/Gear");
     EXPECT_EQ(menu->Showing(), Panel::Menu);
-    EXPECT_EQ(scene.GetTime().scale, 0.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 0.0f);
     Frame();
-    EXPECT_EQ(scene.GetTime().frameTime, 0.0f);
+    EXPECT_EQ(scene.GetTime().FrameTime, 0.0f);
     ClickOn("Menus/Paused/Menu/Resume");
     EXPECT_EQ(menu->Showing(), Panel::None);
-    EXPECT_EQ(scene.GetTime().scale, 1.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 1.0f);
 
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(menu->Showing(), Panel::Menu);
@@ -195,7 +195,7 @@ TEST_F(Menus, TheKeyboardWalksIntoTheSettingsAndEveryChoiceIsStoredAtOnce) {
     EXPECT_EQ(menu->Showing(), Panel::Menu);
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(menu->Showing(), Panel::None);
-    EXPECT_EQ(scene.GetTime().scale, 1.0f);
+    EXPECT_EQ(scene.GetTime().Scale, 1.0f);
 }
 
 TEST_F(Menus, ResetAsksFirstAndCancelWritesNothing) {

@@ -45,12 +45,12 @@ public:
         level = scene.CreateObject("Level")->AddComponent<LevelManager>();
         scene.SetScreen({1280, 720});
         canvas = scene.CreateObject("Canvas");
-        canvas->AddComponent<Canvas>()->designResolution = {1280, 720};
+        canvas->AddComponent<Canvas>()->DesignResolution = {1280, 720};
     }
 
     SceneObject* Widget(const char* name, SceneObject* parent = nullptr) {
         SceneObject* o = scene.CreateObject(name, parent ? parent : canvas);
-        o->AddComponent<UIRect>()->sizeOffset = {300, 80};
+        o->AddComponent<UIRect>()->SizeOffset = {300, 80};
         return o;
     }
     void Run(float seconds) {

@@ -22,8 +22,8 @@ struct DialogueRig : SavedProgressRig {
         dialogue = Widget("Dialogue");
         dialogue->SetActive(false);
         group = dialogue->AddComponent<UICanvasGroup>();
-        group->alpha = 0;
-        group->interactable = false;
+        group->Alpha = 0;
+        group->Interactable = false;
         box = Widget("Box", dialogue);
         text = Widget("Text", box)->AddComponent<UIText>();
         extra = Widget("BoosterLine", box);
@@ -46,16 +46,16 @@ struct DialogueRig : SavedProgressRig {
 TEST(UIDialogueHandler, FadesInWhileTheBoxBouncesThenTakesPresses) {
     DialogueRig rig;
     rig.dialogue->SetActive(true);
-    EXPECT_FLOAT_EQ(rig.group->alpha, 0) << "the first step shows the start of the fade";
+    EXPECT_FLOAT_EQ(rig.group->Alpha, 0) << "the first step shows the start of the fade";
     EXPECT_FLOAT_EQ(rig.BoxScale(), UIDialogueHandler::SMALL_SCALE);
     float alpha = 0, scale = rig.BoxScale(), biggest = 0;
     for (int frame = 0; frame < 30; ++frame) {
         rig.scene.RunFrame(rig.DT);
-        EXPECT_GE(rig.group->alpha, alpha) << "frame " << frame;
-        alpha = rig.group->alpha;
+        EXPECT_GE(rig.group->Alpha, alpha) << "frame " << frame;
+        alpha = rig.group->Alpha;
         biggest = std::max(biggest, rig.BoxScale());
         if (frame < 23) {
-            EXPECT_FALSE(rig.group->interactable) << "not before the bounce ends, frame " << frame;
+            EXPECT_FALSE(rig.group->Interactable) << "not before the bounce ends, frame " << frame;
         }
         if (frame == 11) {
             EXPECT_FLOAT_EQ(alpha, 1) << "the fade takes 0.2 s";
@@ -64,7 +64,7 @@ TEST(UIDialogueHandler, FadesInWhileTheBoxBouncesThenTakesPresses) {
     }
     EXPECT_FLOAT_EQ(biggest, UIDialogueHandler::BIG_SCALE) << "the box grows past its size";
     EXPECT_FLOAT_EQ(scale, 1) << "and settles at it";
-    EXPECT_TRUE(rig.group->interactable);
+    EXPECT_TRUE(rig.group->Interactable);
 }
 
 TEST(UIDialogueHandler, ClosingBlocksPressesAtOnceFadesOutAndSwitchesItOff) {
@@ -72,24 +72,24 @@ TEST(UIDialogueHandler, ClosingBlocksPressesAtOnceFadesOutAndSwitchesItOff) {
     rig.dialogue->SetActive(true);
     rig.Run(0.5f);
     rig.handler->Diasable();
-    EXPECT_FALSE(rig.group->interactable) << "a second press cannot land while it fades";
-    float alpha = rig.group->alpha;
+    EXPECT_FALSE(rig.group->Interactable) << "a second press cannot land while it fades";
+    float alpha = rig.group->Alpha;
     for (int frame = 0; frame < 11; ++frame) {
         rig.scene.RunFrame(rig.DT);
-        EXPECT_LT(rig.group->alpha, alpha) << "frame " << frame;
-        alpha = rig.group->alpha;
+        EXPECT_LT(rig.group->Alpha, alpha) << "frame " << frame;
+        alpha = rig.group->Alpha;
         EXPECT_TRUE(rig.dialogue->ActiveSelf());
     }
     rig.Run(0.1f);
-    EXPECT_FLOAT_EQ(rig.group->alpha, 0);
+    EXPECT_FLOAT_EQ(rig.group->Alpha, 0);
     EXPECT_FALSE(rig.dialogue->ActiveSelf());
 
     // Shown again, it comes back the same way.
     rig.dialogue->SetActive(true);
     EXPECT_FLOAT_EQ(rig.BoxScale(), UIDialogueHandler::SMALL_SCALE);
     rig.Run(0.5f);
-    EXPECT_FLOAT_EQ(rig.group->alpha, 1);
-    EXPECT_TRUE(rig.group->interactable);
+    EXPECT_FLOAT_EQ(rig.group->Alpha, 1);
+    EXPECT_TRUE(rig.group->Interactable);
 }
 
 TEST(UIDialogueHandler, ClosingWhileItAppearsEndsEveryRoutineWithTheObject) {
@@ -99,12 +99,12 @@ TEST(UIDialogueHandler, ClosingWhileItAppearsEndsEveryRoutineWithTheObject) {
     rig.handler->Diasable();
     rig.Run(0.3f);
     EXPECT_FALSE(rig.dialogue->ActiveSelf());
-    EXPECT_FLOAT_EQ(rig.group->alpha, 0);
+    EXPECT_FLOAT_EQ(rig.group->Alpha, 0);
     const float scale = rig.BoxScale();
     rig.Run(0.5f);
-    EXPECT_FLOAT_EQ(rig.group->alpha, 0) << "the appearing fade ended with the object";
+    EXPECT_FLOAT_EQ(rig.group->Alpha, 0) << "the appearing fade ended with the object";
     EXPECT_FLOAT_EQ(rig.BoxScale(), scale) << "so did the bounce";
-    EXPECT_FALSE(rig.group->interactable);
+    EXPECT_FALSE(rig.group->Interactable);
 }
 
 TEST(UIDialogueHandler, OnceTheFreeBoosterIsTakenItShowsTheExtraLineAndCentresItsText) {
@@ -117,8 +117,8 @@ TEST(UIDialogueHandler, OnceTheFreeBoosterIsTakenItShowsTheExtraLineAndCentresIt
         SCOPED_TRACE(c.firstBoosterToCome);
         DialogueRig rig({.firstBoosterToCome = c.firstBoosterToCome});
         rig.dialogue->SetActive(true);
-        EXPECT_EQ(rig.text->horizontalAlignment, c.alignment);
-        EXPECT_EQ(rig.text->verticalAlignment, VerticalAlignment::Middle);
+        EXPECT_EQ(rig.text->HorizontalAlign, c.alignment);
+        EXPECT_EQ(rig.text->VerticalAlign, VerticalAlignment::Middle);
         EXPECT_EQ(rig.extra->ActiveSelf(), c.extraShown);
         rig.Run(0.5f);
         rig.handler->Diasable();
@@ -156,11 +156,11 @@ TEST(UIDialogueOpener, TheHelpButtonOpensItAgainAndAPressWhileItShowsChangesNoth
     rig.opener->Open();
     EXPECT_TRUE(rig.dialogue->ActiveSelf());
     rig.Run(0.5f);
-    ASSERT_FLOAT_EQ(rig.group->alpha, 1);
+    ASSERT_FLOAT_EQ(rig.group->Alpha, 1);
     rig.opener->Open();
-    EXPECT_FLOAT_EQ(rig.group->alpha, 1) << "an open dialogue does not fade in again";
+    EXPECT_FLOAT_EQ(rig.group->Alpha, 1) << "an open dialogue does not fade in again";
     EXPECT_FLOAT_EQ(rig.BoxScale(), 1);
-    EXPECT_TRUE(rig.group->interactable);
+    EXPECT_TRUE(rig.group->Interactable);
 
     rig.handler->Diasable();
     rig.Run(0.5f);

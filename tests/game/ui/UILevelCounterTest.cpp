@@ -15,7 +15,7 @@ struct LevelCounterRig : SavedProgressRig {
     explicit LevelCounterRig(SavedProgress saved, float delay = 0.5f) : SavedProgressRig(saved) {
         SceneObject* o = Widget("LevelCounter");
         label = o->AddComponent<UIText>();
-        label->text = "LEVEL ";
+        label->Content = "LEVEL ";
         o->AddComponent<UICollectableCounter>();
         counter = o->AddComponent<UILevelCounter>();
         FieldOf<float>(*counter, "_delayDuration") = delay;
@@ -51,12 +51,12 @@ TEST(UILevelCounter, ShowsTheNextLevelThreeDelaysAfterACompletionWithAPop) {
         LevelCounterRig rig({.finishedLevels = 4}, c.delay);
         rig.scene.RunFrame(rig.DT);
         rig.counter->OnLevelComplete(5);
-        const double completedAt = rig.scene.GetTime().time;
+        const double completedAt = rig.scene.GetTime().GameTime;
         while (rig.label->Text() == "LEVEL 5") {
             rig.scene.RunFrame(rig.DT);
-            ASSERT_LT(rig.scene.GetTime().time - completedAt, c.wait + 0.05) << "the next level never showed";
+            ASSERT_LT(rig.scene.GetTime().GameTime - completedAt, c.wait + 0.05) << "the next level never showed";
         }
-        EXPECT_NEAR(rig.scene.GetTime().time - completedAt, c.wait, rig.DT + 1e-4);
+        EXPECT_NEAR(rig.scene.GetTime().GameTime - completedAt, c.wait, rig.DT + 1e-4);
         EXPECT_EQ(rig.label->Text(), "LEVEL 6");
         EXPECT_FLOAT_EQ(rig.Scale(), UICollectableCounter::POP_SCALE) << "the new level pops";
         rig.Run(0.5f);

@@ -44,11 +44,11 @@ bool Rendered::SilentFrom(int from) const {
 }
 
 void LoopbackAudio::SetUp() {
-    audio = &AudioSystem::Install(scene, AudioSettings{.loopbackForTests = true});
+    audio = &AudioSystem::Install(scene, AudioSettings{.LoopbackForTests = true});
     ASSERT_EQ(audio->Backend(), AudioBackend::Loopback) << "OpenAL Soft's loopback device did not open";
     ASSERT_EQ(audio->OutputFrequency(), RATE);
     camera = scene.CreateObject("Camera")->AddComponent<Camera>();
-    camera->isMain = true;
+    camera->IsMain = true;
 }
 
 Rendered LoopbackAudio::Render(int frames) {
@@ -62,9 +62,9 @@ AudioSource& LoopbackAudio::MakeSource(Vec3 position, std::shared_ptr<AudioClip>
     SceneObject* o = scene.CreateObject("Speaker");
     o->GetTransform().SetPosition(position);
     auto* s = o->AddComponent<AudioSource>();
-    s->playWhenEnabled = false;
-    s->clip = std::move(clip);
-    s->spatialBlend = spatialBlend;
+    s->PlayWhenEnabled = false;
+    s->Clip = std::move(clip);
+    s->SpatialBlend = spatialBlend;
     return *s;
 }
 

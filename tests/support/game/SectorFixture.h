@@ -90,7 +90,7 @@ struct Sector {
         ground = scene.CreateObject("Ground", root);
         ground->GetTransform().SetLocalPosition({20, 0, 20});
         ground->GetTransform().SetLocalScale({40, 1, 40});
-        ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+        ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
         ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
 
         grass = scene.CreateObject("Grass", root);
@@ -141,7 +141,7 @@ struct Sector {
         }
 
         crate = std::make_shared<ObjectTemplate>();
-        crate->prototype = std::make_shared<SceneObject>(nullptr, "Crate");
+        crate->Prototype = std::make_shared<SceneObject>(nullptr, "Crate");
         placerObject = scene.CreateObject("Placer", root);
         placer = placerObject->AddComponent<EntitiesPlacer>();
         FieldOf<float>(*placer, "_spawnRate") = o.spawnRate;
@@ -158,7 +158,7 @@ struct Sector {
     FieldParams& Params() { return generator->Field->Params; }
     Material& GroundMaterial() { return *ground->FindComponent<MeshRenderer>()->GetMaterial(); }
     const Mesh& Lod(int k) { return *generator->LOD->Meshes()[static_cast<size_t>(k)]; }
-    const Mesh* Shown() { return grass->FindComponent<MeshFilter>()->mesh.get(); }
+    const Mesh* Shown() { return grass->FindComponent<MeshFilter>()->Geometry.get(); }
     // Children of the sector root made from the crate template.
     int Crates() {
         int n = 0;
@@ -168,7 +168,7 @@ struct Sector {
     }
 };
 
-// True when every pixel of the render texture equals `c`.
+// True when every pixel of the render texture equals `C`.
 inline bool Uniform(const RenderTexture& t, Rgba c) {
     for (const Rgba& p : t.Pixels())
         if (!(p == c)) return false;
@@ -185,7 +185,7 @@ inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& nam
     auto ground = std::make_shared<SceneObject>(nullptr, "Ground");
     ground->GetTransform().SetLocalPosition({20, 0, 20});
     ground->GetTransform().SetLocalScale({40, 1, 40});
-    ground->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
     auto groundMaterial = std::make_shared<Material>();
     ground->AddComponent<MeshRenderer>()->SetSharedMaterial(groundMaterial);
     root->AddChildDetached(ground);
@@ -215,7 +215,7 @@ inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& nam
         borders.emplace_back(border->AddComponent<BoxCollider>());
     }
     generator->Borders = borders;
-    tpl->prototype = root;
+    tpl->Prototype = root;
     return tpl;
 }
 

@@ -72,12 +72,12 @@ protected:
     // Fast retries so a test sees several of them; everything else as shipped.
     AnalyticsConfig Config(const std::string& endpoint) const {
         AnalyticsConfig c;
-        c.queuePath = dir / "analytics.db";
-        c.endpoint = endpoint;
-        c.writeKey = KEY;
-        c.consent = AnalyticsConsent::Given;
-        c.firstRetryDelay = 10ms;
-        c.maxRetryDelay = 80ms;
+        c.QueuePath = dir / "analytics.db";
+        c.Endpoint = endpoint;
+        c.WriteKey = KEY;
+        c.Consent = AnalyticsConsent::Given;
+        c.FirstRetryDelay = 10ms;
+        c.MaxRetryDelay = 80ms;
         return c;
     }
 
@@ -122,7 +122,7 @@ TEST_F(AnalyticsClientTest, AThousandEventsReportedWhileTheCollectorIsDownArrive
         client.Report("numbered", {{"i", i}});
         if (i % 100 == 99) client.SendNow();  // as the game does after each level
     }
-    ASSERT_TRUE(WaitUntil([&] { return client.Stats().failedRequests >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return client.Stats().FailedRequests >= 3; }));
     EXPECT_EQ(client.Queued(), 1000u);
 
     ASSERT_TRUE(collector.Up(port));
@@ -133,10 +133,10 @@ TEST_F(AnalyticsClientTest, AThousandEventsReportedWhileTheCollectorIsDownArrive
     EXPECT_TRUE(unique);
     EXPECT_LE(collector.LargestBatch(), 100u);
     const AnalyticsStats s = client.Stats();
-    EXPECT_EQ(s.delivered, 1000u);
+    EXPECT_EQ(s.Delivered, 1000u);
     std::cout << "[ figures  ] 1000 events while down: " << collector.Events().size() << " arrived, "
-              << collector.AcceptedBatches() << " batches accepted, " << s.failedRequests
-              << " failed attempts while down, " << s.requests << " requests\n";
+              << collector.AcceptedBatches() << " batches accepted, " << s.FailedRequests
+              << " failed attempts while down, " << s.Requests << " requests\n";
 }
 
 TEST_F(AnalyticsClientTest, EventsReportedJustBeforeAKillArriveAfterTheNextStart) {
@@ -169,7 +169,7 @@ TEST_F(AnalyticsClientTest, EventsReportedJustBeforeAKillArriveAfterTheNextStart
         EXPECT_EQ(e.anonymousId, client.InstallId());
     }
     std::cout << "[ figures  ] killed after reporting 25: " << collector.Events().size()
-              << " arrived after the next start, " << client.Stats().requests << " requests\n";
+              << " arrived after the next start, " << client.Stats().Requests << " requests\n";
 }
 
 TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
@@ -182,8 +182,8 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
         TestCollector local{KEY};
         ASSERT_TRUE(local.Up());
         AnalyticsConfig config = Config(local.Endpoint());
-        config.queuePath = dir / (std::string(c.what) + ".db");
-        config.requestTimeout = 150ms;
+        config.QueuePath = dir / (std::string(c.what) + ".db");
+        config.RequestTimeout = 150ms;
         if (c.status) {
             local.FailNext(4, c.status);
         } else {
@@ -192,7 +192,7 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
         AnalyticsClient client(config);
         for (int i = 0; i < 30; ++i) client.Report("numbered", {{"i", i}});
         client.SendNow();
-        ASSERT_TRUE(WaitUntil([&] { return client.Stats().failedRequests >= (c.status ? 4u : 2u); }));
+        ASSERT_TRUE(WaitUntil([&] { return client.Stats().FailedRequests >= (c.status ? 4u : 2u); }));
         local.SetStalling(false);
         ASSERT_TRUE(WaitUntil([&] { return local.EventCount() >= 30 && client.Queued() == 0; }));
         // A request that timed out on a busy machine after the collector took it is sent again; the
@@ -202,7 +202,7 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
         for (const auto& e : local.Events())
             if (seen.insert(e.messageId).second) got.push_back(e.properties.value("i", -1));
         EXPECT_EQ(got, Range(0, 30));
-        EXPECT_EQ(client.Stats().delivered, 30u);
+        EXPECT_EQ(client.Stats().Delivered, 30u);
         for (const std::string& p : local.Problems()) ADD_FAILURE() << p;
     }
 }
@@ -219,7 +219,7 @@ TEST_F(AnalyticsClientTest, AnEventTheCollectorRefusesIsDroppedAloneAndTheRestDe
     bool unique = false;
     EXPECT_EQ(Numbers(&unique), want);
     EXPECT_TRUE(unique);
-    EXPECT_EQ(client.Stats().droppedRejected, 1u);
+    EXPECT_EQ(client.Stats().DroppedRejected, 1u);
     EXPECT_NE(sink->Text().find("'poison'"), std::string::npos) << sink->Text();
 }
 
@@ -229,7 +229,7 @@ TEST_F(AnalyticsClientTest, OfflineTheQueueKeepsTheNewestTenThousand) {
         EXPECT_FALSE(client.Sending());
         ReportNumbered(client, 0, 10050);
         EXPECT_EQ(client.Queued(), 10000u);
-        EXPECT_EQ(client.Stats().droppedByCap, 50u);
+        EXPECT_EQ(client.Stats().DroppedByCap, 50u);
     }
     const std::string log = sink->Text();
     const size_t first = log.find("oldest are being dropped");
@@ -241,8 +241,8 @@ TEST_F(AnalyticsClientTest, OfflineTheQueueKeepsTheNewestTenThousand) {
     EXPECT_EQ(queue.Count(), 10000u);
     const std::vector<QueuedEvent> kept = queue.Oldest(10000, SIZE_MAX);
     ASSERT_EQ(kept.size(), 10000u);
-    EXPECT_NE(kept.front().payload.find(R"("i":50})"), std::string::npos) << kept.front().payload;
-    EXPECT_NE(kept.back().payload.find(R"("i":10049})"), std::string::npos) << kept.back().payload;
+    EXPECT_NE(kept.front().Payload.find(R"("i":50})"), std::string::npos) << kept.front().Payload;
+    EXPECT_NE(kept.back().Payload.find(R"("i":10049})"), std::string::npos) << kept.back().Payload;
 }
 
 TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEventsAreRefused) {
@@ -252,7 +252,7 @@ TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEv
     const std::string filler(30 * 1024 - 600, 'f');
     for (int i = 0; i < 40; ++i) client.Report("numbered", {{"i", i}, {"filler", filler}});
     client.Report("too_big", {{"filler", std::string(33 * 1024, 'g')}});
-    EXPECT_EQ(client.Stats().refused, 1u);
+    EXPECT_EQ(client.Stats().Refused, 1u);
     EXPECT_NE(sink->Text().find("'too_big'"), std::string::npos);
     ReportNumbered(client, 40, 290);
     client.SendNow();
@@ -265,7 +265,7 @@ TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEv
 TEST_F(AnalyticsClientTest, ABatchBodyNeverPassesTheByteLimitEnvelopeIncluded) {
     ASSERT_TRUE(collector.Up());
     AnalyticsConfig config = Config(collector.Endpoint());
-    config.maxBatchBytes = 6000;  // a handful of events a request, so the envelope and commas matter
+    config.MaxBatchBytes = 6000;  // a handful of events a request, so the envelope and commas matter
     AnalyticsClient client(config);
     for (int i = 0; i < 60; ++i) client.Report("numbered", {{"i", i}, {"pad", std::string(i % 7 * 40, 'p')}});
     client.SendNow();
@@ -313,13 +313,13 @@ TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) 
 TEST_F(AnalyticsClientTest, WithoutAConsentNothingIsKeptAndARefusalEmptiesTheQueue) {
     ASSERT_TRUE(collector.Up());
     AnalyticsConfig config = Config(collector.Endpoint());
-    config.consent = AnalyticsConsent::NotAnswered;
-    config.sendInterval = 20ms;  // a sender that would go on its own if it were allowed to
+    config.Consent = AnalyticsConsent::NotAnswered;
+    config.SendInterval = 20ms;  // a sender that would go on its own if it were allowed to
     AnalyticsClient client(config);
     ReportNumbered(client, 0, 5);
     client.SendNow();
     EXPECT_EQ(client.Queued(), 0u);
-    EXPECT_EQ(client.Stats().refused, 5u);
+    EXPECT_EQ(client.Stats().Refused, 5u);
 
     client.SetConsent(AnalyticsConsent::Given);
     ReportNumbered(client, 5, 8);
@@ -344,7 +344,7 @@ TEST_F(AnalyticsClientTest, WithoutAConsentNothingIsKeptAndARefusalEmptiesTheQue
 TEST_F(AnalyticsClientTest, WaitingEventsGoOutOnTheirOwnWithoutBeingAsked) {
     ASSERT_TRUE(collector.Up());
     AnalyticsConfig config = Config(collector.Endpoint());
-    config.sendInterval = 30ms;
+    config.SendInterval = 30ms;
     AnalyticsClient client(config);
     ReportNumbered(client, 0, 3);
     ASSERT_TRUE(Delivered(client, 3));
@@ -355,7 +355,7 @@ TEST_F(AnalyticsClientTest, QuittingGivesUpOnAStalledCollectorAndKeepsTheEvents)
     ASSERT_TRUE(collector.Up());
     collector.SetStalling(true);
     AnalyticsConfig config = Config(collector.Endpoint());
-    config.quitBudget = 300ms;
+    config.QuitBudget = 300ms;
     {
         AnalyticsClient client(config);
         ReportNumbered(client, 0, 10);
@@ -398,13 +398,13 @@ TEST_F(AnalyticsClientTest, ADamagedQueueIsMovedAsideAndAFreshOneUsed) {
     // With nowhere to keep a queue the client refuses events and nothing else happens.
     { std::ofstream(dir / "a-file") << "x"; }
     AnalyticsConfig config = Config("");
-    config.queuePath = dir / "a-file" / "analytics.db";
+    config.QueuePath = dir / "a-file" / "analytics.db";
     AnalyticsClient homeless(config);
     EXPECT_FALSE(homeless.Queue().Available());
     homeless.Report("numbered", {{"i", 1}});
     homeless.SendNow();
     EXPECT_EQ(homeless.Queued(), 0u);
-    EXPECT_EQ(homeless.Stats().refused, 1u);
+    EXPECT_EQ(homeless.Stats().Refused, 1u);
 }
 
 // The contents of the damaged queues that went aside: the files themselves, or their `companion` ("-wal").
@@ -484,26 +484,26 @@ TEST(AnalyticsSettingsTest, LaterSourcesWinAndUnusableValuesAreLeftOutWithAReaso
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AnalyticsSettingsSources s;
-        s.file = file;
-        s.envUrl = c.envUrl;
-        s.envKey = c.envKey;
-        s.argUrl = c.argUrl;
-        s.argKey = c.argKey;
+        s.File = file;
+        s.EnvUrl = c.envUrl;
+        s.EnvKey = c.envKey;
+        s.ArgUrl = c.argUrl;
+        s.ArgKey = c.argKey;
         const AnalyticsSettings got = ResolveAnalyticsSettings(s);
-        EXPECT_EQ(got.url, c.url);
-        EXPECT_EQ(got.key, c.key);
-        EXPECT_EQ(got.urlFromCommandLine, c.argUrl.has_value() && !c.url.empty());
-        EXPECT_EQ(got.problems.size(), c.problems);
-        for (const std::string& p : got.problems) EXPECT_EQ(p.find("bad\r\nkey"), std::string::npos) << p;
+        EXPECT_EQ(got.Url, c.url);
+        EXPECT_EQ(got.Key, c.key);
+        EXPECT_EQ(got.UrlFromCommandLine, c.argUrl.has_value() && !c.url.empty());
+        EXPECT_EQ(got.Problems.size(), c.problems);
+        for (const std::string& p : got.Problems) EXPECT_EQ(p.find("bad\r\nkey"), std::string::npos) << p;
     }
 
     { std::ofstream(file) << R"({"url": 5, "colour": "red")"; }
     AnalyticsSettingsSources s;
-    s.file = file;
+    s.File = file;
     const AnalyticsSettings broken = ResolveAnalyticsSettings(s);
-    EXPECT_TRUE(broken.url.empty());
-    ASSERT_EQ(broken.problems.size(), 1u);
-    EXPECT_NE(broken.problems[0].find(file.string()), std::string::npos);
+    EXPECT_TRUE(broken.Url.empty());
+    ASSERT_EQ(broken.Problems.size(), 1u);
+    EXPECT_NE(broken.Problems[0].find(file.string()), std::string::npos);
 
     // What reaches a log about a key or a URL.
     EXPECT_EQ(MaskedKey("abcdefghijklmnopqrstuvwxyz012345"), "abcd…(32 chars)");
