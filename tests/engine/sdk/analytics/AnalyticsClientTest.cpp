@@ -183,7 +183,9 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
         ASSERT_TRUE(local.Up());
         AnalyticsConfig config = Config(local.Endpoint());
         config.QueuePath = dir / (std::string(c.what) + ".db");
-        config.RequestTimeout = 150ms;
+        // Only the stalling collector needs a short timeout; the error answers must not also time out
+        // on a loaded machine, or the retries never end within the wait.
+        config.RequestTimeout = c.status ? 5000ms : 150ms;
         if (c.status) {
             local.FailNext(4, c.status);
         } else {
@@ -194,7 +196,7 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
         client.SendNow();
         ASSERT_TRUE(WaitUntil([&] { return client.Stats().FailedRequests >= (c.status ? 4u : 2u); }));
         local.SetStalling(false);
-        ASSERT_TRUE(WaitUntil([&] { return local.EventCount() >= 30 && client.Queued() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return local.EventCount() >= 30 && client.Queued() == 0; }, 60s));
         // A request that timed out on a busy machine after the collector took it is sent again; the
         // collector keeps one event per message id, so that is what counts here too.
         std::vector<int> got;
