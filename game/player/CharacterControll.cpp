@@ -27,8 +27,8 @@ void CharacterControll::JoinRun(LevelManager& level) { level.Character = this; }
 
 void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
-    _speedID = Animator::StringToHash("Speed");
-    _seatedID = Animator::StringToHash(Animator::SEATED_PARAMETER);
+    _speedID = Animator::ParameterId("Speed");
+    _seatedID = Animator::ParameterId(Animator::SEATED_PARAMETER);
     _animator = self.FindComponent<Animator>();
     _controller = self.FindComponent<CharacterMover>();
     TargetDirection = Vec3::Zero();
