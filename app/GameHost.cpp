@@ -18,8 +18,8 @@
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UISystem.h"
+#include "game/GameTypes.h"
 #include "game/core/GameSession.h"
-#include "game/core/GameTypes.h"
 
 #ifndef MOWFIELD_SOURCE_ASSETS
 #define MOWFIELD_SOURCE_ASSETS ""

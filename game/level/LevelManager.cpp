@@ -13,8 +13,6 @@
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
-#include "game/mowing/ShadowBlit.h"
-#include "game/player/CharacterControll.h"
 
 namespace mf {
 
@@ -69,7 +67,7 @@ void SetActive(SceneObject* o, bool active) {
 
 void SwitchField(GrassGenerator& g, bool on) {
     if (Camera* cam = g.FieldCamera.Get()) cam->GetObject().SetActive(on);
-    if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->SetEnabled(on);
+    if (GrassStatePass* pass = g.GrassAndShadowUpdate.Get()) pass->SetEnabled(on);
 }
 
 }  // namespace
@@ -123,7 +121,8 @@ void LevelManager::OnStart() {
     _colorFieldsCountdown.value = 3 - WrapIndex(finished, 3);
 
     GetScene().GetTime().TargetFrameRate = 60;
-    Character = GetScene().FindFirstActive<CharacterControll>();
+    _runCharacter = GetScene().FindFirstActive<RunCharacter>();
+    if (RunCharacter* character = _runCharacter.Get()) character->JoinRun(*this);
     CreateClearTexture();
     RandomSectors();
     if (GrassGenerator* g = CurrentGenerator()) {
@@ -272,7 +271,7 @@ void LevelManager::AddNextField() {
     else
         g.ResetGrass(GetTextureIndex());
     root->SetActive(true);
-    if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->Reset();
+    if (GrassStatePass* pass = g.GrassAndShadowUpdate.Get()) pass->Reset();
     _fields.push_back(_fieldsPool.front());
     _fieldsPool.erase(_fieldsPool.begin());
 }
@@ -324,7 +323,7 @@ void LevelManager::AutoSave() {
 
 Routine LevelManager::CloseEnterDoor() {
     for (;;) {
-        CharacterControll* character = Character.Get();
+        RunCharacter* character = _runCharacter.Get();
         GrassGenerator* current = CurrentGenerator();
         if (character && current &&
             character->GetTransform().Position().x >=

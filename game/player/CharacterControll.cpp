@@ -23,6 +23,8 @@ void SetActiveAt(const std::vector<Ref<SceneObject>>& objects, size_t index, boo
 
 }  // namespace
 
+void CharacterControll::JoinRun(LevelManager& level) { level.Character = this; }
+
 void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
     _speedID = Animator::ParameterId("Speed");

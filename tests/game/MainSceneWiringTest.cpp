@@ -18,8 +18,8 @@
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameTypes.h"
 #include "game/core/GameSession.h"
-#include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -178,7 +178,7 @@ TEST_F(MainSceneWiring, ACutFenceFliesUpAndLandsAway) {
     // A fence of the next field, armed and cut as the character would.
     GrassGenerator& next = *level->Fields()[1];
     ASSERT_FALSE(next.Fences().empty());
-    CutInteruction& fence = *next.Fences()[0];
+    auto& fence = dynamic_cast<CutInteruction&>(*next.Fences()[0]);
     fence.EnableCollider();
     PhysicsBody* panel = fence.GetObject().FindComponentInChildren<PhysicsBody>(true);
     ASSERT_NE(panel, nullptr);
@@ -256,7 +256,7 @@ TEST_F(MainSceneWiring, AContinuedRunArmsTheObstaclesOfItsFirstField) {
         Start(saved);
         GrassGenerator& first = *level->CurrentGenerator();
         ASSERT_FALSE(first.Fences().empty());
-        for (const Ref<CutInteruction>& fence : first.Fences()) {
+        for (const Ref<FieldObstacle>& fence : first.Fences()) {
             const Collider* trigger = fence->GetObject().FindComponent<Collider>();
             ASSERT_NE(trigger, nullptr);
             EXPECT_TRUE(trigger->Enabled()) << fence->GetObject().Name();

@@ -18,7 +18,7 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/UIBeamsRotation.h"
 #include "game/ui/UICollectableCounter.h"
