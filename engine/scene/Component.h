@@ -105,6 +105,8 @@ uint32_t ComponentHooksOf() {
                   !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
                   !std::is_same_v<decltype(&T::OnTriggerLeave), void (Component::*)(Collider&)>)
         hooks |= HOOK_TRIGGER;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+        hooks |= HOOK_TRIGGER_STAY;
     if constexpr (!std::is_same_v<decltype(&T::OnIK), void (Component::*)(int)>) hooks |= HOOK_IK;
     if constexpr (!std::is_same_v<decltype(&T::OnPostProcess), void (Component::*)(RenderTexture&, RenderTexture&)>)
         hooks |= HOOK_POST_PROCESS;

@@ -291,7 +291,13 @@ std::vector<UIElementView> UISystem::VisibleElements() const {
     return out;
 }
 
+void UISystem::SetDrawListUsed(bool used) {
+    _drawListUsed = used;
+    if (!used) _drawList.clear();
+}
+
 void UISystem::Render() {
+    if (!_drawListUsed) return;
     SortCanvases();
     _drawList.clear();
     auto draw = [&](const SceneObject& o, const Node& n) {
