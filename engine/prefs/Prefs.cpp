@@ -23,9 +23,9 @@ namespace mf {
 namespace {
 
 // Opening may meet another copy of the game in the middle of a save; waiting a moment is fine at startup.
-constexpr int kOpenBusyWaitMs = 2000;
+constexpr int OPEN_BUSY_WAIT_MS = 2000;
 // At quit there is no next frame to retry in, so the last save may wait a little for the lock too.
-constexpr int kQuitBusyWaitMs = 1000;
+constexpr int QUIT_BUSY_WAIT_MS = 1000;
 
 fs::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -65,7 +65,7 @@ Prefs::Prefs(const fs::path& path) : _path(path) {
 
 Prefs::~Prefs() {
     if (HasPendingWrites()) {
-        sqlite3_busy_timeout(_db, kQuitBusyWaitMs);
+        sqlite3_busy_timeout(_db, QUIT_BUSY_WAIT_MS);
         Commit();
     }
     Close();
@@ -86,7 +86,7 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
     };
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, kOpenBusyWaitMs);
+    sqlite3_busy_timeout(_db, OPEN_BUSY_WAIT_MS);
 
     // Runs one statement to completion; `onRow` sees each row and may reject the contents.
     auto run = [&](const char* sql, auto&& onRow) -> OpenResult {
@@ -128,13 +128,13 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
         const char* Name;
         const char* Type;
         int Pk;
-    } kLayout[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
+    } TABLE_LAYOUT[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
     int columns = 0;
     result = run("SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", [&](sqlite3_stmt* stmt) {
         const int at = columns++;
-        if (at < 2 && !strcasecmp(std::string(text(stmt, 0)).c_str(), kLayout[at].Name) &&
-            !strcasecmp(std::string(text(stmt, 1)).c_str(), kLayout[at].Type) &&
-            sqlite3_column_int(stmt, 2) == kLayout[at].Pk)
+        if (at < 2 && !strcasecmp(std::string(text(stmt, 0)).c_str(), TABLE_LAYOUT[at].Name) &&
+            !strcasecmp(std::string(text(stmt, 1)).c_str(), TABLE_LAYOUT[at].Type) &&
+            sqlite3_column_int(stmt, 2) == TABLE_LAYOUT[at].Pk)
             return true;
         error = "the prefs table has an unexpected layout";
         return false;

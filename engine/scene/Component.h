@@ -74,7 +74,7 @@ public:
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
 
-    // What this component cannot work without that its scene data does not give it ("no Rigidbody on
+    // What this component cannot work without that its scene data does not give it ("no PhysicsBody on
     // the object or below it"), or empty. Asked when a scene or template file loads, so a broken file
     // fails to load with the object's path instead of the game failing later.
     virtual std::string MissingSceneData() const { return {}; }

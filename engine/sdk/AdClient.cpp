@@ -384,7 +384,7 @@ void AdClient::Show(AdFormat format, std::string_view adUnitId) {
     s.RewardAfter = creative->RewardAfterSeconds >= 0 ? creative->RewardAfterSeconds : _settings.RewardedSeconds;
     s.Creative = std::move(creative);
     if (s.Creative->Video) {
-        s.VideoTexture = std::make_shared<Texture2D>(s.Creative->Video->Width(), s.Creative->Video->Height());
+        s.VideoTexture = std::make_shared<ImageTexture>(s.Creative->Video->Width(), s.Creative->Video->Height());
         s.Creative->Video->Begin();
     }
 

@@ -104,7 +104,7 @@ struct AdShowing {
     bool AskingToClose = false;  // "Close the ad and lose the reward?" is up
     // A video creative's picture: one streaming texture the video writes its due frame into each
     // frame (nullptr for creatives made of frames).
-    std::shared_ptr<Texture2D> VideoTexture;
+    std::shared_ptr<ImageTexture> VideoTexture;
 
     // The close button is up: an interstitial after its wait, a rewarded ad once rewarded.
     bool CloseButtonShown() const { return Format == AdFormat::Interstitial ? Elapsed >= CloseAfter : RewardGranted; }

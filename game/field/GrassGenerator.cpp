@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "game/core/Layers.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
@@ -22,7 +22,7 @@ constexpr int N = FieldParams::TEXTURE_SIZE;
 // The field camera draws only the pushers into the push map.
 constexpr int PUSH_MAP_LAYER_MASK = 1 << GameLayers::PUSH;
 
-void ClearPushMap(RenderTexture& pushMap, Texture2D* clear) {
+void ClearPushMap(RenderTexture& pushMap, ImageTexture* clear) {
     if (clear) Graphics::Blit(*clear, pushMap);
 }
 }  // namespace
@@ -40,11 +40,11 @@ std::string GrassGenerator::MissingSceneData() const {
     if (!self.FindComponentInChildren<Camera>(true)) return "no Camera (the field camera) on the object or below it";
     if (!self.FindComponent<GrassGround>()) return "no GrassGround on the object";
     if (!self.FindComponent<ShadowBlit>()) return "no ShadowBlit on the object";
-    if (!self.FindComponent<MeshRenderer>()) return "no MeshRenderer on the object";
+    if (!self.FindComponent<MeshDrawer>()) return "no MeshDrawer on the object";
     if (!self.FindComponent<MeshFilter>()) return "no MeshFilter on the object";
     if (_grassTextures.empty()) return "_grassTextures is empty (a shape texture and at least one colour texture)";
     for (size_t i = 0; i < _grassTextures.size(); ++i) {
-        const Texture2D* t = _grassTextures[i].get();
+        const ImageTexture* t = _grassTextures[i].get();
         if (!t) return "_grassTextures/" + std::to_string(i) + " is not set";
         if (t->Width() < N || t->Width() % N != 0 || t->Height() < t->Width())
             return "_grassTextures/" + std::to_string(i) + " is " + std::to_string(t->Width()) + " x " +
@@ -54,7 +54,7 @@ std::string GrassGenerator::MissingSceneData() const {
 }
 
 void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureIndex,
-                              std::shared_ptr<Texture2D> clearTexture, GrassMeshWorkers* workers,
+                              std::shared_ptr<ImageTexture> clearTexture, GrassMeshWorkers* workers,
                               FieldTextureSamples* samples) {
     _clearTexture = std::move(clearTexture);
     SceneObject& root = SectorRoot();
@@ -87,7 +87,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
     _entityPlacers.assign(placers.begin(), placers.end());
     for (EntitiesPlacer* placer : placers) placer->Setup();
 
-    GetObject().FindComponent<MeshRenderer>()->SetMaterial(Field->Params.grassMaterial);
+    GetObject().FindComponent<MeshDrawer>()->SetMaterial(Field->Params.grassMaterial);
     BuildMeshes(workers);
 }
 

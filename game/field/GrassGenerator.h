@@ -42,7 +42,7 @@ public:
     // place (and takes a level) but shows nothing, and the blades are not drawn. Either way the
     // field grows the same blades and takes the same random draws. Given `samples`, field textures
     // another field has read already are not read again.
-    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture,
+    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<ImageTexture> clearTexture,
                   GrassMeshWorkers* workers = nullptr, FieldTextureSamples* samples = nullptr);
     std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of a level texture
@@ -71,7 +71,7 @@ private:
     void ResetFencesAndBorders();
     SceneObject& SectorRoot() const;
 
-    std::vector<std::shared_ptr<Texture2D>> _grassTextures;
+    std::vector<std::shared_ptr<ImageTexture>> _grassTextures;
     std::shared_ptr<Material> _grassMaterial;
     std::shared_ptr<Material> _shadowMaterial;
     float _grassSize = 0.1f;
@@ -84,7 +84,7 @@ private:
     std::vector<Ref<CutInteruction>> _fences;
     std::vector<Ref<EntitiesPlacer>> _entityPlacers;
     bool _isFenceInactive = false;
-    std::shared_ptr<Texture2D> _clearTexture;  // what the push map is cleared to
+    std::shared_ptr<ImageTexture> _clearTexture;  // what the push map is cleared to
 };
 
 }  // namespace mf

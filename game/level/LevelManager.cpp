@@ -166,8 +166,8 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
 }
 
 void LevelManager::CreateClearTexture() {
-    ClearTexture =
-        std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, TextureFormat::ARGB32, false);
+    ClearTexture = std::make_shared<ImageTexture>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
+                                                  TextureFormat::ARGB32, false);
     for (int y = 0; y < ClearTexture->Height(); ++y)
         for (int x = 0; x < ClearTexture->Width(); ++x) ClearTexture->SetPixel(x, y, {0.5f, 0.5f, 0.5f, 1});
     ClearTexture->Apply();

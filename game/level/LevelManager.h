@@ -33,7 +33,7 @@ public:
     int CurrentFieldIndex = 0;
     std::shared_ptr<ObjectTemplate> GrassMowingParticle;
     bool IsFirstBooster = true;
-    std::shared_ptr<Texture2D> ClearTexture;
+    std::shared_ptr<ImageTexture> ClearTexture;
     Ref<CharacterControll> Character;
 
     int Level() const { return CurrentFieldIndex + _savedLevel + 1; }

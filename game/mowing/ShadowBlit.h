@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 
@@ -32,7 +32,7 @@ public:
 
     void OnAfterUpdate() override;
 
-    const std::shared_ptr<Texture2D>& GrassAlpha() const { return _grassAlpha; }
+    const std::shared_ptr<ImageTexture>& GrassAlpha() const { return _grassAlpha; }
     const std::shared_ptr<RenderTexture>& ShadowTexture() const { return _shadowTexture; }
 
 private:
@@ -43,12 +43,12 @@ private:
     // Scene data: the two-pass blur, the shadow surface under the grass, and where the alpha texture
     // is sampled when it is copied into the shadow texture.
     std::shared_ptr<Material> _blur;
-    Ref<MeshRenderer> _shadow;
+    Ref<MeshDrawer> _shadow;
     float scale = 1;
     float offset = 0;
 
     std::shared_ptr<FieldData> _fieldData;
-    std::shared_ptr<Texture2D> _grassAlpha;
+    std::shared_ptr<ImageTexture> _grassAlpha;
     std::shared_ptr<RenderTexture> _shadowTexture;
 };
 

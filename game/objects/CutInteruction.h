@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/SceneObject.h"
@@ -44,7 +44,7 @@ public:
     // For tests and diagnostics.
     SceneObject* Star() const { return _star.Get(); }
     Collider* TriggerCollider() const { return _collider.Get(); }
-    Rigidbody* FlyingPart() const { return _flyingPart.Get(); }
+    PhysicsBody* FlyingPart() const { return _flyingPart.Get(); }
 
 private:
     void InstantiateStar();
@@ -57,7 +57,7 @@ private:
     float posValue = 0.05f;
     float rotValue = 0.5f;
     Ref<Collider> _collider;
-    Ref<Rigidbody> _flyingPart;
+    Ref<PhysicsBody> _flyingPart;
     Vec3 _initialPosition;
     Quat _initialRotation{0, 0, 0, 0};
     // The root of the star copy, a hidden child of the obstacle until the cut; its flight starts when

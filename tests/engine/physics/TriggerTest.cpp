@@ -90,10 +90,10 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              return o;
          },
          [](SceneObject* o) {
-             o->FindComponent<Rigidbody>()->MovePosition({0.5f, 0, 0});
+             o->FindComponent<PhysicsBody>()->MovePosition({0.5f, 0, 0});
          },
          [](SceneObject* o) {
-             o->FindComponent<Rigidbody>()->MovePosition({4, 0, 0});
+             o->FindComponent<PhysicsBody>()->MovePosition({4, 0, 0});
          }},
         {"dynamic body thrown through",
          [](TriggerScene& t) {
@@ -102,7 +102,7 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              return o;
          },
          [](SceneObject* o) {
-             o->FindComponent<Rigidbody>()->SetVelocity({-10, 0, 0});
+             o->FindComponent<PhysicsBody>()->SetVelocity({-10, 0, 0});
          },
          [](SceneObject*) {}, 15},
         {"part of a body below it",
@@ -267,14 +267,14 @@ TEST_F(TriggerTest, CallbackMayLetAKinematicPartGoAndThrowIt) {
     // An obstacle: its trigger on the root, the loose part a kinematic body below it.
     BoxCollider* trigger = Trigger();
     SceneObject* part = Make("part", {0, 3, 0}, 0, &trigger->GetObject());
-    Rigidbody* rb = Body(part, 2, true);
+    PhysicsBody* rb = Body(part, 2, true);
     Box(part, {0.5f, 0.5f, 0.5f});
     recorder->react = [&](const char* event, Collider&) {
         if (std::string(event) != "enter") return;
         trigger->SetEnabled(false);
         rb->SetIsKinematic(false);
         rb->AddImpulse({0, 10, 0});
-        rb->AddRelativeTorque({0.2f, 0.1f, 0}, ForceKind::Impulse);
+        rb->AddLocalTorque({0.2f, 0.1f, 0}, ForceKind::Impulse);
     };
     CharacterMover* cutter = Make("O", {4, 0, 0})->AddComponent<CharacterMover>();
     cutter->SetHeight(1);
@@ -346,7 +346,7 @@ TEST_F(TriggerTest, TriggerMadeAroundAColliderSeesItAtTheNextStep) {
 TEST_F(TriggerTest, TriggerRidingOnAFallingBodyMeetsWhatItFallsTowards) {
     BoxAt("pad", {0, -0.5f, 0}, {4, 1, 4});
     SceneObject* body = Make("body", {0, 5, 0});
-    Rigidbody* rb = Body(body);
+    PhysicsBody* rb = Body(body);
     body->AddComponent<SphereCollider>()->SetRadius(0.5f);
     SceneObject* sensor = Make("sensor", {0, 5, 0}, 0, body);
     Box(sensor, {3, 3, 3}, true);

@@ -86,7 +86,7 @@ TEST_F(UILabel, GlyphQuadsSampleInkedAtlasPixels) {
     const auto& quads = UI().DrawList();
     ASSERT_EQ(quads.size(), 8u);
     for (const UIQuad& q : quads) {
-        const auto* atlas = dynamic_cast<const Texture2D*>(q.Image);
+        const auto* atlas = dynamic_cast<const ImageTexture*>(q.Image);
         ASSERT_NE(atlas, nullptr);
         EXPECT_LT(q.UvMin.x, q.UvMax.x);
         EXPECT_LT(q.UvMin.y, q.UvMax.y);
@@ -98,7 +98,7 @@ TEST_F(UILabel, GlyphQuadsSampleInkedAtlasPixels) {
         EXPECT_GT(ink, 0.5f) << "glyph at x " << q.Rect.x << " samples an empty patch of the atlas";
     }
     // A glyph's quad is as many pixels as its patch of the atlas: the atlas is baked at screen size.
-    const auto* atlas = static_cast<const Texture2D*>(quads[0].Image);
+    const auto* atlas = static_cast<const ImageTexture*>(quads[0].Image);
     EXPECT_NEAR(quads[0].Rect.Width, (quads[0].UvMax.x - quads[0].UvMin.x) * atlas->Width(), 1e-2f);
 }
 
