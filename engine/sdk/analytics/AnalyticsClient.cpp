@@ -379,9 +379,13 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
             hadFailures = _retryDelay.count() != 0;
         }
         if (r.Succeeded()) {
+            // Counted before the rows go, so whoever sees the queue empty sees them delivered.
+            {
+                std::lock_guard lock(_mutex);
+                _stats.Delivered += events.size();
+            }
             _queue.Remove(first, last);
             std::lock_guard lock(_mutex);
-            _stats.Delivered += events.size();
             if (hadFailures && !quitting) {
                 Log().info("Analytics: the collector at {} accepts events again", UrlForLog(_batchUrl));
                 _retryDelay = std::chrono::milliseconds(0);
