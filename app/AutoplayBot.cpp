@@ -11,6 +11,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdClient.h"
 #include "engine/ui/UIButton.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/level/LevelManager.h"
@@ -116,6 +117,17 @@ void AutoplayBot::UseSawBonus(const LevelManager& level, const FieldData& field)
     button->Click();
 }
 
+UIDialogueHandler* AutoplayBot::Dialogue() {
+    // The dialogue is part of the HUD and lives as long as the scene, shown or not: looked for once,
+    // hidden objects included, rather than searched for in the whole scene every frame.
+    if (!_dialogueLooked) {
+        _dialogueLooked = true;
+        for (int i = 0; i < GetScene().RootCount() && !_dialogue; ++i)
+            _dialogue = GetScene().Root(i)->FindComponentInChildren<UIDialogueHandler>(true);
+    }
+    return _dialogue.Get();
+}
+
 bool AutoplayBot::Ignored(const SceneObject* o) const {
     for (int i = 0; i < _ignoredCount && i < MAX_IGNORED; ++i)
         if (_ignored[i] == o) return true;
@@ -144,7 +156,7 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
 
 void AutoplayBot::OnAfterUpdate() {
     // Like a player, the bot reads the how-to-play dialogue for a moment and closes it.
-    if (UIDialogueHandler* dialogue = GetScene().FindFirstActive<UIDialogueHandler>()) {
+    if (UIDialogueHandler* dialogue = Dialogue(); dialogue && dialogue->IsActiveAndEnabled()) {
         if ((_dialogueTime += GetTime().FrameTime) > DIALOGUE_READ_SECONDS) {
             _dialogueTime = 0;
             dialogue->Diasable();
@@ -253,6 +265,7 @@ void AutoplayBot::OnUpdate() {
     if (to.SqrLength() > 1e-8f) character->TargetDirection = to.Normalized();
 }
 
-MF_REFLECT(AutoplayBot) { t.Order(EXECUTION_ORDER); }
+// Steers before the character moves in the same frame.
+MF_REFLECT(AutoplayBot) { t.Stage(FrameStage::Bot); }
 
 }  // namespace mf

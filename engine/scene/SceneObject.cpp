@@ -142,6 +142,7 @@ void SceneObject::Destroy() {
 Component* SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     Component* raw = component.get();
     raw->_object = this;
+    _componentHooks |= raw->Type().Hooks;
     _components.push_back(std::move(component));
     if (_activeInHierarchy) ActivateComponent(*raw);
     return raw;

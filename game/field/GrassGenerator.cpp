@@ -12,8 +12,6 @@
 #include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
 #include "game/field/StandingBladesMesh.h"
-#include "game/mowing/ShadowBlit.h"
-#include "game/objects/CutInteruction.h"
 
 namespace mf {
 
@@ -39,7 +37,7 @@ std::string GrassGenerator::MissingSceneData() const {
     const SceneObject& self = GetObject();
     if (!self.FindComponentInChildren<Camera>(true)) return "no Camera (the field camera) on the object or below it";
     if (!self.FindComponent<GrassGround>()) return "no GrassGround on the object";
-    if (!self.FindComponent<ShadowBlit>()) return "no ShadowBlit on the object";
+    if (!self.FindComponent<GrassStatePass>()) return "no ShadowBlit on the object";
     if (!self.FindComponent<MeshDrawer>()) return "no MeshDrawer on the object";
     if (!self.FindComponent<MeshFilter>()) return "no MeshFilter on the object";
     if (_grassTextures.empty()) return "_grassTextures is empty (a shape texture and at least one colour texture)";
@@ -72,15 +70,15 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
         _grassGround->Setup(_grassTextures[static_cast<size_t>(k)]);
     }
 
-    GrassAndShadowUpdate = GetObject().FindComponent<ShadowBlit>();
+    GrassAndShadowUpdate = GetObject().FindComponent<GrassStatePass>();
     GrassAndShadowUpdate->Setup(Field);
 
-    std::vector<CutInteruction*> fences;
-    root.FindComponentsInChildren<CutInteruction>(fences);
+    std::vector<FieldObstacle*> fences;
+    root.FindComponentsInChildren<FieldObstacle>(fences);
     _fences.assign(fences.begin(), fences.end());
-    for (CutInteruction* fence : fences) {
+    for (FieldObstacle* fence : fences) {
         fence->Setup();
-        if (fence->ObstacleType == InteructionType::Fence) fence->DisableCollider();
+        if (fence->IsFence()) fence->DisableCollider();
     }
     std::vector<EntitiesPlacer*> placers;
     root.FindComponentsInChildren<EntitiesPlacer>(placers);
@@ -207,7 +205,7 @@ void GrassGenerator::ResetFencesAndBorders() {
         _fences.back()->GetObject().Parent()->Parent()->SetActive(true);
         _isFenceInactive = false;
     } else {
-        for (const Ref<CutInteruction>& fence : _fences) {
+        for (const Ref<FieldObstacle>& fence : _fences) {
             fence->Restore();
             fence->DisableCollider();
         }
@@ -215,7 +213,7 @@ void GrassGenerator::ResetFencesAndBorders() {
 }
 
 void GrassGenerator::EnableFence() {
-    for (const Ref<CutInteruction>& fence : _fences) fence->EnableCollider();
+    for (const Ref<FieldObstacle>& fence : _fences) fence->EnableCollider();
 }
 
 void GrassGenerator::HideFence() {

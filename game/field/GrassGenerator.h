@@ -13,16 +13,16 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "game/field/FieldData.h"
+#include "game/field/FieldObstacle.h"
 #include "game/field/GrassMeshBuilder.h"
+#include "game/field/GrassStatePass.h"
 #include "game/field/LODHandler.h"
 
 namespace mf {
 
-class CutInteruction;
 class EntitiesPlacer;
 class GrassGround;
 class GrassMeshWorkers;
-class ShadowBlit;
 
 class GrassGenerator : public Component {
     MF_TYPE(GrassGenerator)
@@ -33,7 +33,7 @@ public:
     Ref<LODHandler> LOD;
     std::shared_ptr<FieldData> Field;
     Ref<Camera> FieldCamera;
-    Ref<ShadowBlit> GrassAndShadowUpdate;
+    Ref<GrassStatePass> GrassAndShadowUpdate;
 
     // Builds everything for this field, once. `colors` is a 16,384-entry flat colour array, or
     // nullptr for a field that takes the colour texture of level texture index `levelTextureIndex`
@@ -55,7 +55,7 @@ public:
     void HideFence();
 
     // Read by tests and diagnostics.
-    const std::vector<Ref<CutInteruction>>& Fences() const { return _fences; }
+    const std::vector<Ref<FieldObstacle>>& Fences() const { return _fences; }
     const std::vector<Ref<EntitiesPlacer>>& EntityPlacers() const { return _entityPlacers; }
     bool IsFenceInactive() const { return _isFenceInactive; }
     // The push map the field camera draws into (bound to the grass material as "_PushMap").
@@ -81,7 +81,7 @@ private:
     float _positionRandom = 0.1f;
     float _thicknessRandom = 0.1f;
     Ref<GrassGround> _grassGround;
-    std::vector<Ref<CutInteruction>> _fences;
+    std::vector<Ref<FieldObstacle>> _fences;
     std::vector<Ref<EntitiesPlacer>> _entityPlacers;
     bool _isFenceInactive = false;
     std::shared_ptr<ImageTexture> _clearTexture;  // what the push map is cleared to

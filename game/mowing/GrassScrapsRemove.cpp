@@ -4,6 +4,7 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 
@@ -28,10 +29,14 @@ void GrassScrapsRemove::OnDisable() {
 
 void GrassScrapsRemove::OnUpdate() {
     if (!FollowField()) return;
+    // Fields that are not being mowed have nothing to test: they cost no projection.
+    if (_fieldData->Params.potentialScrapsList.empty() && _indicesList.empty()) return;
     Camera* camera = MainCamera();
     if (!camera) return;
-    MeasureFirstHiddenCandidate(*camera);
-    CutHiddenQueuedBlades(*camera);
+    // One projection for every blade tested this frame.
+    const ScreenProjection projection = camera->Projection();
+    MeasureFirstHiddenCandidate(projection);
+    CutHiddenQueuedBlades(projection);
 }
 
 bool GrassScrapsRemove::FollowField() {
@@ -53,12 +58,12 @@ Camera* GrassScrapsRemove::MainCamera() {
     return camera;
 }
 
-bool GrassScrapsRemove::IsOnScreen(const Camera& camera, int index) const {
-    const Vec3 p = camera.WorldToScreen(_fieldData->Params.GetPosition(index));
+bool GrassScrapsRemove::IsOnScreen(const ScreenProjection& camera, int index) const {
+    const Vec3 p = camera.Project(_fieldData->Params.GetPosition(index));
     return _screenRect.Contains({p.x, p.y});
 }
 
-void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
+void GrassScrapsRemove::MeasureFirstHiddenCandidate(const ScreenProjection& camera) {
     FieldParams& params = _fieldData->Params;
     for (const int index : params.potentialScrapsList) {
         if (IsOnScreen(camera, index)) continue;
@@ -70,7 +75,7 @@ void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
     }
 }
 
-void GrassScrapsRemove::CutHiddenQueuedBlades(const Camera& camera) {
+void GrassScrapsRemove::CutHiddenQueuedBlades(const ScreenProjection& camera) {
     FieldParams& params = _fieldData->Params;
     // One pass: every entry whose blade is off screen is cut and leaves the queue (a blade queued
     // twice leaves with both entries); the others keep their order.
@@ -83,6 +88,7 @@ void GrassScrapsRemove::CutHiddenQueuedBlades(const Camera& camera) {
 }
 
 MF_REFLECT(GrassScrapsRemove) {
+    t.Stage(FrameStage::Scraps);
     MF_FIELD(_screenOffset);
     MF_FIELD(_isScrapsCount);
 }

@@ -11,24 +11,23 @@
 #include "engine/render/MeshDrawer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
+#include "game/field/GrassStatePass.h"
 
 namespace mf {
 
 class FieldData;
 struct CellRect;
 
-class ShadowBlit : public Component {
+class ShadowBlit : public GrassStatePass {
     MF_TYPE(ShadowBlit)
 public:
     static constexpr int SHADOW_SIZE = 256;
-    // Runs after the mower and the scraps remover, so a blade cut this frame vanishes this frame.
-    static constexpr int EXECUTION_ORDER = 100;
 
     // Called once by the field's grass generation, as soon as the field model exists. Builds the
     // textures, binds them to the field's materials, refreshes once and switches the pass off.
-    void Setup(std::shared_ptr<FieldData> fieldData);
+    void Setup(std::shared_ptr<FieldData> fieldData) override;
     // A pooled field came back regrown: show its new grass once, then stay off until it is current.
-    void Reset();
+    void Reset() override;
 
     void OnAfterUpdate() override;
 

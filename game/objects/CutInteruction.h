@@ -13,12 +13,13 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameEvent.h"
+#include "game/field/FieldObstacle.h"
 
 namespace mf {
 
 enum class InteructionType : int32_t { Fence = 0, Other = 1 };
 
-class CutInteruction : public Component {
+class CutInteruction : public FieldObstacle {
     MF_TYPE(CutInteruction)
 public:
     // The loose part waits this long after the cut, then sinks over SINK_TIME to SINK_DEPTH.
@@ -30,12 +31,13 @@ public:
     InteructionType ObstacleType = InteructionType::Fence;
 
     // Binds the trigger and the loose part, records the part's rest pose and makes the hidden star.
-    void Setup();
+    void Setup() override;
     // Puts the loose part back to its rest pose, makes a new hidden star if the old one is gone and
     // switches the trigger on.
-    void Restore();
-    void DisableCollider();
-    void EnableCollider();
+    void Restore() override;
+    void DisableCollider() override;
+    void EnableCollider() override;
+    bool IsFence() const override { return ObstacleType == InteructionType::Fence; }
 
     // The cut. The obstacle does not look at what entered: physics layers decide what can.
     void OnTriggerEnter(Collider& other) override;

@@ -9,7 +9,7 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace mf::test {
 namespace {

@@ -329,6 +329,36 @@ TEST_F(TriggerTest, OnlyEnabledComponentsHear) {
     EXPECT_EQ(Take(), (Log{"T:enter:O", "O:enter:T"}));
 }
 
+// Hears only the ends of an overlap, as most trigger users do.
+class EndsRecorder : public Component {
+    MF_TYPE(EndsRecorder)
+public:
+    void OnTriggerEnter(Collider& other) override { Note("enter", other); }
+    void OnTriggerLeave(Collider& other) override { Note("leave", other); }
+
+private:
+    void Note(const char* event, Collider& other) {
+        TriggerLog().push_back(GetObject().Name() + ":" + event + ":" + other.GetObject().Name());
+    }
+};
+MF_REFLECT(EndsRecorder) {}
+
+TEST_F(TriggerTest, StaysGoOnlyToWhoHearsThemAndToListenersAddedDuringTheOverlap) {
+    BoxCollider* t = BoxAt("T", {}, {2, 2, 2}, true, 0);
+    t->GetObject().AddComponent<EndsRecorder>();
+    BoxCollider* o = BoxAt("O", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 0);
+    o->GetObject().AddComponent<EndsRecorder>();
+    Steps(2);
+    EXPECT_EQ(Take(), (Log{"T:enter:O", "O:enter:T"})) << "no stays for the ends-only listeners";
+
+    t->GetObject().AddComponent<TriggerRecorder>();
+    Steps(1);
+    EXPECT_EQ(Take(), (Log{"T:stay:O"})) << "a stay listener that joins during the overlap hears its stays";
+    o->GetTransform().SetPosition({5, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (Log{"T:leave:O", "T:leave:O", "O:leave:T"}));
+}
+
 TEST_F(TriggerTest, TriggerMadeAroundAColliderSeesItAtTheNextStep) {
     SceneObject* character = Make("character", {1, 0, 0});
     character->AddComponent<CharacterMover>();
