@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "app/FrameStats.h"
@@ -11,6 +12,7 @@
 #include "engine/render/PngLoader.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/sdk/AdClient.h"
+#include "engine/ui/UISystem.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PauseMenu.h"
 
@@ -38,8 +40,9 @@ int FrameLoop::Run() {
     std::signal(SIGTERM, OnStopSignal);
     _level = scene.FindFirstActive<LevelManager>();
     _firstLevel = _level ? _level->Level() : 0;
-    if (!o.Screenshot.empty() && o.Frames && o.ScreenshotFrame > *o.Frames)
-        Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot", o.ScreenshotFrame, *o.Frames);
+    if ((!o.Screenshot.empty() || !o.DumpUI.empty()) && o.Frames && o.ScreenshotFrame > *o.Frames)
+        Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot or UI listing",
+                   o.ScreenshotFrame, *o.Frames);
 
     // The scene has loaded: every system it needs is in.
     _host.Phases.InstallClosingMark(scene);
@@ -47,7 +50,21 @@ int FrameLoop::Run() {
     _lastFrameStart = Clock::now();
     while (!g_stop && !scene.QuitRequested() && (!o.Frames || _frames < *o.Frames))
         if (!RunOneFrame(exitCode)) break;
+    if (exitCode == 0 && !o.DumpUI.empty() && !o.ScreenshotFrameGiven && !DumpUI()) exitCode = 1;
     return exitCode;
+}
+
+bool FrameLoop::DumpUI() const {
+    const Scene& scene = *_host.MainScene;
+    const UISystem* ui = scene.GetSystem<UISystem>();
+    const std::string json = UIElementsJson(ui ? ui->VisibleElements() : std::vector<UIElementView>{}, scene.Screen());
+    std::ofstream out(_options.DumpUI, std::ios::binary);
+    out << json;
+    if (!out.flush()) {
+        Log().error("cannot write the UI listing to {}", _options.DumpUI);
+        return false;
+    }
+    return true;
 }
 
 // One frame; false when the run ends with it.
@@ -91,6 +108,12 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     if (_stats && !window) _stats->AddPhases(phases.FrameEnded());
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
+    const bool dumpNow = !o.DumpUI.empty() && o.ScreenshotFrameGiven && _frames == o.ScreenshotFrame;
+    if (dumpNow && !DumpUI()) {
+        exitCode = 1;
+        return false;
+    }
+    if (dumpNow && o.Screenshot.empty() && !o.Frames) return false;
     if (window) {
         const bool shotNow = !o.Screenshot.empty() && _frames == o.ScreenshotFrame;
         if (shotNow && !SaveImage(*_host.Renderer->ReadScreen(), o.Screenshot)) {

@@ -274,7 +274,7 @@ def hud():
         rect((220, 220), anchor=(0, 0)), hud_scene.joystick_image("joystick_base", "#FFFFFFD0"), {"type": "UIJoyStick"}],
         children=[obj("Knob", components=[rect((90, 90)), hud_scene.joystick_image("joystick_knob", "#FFFFFFF0")])])
     return obj("HUD", id="hud", components=[
-        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 10, "FitReference": True}}]
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 10, "ScaleByShortSide": True}}]
         + hud_scene.hud_components(),
         children=[field_objects.bonus_button(), joystick] + hud_scene.hud_widgets() + [menu_assets.gear_button()])
 

@@ -251,6 +251,16 @@ void AdClient::SetSdkKey(std::string_view key) {
 void AdClient::Initialise() {
     if (_initialiseAsked) return;
     _initialiseAsked = true;
+    if (!_settings.HoldRequests) StartProvider();
+}
+
+void AdClient::AllowRequests() {
+    if (!_settings.HoldRequests) return;
+    _settings.HoldRequests = false;
+    if (_initialiseAsked) StartProvider();
+}
+
+void AdClient::StartProvider() {
     _initialiseDue = _settings.FixedLoadFrames > 0 ? _frame + _settings.FixedLoadFrames : 0;
     if (_sdkKey.empty()) Log().warn("ads: initialising without an SDK key");
     Log().info("ads: starting the {} provider with key {}", _provider->Name(), MaskSdkKey(_sdkKey));
