@@ -89,10 +89,16 @@ public:
     static std::shared_ptr<Mesh> Cube();
     static std::shared_ptr<Mesh> Quad();
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);
-    // A flat saw blade on y = 0 facing up: a disc of radius 0.5 with `teeth` pointed teeth round it.
-    static std::shared_ptr<Mesh> SawBlade(int teeth = 12);
-    // A faceted star standing in the x-y plane (the collectable): `Points` points of radius 0.5,
-    // each face rising to a centre 0.12 in front of and behind the plane, flat-shaded.
+    // A steel saw blade lying on y = 0, y -0.5..0.5 thick: a disc with `teeth` hooked teeth out to
+    // radius 0.5, a bright groove, a red hub and a bolt, lit from one side in its vertex colours
+    // (the blade on the saw-bonus button, in 3D).
+    static std::shared_ptr<Mesh> SawBlade(int teeth = 14);
+    // The smear a spinning blade leaves: a ring over the teeth in white whose alpha fades behind
+    // each tooth, for a transparent material on a child of the blade.
+    static std::shared_ptr<Mesh> SawBlur(int teeth = 14);
+    // A faceted gold star lying in the x-z plane (the collectable, spinning about y so that its face
+    // always shows to a camera above): `points` points of radius 0.5, each face rising to a centre
+    // 0.14 above and below the plane, its facets in two golds for an unlit material.
     static std::shared_ptr<Mesh> Star(int points = 5);
     // Field objects, unit-sized around the origin and coloured by their vertices: a planked crate
     // with a dark frame, a wooden board, a carrot slice (a frustum, 0.4 at the bottom, 0.5 at the

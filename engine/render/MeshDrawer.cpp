@@ -11,7 +11,7 @@ void MeshFilter::ResolveShape() {
     // Built-in shapes are shared by every filter that names them: made and uploaded once.
     static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),
                                        saw = Mesh::SawBlade();
-    static const std::shared_ptr<Mesh> star = Mesh::Star();
+    static const std::shared_ptr<Mesh> star = Mesh::Star(), sawBlur = Mesh::SawBlur();
     if (Shape == "cube")
         Geometry = cube;
     else if (Shape == "quad")
@@ -20,6 +20,8 @@ void MeshFilter::ResolveShape() {
         Geometry = cylinder;
     else if (Shape == "saw")
         Geometry = saw;
+    else if (Shape == "saw_blur")
+        Geometry = sawBlur;
     else if (Shape == "star")
         Geometry = star;
     else

@@ -218,8 +218,11 @@ void GLRenderer::Render() {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Camera* camera : _cameras) RenderCamera(*camera);
+    for (Camera* camera : _cameras)
+        if (!camera->OverUI) RenderCamera(*camera);
     DrawUI();
+    for (Camera* camera : _cameras)
+        if (camera->OverUI) RenderCamera(*camera);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -333,6 +333,26 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     EXPECT_TRUE(Near(shot->GetPixel(W * 3 / 4, H / 4), BACKGROUND));
 }
 
+TEST_F(GLRendererTest, ACameraOverTheUIDrawsItsLayersInFrontOfTheHud) {
+    AddCamera({0, 0, -3}, nullptr);
+    Camera* over = AddCamera({0, 0, -3}, nullptr, CameraClear::DepthOnly);
+    over->CullingMask = 1 << 14;
+    over->Depth = 1;
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), 14);
+    const float w = static_cast<float>(scene->Screen().Width), h = static_cast<float>(scene->Screen().Height);
+    UIDrawList list;
+    list.push_back({{0, 0, w, h}, {0, 0}, {1, 1}, RED, nullptr});  // a panel over the whole screen
+    renderer->SetUIDrawList(&list);
+    const int W = scene->Screen().Width, H = scene->Screen().Height;
+    Frame();
+    EXPECT_TRUE(Near(renderer->ReadScreen()->GetPixel(W / 2, H / 2), RED)) << "an ordinary camera is under the UI";
+    over->OverUI = true;
+    Frame();
+    std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
+    EXPECT_TRUE(Near(shot->GetPixel(W / 2, H / 2), GREEN));
+    EXPECT_TRUE(Near(shot->GetPixel(2, 2), RED)) << "clearing only depth, it keeps the UI round what it draws";
+}
+
 TEST_F(GLRendererTest, SteadyFramesAllocateNothing) {
     // Every path of a frame at once: a post-processed camera into a texture, an accumulating one on
     // the screen, opaque and transparent draws, lights, the UI and copies through a material.
