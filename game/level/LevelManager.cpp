@@ -7,6 +7,7 @@
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "game/core/FrameStage.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
 #include "game/field/FieldData.h"
@@ -342,7 +343,7 @@ Routine LevelManager::CloseEnterDoor() {
 }
 
 MF_REFLECT(LevelManager) {
-    t.Order(EXECUTION_ORDER);
+    t.Stage(FrameStage::Run);
     MF_FIELD(_startNewGame);
     MF_FIELD(StarCounterUI);
     MF_FIELD(VegasCounterUI);

@@ -26,9 +26,6 @@ class Prefs;
 class LevelManager : public Singleton<LevelManager> {
     MF_TYPE(LevelManager)
 public:
-    // Starts before every other game component.
-    static constexpr int EXECUTION_ORDER = -1000;
-
     Ref<UIRect> StarCounterUI;
     Ref<UIRect> VegasCounterUI;
     float LevelTimer = 30;

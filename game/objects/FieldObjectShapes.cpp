@@ -1,6 +1,7 @@
-// Built-in shapes of the field objects: the planked crate and its boards, the carrot's slices, tip
-// and leaves, and the rim of a pressure plate. Their colours are vertex colours, so one plain white
-// lit material shows them as designed and a tinted one shades them.
+// Their colours are vertex colours, so one plain white lit material shows them as designed and a
+// tinted one shades them.
+#include "game/objects/FieldObjectShapes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -122,9 +123,7 @@ Rgba SteelLight(Rgba c, Vec3 p) {
 // The blade's outline at a turn of `along` through a tooth (0 at its tip, rising to its root).
 float ToothRadius(float along) { return 0.5f - 0.1f * along; }
 
-}  // namespace
-
-std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
+std::shared_ptr<Mesh> SawBlade(int teeth = 14) {
     ShapeBuilder s;
     // Rings from the bolt out to the teeth; past the last, the teeth's steel and their dark edge
     // follow the tooth profile.
@@ -180,7 +179,7 @@ std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
     return s.Finish("SawBlade");
 }
 
-std::shared_ptr<Mesh> Mesh::SawBlur(int teeth) {
+std::shared_ptr<Mesh> SawBlur(int teeth = 14) {
     ShapeBuilder s;
     constexpr int STEPS = 4;
     const int columns = teeth * STEPS;
@@ -205,7 +204,7 @@ std::shared_ptr<Mesh> Mesh::SawBlur(int teeth) {
     return s.Finish("SawBlur");
 }
 
-std::shared_ptr<Mesh> Mesh::Star(int points) {
+std::shared_ptr<Mesh> Star(int points = 5) {
     ShapeBuilder s;
     const int rim = points * 2;
     auto corner = [&](int i) {
@@ -230,7 +229,7 @@ std::shared_ptr<Mesh> Mesh::Star(int points) {
     return s.Finish("Star");
 }
 
-std::shared_ptr<Mesh> Mesh::Crate() {
+std::shared_ptr<Mesh> Crate() {
     ShapeBuilder s;
     const float beam = 0.12f, h = 0.5f;
     // The frame: twelve dark beams along the edges.
@@ -269,7 +268,7 @@ std::shared_ptr<Mesh> Mesh::Crate() {
     return s.Finish("Crate");
 }
 
-std::shared_ptr<Mesh> Mesh::Plank() {
+std::shared_ptr<Mesh> Plank() {
     ShapeBuilder s;
     s.Box({0, 0, 0}, {1, 1, 1}, WOOD_LIGHT);
     // a darker groove down the middle of the broad faces, so a tumbling board reads as wood
@@ -277,7 +276,7 @@ std::shared_ptr<Mesh> Mesh::Plank() {
     return s.Finish("Plank");
 }
 
-std::shared_ptr<Mesh> Mesh::CarrotSlice(int segments) {
+std::shared_ptr<Mesh> CarrotSlice(int segments = 16) {
     ShapeBuilder s;
     // Tapered towards the ground: 0.4 at the bottom, 0.5 at the top, the cut faces showing the core.
     Wall(s, segments, -0.5f, 0.4f, 0.5f, 0.5f, CARROT_SKIN);
@@ -286,14 +285,14 @@ std::shared_ptr<Mesh> Mesh::CarrotSlice(int segments) {
     return s.Finish("CarrotSlice");
 }
 
-std::shared_ptr<Mesh> Mesh::CarrotTip(int segments) {
+std::shared_ptr<Mesh> CarrotTip(int segments = 16) {
     ShapeBuilder s;
     Wall(s, segments, -0.5f, 0.02f, 0.5f, 0.5f, CARROT_SKIN);
     Cap(s, segments, 0.5f, 0.5f, true, CARROT_CORE, CARROT_FLESH);
     return s.Finish("CarrotTip");
 }
 
-std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
+std::shared_ptr<Mesh> LeafTuft(int leaves = 6) {
     ShapeBuilder s;
     // Tapered blades fanning up and out from the centre, seen from both sides.
     for (int i = 0; i < leaves; ++i) {
@@ -319,7 +318,7 @@ std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
     return s.Finish("LeafTuft");
 }
 
-std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, int segments) {
+std::shared_ptr<Mesh> Ring(float innerRadius = 0.4f, int segments = 24) {
     ShapeBuilder s;
     const Rgba white = Rgba::White();
     Wall(s, segments, -0.5f, 0.5f, 0.5f, 0.5f, white);
@@ -340,16 +339,18 @@ std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, int segments) {
     return s.Finish("Ring");
 }
 
-std::shared_ptr<Mesh> FieldObjectShape(std::string_view shape) {
-    static const std::shared_ptr<Mesh> crate = Mesh::Crate(), plank = Mesh::Plank(), slice = Mesh::CarrotSlice(),
-                                       tip = Mesh::CarrotTip(), leaves = Mesh::LeafTuft(), ring = Mesh::Ring();
-    if (shape == "crate") return crate;
-    if (shape == "plank") return plank;
-    if (shape == "carrot_slice") return slice;
-    if (shape == "carrot_tip") return tip;
-    if (shape == "leaf_tuft") return leaves;
-    if (shape == "ring") return ring;
-    return nullptr;
+}  // namespace
+
+void RegisterFieldObjectShapes() {
+    AddMeshShape("crate", [] { return Crate(); });
+    AddMeshShape("plank", [] { return Plank(); });
+    AddMeshShape("carrot_slice", [] { return CarrotSlice(); });
+    AddMeshShape("carrot_tip", [] { return CarrotTip(); });
+    AddMeshShape("leaf_tuft", [] { return LeafTuft(); });
+    AddMeshShape("ring", [] { return Ring(); });
+    AddMeshShape("saw", [] { return SawBlade(); });
+    AddMeshShape("saw_blur", [] { return SawBlur(); });
+    AddMeshShape("star", [] { return Star(); });
 }
 
 }  // namespace mf
