@@ -15,15 +15,15 @@
 namespace mf {
 
 enum class FrameStage : int {
-    Run = -1000,         // the level manager: starts before everything (the others read what it set up)
-    Input = -900,        // the camera rig: the pointer and the keys steer the character
-    Bot = -500,          // the autoplay bot, in the player's place
-    Setup = -100,        // set-ups that the field's other components read when they start
-    Steering = 0,        // the character turns and moves, and everything not placed elsewhere
-    Mowing = 10,         // the mower cuts the blades under the cutter
-    Scraps = 20,         // blades left standing alone out of sight fall
-    Presentation = 50,   // the HUD bar and the saws' size follow the grass left (after the updates)
-    Passes = 100,        // the blades' state goes to the textures and meshes the screen shows
+    Run = -1000,        // the level manager: starts before everything (the others read what it set up)
+    Input = -900,       // the camera rig: the pointer and the keys steer the character
+    Bot = -500,         // the autoplay bot, in the player's place
+    Setup = -100,       // set-ups that the field's other components read when they start
+    Steering = 0,       // the character turns and moves, and everything not placed elsewhere
+    Mowing = 10,        // the mower cuts the blades under the cutter
+    Scraps = 20,        // blades left standing alone out of sight fall
+    Presentation = 50,  // the HUD bar and the saws' size follow the grass left (after the updates)
+    Passes = 100,       // the blades' state goes to the textures and meshes the screen shows
 };
 
 }  // namespace mf
