@@ -55,7 +55,7 @@ int OpenWindow(const LaunchOptions& o, GameHost& host) {
 
 int InstallSystems(const LaunchOptions& o, GameHost& host) {
     Scene& scene = *host.MainScene;
-    fs::path savePath = o.Save.empty() ? Prefs::DefaultPath() : fs::path(o.Save);
+    fs::path savePath = SavePathOf(o);
     try {
         scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(savePath));
     } catch (const PrefsError& e) {
@@ -65,6 +65,7 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
     InstallAnalytics(o, scene, savePath);
     if (!InstallAds(o, scene, host.Assets)) return 2;
     scene.AddSystem<GameSession>().startNewGame = o.NewGame;
+    host.Phases.InstallOpeningMark(scene);
     try {
         PhysicsWorld::Install(scene, LoadPhysicsSettings(host.Assets / "physics.json"));
     } catch (const DataError& e) {

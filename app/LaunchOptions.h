@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "game/core/GameFolder.h"
 
 namespace mf {
 
@@ -42,5 +45,10 @@ struct LaunchOptions {
     std::optional<float> DebugComplete;   // clear what is left of the current field after this much game time
     std::optional<float> DebugStars;      // five stars pop out of the character after this much game time
 };
+
+// The save file of a run: `--save`, else progress.db in the game's folder (may throw PrefsError).
+inline std::filesystem::path SavePathOf(const LaunchOptions& o) {
+    return o.Save.empty() ? GameFolder() / "progress.db" : std::filesystem::path(o.Save);
+}
 
 }  // namespace mf

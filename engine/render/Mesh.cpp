@@ -4,19 +4,18 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/Assert.h"
+
 namespace mf {
 
-void Mesh::CheckVertexCount(size_t count) const {
-    if (IndexWidth == IndexFormat::UInt16 && count > MAX_VERTICES_16BIT)
-        throw std::length_error("mesh '" + Name + "' has " + std::to_string(count) +
-                                " vertices, more than a 16-bit index format holds");
+void Mesh::CheckVertexCount([[maybe_unused]] size_t count) const {
+    MOWFIELD_ASSERT(IndexWidth != IndexFormat::UInt16 || count <= MAX_VERTICES_16BIT);
 }
 
-void Mesh::CheckIndices(const std::vector<uint32_t>& triangles) const {
-    for (uint32_t i : triangles)
-        if (i >= _vertices.size())
-            throw std::out_of_range("mesh '" + Name + "' triangle index " + std::to_string(i) + " past its " +
-                                    std::to_string(_vertices.size()) + " vertices");
+void Mesh::CheckIndices([[maybe_unused]] const std::vector<uint32_t>& triangles) const {
+#if MOWFIELD_ASSERTS
+    for (uint32_t i : triangles) MOWFIELD_ASSERT(i < _vertices.size());
+#endif
 }
 
 void Mesh::SetVertices(std::vector<Vec3> vertices) {

@@ -23,9 +23,9 @@ public:
     std::string Name;
     IndexFormat IndexWidth = IndexFormat::UInt16;
 
-    // Throws std::length_error when the vertices do not fit the index format.
+    // The vertices must fit the index format (MOWFIELD_ASSERT).
     void SetVertices(std::vector<Vec3> vertices);
-    // Throws std::out_of_range when an index names a missing vertex.
+    // Every index must name a vertex (MOWFIELD_ASSERT).
     void SetTriangles(std::vector<uint32_t> triangles, int subMesh = 0);
     void SetUVs(std::vector<Vec2> uvs) {
         _uvs = std::move(uvs);
