@@ -43,6 +43,7 @@ struct LaunchOptions {
     std::string AdsLog;                   // empty: none; else the run's ad log
     std::optional<float> DebugBooster;    // press the booster panel's button after this much game time
     std::optional<float> DebugComplete;   // clear what is left of the current field after this much game time
+    std::optional<float> DebugStars;      // five stars pop out of the character after this much game time
 };
 
 // The save file of a run: `--save`, else progress.db in the game's folder (may throw PrefsError).
