@@ -1,9 +1,12 @@
 #include "app/DebugAids.h"
 
 #include "engine/input/Input.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/UIButton.h"
 #include "game/level/LevelManager.h"
+#include "game/player/CharacterControll.h"
 #include "game/ui/UIBoosterHandler.h"
 
 namespace mf {
@@ -29,6 +32,15 @@ void DebugAids::OnUpdate() {
     if (CompleteAt && !_completed && t >= *CompleteAt) {
         _completed = true;
         if (LevelManager* level = LevelManager::Instance()) level->ForceClearLevel();
+    }
+    if (StarsAt && !_starsReleased && t >= *StarsAt && Star && Star->Prototype) {
+        _starsReleased = true;
+        LevelManager* level = LevelManager::Instance();
+        const CharacterControll* character = level ? level->Character.Get() : nullptr;
+        if (!character) return;
+        const Vec3 at = character->GetTransform().Position() + Vec3{0, 1, 0};
+        for (int i = 0; i < 5; ++i)
+            GetScene().Instantiate(*Star->Prototype, at, Quat::AxisAngle(Vec3::Up(), 72.0f * i));
     }
 }
 

@@ -5,8 +5,11 @@
 //                       offers a booster after that; in a window, key B presses it at any time
 //   --debug-complete S  S seconds of game time in, clear the current field so that it completes
 //   (--debug-clear S)
+//   --debug-stars S     S seconds of game time in, five stars pop out of the character, as from a cut
+//                       fence, and fly into the counter
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "engine/scene/Component.h"
@@ -14,6 +17,7 @@
 
 namespace mf {
 
+class ObjectTemplate;
 class UIBoosterHandler;
 
 class DebugAids : public Component {
@@ -23,6 +27,8 @@ public:
 
     std::optional<float> BoosterAt;
     std::optional<float> CompleteAt;
+    std::optional<float> StarsAt;
+    std::shared_ptr<ObjectTemplate> Star;
 
     void OnUpdate() override;
 
@@ -31,6 +37,7 @@ private:
     Ref<UIBoosterHandler> _panel;
     bool _boosterPressed = false;
     bool _completed = false;
+    bool _starsReleased = false;
 };
 
 }  // namespace mf

@@ -301,14 +301,14 @@ bool Prefs::HasPendingWrites() const { return !_pending.empty() || _clearPending
 
 const fs::path& Prefs::Path() const { return _path; }
 
-fs::path Prefs::DefaultPath() {
+fs::path Prefs::UserDataFolder() {
     fs::path base;
     // The XDG rules say a relative value is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         base = xdg;
     else
         base = HomeFolder() / ".local" / "share";
-    return base / "mowfield" / "progress.db";
+    return base;
 }
 
 }  // namespace mf

@@ -64,8 +64,9 @@ public:
     // Keys whose stored values could not be read (they read as absent until written again).
     const std::vector<std::string>& UnreadableKeys() const { return _unreadableKeys; }
 
-    // $XDG_DATA_HOME/mowfield/progress.db, falling back to $HOME/.local/share/mowfield/progress.db
-    static std::filesystem::path DefaultPath();
+    // Where a program keeps its user's data: $XDG_DATA_HOME, falling back to $HOME/.local/share
+    // (each program in a folder of its own there). Throws PrefsError without a home folder.
+    static std::filesystem::path UserDataFolder();
 
 private:
     struct Entry {
