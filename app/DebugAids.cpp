@@ -22,11 +22,14 @@ void DebugAids::OnUpdate() {
     const double t = GetTime().GameTime;
     if (Input::GetKeyDown(BOOSTER_KEY)) PressBooster();
     if (BoosterAt && t >= *BoosterAt) {
-        if (!_boosterPressed) {
+        // One press an offer: the offer stays on screen under the rewarded ad its press opened.
+        const bool offered = !_panel || _panel->OfferedOnScreen();
+        if (!_boosterPressed || (offered && !_offerPressed)) {
             _boosterPressed = true;
+            _offerPressed = true;
             PressBooster();
-        } else if (!_panel || _panel->OfferedOnScreen()) {
-            PressBooster();
+        } else if (!offered) {
+            _offerPressed = false;
         }
     }
     if (CompleteAt && !_completed && t >= *CompleteAt) {
