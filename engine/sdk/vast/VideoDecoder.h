@@ -57,6 +57,9 @@ private:
     };
     struct Codec;
 
+    // The parts of Open; false with `error` set when the file cannot be played.
+    static bool OpenContainer(Codec& codec, std::string& error);
+    static bool OpenVideoStream(Codec& codec, std::string& error);
     void Run();
     int ReadyIndex(double playhead) const;  // under _mutex
 
