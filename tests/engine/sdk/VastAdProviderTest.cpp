@@ -299,7 +299,7 @@ TEST_F(VastAdProviderTest, AnAdThatCannotBeSkippedClosesOnlyWhenItCompletes) {
     EXPECT_FALSE(client->Showing()->CloseButtonShown());
     client->PressClose();
     scene->RunFrame(DT);
-    EXPECT_TRUE(client->Showing()) << "closed before the end";
+    ASSERT_TRUE(client->Showing()) << "closed before the end";
     Play(2.6f);
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
     client->PressClose();
