@@ -44,6 +44,8 @@ int FrameLoop::Run() {
         Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot or UI listing",
                    o.ScreenshotFrame, *o.Frames);
 
+    // The scene has loaded: every system it needs is in.
+    _host.Phases.InstallClosingMark(scene);
     int exitCode = 0;
     _lastFrameStart = Clock::now();
     while (!g_stop && !scene.QuitRequested() && (!o.Frames || _frames < *o.Frames))
@@ -72,6 +74,8 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     Window* window = _host.MainWindow.get();
     const AdClient* ads = AdClient::Of(scene);
     Clock::time_point frameStart = Clock::now();
+    FramePhaseClock& phases = _host.Phases;
+    phases.FrameStarted(frameStart);
     if (window) {
         window->PumpEvents();
         if (window->CloseRequested()) return false;
@@ -89,7 +93,9 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const uint64_t copiesBefore = scene.InstantiatedCount();
     const uint64_t structureBefore = scene.StructureChanges();
     const uint64_t allocsBefore = AllocationCount();
+    phases.InputDone();
     scene.RunFrame(dt);
+    phases.SceneDone();
     const uint64_t allocs = AllocationCount() - allocsBefore;
     // Objects made from templates (a crate's entities, flying saws, a field's new entities), objects
     // switched on or off or destroyed (a star released at a cut and gone at the counter), and an ad
@@ -98,6 +104,8 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const bool event = (_level && _level->ChainEvents() != chainBefore) || scene.InstantiatedCount() != copiesBefore ||
                        scene.StructureChanges() != structureBefore || adChanged;
     if (_stats) _stats->AddFrame(gameTime, MsSince(frameStart), allocs, event);
+    // Headless, the frame ends with the scene's.
+    if (_stats && !window) _stats->AddPhases(phases.FrameEnded());
     ++_frames;
     _levelsCompleted = _level ? _level->Level() - _firstLevel : 0;
     const bool dumpNow = !o.DumpUI.empty() && o.ScreenshotFrameGiven && _frames == o.ScreenshotFrame;
@@ -117,9 +125,11 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
         // Without vsync nothing else holds the loop to the rate the game asked for.
         if (!window->Vsync())
             std::this_thread::sleep_for(_limiter.WaitAfterFrame(Clock::now(), scene.GetTime().TargetFrameRate));
-        if (_stats)
+        if (_stats) {
             _stats->AddDrawnFrame(MsSince(frameStart), _host.Renderer->LastFrame().DrawCalls,
                                   static_cast<double>(_host.Renderer->LastFrame().Triangles));
+            _stats->AddPhases(phases.FrameEnded());
+        }
         if (shotNow && !o.Frames) return false;
     }
     return !(o.Levels && _levelsCompleted >= *o.Levels);

@@ -61,6 +61,7 @@ public:
 
     void OnStart() override;
     void OnAfterUpdate() override;
+    std::string MissingSceneData() const override;
 
 private:
     void SetColorIndex(int v);
