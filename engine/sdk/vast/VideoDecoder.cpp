@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/render/Texture.h"
@@ -14,6 +15,35 @@ extern "C" {
 }
 
 namespace mf {
+
+// The file as FFmpeg reads it: a cursor over the bytes in memory, or over a file on disk.
+class MediaReader {
+public:
+    virtual ~MediaReader() = default;
+    virtual int Read(uint8_t* buf, int size) = 0;
+    virtual int64_t Size() const = 0;
+    virtual bool SeekTo(int64_t position) = 0;
+    virtual int64_t Position() const = 0;
+
+    static int ReadFor(void* opaque, uint8_t* buf, int size) {
+        return static_cast<MediaReader*>(opaque)->Read(buf, size);
+    }
+    static int64_t SeekFor(void* opaque, int64_t offset, int whence) {
+        auto* self = static_cast<MediaReader*>(opaque);
+        const int64_t size = self->Size();
+        if (whence == AVSEEK_SIZE) return size;
+        int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET: base = 0; break;
+            case SEEK_CUR: base = self->Position(); break;
+            case SEEK_END: base = size; break;
+            default: return -1;
+        }
+        const int64_t to = base + offset;
+        if (to < 0 || to > size || !self->SeekTo(to)) return -1;
+        return to;
+    }
+};
 
 namespace {
 
@@ -28,42 +58,57 @@ std::string AvError(int code) {
     return buf;
 }
 
-// The file as FFmpeg reads it: a cursor over the bytes in memory.
-struct MemoryReader {
-    std::shared_ptr<const std::vector<uint8_t>> File;
-    int64_t Position = 0;
-
-    static int Read(void* opaque, uint8_t* buf, int size) {
-        auto* self = static_cast<MemoryReader*>(opaque);
-        int64_t left = static_cast<int64_t>(self->File->size()) - self->Position;
+class MemoryReader : public MediaReader {
+public:
+    explicit MemoryReader(std::shared_ptr<const std::vector<uint8_t>> file) : _file(std::move(file)) {}
+    int Read(uint8_t* buf, int size) override {
+        const int64_t left = Size() - _position;
         if (left <= 0) return AVERROR_EOF;
-        int n = static_cast<int>(std::min<int64_t>(left, size));
-        std::memcpy(buf, self->File->data() + self->Position, n);
-        self->Position += n;
+        const int n = static_cast<int>(std::min<int64_t>(left, size));
+        std::memcpy(buf, _file->data() + _position, n);
+        _position += n;
         return n;
     }
-    static int64_t Seek(void* opaque, int64_t offset, int whence) {
-        auto* self = static_cast<MemoryReader*>(opaque);
-        int64_t size = static_cast<int64_t>(self->File->size());
-        if (whence == AVSEEK_SIZE) return size;
-        int64_t base = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-            case SEEK_SET: base = 0; break;
-            case SEEK_CUR: base = self->Position; break;
-            case SEEK_END: base = size; break;
-            default: return -1;
-        }
-        int64_t to = base + offset;
-        if (to < 0 || to > size) return -1;
-        self->Position = to;
-        return to;
+    int64_t Size() const override { return static_cast<int64_t>(_file->size()); }
+    bool SeekTo(int64_t position) override {
+        _position = position;
+        return true;
     }
+    int64_t Position() const override { return _position; }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> _file;
+    int64_t _position = 0;
+};
+
+class FileReader : public MediaReader {
+public:
+    explicit FileReader(std::FILE* file, int64_t size) : _file(file), _size(size) {}
+    ~FileReader() override { std::fclose(_file); }
+    int Read(uint8_t* buf, int size) override {
+        const size_t n = std::fread(buf, 1, static_cast<size_t>(size), _file);
+        if (n == 0) return AVERROR_EOF;
+        _position += static_cast<int64_t>(n);
+        return static_cast<int>(n);
+    }
+    int64_t Size() const override { return _size; }
+    bool SeekTo(int64_t position) override {
+        if (fseeko(_file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+        _position = position;
+        return true;
+    }
+    int64_t Position() const override { return _position; }
+
+private:
+    std::FILE* _file;
+    int64_t _size;
+    int64_t _position = 0;
 };
 
 }  // namespace
 
 struct VideoDecoder::Codec {
-    MemoryReader Reader;
+    std::unique_ptr<MediaReader> Reader;
     AVIOContext* Io = nullptr;
     AVFormatContext* Format = nullptr;
     AVCodecContext* Context = nullptr;
@@ -92,11 +137,34 @@ VideoDecoder::VideoDecoder() = default;
 
 VideoDecoder::~VideoDecoder() { Stop(); }
 
-// The file as an MP4 or WebM container read from memory, its streams found.
+bool VideoDecoder::Open(std::shared_ptr<const std::vector<uint8_t>> file, std::string& error) {
+    if (!file || file->empty()) {
+        error = "empty media file";
+        return false;
+    }
+    return OpenReader(std::make_unique<MemoryReader>(std::move(file)), error);
+}
+
+bool VideoDecoder::Open(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size == 0) {
+        error = ec ? "cannot read " + file.string() : "empty media file";
+        return false;
+    }
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        error = "cannot open " + file.string();
+        return false;
+    }
+    return OpenReader(std::make_unique<FileReader>(f, static_cast<int64_t>(size)), error);
+}
+
+// The reader's bytes as an MP4 or WebM container, its streams found.
 bool VideoDecoder::OpenContainer(Codec& codec, std::string& error) {
     auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_BYTES));
-    codec.Io = avio_alloc_context(buffer, IO_BUFFER_BYTES, 0, &codec.Reader, &MemoryReader::Read, nullptr,
-                                  &MemoryReader::Seek);
+    codec.Io = avio_alloc_context(buffer, IO_BUFFER_BYTES, 0, codec.Reader.get(), &MediaReader::ReadFor, nullptr,
+                                  &MediaReader::SeekFor);
     if (!codec.Io) {
         av_free(buffer);
         error = "out of memory";
@@ -153,16 +221,12 @@ bool VideoDecoder::OpenVideoStream(Codec& codec, std::string& error) {
     return true;
 }
 
-bool VideoDecoder::Open(std::shared_ptr<const std::vector<uint8_t>> file, std::string& error) {
+bool VideoDecoder::OpenReader(std::unique_ptr<MediaReader> reader, std::string& error) {
     // FFmpeg's own log goes to stderr from any thread; what went wrong reaches the game in `error`.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
-    if (!file || file->empty()) {
-        error = "empty media file";
-        return false;
-    }
     auto codec = std::make_unique<Codec>();
-    codec->Reader.File = std::move(file);
+    codec->Reader = std::move(reader);
     if (!OpenContainer(*codec, error) || !OpenVideoStream(*codec, error)) return false;
     int w = codec->Context->width;
     int h = codec->Context->height;
