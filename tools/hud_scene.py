@@ -28,16 +28,17 @@ OUTLINE = {"OutlineColor": "#3A2A10E0", "OutlineWidth": 2.5, "ShadowColor": "#00
 NARROW = 940  # canvas units: below this width the top centre no longer fits between the corners
 
 
-def narrow(size, position, anchor=(0.5, 0.5), pivot=None):
-    """The placement an element takes on a narrow canvas."""
+def narrow(size, position, anchor=(0.5, 0.5), pivot=None, below=NARROW, fits=False):
+    """The placement an element takes on a canvas narrower than `below` units; `fits` also shrinks
+    it to the canvas."""
     return {"type": "UINarrowLayout", "fields": {
-        "NarrowBelow": NARROW, "NarrowAnchorMin": list(anchor), "NarrowAnchorMax": list(anchor),
+        "NarrowBelow": below, "Fit": fits, "NarrowAnchorMin": list(anchor), "NarrowAnchorMax": list(anchor),
         "NarrowPivot": list(pivot or anchor), "NarrowPosition": list(position), "NarrowSize": list(size)}}
 
 
-def fit(width, margin=20):
-    """Shrinks an element whose design is `width` units wide to the canvas's width."""
-    return {"type": "UINarrowLayout", "fields": {"FitWidth": width, "FitMargin": margin}}
+def fit(margin=20):
+    """Shrinks an element to the canvas, `margin` units inside its edges."""
+    return {"type": "UINarrowLayout", "fields": {"Fit": True, "FitMargin": margin}}
 
 
 def sprites():
@@ -67,6 +68,14 @@ def text(value, size=FONT_BIG, align=1, valign=1, bold=True, colour="#FFFFFFFF",
     if outline:
         fields.update(OUTLINE)
     return {"type": "UIText", "fields": fields}
+
+
+def burst(sprite, channel, ident, **fields):
+    """Bits of `sprite` flung out from the element's middle when `channel` brings a positive value."""
+    c = image(sprite)
+    c["type"] = "UIBurst"
+    c["fields"].update({k if k.startswith("_") else "_" + k: v for k, v in fields.items()})
+    return [c, int_listener(channel, ident, "UIBurst", "Play")]
 
 
 def int_listener(channel, target, component, method):
@@ -100,9 +109,9 @@ def grass_bar():
 
 # ---- top right -------------------------------------------------------------------------------
 
-def counter(name, ident, icon, channel, y):
+def counter(name, ident, icon, channel, y, sparks):
     """The icon, then the number written from its left, so a longer number grows away from the icon
-    (room for four digits in the panel)."""
+    (room for four digits in the panel); a burst of sparks over the icon when something lands."""
     return obj(name, id=ident, components=[
         rect((220, 60), anchor=(1, 1), position=(-18, y)),
         image("panel", "#00000055", slice_border=22, slice_fraction=22 / 64),
@@ -110,14 +119,17 @@ def counter(name, ident, icon, channel, y):
         int_listener(channel, ident, "UICollectableCounter", "OnCollected")],
         children=[obj("Icon", components=[rect((56, 56), anchor=(0, 0.5), position=(14, 2)), image(icon)]),
                   obj("Label", components=[rect((134, 56), anchor=(0, 0.5), position=(76, 0)),
-                                           text("", align=0)])])
+                                           text("", align=0)]),
+                  obj("Burst", id=ident + "Burst", components=[rect((56, 56), anchor=(0, 0.5), position=(14, 2))] +
+                      burst(sparks[0], channel, ident + "Burst", count=12, speed=260, gravity=-300, lifeTime=0.45,
+                            size=[20, 20], spin=300, colors=sparks[1]))])
 
 
 # ---- centre: banner and dialogue ---------------------------------------------------------------
 
 def banner():
     return obj("Banner", id="banner", components=[
-        rect((640, 240), position=(0, 110)), fit(640),
+        rect((640, 240), position=(0, 110)), fit(),
         {"type": "UICompleteHandler", "fields": {"_duration": 0.75}},
         int_listener("FieldCompleted", "banner", "UICompleteHandler", "OnFieldComplete")],
         children=[
@@ -132,10 +144,18 @@ def banner_flare():
     """The flare sweeps the whole screen at the banner's height; its group shows it only while the
     banner is in view and the flare over the ribbon."""
     return obj("BannerFlare", components=[
-        rect((0, 0), position=(0, 110)), fit(640), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
+        rect((640, 240), position=(0, 110)), fit(), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
         {"type": "UIBannerGlow", "fields": {"_banner": "banner", "_ribbon": "bannerRibbon", "_flare": "bannerFlare"}}],
         children=[obj("Flare", id="bannerFlare", components=[rect((200, 200)), image("flare", "#FFF6D0D0"),
                                            {"type": "UIFlareHandler", "fields": {"_speed": 1600, "_coolDown": 0.6}}])])
+
+
+def confetti():
+    """Streamers thrown up over the banner as it settles in place, falling past it."""
+    return obj("Confetti", components=[rect((640, 240), position=(0, 110)), fit()] + burst(
+        "pill", "FieldCompleted", "confetti", count=48, speed=760, direction=90, spread=150, gravity=-1300,
+        lifeTime=1.5, size=[18, 9], spin=520, delay=0.6,
+        colors=["#FF5A5AFF", "#FFD54AFF", "#4AB8FFFF", "#7CE05AFF", "#FF8AD8FF", "#FFFFFFFF"]), id="confetti")
 
 
 def dialogue():
@@ -194,9 +214,11 @@ def hud_components():
 def hud_widgets():
     """The HUD's widgets, drawn in this order (later on top)."""
     return [grass_bar(), level_counter(),
-            counter("StarCounter", "starCounter", "star", "StarCollect", -14),
-            counter("VegetableCounter", "vegetableCounter", "carrot", "VegetableCollect", -82),
-            help_button(), frame_rate(), banner(), banner_flare(), dialogue()]
+            counter("StarCounter", "starCounter", "star", "StarCollect", -14,
+                    ("star", ["#FFE65AFF", "#FFF6C0FF", "#FFB81EFF"])),
+            counter("VegetableCounter", "vegetableCounter", "carrot", "VegetableCollect", -82,
+                    ("dot", ["#FF9A2EFF", "#FFD08AFF", "#7CD33CFF"])),
+            help_button(), frame_rate(), banner(), banner_flare(), confetti(), dialogue()]
 
 
 def joystick_image(sprite, colour):

@@ -21,6 +21,7 @@
 #include "game/GameTypes.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/UIBeamsRotation.h"
+#include "game/ui/UIBurst.h"
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UICompleteHandler.h"
 #include "game/ui/UIFPSCount.h"
@@ -183,6 +184,38 @@ TEST_F(HudWidgets, TheBeamsTurnAFullCircleIn36SecondsAtTenDegreesASecond) {
     EXPECT_NEAR(right.y, 1, 0.01f);
 }
 
+TEST_F(HudWidgets, ABurstFlingsItsBitsOutOnACollectionAndIsGoneAfterItsLife) {
+    SceneObject* o = Widget("Burst", {56, 56});
+    auto* burst = o->AddComponent<UIBurst>();
+    FieldOf<float>(*burst, "_delay") = 0.1f;
+    FieldOf<float>(*burst, "_lifeTime") = 0.5f;
+    FieldOf<float>(*burst, "_direction") = 90;
+    FieldOf<float>(*burst, "_spread") = 60;
+    scene.RunFrame(DT);
+    auto drawn = [&] {
+        UIDrawList list;
+        Rect2 rect = o->FindComponent<UIRect>()->LocalRect();
+        burst->AppendQuads({rect, UIFrame{}, 1, 1}, list);
+        return list.size();
+    };
+    burst->Play(0);
+    burst->Play(-12);
+    Run(0.2f);
+    EXPECT_EQ(drawn(), 0u) << "a restored total sets nothing off";
+
+    burst->Play(13);
+    scene.RunFrame(DT);
+    EXPECT_EQ(drawn(), 0u) << "it waits its delay";
+    Run(0.15f);
+    EXPECT_EQ(drawn(), 16u);
+    // thrown up within 30 degrees of straight up, then falling back under gravity
+    const Vec2 early = burst->BitOffset(3);
+    EXPECT_GT(early.y, 0);
+    EXPECT_LT(std::fabs(early.x), early.y * std::tan(31 * DEG2RAD));
+    Run(0.6f);
+    EXPECT_EQ(drawn(), 0u) << "gone after its life";
+}
+
 // The main scene as the generator writes it, at the screen shapes the game must read well at.
 struct ScreenShape {
     int width, height;
@@ -305,6 +338,47 @@ TEST_P(HudLayout, EveryVisibleElementIsOnScreenAndThumbSizedOnAPhone) {
         EXPECT_GE(buttons, 4) << "the gear, the help button, the saw bonus and the dialogue's button";
         EXPECT_GE(texts, 8);
     }
+}
+
+// Every panel of the menus, as the player meets them: on screen, and on a phone held upright its
+// buttons thumb-sized and its texts readable.
+TEST_P(HudLayout, EveryMenuPanelFitsTheScreenWithThumbSizedControls) {
+    const float w = static_cast<float>(scene.Screen().Width), h = static_cast<float>(scene.Screen().Height);
+    const float phone = std::min(w, h) / 720.0f;
+    auto check = [&](const char* panel) {
+        SCOPED_TRACE(panel);
+        scene.RunFrame(1.0f / 60);
+        int controls = 0;
+        for (const UIElementView& e : scene.Systems().Get<UISystem>().VisibleElements()) {
+            if (e.Path.rfind("Menus/", 0) != 0) continue;
+            EXPECT_GE(e.Screen.x, -0.5f) << e.Path;
+            EXPECT_GE(e.Screen.y, -0.5f) << e.Path;
+            EXPECT_LE(e.Screen.x + e.Screen.Width, w + 0.5f) << e.Path;
+            EXPECT_LE(e.Screen.y + e.Screen.Height, h + 0.5f) << e.Path;
+            if (h <= w) continue;
+            if (std::string(e.Kind) == "button") {
+                ++controls;
+                EXPECT_GE(std::min(e.Screen.Width, e.Screen.Height), 96 * phone - 0.01f) << e.Path;
+            }
+            if (std::string(e.Kind) == "text") {
+                EXPECT_GE(e.TextSize, 28 * phone - 0.01f) << e.Path;
+            }
+        }
+        if (h > w) {
+            EXPECT_GE(controls, 2);
+        }
+    };
+    scene.RunFrame(1.0f / 60);
+    auto* menu = scene.FindFirstActive<PauseMenu>();
+    ASSERT_EQ(menu->Showing(), PauseMenu::Panel::Privacy) << "a new install asks first";
+    check("privacy");
+    menu->AnswerPrivacy();
+    menu->Pause();
+    check("pause");
+    menu->OpenSettings();
+    check("settings");
+    menu->AskReset();
+    check("reset");
 }
 
 TEST_P(HudLayout, TheBannerFlareShinesOnlyOverTheRibbon) {
