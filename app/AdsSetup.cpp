@@ -22,12 +22,12 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     settings.LoadFailRate = o.AdsFailRate;
     settings.ShowFails = o.AdsShowFail;
     settings.FaultSeed = o.Seed ? *o.Seed : 1;
-    if (auto* prefs = scene.GetSystem<PrefsSystem>())
+    if (auto* prefs = scene.Systems().Find<PrefsSystem>())
         settings.Personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
     if (o.FixedDt) settings.FixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
     // An ad server named on the command line or in ads.json beside the save takes the house
     // network's place.
-    const fs::path save = o.Save.empty() ? Prefs::DefaultPath() : fs::path(o.Save);
+    const fs::path save = SavePathOf(o);
     const fs::path saveFolder = save.has_parent_path() ? save.parent_path() : fs::path(".");
     const VastAdServerSetting server = ResolveAdServerSetting(o.AdServer, saveFolder / "ads.json");
     if (!server.Problem.empty()) Log().warn("Ads: {}; the house network serves instead", server.Problem);
@@ -69,7 +69,7 @@ AdRunLog::AdRunLog(Scene& scene, AdClient* client, std::shared_ptr<BoolEvent> bo
 }
 
 AdRunLog::~AdRunLog() {
-    if (AdClient* client = AdClient::Of(_scene)) client->SetLogger(nullptr);
+    if (AdClient* client = _scene.Systems().Find<AdClient>()) client->SetLogger(nullptr);
     if (_booster) _booster->UnregisterListener(this);
     if (_completed) _completed->UnregisterListener(&_completedListener);
 }
@@ -135,7 +135,7 @@ bool AdRunLog::Write(const fs::path& file) const {
 }
 
 std::unique_ptr<AdRunLog> MakeAdRunLog(Scene& scene, AssetStore& store) {
-    AdClient* client = AdClient::Of(scene);
+    AdClient* client = scene.Systems().Find<AdClient>();
     if (!client) return nullptr;
     std::shared_ptr<BoolEvent> booster;
     std::shared_ptr<IntEvent> completed;

@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "app/AdsSetup.h"
@@ -10,9 +11,11 @@
 #include "app/GameScene.h"
 #include "app/Report.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsSystem.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameSession.h"
+#include "game/core/ProgressKeys.h"
 #include "game/level/LevelManager.h"
 #include "game/objects/SawBonus.h"
 
@@ -69,6 +72,18 @@ void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const 
     report.Set("saw_bonuses", bonus ? bonus->ActivationCount() : 0);
 }
 
+// The run's last save. Settings that could not be kept are already in the log; a completed level
+// that could not be kept is the player's progress lost, which the exit says.
+bool SaveAtExit(Scene& scene) {
+    auto* system = scene.Systems().Find<PrefsSystem>();
+    if (!system) return true;
+    Prefs& prefs = system->Store();
+    if (prefs.CommitAtQuit() || !prefs.IsPending(ProgressKeys::LEVEL)) return true;
+    std::fprintf(stderr, "mowfield: completed level %d could not be saved to %s: %s\n",
+                 prefs.GetInt(ProgressKeys::LEVEL), prefs.Path().c_str(), prefs.LastCommitError().c_str());
+    return false;
+}
+
 }  // namespace
 
 // One run of the game; `restart` tells whether it ended to start over (a reset of the progress).
@@ -94,7 +109,7 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
     std::unique_ptr<FrameStats> stats = reporting ? std::make_unique<FrameStats>() : nullptr;
     FrameLoop loop(o, host, stats.get());
     const int exitCode = loop.Run();
-    if (auto* session = scene.GetSystem<GameSession>()) restart = session->restartRequested && exitCode == 0;
+    if (auto* session = scene.Systems().Find<GameSession>()) restart = session->restartRequested && exitCode == 0;
 
     RunReport report;
     if (reporting) {
@@ -107,14 +122,15 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
         return 1;
     }
     scene.Quit();
-    if (!reporting) return exitCode;
+    const int runCode = SaveAtExit(scene) ? exitCode : 1;
+    if (!reporting) return runCode;
     report.Set("startup_ms", startupMs);
     report.Set("wall_ms", MsSince(start));
     if (!WriteReport(report, o.Report)) {
         Log().error("cannot write the report to {}", o.Report);
         return 1;
     }
-    return exitCode;
+    return runCode;
 }
 
 int RunGame(const LaunchOptions& options) {

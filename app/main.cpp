@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
                    "After S seconds of game time mow what is left of the current field, so that it completes "
                    "(for looking at the banner, the interstitial and the next field)")
         ->check(FiniteRange(0.0, MAX_DEBUG_SECONDS));
+    app.add_option("--debug-stars", o.DebugStars,
+                   "After S seconds of game time five stars pop out of the character and fly into the counter "
+                   "(for looking at collecting)")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -18,8 +18,9 @@ import math
 import os
 
 import field_objects
+import scenery
 from game_constants import (LAYER_DEFAULT, LAYER_CUTTING, LAYER_OBSTACLE, LAYER_DEBRIS, LAYER_PUSH,
-                            FIELD_LENGTH)
+                            LAYER_COLLECTABLES, FIELD_LENGTH)
 from scene_objects import obj
 import hud_scene
 import menu_assets
@@ -31,8 +32,9 @@ import ads_assets
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 SECTOR_LENGTH = 44.0
-# Cameras that show the game leave out the push-map layer, which only the field cameras draw.
-ALL_BUT_PUSH_LAYER = ~(1 << LAYER_PUSH)
+# Cameras that show the game leave out the push-map layer, which only the field cameras draw, and the
+# collectables flying to the HUD, which a camera of their own draws over it.
+WORLD_LAYERS = ~((1 << LAYER_PUSH) | (1 << LAYER_COLLECTABLES))
 FIELD = FIELD_LENGTH
 
 
@@ -96,7 +98,10 @@ def write_shared():
     write("materials/character.json", material("lit", colors=[("_Color", [0.25, 0.45, 0.85, 1])]))
     write("materials/skin.json", material("lit", colors=[("_Color", [0.96, 0.78, 0.62, 1])]))
     write("materials/cutter.json", material("lit", colors=[("_Color", [0.9, 0.2, 0.15, 1])]))
-    write("materials/saw.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
+    # The blade's steel, groove and hub are its vertex colours.
+    write("materials/saw.json", material("lit", colors=[("_Color", [1, 1, 1, 1])]))
+    write("materials/saw_blur.json", material("unlit", transparent=True, colors=[("_Color", [0.9, 0.93, 1, 1])]))
+    write("materials/deck.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
 
     for name in ["FieldCompleted", "StarCollect", "VegetableCollect"]:
         write(f"channels/{name}.json", {"type": "IntEvent"})
@@ -122,7 +127,8 @@ def write_shared():
                            "ignoredLayerPairs": [list(p) for p in unique]})
 
     # Decorations on the grass have no colliders: the cutter mows right through them, so no blade
-    # is ever out of reach.
+    # is ever out of reach. Only soft ones stand on the grass (a bush, a flowerpot); the rock, which
+    # nothing could mow through, lies beyond the fields with the scenery.
     write("templates/bush.json", {"template": obj("Bush",
         children=[obj("Leaves", (0, 0.6, 0), scale=(1.6, 1.2, 1.6), components=mesh("cylinder", "materials/bush.json"))])})
     write("templates/rock.json", {"template": obj("Rock",
@@ -161,12 +167,12 @@ def fence_row(name, x, segments):
 def entity_placer(groups, spawn_rate=0.6):
     return obj("Entities", components=[{"type": "EntitiesPlacer", "fields": {
         "_spawnRate": spawn_rate,
-        "_prefabs": ["templates/bush.json", "templates/rock.json", "templates/flowerpot.json"]}}],
+        "_prefabs": ["templates/bush.json", "templates/flowerpot.json"]}}],
         children=[obj(f"Group{g}", children=[obj(f"Spot{s}", spot) for s, spot in enumerate(spots)])
                   for g, spots in enumerate(groups)])
 
 
-def sector(name, rows, groups):
+def sector(name, rows, groups, key):
     root = name
     grass = obj("Grass", components=[
         {"type": "GrassGenerator", "fields": {
@@ -207,6 +213,7 @@ def sector(name, rows, groups):
         wall("HedgeFar", (hedge_x, 0.6, FIELD + 1.2), (hedge_length, 1.2, 1.0)),
         obj("Fences", children=rows),
         entity_placer(groups),
+        scenery.sector_scenery(key),
     ]
     return {"template": obj(root, children=children)}
 
@@ -236,13 +243,18 @@ def write_sectors():
     }
     for name, rows in layouts.items():
         title = "Sector" + name[-1].upper()
-        write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name]), name))
+        write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name], name), name))
     for path, data in (list(field_objects.materials().items()) + list(field_objects.templates().items()) +
                        list(field_objects.channels().items())):
         write(path, data)
 
 
 # ---- the main scene --------------------------------------------------------------------------
+
+def camera_listener(kind, channel, method):
+    return {"type": kind, "fields": {"gameEvent": f"channels/{channel}.json", "eventResponse": [
+        {"target": "mainCamera", "component": "CameraPunch", "method": method}]}}
+
 
 def camera_rig():
     """The rig looks down at 50 degrees from behind the player, turned 45 degrees off the chain (+x)
@@ -257,9 +269,17 @@ def camera_rig():
                        "gameEvent": "channels/Booster.json",
                        "eventResponse": [{"target": "rig", "component": "PlayerInput",
                                           "method": "OnMountGrassCutter"}]}}],
-               children=[obj("MainCamera", components=[
+               children=[obj("MainCamera", id="mainCamera", components=[
                    {"type": "Camera", "fields": {"IsMain": True, "FieldOfView": 65, "BackgroundColor": HAZE,
-                                                 "CullingMask": ALL_BUT_PUSH_LAYER}}])])
+                                                 "CullingMask": WORLD_LAYERS}},
+                   # a kick at every burst crate and cut fence, none while riding
+                   {"type": "CameraPunch", "fields": {"_distance": 0.06, "_duration": 0.1}},
+                   camera_listener("VoidListener", "CrateCrush", "Punch"),
+                   camera_listener("VoidListener", "FenceCut", "Punch"),
+                   camera_listener("BoolListener", "Booster", "OnMountGrassCutter")],
+                   children=[obj("CollectCamera", components=[
+                       {"type": "Camera", "fields": {"FieldOfView": 65, "Clear": "depth", "OverUI": True,
+                                                     "CullingMask": 1 << LAYER_COLLECTABLES, "Depth": 1}}])])])
 
 
 def hud():
@@ -359,8 +379,7 @@ def foot_cutter():
     d = field_tuning.SAW_DIAMETER
     # The blade is what the saw scale widens: disc, cut, clippings edge and push-map mark together.
     blade = obj("Blade", (0, 0, 0.2), layer=LAYER_CUTTING, components=[box_collider((d, 0.6, d)), {"type": "GrassMower"}],
-                children=[obj("Saw", (0, 0.05, 0), scale=(d, 0.05, d),
-                              components=mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 720}}]),
+                children=[field_objects.saw_blade("Saw", (0, 0.05, 0), d, 720),
                           obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(d + 0.5, 0.2, d + 0.5),
                               components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
                           clippings(d / 2, d / 2)])
@@ -416,7 +435,7 @@ def vehicle():
             emitter("Dust.R", (0.8, 0.05, -0.8), **dust), emitter("Dust.L", (-0.8, 0.05, -0.8), **dust),
             obj("CarCutter", (0, 0.15, 2.0), layer=LAYER_CUTTING, components=[
                 box_collider((2.6, 0.6, 1.0)), {"type": "GrassMower"}],
-                children=[obj("Deck", (0, 0.1, 0), scale=(2.4, 0.15, 0.9), components=mesh("cube", "materials/saw.json")),
+                children=[obj("Deck", (0, 0.1, 0), scale=(2.4, 0.15, 0.9), components=mesh("cube", "materials/deck.json")),
                           obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(3.2, 0.2, 2.0),
                               components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
                           clippings(1.2, 0.5)]),
@@ -474,6 +493,7 @@ def write_main_scene():
         player(listener),
         camera_rig(),
         horizon(),
+        scenery.behind_the_start(),
         hud(),
         menu_assets.menus(),
         sound_assets.level_sounds(listener),
@@ -490,6 +510,7 @@ def write_main_scene():
 if __name__ == "__main__":
     write_shared()
     hud_scene.write_star(write, material, LAYER_DEBRIS)
+    write("materials/scenery.json", scenery.material(material, HAZE))
     write("materials/horizon.json", material("horizon", colors=[
         ("_Color", [0.36, 0.62, 0.26, 1]), ("_StripeColor", [0.40, 0.67, 0.29, 1]), ("_FogColor", HAZE)],
         floats=[("_StripeWidth", 6.0), ("_FogStart", 40.0), ("_FogEnd", 170.0)],

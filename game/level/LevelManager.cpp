@@ -10,6 +10,7 @@
 #include "game/core/FrameStage.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
+#include "game/core/StoredRange.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassMeshWorkers.h"
@@ -41,12 +42,7 @@ int WrapIndex(int value, int n) {
 }
 
 int StoredInRange(Prefs& prefs, const char* key, int fallback, int lowest, int highest) {
-    int stored = prefs.GetInt(key, fallback);
-    int value = std::clamp(stored, lowest, highest);
-    if (value != stored)
-        Log().warn("Saved progress {}: '{}' holds {}, outside {}..{}; using {}", prefs.Path().string(), key, stored,
-                   lowest, highest, value);
-    return value;
+    return BroughtIntoRange(prefs.Path().string(), key, prefs.GetInt(key, fallback), lowest, highest);
 }
 
 SceneObject* SectorRoot(GrassGenerator& g) { return g.GetObject().Parent(); }
@@ -132,7 +128,7 @@ std::string LevelManager::MissingSceneData() const {
 }
 
 void LevelManager::OnStart() {
-    if (auto* prefs = GetScene().GetSystem<PrefsSystem>()) RestoreProgress(prefs->Store());
+    if (auto* prefs = GetScene().Systems().Find<PrefsSystem>()) RestoreProgress(prefs->Store());
 
     int finished = CurrentFieldIndex + _savedLevel;
     int colours = std::max<int>(1, static_cast<int>(_fieldColors.size()));
@@ -166,7 +162,7 @@ bool NoProgressYet(const Prefs& prefs) {
 }  // namespace
 
 void LevelManager::RestoreProgress(Prefs& prefs) {
-    auto* session = GetScene().GetSystem<GameSession>();
+    auto* session = GetScene().Systems().Find<GameSession>();
     // A fresh store is of this format: it starts a new game, whose first save says so.
     const bool fresh = NoProgressYet(prefs);
     int version = fresh ? _saveVersion : prefs.GetInt(KEY_VERSION, 0);
@@ -330,7 +326,7 @@ void LevelManager::CompleteField() {
 }
 
 void LevelManager::AutoSave() {
-    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    auto* prefs = GetScene().Systems().Find<PrefsSystem>();
     if (!prefs) return;
     Prefs& p = prefs->Store();
     p.SetInt(KEY_LEVEL, CurrentFieldIndex + _savedLevel);

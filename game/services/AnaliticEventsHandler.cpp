@@ -8,9 +8,11 @@
 namespace mf {
 
 AnalyticsClient* AnaliticEventsHandler::Client() {
-    AnalyticsClient* client = AnalyticsSystem::Of(GetScene());
+    // Most tests run without analytics.
+    auto* analytics = GetScene().Systems().Find<AnalyticsSystem>();
+    AnalyticsClient* client = analytics ? &analytics->Client() : nullptr;
     if (!client) return nullptr;
-    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    auto* prefs = GetScene().Systems().Find<PrefsSystem>();
     client->SetConsent(prefs ? StatsConsentOf(prefs->Store()) : AnalyticsConsent::NotAnswered);
     return client;
 }
@@ -22,6 +24,7 @@ void AnaliticEventsHandler::ReportLevelEvent(AnalyticsClient& client, std::strin
 }
 
 void AnaliticEventsHandler::OnStart() {
+    _completed.reserve(4);
     AnalyticsClient* client = Client();
     LevelManager* levels = LevelManager::Instance();
     if (!client || !levels) return;
@@ -30,14 +33,34 @@ void AnaliticEventsHandler::OnStart() {
 }
 
 void AnaliticEventsHandler::OnLevelComplete(int level) {
-    AnalyticsClient* client = Client();
-    if (!client) return;
-    ReportLevelEvent(*client, "level_finish", level);
-    ReportLevelEvent(*client, "level_start", level + 1);
-    client->SendNow();
+    // The level manager saves right after this channel; the save commits at the end of the frame.
+    _completed.push_back(level);
+    if (!GetScene().Systems().Find<PrefsSystem>()) ReportSaved();
 }
 
-void AnaliticEventsHandler::OnQuit() { Client(); }
+void AnaliticEventsHandler::OnUpdate() {
+    if (!_completed.empty()) ReportSaved();
+}
+
+void AnaliticEventsHandler::ReportSaved() {
+    auto* prefs = GetScene().Systems().Find<PrefsSystem>();
+    if (prefs && prefs->Store().HasPendingWrites()) return;
+    AnalyticsClient* client = Client();
+    if (client) {
+        for (int level : _completed) {
+            ReportLevelEvent(*client, "level_finish", level);
+            ReportLevelEvent(*client, "level_start", level + 1);
+        }
+        client->SendNow();
+    }
+    _completed.clear();
+}
+
+void AnaliticEventsHandler::OnQuit() {
+    if (auto* prefs = GetScene().Systems().Find<PrefsSystem>()) prefs->Store().CommitAtQuit();
+    if (!_completed.empty()) ReportSaved();
+    Client();
+}
 
 MF_REFLECT(AnaliticEventsHandler) { MF_METHOD(OnLevelComplete); }
 

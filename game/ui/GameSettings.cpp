@@ -9,6 +9,7 @@
 #include "engine/sdk/AdClient.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
+#include "game/core/StoredRange.h"
 #include "game/ui/FrameRateToggle.h"
 
 namespace mf {
@@ -27,7 +28,7 @@ int ReadChoice(const Prefs& prefs, const char* key) {
 void GameSettings::OnCreate() { Load(); }
 
 Prefs* GameSettings::Store() const {
-    auto* system = GetScene().GetSystem<PrefsSystem>();
+    auto* system = GetScene().Systems().Find<PrefsSystem>();
     return system ? &system->Store() : nullptr;
 }
 
@@ -37,9 +38,13 @@ void GameSettings::Write(const char* key, int value) {
 
 void GameSettings::Load() {
     if (const Prefs* prefs = Store()) {
-        _soundOn = prefs->GetInt(KEY_SOUND_ON, 1) != 0;
-        _volume = std::clamp(prefs->GetInt(KEY_VOLUME, DEFAULT_VOLUME), 0, 100);
-        _showFps = prefs->GetInt(KEY_SHOW_FPS, 0) != 0;
+        const std::string store = prefs->Path().string();
+        auto stored = [&](const char* key, int fallback, int highest) {
+            return BroughtIntoRange(store, key, prefs->GetInt(key, fallback), 0, highest);
+        };
+        _soundOn = stored(KEY_SOUND_ON, 1, 1) == 1;
+        _volume = stored(KEY_VOLUME, DEFAULT_VOLUME, 100);
+        _showFps = stored(KEY_SHOW_FPS, 0, 1) == 1;
         _adsConsent = ReadChoice(*prefs, KEY_ADS_CONSENT);
         _statsConsent = ReadChoice(*prefs, KEY_STATS_CONSENT);
     }
@@ -48,11 +53,11 @@ void GameSettings::Load() {
 }
 
 void GameSettings::AllowAdRequests() {
-    if (AdClient* ads = AdClient::Of(GetScene())) ads->AllowRequests();
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->AllowRequests();
 }
 
 void GameSettings::Apply() {
-    if (AudioSystem* audio = AudioSystem::Of(GetScene()))
+    if (AudioSystem* audio = GetScene().Systems().Find<AudioSystem>())
         audio->SetMasterVolume(_soundOn ? static_cast<float>(_volume) / 100.0f : 0.0f);
     if (FrameRateToggle* frameRate = GetScene().FindFirstActive<FrameRateToggle>()) frameRate->SetShown(_showFps);
 }
@@ -79,7 +84,7 @@ void GameSettings::SetAdsConsent(bool personalised) {
     _adsConsent = personalised ? 1 : 0;
     Write(KEY_ADS_CONSENT, _adsConsent);
     // Later ad requests carry the new answer.
-    if (AdClient* ads = AdClient::Of(GetScene())) ads->SetPersonalised(personalised);
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->SetPersonalised(personalised);
 }
 
 void GameSettings::SetStatsConsent(bool share) {
@@ -96,7 +101,7 @@ void GameSettings::AnswerPrivacy(bool personalisedAds, bool shareStatistics) {
 void GameSettings::AnswerPrivacyForRun(bool personalisedAds, bool shareStatistics) {
     _adsConsent = personalisedAds ? 1 : 0;
     _statsConsent = shareStatistics ? 1 : 0;
-    if (AdClient* ads = AdClient::Of(GetScene())) ads->SetPersonalised(personalisedAds);
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->SetPersonalised(personalisedAds);
     AllowAdRequests();
 }
 
@@ -104,7 +109,7 @@ void GameSettings::ResetProgress() {
     for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME) Write(v.key, v.value);
     // The running level holds its own counters and would save them over the reset; a fresh run
     // reads the new values instead.
-    if (auto* session = GetScene().GetSystem<GameSession>()) session->restartRequested = true;
+    if (auto* session = GetScene().Systems().Find<GameSession>()) session->restartRequested = true;
     GetScene().RequestQuit();
 }
 

@@ -217,15 +217,26 @@ void GLRenderer::Render() {
     glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDepthMask(GL_TRUE);
     // The screen starts black, unless the first camera that draws on it clears it anyway: a clear of
-    // the whole screen is not free on a software rasteriser.
+    // the whole screen is not free on a software rasteriser. Cameras over the UI draw after it.
     const auto onScreen =
-        std::find_if(_cameras.begin(), _cameras.end(), [](const Camera* c) { return !c->TargetTexture; });
+        std::find_if(_cameras.begin(), _cameras.end(), [](const Camera* c) { return !c->TargetTexture && !c->OverUI; });
     if (onScreen == _cameras.end() || (*onScreen)->ClearMode != CameraClear::SolidColor) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* camera : _cameras) RenderCamera(*camera);
+    for (Camera* camera : _cameras)
+        if (!camera->OverUI) RenderCamera(*camera);
     DrawUI();
+    // A camera over the UI has nothing to draw most frames (no star is flying): then it costs no
+    // clear either. It shows what moves in play, so while game time stands still (a menu or an ad is
+    // up over the HUD) it rests: nothing hangs over them.
+    for (Camera* camera : _cameras) {
+        if (!camera->OverUI || _scene.GetTime().Scale <= 0) continue;
+        const auto mask = static_cast<uint32_t>(camera->CullingMask);
+        if (std::any_of(_renderers.begin(), _renderers.end(),
+                        [&](const RendererEntry& e) { return mask & e.LayerBit; }))
+            RenderCamera(*camera);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
