@@ -75,7 +75,7 @@ void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const 
 // The run's last save. Settings that could not be kept are already in the log; a completed level
 // that could not be kept is the player's progress lost, which the exit says.
 bool SaveAtExit(Scene& scene) {
-    auto* system = scene.GetSystem<PrefsSystem>();
+    auto* system = scene.Systems().Find<PrefsSystem>();
     if (!system) return true;
     Prefs& prefs = system->Store();
     if (prefs.CommitAtQuit() || !prefs.IsPending(ProgressKeys::LEVEL)) return true;
@@ -109,7 +109,7 @@ static int RunOnce(const LaunchOptions& o, bool& restart) {
     std::unique_ptr<FrameStats> stats = reporting ? std::make_unique<FrameStats>() : nullptr;
     FrameLoop loop(o, host, stats.get());
     const int exitCode = loop.Run();
-    if (auto* session = scene.GetSystem<GameSession>()) restart = session->restartRequested && exitCode == 0;
+    if (auto* session = scene.Systems().Find<GameSession>()) restart = session->restartRequested && exitCode == 0;
 
     RunReport report;
     if (reporting) {

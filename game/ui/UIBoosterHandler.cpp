@@ -14,15 +14,6 @@
 
 namespace mf {
 
-namespace {
-
-float SmoothStep(float u) {
-    u = u < 0 ? 0 : (u > 1 ? 1 : u);
-    return u * u * (3 - 2 * u);
-}
-
-}  // namespace
-
 int UIBoosterHandler::CountdownLabel(float remaining) {
     // Whole seconds left, counting the one under way: 30 while 29 < r < 30, 1 in the last second
     // and in the step that runs out. A step in which no game time passes (the booster granted while
@@ -38,7 +29,7 @@ void UIBoosterHandler::OnStart() {
     // Off-screen until there is a booster to offer.
     if (UIRect* rect = _rect.Get()) rect->AnchoredPosition.x += HIDDEN_X;
     SetActive(true);
-    if (AdClient* ads = AdClient::Of(GetScene())) {
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) {
         auto self = WeakSelf();
         ads->RewardedEvents.Loaded.Subscribe([this](std::string_view u, const AdInfo& i) { OnRewardReady(u, i); },
                                              self);
@@ -69,7 +60,7 @@ void UIBoosterHandler::OnBoosterActivate() {
     if (!level) return;
     if (!level->IsFirstBooster) {
         // The booster starts when the reward arrives.
-        if (AdClient* ads = AdClient::Of(GetScene())) ads->ShowRewardedAd(Rewarded::adUnitId);
+        if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->ShowRewardedAd(Rewarded::adUnitId);
         return;
     }
     level->IsFirstBooster = false;
@@ -109,7 +100,7 @@ Routine UIBoosterHandler::BoostTimer() {
     }
     _boosting = false;
     if (_boosterEvent) _boosterEvent->Raise(false);
-    AdClient* ads = AdClient::Of(GetScene());
+    AdClient* ads = GetScene().Systems().Find<AdClient>();
     if (!ads || !ads->IsRewardedAdReady(Rewarded::adUnitId)) StartRoutine(Hide());
     co_await WaitSeconds(_duration);
     SetActive(true);
@@ -120,8 +111,8 @@ Routine UIBoosterHandler::Unhide() {
     if (!rect) co_return;
     const Vec2 start = rect->AnchoredPosition;
     const Vec2 end = _zeroPosition;
-    for (float r = _duration; r > 0; r -= GetTime().FrameTime) {
-        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+    for (const EasedStep step : EasedMove(_duration, GetTime())) {
+        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * step.EasedLeft();
         co_await NextFrame();
     }
     if (UIRect* live = _rect.Get()) live->AnchoredPosition = end;
@@ -130,8 +121,8 @@ Routine UIBoosterHandler::Unhide() {
 Routine UIBoosterHandler::Hide() {
     const Vec2 start = _zeroPosition;
     const Vec2 end{HIDDEN_X, 0};
-    for (float r = _duration; r > 0; r -= GetTime().FrameTime) {
-        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+    for (const EasedStep step : EasedMove(_duration, GetTime())) {
+        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * step.EasedLeft();
         co_await NextFrame();
     }
     if (UIRect* live = _rect.Get()) live->AnchoredPosition = end;

@@ -227,8 +227,16 @@ void GLRenderer::Render() {
     for (Camera* camera : _cameras)
         if (!camera->OverUI) RenderCamera(*camera);
     DrawUI();
-    for (Camera* camera : _cameras)
-        if (camera->OverUI) RenderCamera(*camera);
+    // A camera over the UI has nothing to draw most frames (no star is flying): then it costs no
+    // clear either. It shows what moves in play, so while game time stands still (a menu or an ad is
+    // up over the HUD) it rests: nothing hangs over them.
+    for (Camera* camera : _cameras) {
+        if (!camera->OverUI || _scene.GetTime().Scale <= 0) continue;
+        const auto mask = static_cast<uint32_t>(camera->CullingMask);
+        if (std::any_of(_renderers.begin(), _renderers.end(),
+                        [&](const RendererEntry& e) { return mask & e.LayerBit; }))
+            RenderCamera(*camera);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
