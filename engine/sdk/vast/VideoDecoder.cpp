@@ -160,69 +160,81 @@ bool VideoDecoder::Open(const std::filesystem::path& file, std::string& error) {
     return OpenReader(std::make_unique<FileReader>(f, static_cast<int64_t>(size)), error);
 }
 
+// The reader's bytes as an MP4 or WebM container, its streams found.
+bool VideoDecoder::OpenContainer(Codec& codec, std::string& error) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_BYTES));
+    codec.Io = avio_alloc_context(buffer, IO_BUFFER_BYTES, 0, codec.Reader.get(), &MediaReader::ReadFor, nullptr,
+                                  &MediaReader::SeekFor);
+    if (!codec.Io) {
+        av_free(buffer);
+        error = "out of memory";
+        return false;
+    }
+    codec.Format = avformat_alloc_context();
+    codec.Format->pb = codec.Io;
+    codec.Format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int rc = avformat_open_input(&codec.Format, nullptr, nullptr, nullptr);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        codec.Format = nullptr;
+        error = "not a media file: " + AvError(rc);
+        return false;
+    }
+    std::string formatName = codec.Format->iformat ? codec.Format->iformat->name : "";
+    if (formatName.find("mp4") == std::string::npos && formatName.find("webm") == std::string::npos) {
+        error = "container " + formatName + " is neither MP4 nor WebM";
+        return false;
+    }
+    rc = avformat_find_stream_info(codec.Format, nullptr);
+    if (rc < 0) {
+        error = "unreadable media file: " + AvError(rc);
+        return false;
+    }
+    return true;
+}
+
+// The container's best video stream, if it is H.264, VP8 or VP9, with its decoder open.
+bool VideoDecoder::OpenVideoStream(Codec& codec, std::string& error) {
+    const AVCodec* decoder = nullptr;
+    codec.Stream = av_find_best_stream(codec.Format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (codec.Stream < 0 || !decoder) {
+        error = "no video stream";
+        return false;
+    }
+    AVStream* stream = codec.Format->streams[codec.Stream];
+    AVCodecID id = stream->codecpar->codec_id;
+    if (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_VP8 && id != AV_CODEC_ID_VP9) {
+        error = std::string("video codec ") + avcodec_get_name(id) + " is not H.264, VP8 or VP9";
+        return false;
+    }
+    codec.Context = avcodec_alloc_context3(decoder);
+    if (!codec.Context || avcodec_parameters_to_context(codec.Context, stream->codecpar) < 0) {
+        error = "cannot set up the video decoder";
+        return false;
+    }
+    codec.Context->thread_count = 1;
+    int rc = avcodec_open2(codec.Context, decoder, nullptr);
+    if (rc < 0) {
+        error = "cannot open the video decoder: " + AvError(rc);
+        return false;
+    }
+    return true;
+}
+
 bool VideoDecoder::OpenReader(std::unique_ptr<MediaReader> reader, std::string& error) {
     // FFmpeg's own log goes to stderr from any thread; what went wrong reaches the game in `error`.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     auto codec = std::make_unique<Codec>();
     codec->Reader = std::move(reader);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_BYTES));
-    codec->Io = avio_alloc_context(buffer, IO_BUFFER_BYTES, 0, codec->Reader.get(), &MediaReader::ReadFor, nullptr,
-                                   &MediaReader::SeekFor);
-    if (!codec->Io) {
-        av_free(buffer);
-        error = "out of memory";
-        return false;
-    }
-    codec->Format = avformat_alloc_context();
-    codec->Format->pb = codec->Io;
-    codec->Format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int rc = avformat_open_input(&codec->Format, nullptr, nullptr, nullptr);
-    if (rc < 0) {
-        // avformat_open_input frees the context on failure.
-        codec->Format = nullptr;
-        error = "not a media file: " + AvError(rc);
-        return false;
-    }
-    std::string formatName = codec->Format->iformat ? codec->Format->iformat->name : "";
-    if (formatName.find("mp4") == std::string::npos && formatName.find("webm") == std::string::npos) {
-        error = "container " + formatName + " is neither MP4 nor WebM";
-        return false;
-    }
-    rc = avformat_find_stream_info(codec->Format, nullptr);
-    if (rc < 0) {
-        error = "unreadable media file: " + AvError(rc);
-        return false;
-    }
-    const AVCodec* decoder = nullptr;
-    codec->Stream = av_find_best_stream(codec->Format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (codec->Stream < 0 || !decoder) {
-        error = "no video stream";
-        return false;
-    }
-    AVStream* stream = codec->Format->streams[codec->Stream];
-    AVCodecID id = stream->codecpar->codec_id;
-    if (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_VP8 && id != AV_CODEC_ID_VP9) {
-        error = std::string("video codec ") + avcodec_get_name(id) + " is not H.264, VP8 or VP9";
-        return false;
-    }
-    codec->Context = avcodec_alloc_context3(decoder);
-    if (!codec->Context || avcodec_parameters_to_context(codec->Context, stream->codecpar) < 0) {
-        error = "cannot set up the video decoder";
-        return false;
-    }
-    codec->Context->thread_count = 1;
-    rc = avcodec_open2(codec->Context, decoder, nullptr);
-    if (rc < 0) {
-        error = "cannot open the video decoder: " + AvError(rc);
-        return false;
-    }
+    if (!OpenContainer(*codec, error) || !OpenVideoStream(*codec, error)) return false;
     int w = codec->Context->width;
     int h = codec->Context->height;
     if (w <= 0 || h <= 0 || w > MAX_DIMENSION || h > MAX_DIMENSION) {
         error = "video size " + std::to_string(w) + "x" + std::to_string(h) + " out of range";
         return false;
     }
+    AVStream* stream = codec->Format->streams[codec->Stream];
     codec->TimeBase = av_q2d(stream->time_base);
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) codec->FrameStep = 1.0 / av_q2d(rate);
@@ -234,7 +246,7 @@ bool VideoDecoder::OpenReader(std::unique_ptr<MediaReader> reader, std::string& 
     }
     _width = w;
     _height = h;
-    _codecName = avcodec_get_name(id);
+    _codecName = avcodec_get_name(stream->codecpar->codec_id);
     if (codec->Format->duration > 0) _duration = codec->Format->duration / static_cast<double>(AV_TIME_BASE);
     _slots.assign(SLOT_COUNT, Slot{});
     for (Slot& slot : _slots) slot.Pixels.resize(static_cast<size_t>(w) * h * 4);

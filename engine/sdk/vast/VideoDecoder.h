@@ -62,6 +62,9 @@ private:
     struct Codec;
 
     bool OpenReader(std::unique_ptr<MediaReader> reader, std::string& error);
+    // The parts of OpenReader; false with `error` set when the media cannot be played.
+    static bool OpenContainer(Codec& codec, std::string& error);
+    static bool OpenVideoStream(Codec& codec, std::string& error);
     void Run();
     int ReadyIndex(double playhead) const;  // under _mutex
 
