@@ -31,7 +31,7 @@ double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::
 FrameLoop::FrameLoop(const LaunchOptions& options, GameHost& host, FrameStats* stats)
     : _options(options), _host(host), _stats(stats) {}
 
-int FrameLoop::Run() {
+void FrameLoop::Begin() {
     const LaunchOptions& o = _options;
     Scene& scene = *_host.MainScene;
     std::signal(SIGINT, OnStopSignal);
@@ -40,12 +40,13 @@ int FrameLoop::Run() {
     _firstLevel = _level ? _level->Level() : 0;
     if (!o.Screenshot.empty() && o.Frames && o.ScreenshotFrame > *o.Frames)
         Log().warn("--screenshot-frame {} lies after the last frame ({}): no screenshot", o.ScreenshotFrame, *o.Frames);
-
-    int exitCode = 0;
     _lastFrameStart = Clock::now();
-    while (!g_stop && !scene.QuitRequested() && (!o.Frames || _frames < *o.Frames))
-        if (!RunOneFrame(exitCode)) break;
-    return exitCode;
+}
+
+bool FrameLoop::Step() {
+    const LaunchOptions& o = _options;
+    if (g_stop || _host.MainScene->QuitRequested() || (o.Frames && _frames >= *o.Frames)) return false;
+    return RunOneFrame(_exitCode);
 }
 
 // One frame; false when the run ends with it.

@@ -1,7 +1,12 @@
 // mowfield: the command line. Everything else happens in GameApp.
 #include <CLI/CLI.hpp>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/GameApp.h"
+#include "engine/platform/Launch.h"
 
 int main(int argc, char** argv) {
     mf::LaunchOptions o;
@@ -59,10 +64,16 @@ int main(int argc, char** argv) {
                    "After S seconds of game time mow what is left of the current field, so that it completes "
                    "(for looking at the banner, the interstitial and the next field)")
         ->check(CLI::NonNegativeNumber);
+    // The command line, or in the browser the page's URL parameters spelled the same way.
+    std::vector<std::string> args = mf::LaunchArguments(argc, argv);
+    std::vector<char*> argp;
+    for (std::string& a : args) argp.push_back(a.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argp.size()), argp.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    return mf::RunGame(o);
+    auto runner = std::make_shared<mf::GameRunner>(o);
+    mf::ExposeStatus([runner] { return runner->Status(); });
+    return mf::RunMainLoop([runner] { return runner->Frame(); }, [runner] { return runner->ExitCode(); }, o.Headless);
 }

@@ -1,4 +1,6 @@
 // One HTTP(S) exchange at a time, on libcurl. Used by the ad-server client and the analytics sender.
+// The transport is the platform's: CurlTransport.cpp on the desktop; the browser build has none yet
+// (BrowserTransport.cpp refuses every URL, see engine/core/Platform.h).
 //
 // A request is a plain struct; PerformHttpRequest() runs it to the end on the calling thread and hands
 // back what came of it. Nothing here throws and nothing logs: callers decide what a failure means and
@@ -99,6 +101,9 @@ bool IsHttpUrl(const std::string& url, std::string* why = nullptr);
 
 // "Mowfield/<version> libcurl/<version>": what every request says it is.
 const std::string& HttpUserAgent();
+
+// Header names compare ignoring case.
+bool HttpNamesEqual(std::string_view a, std::string_view b);
 
 // A short English name of a failure, for logs and reports ("timeout", "bad URL", ...).
 std::string_view HttpFailureName(HttpFailure failure);

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DamagedStore.h"
+#include "engine/storage/DurableWrites.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +88,7 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, kOpenBusyWaitMs);
+    SaveAfterEachCommit(_db);
 
     // Runs one statement to completion; `onRow` sees each row and may reject the contents.
     auto run = [&](const char* sql, auto&& onRow) -> OpenResult {

@@ -1,9 +1,9 @@
 #include "engine/sdk/analytics/AnalyticsClient.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -87,8 +87,10 @@ void AppendJsonValue(std::string& out, const AnalyticsValue& value) {
         if (!std::isfinite(*f)) {
             out += "null";  // JSON has no NaN or infinity
         } else {
+            // The shortest text that reads back as the same float (fmt: the browser's C++ library
+            // has no floating-point to_chars).
             char text[32];
-            const auto end = std::to_chars(text, text + sizeof text, *f).ptr;
+            const auto end = fmt::format_to_n(text, sizeof text, "{}", *f).out;
             std::string_view number(text, static_cast<size_t>(end - text));
             out += number;
             // Keep it a floating-point number for the collector: 2 would read as an integer.

@@ -2,13 +2,14 @@
 
 #include <sqlite3.h>
 #include <strings.h>
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/storage/DamagedStore.h"
+#include "engine/storage/DurableWrites.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,8 @@ std::string_view Text(sqlite3_stmt* stmt, int column) {
 
 std::string NewUuid() {
     unsigned char b[16];
-    size_t got = 0;
-    while (got < sizeof b) {
-        const ssize_t n = getrandom(b + got, sizeof b - got, 0);
-        if (n > 0) got += static_cast<size_t>(n);
-    }
+    // getentropy: the system's random source on Linux and in the browser alike (crypto.getRandomValues).
+    while (getentropy(b, sizeof b) != 0) {}
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     char text[37];
@@ -99,6 +97,7 @@ bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, BUSY_WAIT_MS);
+    SaveAfterEachCommit(_db);
     // Until the file is known to be ours, closing it leaves it and its log as they are.
     KeepLogOnClose(_db);
 
