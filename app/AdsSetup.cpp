@@ -41,6 +41,8 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
         vast.Load.WindowWidth = o.Width;
         vast.Load.WindowHeight = o.Height;
         Log().info("Ads: from the ad server {} (set in {})", server.Url, server.Source);
+        // The player's privacy answer comes first (the house network, on this machine, needs none).
+        settings.HoldRequests = true;
         AdClient::Install(scene, settings, std::make_unique<VastAdProvider>(std::move(vast)));
         return true;
     }

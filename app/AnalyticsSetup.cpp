@@ -22,9 +22,11 @@ void InstallAnalytics(const LaunchOptions& o, Scene& scene, const std::filesyste
     config.WriteKey = settings.Key;
     auto* prefs = scene.GetSystem<PrefsSystem>();
     config.Consent = prefs ? StatsConsentOf(prefs->Store()) : AnalyticsConsent::NotAnswered;
-    // Nobody answers the statistics question in a bot's run: it reports only to a collector named for it.
+    // Nobody answers the statistics question in a bot's run: it reports only to a collector named for it,
+    // and never against the player's stored refusal.
     const bool bot = o.Autoplay;
-    if (bot) config.Consent = settings.UrlFromCommandLine ? AnalyticsConsent::Given : AnalyticsConsent::NotAnswered;
+    if (bot && config.Consent != AnalyticsConsent::Refused)
+        config.Consent = settings.UrlFromCommandLine ? AnalyticsConsent::Given : AnalyticsConsent::NotAnswered;
 
     auto client = std::make_unique<AnalyticsClient>(std::move(config));
     if (bot) client->LockConsent(client->Consent());

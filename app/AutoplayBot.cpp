@@ -116,6 +116,17 @@ void AutoplayBot::UseSawBonus(const LevelManager& level, const FieldData& field)
     button->Click();
 }
 
+UIDialogueHandler* AutoplayBot::Dialogue() {
+    // The dialogue is part of the HUD and lives as long as the scene, shown or not: looked for once,
+    // hidden objects included, rather than searched for in the whole scene every frame.
+    if (!_dialogueLooked) {
+        _dialogueLooked = true;
+        for (int i = 0; i < GetScene().RootCount() && !_dialogue; ++i)
+            _dialogue = GetScene().Root(i)->FindComponentInChildren<UIDialogueHandler>(true);
+    }
+    return _dialogue.Get();
+}
+
 bool AutoplayBot::Ignored(const SceneObject* o) const {
     for (int i = 0; i < _ignoredCount && i < MAX_IGNORED; ++i)
         if (_ignored[i] == o) return true;
@@ -144,7 +155,7 @@ SceneObject* AutoplayBot::NearbyFieldObject(const SceneObject& sector, Vec3 posi
 
 void AutoplayBot::OnAfterUpdate() {
     // Like a player, the bot reads the how-to-play dialogue for a moment and closes it.
-    if (UIDialogueHandler* dialogue = GetScene().FindFirstActive<UIDialogueHandler>()) {
+    if (UIDialogueHandler* dialogue = Dialogue(); dialogue && dialogue->IsActiveAndEnabled()) {
         if ((_dialogueTime += GetTime().FrameTime) > DIALOGUE_READ_SECONDS) {
             _dialogueTime = 0;
             dialogue->Diasable();

@@ -20,6 +20,7 @@ class FieldData;
 class LevelManager;
 class UIBoosterHandler;
 class UIButton;
+class UIDialogueHandler;
 
 class AutoplayBot : public Component {
     MF_TYPE(AutoplayBot)
@@ -63,6 +64,7 @@ private:
     // The nearest carrot still to slice or crate still to crush within reach on the current field.
     SceneObject* NearbyFieldObject(const SceneObject& sector, Vec3 position) const;
     bool Ignored(const SceneObject* o) const;
+    UIDialogueHandler* Dialogue();
 
     const FieldData* _field = nullptr;
     int _lane = 0;
@@ -77,6 +79,8 @@ private:
     int _boosterField = -1;  // the field the last bought booster was bought on
     Ref<UIButton> _bonusButton;
     int _bonusField = -1;  // the field the last saw bonus was thrown on
+    Ref<UIDialogueHandler> _dialogue;
+    bool _dialogueLooked = false;
     float _dialogueTime = 0;
     Ref<SceneObject> _detour;
     float _detourTime = 0;

@@ -18,8 +18,8 @@
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UISystem.h"
+#include "game/GameTypes.h"
 #include "game/core/GameSession.h"
-#include "game/core/GameTypes.h"
 
 #ifndef MOWFIELD_SOURCE_ASSETS
 #define MOWFIELD_SOURCE_ASSETS ""
@@ -79,7 +79,9 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
 
     // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
     // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
-    const UIDrawList& ui = UISystem::For(scene).DrawList();
+    UISystem& uiSystem = UISystem::For(scene);
+    uiSystem.SetDrawListUsed(host.MainWindow != nullptr);
+    const UIDrawList& ui = uiSystem.DrawList();
     if (host.MainWindow) {
         host.Renderer = &scene.AddSystem<GLRenderer>(scene, host.Assets / "shaders");
         host.Renderer->SetUIDrawList(&ui);

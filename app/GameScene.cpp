@@ -27,10 +27,13 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
     }
     if (o.Autoplay) {
         scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->DragsJoystick = o.AutoplayDrag;
-        // The bot answers the first-start privacy question itself: nothing personalised, and
-        // statistics only when a collector was named for the run.
+        // The bot answers the first-start privacy question for its own run, storing nothing:
+        // nothing personalised, and statistics only when a collector was named for the run. An
+        // answer the player stored stands.
         if (GameSettings* settings = scene.FindFirstActive<GameSettings>())
-            if (!settings->PrivacyAnswered()) settings->AnswerPrivacy(false, o.AnalyticsUrl.has_value());
+            if (!settings->PrivacyAnswered()) settings->AnswerPrivacyForRun(false, o.AnalyticsUrl.has_value());
+    } else if (o.Headless) {
+        if (PauseMenu* menu = scene.FindFirstActive<PauseMenu>()) menu->LeavePrivacyUnasked();
     }
     if (!o.OpenMenu.empty())
         if (PauseMenu* menu = scene.FindFirstActive<PauseMenu>())

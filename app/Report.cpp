@@ -31,13 +31,15 @@ std::string RunReport::ToJson() const {
 
 bool WriteReport(const RunReport& report, const std::string& target) {
     std::string text = report.ToJson();
+    // A write error shows only when the text leaves the buffer (a full disk, /dev/full): flush first.
     if (target == "-") {
         std::cout << text << std::flush;
         ShowReport(text);
-        return true;
+        return static_cast<bool>(std::cout);
     }
     std::ofstream out(target);
     out << text;
+    out.close();
     return static_cast<bool>(out);
 }
 

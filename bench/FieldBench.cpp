@@ -7,7 +7,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -51,41 +51,41 @@ void BM_ScanPlainFloats(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanPlainFloats);
 
-std::shared_ptr<Texture2D> Solid(Rgba c) {
-    auto t = std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE);
+std::shared_ptr<ImageTexture> Solid(Rgba c) {
+    auto t = std::make_shared<ImageTexture>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE);
     for (int y = 0; y < t->Height(); ++y)
         for (int x = 0; x < t->Width(); ++x) t->SetPixel(x, y, c);
     return t;
 }
 
 // A sector as the templates lay one out, with the field textures it shares with its neighbours.
-GrassGenerator* AddSector(Scene& scene, const std::vector<std::shared_ptr<Texture2D>>& textures, float x) {
+GrassGenerator* AddSector(Scene& scene, const std::vector<std::shared_ptr<ImageTexture>>& textures, float x) {
     SceneObject* root = scene.CreateObject("Sector");
     root->GetTransform().SetPosition({x, 0, 0});
     SceneObject* ground = scene.CreateObject("Ground", root);
     ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+    ground->AddComponent<MeshDrawer>()->SetSharedMaterial(std::make_shared<Material>());
     SceneObject* grass = scene.CreateObject("Grass", root);
     auto* generator = grass->AddComponent<GrassGenerator>();
     grass->AddComponent<GrassGround>();
     grass->AddComponent<ShadowBlit>();
     grass->AddComponent<MeshFilter>();
-    grass->AddComponent<MeshRenderer>();
+    grass->AddComponent<MeshDrawer>();
     scene.CreateObject("FieldCamera", grass)->AddComponent<Camera>();
-    *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(
+    *static_cast<std::vector<std::shared_ptr<ImageTexture>>*>(
         TypeOf<GrassGenerator>().FindField("_grassTextures")->Access(static_cast<Component*>(generator))) = textures;
     return generator;
 }
 
 // One sector's Generate: the field model, materials, push map and both grass meshes (16,383 blades).
 void BM_GenerateField(benchmark::State& state) {
-    const std::vector<std::shared_ptr<Texture2D>> textures{Solid({1, 1, 1, 1}), Solid({1, 0, 0, 1})};
+    const std::vector<std::shared_ptr<ImageTexture>> textures{Solid({1, 1, 1, 1}), Solid({1, 0, 0, 1})};
     const std::vector<Rgba> green(COUNT, Rgba(0, 1, 0, 1));
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>();
         Random::Shared().Seed(7);
-        const std::shared_ptr<Texture2D> clear = Solid({0.5f, 0.5f, 0.5f, 1});
+        const std::shared_ptr<ImageTexture> clear = Solid({0.5f, 0.5f, 0.5f, 1});
         GrassGenerator* generator = AddSector(*scene, textures, 0);
         state.ResumeTiming();
 
@@ -104,9 +104,9 @@ BENCHMARK(BM_GenerateField)->Unit(benchmark::kMillisecond);
 // The argument is the worker count; -1 grows every field in place, each reading its own textures.
 void BM_GrowTenFields(benchmark::State& state) {
     constexpr int FIELDS = 10;
-    std::vector<std::shared_ptr<Texture2D>> textures;
+    std::vector<std::shared_ptr<ImageTexture>> textures;
     for (Rgba c : {Rgba(1, 1, 1, 1), Rgba(1, 0, 0, 1), Rgba(0, 1, 0, 1), Rgba(0, 0, 1, 1)}) {
-        auto t = std::make_shared<Texture2D>(256, 256);
+        auto t = std::make_shared<ImageTexture>(256, 256);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) t->SetPixel(x, y, c);
         textures.push_back(t);
@@ -117,7 +117,7 @@ void BM_GrowTenFields(benchmark::State& state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>();
         Random::Shared().Seed(7);
-        const std::shared_ptr<Texture2D> clear = Solid({0.5f, 0.5f, 0.5f, 1});
+        const std::shared_ptr<ImageTexture> clear = Solid({0.5f, 0.5f, 0.5f, 1});
         std::vector<GrassGenerator*> generators;
         for (int i = 0; i < FIELDS; ++i) generators.push_back(AddSector(*scene, textures, 44.0f * i));
         state.ResumeTiming();

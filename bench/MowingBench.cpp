@@ -34,7 +34,7 @@ struct MowingScene {
         FieldParams& p = field->Params;
         p.SetGrassTransform(grass);
         const int n = FieldParams::TEXTURE_SIZE;
-        p.CacheTextures({std::make_shared<Texture2D>(n, n), std::make_shared<Texture2D>(n, n)},
+        p.CacheTextures({std::make_shared<ImageTexture>(n, n), std::make_shared<ImageTexture>(n, n)},
                         field->InitialGrassCount);
         p.ResetField(std::vector<Rgba>(FieldParams::BLADE_COUNT, Rgba{0.2f, 0.6f, 0.3f, 1}));
         const float d = p.GrassDensity();

@@ -13,8 +13,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 
 // The executable links the engine's counting allocation hook, so a benchmark can show that a step
@@ -81,7 +81,7 @@ struct Field {
             // Something resting inside each volume: a kinematic part, as an obstacle's loose part.
             SceneObject* part = scene.CreateObject("part" + std::to_string(i));
             part->GetTransform().SetPosition(at + Vec3(0.3f, 0, 0.2f));
-            part->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            part->AddComponent<PhysicsBody>()->SetIsKinematic(true);
             part->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
         }
         // The saw: a disc on the cutting layer in the middle of the field.
@@ -122,7 +122,7 @@ struct Field {
 // benchmark iteration, walking the 128 x 128 blade grid.
 void PhysicsMowerRay(benchmark::State& state) {
     Field field;
-    RaycastHit hit;
+    RayHit hit;
     int index = 0;
     int64_t hits = 0;
     for (auto _ : state) {
@@ -146,7 +146,7 @@ void PhysicsMowerRayUnderSaw(benchmark::State& state) {
             Vec3 mn = field.sawBounds.Min(), mx = field.sawBounds.Max();
             if (p.x >= mn.x && p.x < mx.x && p.z >= mn.z && p.z < mx.z) blades.push_back(p);
         }
-    RaycastHit hit;
+    RayHit hit;
     size_t index = 0;
     int64_t hits = 0;
     for (auto _ : state) {

@@ -11,7 +11,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/field/FieldData.h"
@@ -68,7 +68,7 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         cameraObject->GetTransform().SetPositionAndRotation({20, 16, -6}, Quat::Euler(50, 0, 0));
         cameraObject->AddComponent<Camera>();
 
-        auto grassTexture = std::make_shared<Texture2D>(128, 128);
+        auto grassTexture = std::make_shared<ImageTexture>(128, 128);
         grassTexture->Filter = FilterMode::Point;
         // Every other blade of a half-mowed field is cut, as lanes and scraps leave it.
         const int standingPercent = static_cast<int>(state.range(0));
@@ -89,7 +89,7 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         SceneObject* field = scene.CreateObject("Grass");
         std::shared_ptr<Mesh> mesh = FieldGrass();
         field->AddComponent<MeshFilter>()->Geometry = mesh;
-        field->AddComponent<MeshRenderer>()->SetSharedMaterial(grass);
+        field->AddComponent<MeshDrawer>()->SetSharedMaterial(grass);
         std::vector<int> cells(mesh->Vertices().size() / 4);
         for (size_t b = 0; b < cells.size(); ++b) cells[b] = static_cast<int>(b);
         field->AddComponent<StandingBladesMesh>()->Setup(
@@ -113,7 +113,7 @@ void BM_ShadowCopyAndBlur(benchmark::State& state) {
     {
         Scene scene;
         scene.AddSystem<GLRenderer>(scene, Shaders());
-        auto alpha = std::make_shared<Texture2D>(128, 128);
+        auto alpha = std::make_shared<ImageTexture>(128, 128);
         auto shadow = std::make_shared<RenderTexture>(256, 256);
         auto pass = std::make_shared<RenderTexture>(256, 256);
         Material blur;

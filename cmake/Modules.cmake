@@ -6,7 +6,11 @@
 #
 #   mowfield_module(<target>)        the headers of the current folder (subfolders are modules of
 #                                    their own, such as engine/render/gl)
-#   mowfield_module(<target> TREE)   the current folder with all its subfolders (game/, app/)
+#   mowfield_module(<target> TREE)   the current folder with all its subfolders (app/)
+#   mowfield_module(<target> TYPES <function>)
+#                                    also writes the module's type registration: <function>()
+#                                    registers every type that a header of the folder declares with
+#                                    MF_TYPE (cmake/TypeList.cmake), so no list of types is kept by hand
 #
 # Two targets may share a folder (engine/sdk/vast): both get its headers.
 
@@ -28,8 +32,20 @@ function(_mowfield_link_folder root folder tree)
   endif()
 endfunction()
 
+# Registration of the folder's MF_TYPE types, rewritten at build time whenever a header changes.
+function(_mowfield_type_list target folder function)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_types.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DFUNCTION=${function} -DFOLDER=${folder} "-DHEADERS=${headers}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/TypeList.cmake
+    DEPENDS ${headers} ${CMAKE_SOURCE_DIR}/cmake/TypeList.cmake
+    COMMENT "Type registration of ${folder}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
 function(mowfield_module target)
-  cmake_parse_arguments(ARG "TREE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TREE" "TYPES" "" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${MOWFIELD_INCLUDE_ROOTS}/${target})
   file(REMOVE_RECURSE ${root})
@@ -43,6 +59,9 @@ function(mowfield_module target)
   set_property(TARGET ${target} PROPERTY MOWFIELD_FOLDER ${folder})
   set_property(TARGET ${target} PROPERTY MOWFIELD_TREE "${ARG_TREE}")
   set_property(GLOBAL APPEND PROPERTY MOWFIELD_MODULES ${target})
+  if(ARG_TYPES)
+    _mowfield_type_list(${target} ${folder} ${ARG_TYPES})
+  endif()
 endfunction()
 
 # The include root of a folder that is not one library (tests/, bench/): for every target of the
@@ -105,7 +124,8 @@ function(mowfield_write_layers file)
     get_target_property(sources ${m} SOURCES)
     set(own "")
     foreach(s ${sources})
-      if(s MATCHES "\\.cpp$" AND NOT s MATCHES "^\\$<")
+      # Generated sources (the type registrations) are the build's, not the module's own code.
+      if(s MATCHES "\\.cpp$" AND NOT s MATCHES "^\\$<" AND NOT s MATCHES "^${CMAKE_BINARY_DIR}/")
         get_filename_component(s ${s} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR}/${folder})
         file(RELATIVE_PATH s ${CMAKE_SOURCE_DIR} ${s})
         list(APPEND own ${s})

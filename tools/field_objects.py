@@ -18,7 +18,7 @@ def _mesh(shape, mat=OBJECT_MATERIAL, shadows=True):
     renderer = {"_material": mat}
     if not shadows:
         renderer["castShadows"] = False
-    return [{"type": "MeshFilter", "fields": {"Shape": shape}}, {"type": "MeshRenderer", "fields": renderer}]
+    return [{"type": "MeshFilter", "fields": {"Shape": shape}}, {"type": "MeshDrawer", "fields": renderer}]
 
 
 def _box(size, center=(0, 0, 0), trigger=False):
@@ -58,7 +58,7 @@ def crate(entity_template=None, entity_count=6):
                                       ((0, 0.46, 0), (0.92, 0.08, 0.92)), ((0, -0.46, 0), (0.92, 0.08, 0.92))]):
         boards.append(_obj(f"Board{i}", pos, scale=scale, layer=LAYER_DEBRIS,
                            components=_mesh("plank") + [_box((1, 1, 1)),
-                                                        {"type": "Rigidbody", "fields": {"Mass": 1.0, "AngularDrag": 0.5}}]))
+                                                        {"type": "PhysicsBody", "fields": {"Mass": 1.0, "AngularDrag": 0.5}}]))
     # a crate a little taller than the grass, 1.4 units a side
     fields = {"_crush": "channels/CrateCrush.json", "_sawShrink": "channels/SawShrink.json",
               "_entityCount": entity_count, "_crateExplosion": "Crate/Explosion"}
@@ -96,7 +96,7 @@ def carrot():
                            layer=LAYER_DEBRIS,
                            components=_mesh("carrot_tip" if shape == "carrot_tip" else "carrot_slice") + [
                                _box((1, 1, 1)),
-                               {"type": "Rigidbody", "fields": {"Kinematic": True, "Mass": 0.4, "Drag": 2.0,
+                               {"type": "PhysicsBody", "fields": {"Kinematic": True, "Mass": 0.4, "Drag": 2.0,
                                                                 "AngularDrag": 1.5}},
                                {"type": "FlyingCarrotSlice", "fields": {
                                    "_target": f"Carrot/SlicesTarget/Place{i}", "_directionForce": 1.2,

@@ -192,9 +192,9 @@ def write_star(write, material, layer_debris):
     write("templates/star.json", {"template": obj(
         "Star", layer=layer_debris,
         components=[
-            {"type": "Rigidbody", "fields": {"Mass": 0.3}},
+            {"type": "PhysicsBody", "fields": {"Mass": 0.3}},
             {"type": "BoxCollider", "fields": {"Size": [0.5, 0.5, 0.2]}},
             {"type": "FlyingStar", "fields": {"_force": 2.0, "_rotationSpeed": 240}}],
         children=[obj("Visual", (0, 0.6, 0), scale=(1.1, 1.1, 1.1), components=[
             {"type": "MeshFilter", "fields": {"Shape": "star"}},
-            {"type": "MeshRenderer", "fields": {"_material": "materials/star.json", "CastShadows": False}}])])})
+            {"type": "MeshDrawer", "fields": {"_material": "materials/star.json", "CastShadows": False}}])])})

@@ -61,7 +61,7 @@ def material(shader, textures=(), colors=(), floats=(), vectors=(), transparent=
 
 def mesh(shape, mat, **extra):
     comps = [{"type": "MeshFilter", "fields": {"Shape": shape}},
-             {"type": "MeshRenderer", "fields": {"_material": mat}}]
+             {"type": "MeshDrawer", "fields": {"_material": mat}}]
     return comps
 
 
@@ -142,7 +142,7 @@ def fence(name, position, length, kind="Fence", cut="channels/FenceCut.json"):
                    "_starPrefab": "templates/star.json"}},
                    box_collider((1.4, 1.6, length + 0.4), (0, 0.8, 0), trigger=True)],
                children=[obj("Panel", (0, 0.55, 0), layer=LAYER_DEBRIS,
-                             components=[{"type": "Rigidbody", "fields": {"Kinematic": True, "Mass": 2.0}},
+                             components=[{"type": "PhysicsBody", "fields": {"Kinematic": True, "Mass": 2.0}},
                                          box_collider((0.15, 1.1, length))],
                              # one board a segment: every fence costs a single draw
                              children=[obj("Board", scale=(0.14, 1.0, length),
@@ -174,7 +174,7 @@ def sector(name, rows, groups):
             "_grassMaterial": "materials/grass.json", "_shadowMaterial": "materials/grass_shadow.json",
             "_grassSize": 0.09, "_grassHeight": 0.9, "_heightRandom": 0.15, "_tiltRandom": 0.1,
             "_positionRandom": 0.1, "_thicknessRandom": 0.03}},
-        {"type": "MeshFilter"}, {"type": "MeshRenderer"},
+        {"type": "MeshFilter"}, {"type": "MeshDrawer"},
         {"type": "GrassGround", "fields": {"_meshRenderer": f"{root}/Ground"}},
         # The grass reads its shadow map at uv x 0.8 + 0.09; this copy undoes that, so the shadow lies
         # under the blades that cast it, and the shadow surface spans the matching 50 units.
@@ -189,7 +189,7 @@ def sector(name, rows, groups):
                             {"type": "PushBlit", "fields": {"_fadingMaterial": "materials/push_fade.json"}}]),
             obj("Shadow", (20, 0.01, 20), scale=(50, 1, 50),
                 components=[{"type": "MeshFilter", "fields": {"Shape": "quad"}},
-                            {"type": "MeshRenderer", "enabled": False}]),
+                            {"type": "MeshDrawer", "enabled": False}]),
         ])
     hedge_x, hedge_length = field_tuning.hedge_span(SECTOR_LENGTH)
     children = [
@@ -297,11 +297,11 @@ def write_player_assets():
     write("templates/grass_particles.json", {"template": obj("GrassParticles", components=[
         particles(MaxParticles=400, StartLifetime=0.7, StartSpeed=2.5, StartSize=0.14, GravityModifier=0.6,
                   ColorOverLifetime={"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]}),
-        {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}],
+        {"type": "MeshDrawer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}],
         children=[obj("Bits", components=[
             particles(MaxParticles=300, StartLifetime=0.5, StartSpeed=1.5, StartSize=0.07, GravityModifier=0.4,
                       StartColor=[1.2, 1.2, 1.1, 1], ColorOverLifetime={"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]}),
-            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])])})
+            {"type": "MeshDrawer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])])})
 
 
 SIMULATION_WORLD = 1
@@ -384,7 +384,7 @@ def vehicle():
             {"type": "ParticleSystem", "fields": {"SimulationSpace": SIMULATION_WORLD, "RatePerSecond": 0,
                                                   "ColorOverLifetime": {"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]},
                                                   **fields}},
-            {"type": "MeshRenderer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])
+            {"type": "MeshDrawer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])
 
     spray = dict(MaxParticles=300, StartLifetime=0.8, StartSpeed=3, StartSize=0.16, GravityModifier=0.8)
     dust = dict(MaxParticles=200, StartLifetime=0.6, StartSpeed=0.6, StartSize=0.25, StartColor=[0.7, 0.6, 0.45, 0.6])

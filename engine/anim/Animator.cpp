@@ -15,8 +15,8 @@ struct Limb {
     Vec3 StraightBendAxis;  // knees fold backwards, elbows forwards
 };
 
-// In AvatarIKGoal order.
-constexpr std::array<Limb, AVATAR_IK_GOAL_COUNT> LIMBS{{
+// In LimbGoal order.
+constexpr std::array<Limb, LIMB_GOAL_COUNT> LIMBS{{
     {BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot, Vec3::Right()},
     {BodyBone::RightUpperLeg, BodyBone::RightLowerLeg, BodyBone::RightFoot, Vec3::Right()},
     {BodyBone::LeftUpperArm, BodyBone::LeftLowerArm, BodyBone::LeftHand, Vec3::Left()},
@@ -46,10 +46,10 @@ Animator::Animator()
     : IdleClip(BuiltIn<&ProceduralClips::Idle>()),
       WalkClip(BuiltIn<&DefaultWalk>()),
       SeatedClip(BuiltIn<&ProceduralClips::Seated>()),
-      _speedId(StringToHash(SPEED_PARAMETER)),
-      _seatedId(StringToHash(SEATED_PARAMETER)) {}
+      _speedId(ParameterId(SPEED_PARAMETER)),
+      _seatedId(ParameterId(SEATED_PARAMETER)) {}
 
-int Animator::StringToHash(std::string_view name) {
+int Animator::ParameterId(std::string_view name) {
     // FNV-1a: stable across runs and platforms
     uint32_t h = 2166136261u;
     for (char c : name) {
@@ -74,9 +74,9 @@ float Animator::GetParameter(int id) const {
     return 0.0f;
 }
 
-void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { _goals[static_cast<int>(goal)].Position = position; }
+void Animator::SetLimbGoal(LimbGoal goal, Vec3 position) { _goals[static_cast<int>(goal)].Position = position; }
 
-void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
+void Animator::SetLimbGoalWeight(LimbGoal goal, float weight) {
     _goals[static_cast<int>(goal)].Weight = Clamp01(weight);
 }
 
@@ -164,7 +164,7 @@ void Animator::RunIKPass() {
     _bodyPosition = (hips ? hips : &GetObject())->GetTransform().Position();
     if (!IkPass) return;
     const Vec3 animatedBody = _bodyPosition;
-    for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
+    for (int g = 0; g < LIMB_GOAL_COUNT; ++g) {
         SceneObject* end = GetBone(LIMBS[g].End);
         _goals[g] = {(end ? end : &GetObject())->GetTransform().Position(), 0.0f};
     }
@@ -176,10 +176,10 @@ void Animator::RunIKPass() {
     }
 
     if (hips && !(_bodyPosition == animatedBody)) hips->GetTransform().SetPosition(_bodyPosition);
-    for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) SolveLimb(static_cast<AvatarIKGoal>(g));
+    for (int g = 0; g < LIMB_GOAL_COUNT; ++g) SolveLimb(static_cast<LimbGoal>(g));
 }
 
-void Animator::SolveLimb(AvatarIKGoal goal) {
+void Animator::SolveLimb(LimbGoal goal) {
     const Goal& g = _goals[static_cast<int>(goal)];
     if (g.Weight <= 0) return;
     const Limb& limb = LIMBS[static_cast<int>(goal)];

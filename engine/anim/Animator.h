@@ -36,8 +36,8 @@ namespace mf {
 
 class SceneObject;
 
-enum class AvatarIKGoal : int { LeftFoot, RightFoot, LeftHand, RightHand };
-constexpr int AVATAR_IK_GOAL_COUNT = 4;
+enum class LimbGoal : int { LeftFoot, RightFoot, LeftHand, RightHand };
+constexpr int LIMB_GOAL_COUNT = 4;
 
 class Animator : public Component {
     MF_TYPE(Animator)
@@ -58,23 +58,23 @@ public:
     Animator();
 
     // A stable hash of a parameter name, so per-frame code need not pass strings.
-    static int StringToHash(std::string_view name);
+    static int ParameterId(std::string_view name);
 
     void SetParameter(int id, float value);
-    void SetParameter(std::string_view name, float value) { SetParameter(StringToHash(name), value); }
+    void SetParameter(std::string_view name, float value) { SetParameter(ParameterId(name), value); }
     float GetParameter(int id) const;
-    float GetParameter(std::string_view name) const { return GetParameter(StringToHash(name)); }
+    float GetParameter(std::string_view name) const { return GetParameter(ParameterId(name)); }
     // Bools live among the floats as 0 and 1, so "Seated" may be set either way.
     void SetBool(int id, bool value) { SetParameter(id, value ? 1.0f : 0.0f); }
-    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+    void SetBool(std::string_view name, bool value) { SetBool(ParameterId(name), value); }
     bool GetBool(int id) const { return GetParameter(id) != 0.0f; }
-    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+    bool GetBool(std::string_view name) const { return GetBool(ParameterId(name)); }
 
     // IK settings, meant to be set from OnIK; they apply in the pass that follows it.
-    void SetIKPosition(AvatarIKGoal goal, Vec3 position);
-    void SetIKPositionWeight(AvatarIKGoal goal, float weight);
-    Vec3 GetIKPosition(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].Position; }
-    float GetIKPositionWeight(AvatarIKGoal goal) const { return _goals[static_cast<int>(goal)].Weight; }
+    void SetLimbGoal(LimbGoal goal, Vec3 position);
+    void SetLimbGoalWeight(LimbGoal goal, float weight);
+    Vec3 LimbGoalPosition(LimbGoal goal) const { return _goals[static_cast<int>(goal)].Position; }
+    float LimbGoalWeight(LimbGoal goal) const { return _goals[static_cast<int>(goal)].Weight; }
     // The hips' world position: the animated one inside the pass until set, the final one after it.
     Vec3 BodyPosition() const { return _bodyPosition; }
     void SetBodyPosition(Vec3 position) { _bodyPosition = position; }
@@ -115,7 +115,7 @@ private:
     void Advance(float frameTime);
     void ApplyPose();
     void RunIKPass();
-    void SolveLimb(AvatarIKGoal goal);
+    void SolveLimb(LimbGoal goal);
     void FireEvents();
     void SendEvent(const AnimationEvent& event);
     void WarnAboutUnreceivedEvents() const;
@@ -131,7 +131,7 @@ private:
     Pose _scratch;
     float _walkWeight = 0;
     float _seatedWeight = 0;
-    std::array<Goal, AVATAR_IK_GOAL_COUNT> _goals;
+    std::array<Goal, LIMB_GOAL_COUNT> _goals;
     Vec3 _bodyPosition;
     Argument _eventArgument;
 };

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/OutsideText.h"
 #include "engine/scene/Response.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -96,7 +98,7 @@ public:
                 Expect(value.is_string(), at, "a string", value);
                 const std::string& id = value.get<std::string>();
                 if (_componentIds.contains(id) || !_objectIds.emplace(id, o.get()).second)
-                    Fail(at, "duplicate id '" + id + "'");
+                    Fail(at, "duplicate id '" + Shown(id) + "'");
             } else if (key == "active") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 o->SetActive(value.get<bool>());
@@ -148,7 +150,7 @@ public:
             for (auto& [key, value] : p.Fields->items()) {
                 std::string at = Child(p.Where, key);
                 const FieldInfo* f = type.FindField(key);
-                if (!f) Fail(at, "'" + type.Name + "' has no field '" + key + "'");
+                if (!f) Fail(at, "'" + type.Name + "' has no field '" + Shown(key) + "'");
                 ReadField(*f->Type, f->Access(static_cast<void*>(p.Instance)), value, at);
             }
         }
@@ -161,7 +163,7 @@ public:
         for (auto& [key, value] : fields.items()) {
             std::string at = Child(where, key);
             const FieldInfo* f = type.FindField(key);
-            if (!f) Fail(at, "'" + type.Name + "' has no field '" + key + "'");
+            if (!f) Fail(at, "'" + type.Name + "' has no field '" + Shown(key) + "'");
             ReadField(*f->Type, f->Access(static_cast<void*>(&asset)), value, at);
         }
     }
@@ -186,7 +188,7 @@ private:
             return _store.Load(path);
         } catch (const DataError& e) {
             // name where the reference was made as well as what broke inside the referenced file
-            Fail(where, std::string("cannot load '") + path + "': " + e.what());
+            Fail(where, "cannot load '" + Shown(path) + "': " + e.what());
         }
     }
 
@@ -196,7 +198,7 @@ private:
         std::string typeName = j["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Global().Find(typeName);
         if (!type || type->Category != TypeInfo::Kind::Component || !type->CreateComponent)
-            Fail(Child(where, "type"), "unknown component type '" + typeName + "'");
+            Fail(Child(where, "type"), "unknown component type '" + Shown(typeName) + "'");
         // On a template's copy, an entry for a component the template already has sets its fields.
         Component* c = fromTemplate ? o.FindComponent(*type) : nullptr;
         if (!c) c = o.AttachComponent(type->CreateComponent());
@@ -207,7 +209,7 @@ private:
                 Expect(value.is_string(), at, "a string", value);
                 const std::string& id = value.get<std::string>();
                 if (_objectIds.contains(id) || !_componentIds.emplace(id, c).second)
-                    Fail(at, "duplicate id '" + id + "'");
+                    Fail(at, "duplicate id '" + Shown(id) + "'");
             } else if (key == "enabled") {
                 Expect(value.is_boolean(), at, "a boolean", value);
                 c->SetEnabled(value.get<bool>());
@@ -215,7 +217,7 @@ private:
                 Expect(value.is_object(), at, "an object of fields", value);
                 _pending.push_back({c, &value, at});
             } else {
-                Fail(at, "unknown component key '" + key + "' (expected type, id, enabled or fields)");
+                Fail(at, "unknown component key '" + Shown(key) + "' (expected type, id, enabled or fields)");
             }
         }
     }
@@ -319,18 +321,19 @@ private:
             if (slash == std::string::npos) return top;
             if (SceneObject* found = top->Find(ref.substr(slash + 1))) return found;
         }
-        Fail(where, "no object with id or path '" + ref + "' in this file");
+        Fail(where, "no object with id or path '" + Shown(ref) + "' in this file");
     }
 
     Component* ResolveComponent(const std::string& ref, const TypeInfo& type, const std::string& where) const {
         if (auto it = _componentIds.find(ref); it != _componentIds.end()) {
             if (!it->second->Type().IsA(type))
-                Fail(where, "component '" + ref + "' is a " + it->second->Type().Name + ", expected " + type.Name);
+                Fail(where,
+                     "component '" + Shown(ref) + "' is a " + it->second->Type().Name + ", expected " + type.Name);
             return it->second;
         }
         SceneObject* o = ResolveObject(ref, where);
         Component* c = o->FindComponent(type);
-        if (!c) Fail(where, "object '" + ref + "' has no " + type.Name + " component");
+        if (!c) Fail(where, "object '" + Shown(ref) + "' has no " + type.Name + " component");
         return c;
     }
 
@@ -363,26 +366,27 @@ private:
                 if (!b.contains(key) || !b[key].is_string()) Fail(at, std::string("expected a \"") + key + "\" string");
             for (auto& [key, value] : b.items())
                 if (key != "target" && key != "component" && key != "method" && key != "argument")
-                    Fail(Child(at, key), "unknown binding key '" + key + "'");
+                    Fail(Child(at, key), "unknown binding key '" + Shown(key) + "'");
             Binding binding;
             binding.Target = ResolveObject(b["target"].get<std::string>(), Child(at, "target"));
             std::string typeName = b["component"].get<std::string>();
             binding.Type = TypeRegistry::Global().Find(typeName);
             if (!binding.Type || binding.Type->Category != TypeInfo::Kind::Component)
-                Fail(Child(at, "component"), "unknown component type '" + typeName + "'");
+                Fail(Child(at, "component"), "unknown component type '" + Shown(typeName) + "'");
             if (!binding.Target->FindComponent(*binding.Type))
                 Fail(Child(at, "target"),
                      "object '" + b["target"].get<std::string>() + "' has no " + typeName + " component");
             std::string methodName = b["method"].get<std::string>();
             binding.Method = binding.Type->FindMethod(methodName);
             if (!binding.Method)
-                Fail(Child(at, "method"), "'" + typeName + "' has no bindable method '" + methodName + "'");
+                Fail(Child(at, "method"),
+                     "'" + Shown(typeName) + "' has no bindable method '" + Shown(methodName) + "'");
             if (b.contains("argument")) {
                 binding.HasArgument = true;
                 binding.FixedArgument = ReadArgument(*binding.Method, b["argument"], Child(at, "argument"));
             } else if (binding.Method->Parameter != Argument::Kind::None &&
                        binding.Method->Parameter != response.PayloadKind()) {
-                Fail(at, "method '" + methodName + "' takes " + ArgumentKindName(binding.Method->Parameter) +
+                Fail(at, "method '" + Shown(methodName) + "' takes " + ArgumentKindName(binding.Method->Parameter) +
                              " but this response passes " + ArgumentKindName(response.PayloadKind()) +
                              "; give a fixed \"argument\"");
             }
@@ -448,7 +452,7 @@ private:
                 Expect(j.is_object(), where, "an object of " + type.RefType->Name + " fields", j);
                 for (auto& [key, value] : j.items()) {
                     const FieldInfo* f = type.RefType->FindField(key);
-                    if (!f) Fail(Child(where, key), "'" + type.RefType->Name + "' has no field '" + key + "'");
+                    if (!f) Fail(Child(where, key), "'" + type.RefType->Name + "' has no field '" + Shown(key) + "'");
                     ReadField(*f->Type, f->Access(field), value, Child(where, key));
                 }
                 break;
@@ -470,10 +474,16 @@ private:
 };
 
 Json ReadJsonFile(const fs::path& file, const std::string& name) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) throw DataError(name, "", file.string() + " is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DataError(name, "", "cannot open file " + file.string());
+    // Read through the buffer: a read error then fails the stream instead of throwing out of the parser.
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || !text) throw DataError(name, "", "cannot read file " + file.string());
     try {
-        return Json::parse(in);
+        return Json::parse(text.str());
     } catch (const Json::exception& e) {
         // parse errors and numbers beyond a double alike (1e400)
         throw DataError(name, "", std::string("not valid JSON: ") + e.what());
@@ -520,6 +530,7 @@ std::shared_ptr<Asset> AssetStore::LoadFile(const std::string& key, const fs::pa
     std::string ext = file.extension().string();
     if (auto it = _fileLoaders.find(ext); it != _fileLoaders.end()) {
         if (!fs::exists(file)) throw DataError(key, "", "missing asset file " + file.string());
+        if (fs::is_directory(file)) throw DataError(key, "", file.string() + " is a folder, not a file");
         return it->second(file, key);
     }
     if (ext != ".json") throw DataError(key, "", "no loader for '" + ext + "' files");
@@ -548,7 +559,7 @@ std::shared_ptr<Asset> AssetStore::BuildFile(const std::string& key, const nlohm
         std::string typeName = j["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Global().Find(typeName);
         if (!type || type->Category != TypeInfo::Kind::Asset || !type->CreateAsset)
-            throw DataError(key, "/type", "unknown asset type '" + typeName + "'");
+            throw DataError(key, "/type", "unknown asset type '" + Shown(typeName) + "'");
         std::shared_ptr<Asset> asset = type->CreateAsset();
         if (j.contains("fields")) builder.SetAssetFields(*asset, j["fields"], "/fields");
         return asset;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {
@@ -37,15 +37,15 @@ void Collider::ShapeChanged() {
 
 int Collider::Layer() const { return GetObject().Layer(); }
 
-Rigidbody* Collider::AttachedRigidbody() const {
+PhysicsBody* Collider::AttachedBody() const {
     if (_slot) return _slot->Attached;
-    return GetObject().GetComponentInParent<Rigidbody>();
+    return GetObject().GetComponentInParent<PhysicsBody>();
 }
 
 Box3 Collider::Bounds() const {
     const Transform& t = GetTransform();
     if (!IsActiveAndEnabled()) return {t.Position(), Vec3()};
-    return ShapeBounds(Shape(), t.Position(), t.Rotation(), t.LossyScale());
+    return ShapeBounds(Shape(), t.Position(), t.Rotation(), t.WorldScale());
 }
 
 namespace {

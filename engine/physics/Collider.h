@@ -2,7 +2,7 @@
 // and scaled by its world scale. A collider is switched on while its component is enabled on an
 // active object. Its physics layer is its object's layer.
 //
-// A collider on an object with a Rigidbody, or below one in the hierarchy, is part of that body;
+// A collider on an object with a PhysicsBody, or below one in the hierarchy, is part of that body;
 // without a body it is static scenery that follows its transform when code moves it. A trigger
 // collider never pushes anything: it reports overlaps instead, through OnTriggerEnter / Stay / Leave
 // on the components of both objects (see PhysicsWorld.h for the rules).
@@ -17,7 +17,7 @@
 namespace mf {
 
 class PhysicsWorld;
-class Rigidbody;
+class PhysicsBody;
 namespace physics_detail {
 struct ColliderSlot;
 }
@@ -46,7 +46,7 @@ public:
     // object's position while the collider is switched off.
     Box3 Bounds() const;
     // The body this collider belongs to (its own object's or the nearest one above), if any.
-    Rigidbody* AttachedRigidbody() const;
+    PhysicsBody* AttachedBody() const;
     int Layer() const;
     // True while the collider takes part in the physics world.
     bool InWorld() const { return _slot != nullptr; }

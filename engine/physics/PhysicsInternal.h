@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/physics/TriggerTracker.h"
 #include "engine/scene/SceneObject.h"
 
@@ -31,7 +31,7 @@ enum class SlotKind : uint8_t {
     Trigger,    // a trigger collider (with or without a body): its own Bullet object
     Mover,      // a character mover: its own kinematic Bullet object
     BodyChild,  // a solid collider inside a body's compound shape
-    Body,       // a Rigidbody's Bullet body
+    Body,       // a PhysicsBody's Bullet body
 };
 
 // What every Bullet object's user pointer points at.
@@ -46,8 +46,8 @@ struct ColliderSlot : Slot {
     Collider* ColliderComponent = nullptr;
     uint32_t Id = 0;  // serial number: orders trigger pairs the same way every run
     int Layer = 0;
-    Rigidbody* Attached = nullptr;  // the body it belongs to (for triggers: the body it rides on)
-    BodySlot* Body = nullptr;       // BodyChild only
+    PhysicsBody* Attached = nullptr;  // the body it belongs to (for triggers: the body it rides on)
+    BodySlot* Body = nullptr;         // BodyChild only
     std::unique_ptr<btCollisionShape> Shape;
     std::unique_ptr<btCollisionObject> Object;          // Static, Trigger, Mover
     btTransform Offset = btTransform::getIdentity();    // shape frame in the object's frame
@@ -58,7 +58,7 @@ struct ColliderSlot : Slot {
 };
 
 struct BodySlot : Slot {
-    Rigidbody* Rb = nullptr;
+    PhysicsBody* Rb = nullptr;
     std::unique_ptr<btRigidBody> Body;
     std::unique_ptr<btCompoundShape> Compound;
     btSphereShape Placeholder{0.0f};                     // the shape of a body without solid colliders
@@ -120,8 +120,8 @@ struct PhysicsWorld::Impl {
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void ColliderChanged(Collider& c);
-    void AddBody(Rigidbody& rb);
-    void RemoveBody(Rigidbody& rb);
+    void AddBody(PhysicsBody& rb);
+    void RemoveBody(PhysicsBody& rb);
     void BodyChanged(physics_detail::BodySlot& b, bool keepVelocity);
 
     // Pushes placements changed by code to Bullet and rebuilds dirty bodies; with `Layers`, also
@@ -144,7 +144,7 @@ struct PhysicsWorld::Impl {
     void Refresh(physics_detail::Watch& w, bool layerChanged);
     void RefreshCollider(physics_detail::ColliderSlot& c, bool layerChanged);
     void RefreshBody(physics_detail::BodySlot& b);
-    Rigidbody* OwnerBody(const Collider& c) const;
+    PhysicsBody* OwnerBody(const Collider& c) const;
     void Resolve(physics_detail::ColliderSlot& c);
     void ResolveSubtree(SceneObject& root);
     void MakeStandalone(physics_detail::ColliderSlot& c);

@@ -4,7 +4,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -18,7 +18,7 @@ void RegisterPhysicsTypes() {
     r.Register<CapsuleCollider>();
     r.Register<MeshCollider>();
     r.Register<CharacterMover>();
-    r.Register<Rigidbody>();
+    r.Register<PhysicsBody>();
 }
 
 }  // namespace mf

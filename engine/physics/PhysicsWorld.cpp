@@ -165,10 +165,10 @@ void PhysicsWorld::Impl::FilterOf(const BodySlot& b, int& group, int& mask) cons
     mask = static_cast<int>(m);
 }
 
-Rigidbody* PhysicsWorld::Impl::OwnerBody(const Collider& c) const {
+PhysicsBody* PhysicsWorld::Impl::OwnerBody(const Collider& c) const {
     for (const SceneObject* o = &c.GetObject(); o; o = o->Parent())
         for (int i = 0; i < o->ComponentCount(); ++i)
-            if (auto* rb = dynamic_cast<Rigidbody*>(o->ComponentAt(i)); rb && rb->_slot) return rb;
+            if (auto* rb = dynamic_cast<PhysicsBody*>(o->ComponentAt(i)); rb && rb->_slot) return rb;
     return nullptr;
 }
 
@@ -184,7 +184,7 @@ static btTransform ShapePose(const ColliderSlot& c) {
 void PhysicsWorld::Impl::RebuildShape(ColliderSlot& c) {
     bool standalone = c.Object != nullptr;
     if (standalone) DropStandalone(c);
-    Vec3 scale = c.ColliderComponent->GetTransform().LossyScale();
+    Vec3 scale = c.ColliderComponent->GetTransform().WorldScale();
     std::unique_ptr<btCollisionShape> shape = BuildShape(c.ColliderComponent->Shape(), scale, c.Offset, c.Volume);
     if (c.Kind == SlotKind::BodyChild) {
         // The body's compound still points at the old shape: take the body out until it is rebuilt.
@@ -256,7 +256,7 @@ void PhysicsWorld::Impl::LeaveBody(ColliderSlot& c) {
 
 void PhysicsWorld::Impl::Resolve(ColliderSlot& c) {
     if (c.Kind == SlotKind::Mover) return;
-    Rigidbody* owner = OwnerBody(*c.ColliderComponent);
+    PhysicsBody* owner = OwnerBody(*c.ColliderComponent);
     c.Attached = owner;
     if (c.Kind == SlotKind::Trigger) return;
     BodySlot* target = owner ? owner->_slot : nullptr;
@@ -293,9 +293,9 @@ void PhysicsWorld::Impl::AddCollider(Collider& col) {
     col._slot = c;
     Colliders.push_back(c);
     AddWatch(*c, col.GetObject());
-    c->Shape = BuildShape(col.Shape(), col.GetTransform().LossyScale(), c->Offset, c->Volume);
-    c->BuiltScale = col.GetTransform().LossyScale();
-    Rigidbody* owner = c->Kind == SlotKind::Mover ? nullptr : OwnerBody(col);
+    c->Shape = BuildShape(col.Shape(), col.GetTransform().WorldScale(), c->Offset, c->Volume);
+    c->BuiltScale = col.GetTransform().WorldScale();
+    PhysicsBody* owner = c->Kind == SlotKind::Mover ? nullptr : OwnerBody(col);
     c->Attached = owner;
     if (c->Kind == SlotKind::Static && owner)
         JoinBody(*c, *owner->_slot);
@@ -336,7 +336,7 @@ void PhysicsWorld::Impl::RefreshCollider(ColliderSlot& c, bool layerChanged) {
     c.Layer = c.ColliderComponent->GetObject().Layer();
     // A move may also be a change of parent, into or out of a body.
     Resolve(c);
-    if (c.ColliderComponent->GetTransform().LossyScale() != c.BuiltScale) {
+    if (c.ColliderComponent->GetTransform().WorldScale() != c.BuiltScale) {
         RebuildShape(c);
         return;
     }
@@ -366,7 +366,7 @@ void PhysicsWorld::Impl::RefreshCollider(ColliderSlot& c, bool layerChanged) {
 
 // ---- bodies ---------------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
+void PhysicsWorld::Impl::AddBody(PhysicsBody& rb) {
     auto* b = new BodySlot;
     b->Kind = SlotKind::Body;
     b->Rb = &rb;
@@ -378,7 +378,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     ResolveSubtree(rb.GetObject());
 }
 
-void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
+void PhysicsWorld::Impl::RemoveBody(PhysicsBody& rb) {
     BodySlot* b = rb._slot;
     if (!b) return;
     if (b->Body && b->Dynamic) {
@@ -414,7 +414,7 @@ void PhysicsWorld::Impl::ApplyDamping(BodySlot& b) {
 }
 
 void PhysicsWorld::Impl::ApplyBodyMode(BodySlot& b) {
-    Rigidbody& rb = *b.Rb;
+    PhysicsBody& rb = *b.Rb;
     btRigidBody& body = *b.Body;
     b.Dynamic = !rb._isKinematic;
     int flags =
@@ -450,7 +450,7 @@ void PhysicsWorld::Impl::ApplyBodyMode(BodySlot& b) {
 void PhysicsWorld::Impl::EnsureBuilt(BodySlot& b) {
     if (!b.Dirty) return;
     b.Dirty = false;
-    Rigidbody& rb = *b.Rb;
+    PhysicsBody& rb = *b.Rb;
     Vec3 velocity = rb._velocity, angular = rb._angularVelocity;
     if (b.Body && b.Dynamic) {
         velocity = ToVec3(b.Body->getLinearVelocity());
@@ -592,7 +592,7 @@ void PhysicsWorld::Impl::Sync(bool layers) {
 
 void PhysicsWorld::Impl::ApplyPending(float dt) {
     for (BodySlot* b : Bodies) {
-        Rigidbody& rb = *b->Rb;
+        PhysicsBody& rb = *b->Rb;
         b->Moved = false;
         b->WasActive = b->Body && b->Body->isActive();
         if (!b->Body || !b->InWorld) continue;
@@ -754,7 +754,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     _impl->RefreshFilters();
 }
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RayHit& hit,
                            TriggerQuery triggers) {
     Impl& w = *_impl;
     w.SyncIfAuto();
@@ -771,7 +771,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     hit.Point = origin + dir * hit.Distance;
     hit.Normal = ToVec3(ray.Normal).Normalized();
     hit.Collider = ray.HitCollider;
-    hit.Rigidbody = ray.HitCollider->AttachedRigidbody();
+    hit.PhysicsBody = ray.HitCollider->AttachedBody();
     return true;
 }
 

@@ -30,19 +30,19 @@
 namespace mf {
 
 class Collider;
-class Rigidbody;
+class PhysicsBody;
 class CharacterMover;
 namespace physics_detail {
 struct ColliderSlot;
 struct BodySlot;
 }  // namespace physics_detail
 
-struct RaycastHit {
+struct RayHit {
     Vec3 Point;
     Vec3 Normal;
     float Distance = 0;
     mf::Collider* Collider = nullptr;
-    mf::Rigidbody* Rigidbody = nullptr;  // the body the collider belongs to, if any
+    mf::PhysicsBody* PhysicsBody = nullptr;  // the body the collider belongs to, if any
 };
 
 // Whether one ray cast sees triggers.
@@ -75,10 +75,10 @@ public:
 
     // The closest enabled collider on a layer in `LayerMask` along the ray, within maxDistance.
     // A collider the ray starts inside is not reported.
-    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RayHit& hit,
                  TriggerQuery triggers = TriggerQuery::UseGlobal);
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ALL_LAYERS) {
-        RaycastHit ignored;
+        RayHit ignored;
         return Raycast(origin, direction, maxDistance, layerMask, ignored);
     }
 
@@ -99,7 +99,7 @@ public:
 
 private:
     friend class Collider;
-    friend class Rigidbody;
+    friend class PhysicsBody;
     friend class CharacterMover;
 
     std::unique_ptr<Impl> _impl;

@@ -11,21 +11,24 @@ namespace {
 
 enum class Event { Enter, Stay, Leave };
 
-// Calls the hook on every enabled component of `Self`'s object that has trigger hooks.
-void Send(Event event, Collider& self, Collider& other) {
-    Ref<Collider> selfAlive = &self;
-    Ref<Collider> otherAlive = &other;
-    SceneObject& object = self.GetObject();
+// Calls the hook on every enabled component of `self`'s object that has trigger hooks. The pair's own
+// handles tell whether a callback took either collider away.
+void Send(Event event, const Ref<Collider>& self, const Ref<Collider>& other) {
+    SceneObject& object = self->GetObject();
+    // Most objects in a lasting overlap (grass volumes, plates, fences) only care about its ends.
+    const uint32_t wanted = event == Event::Stay ? HOOK_TRIGGER_STAY : HOOK_TRIGGER;
+    if (!(object.ComponentHooks() & wanted)) return;
+    Collider& otherCollider = *other;
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (!(c->Type().Hooks & HOOK_TRIGGER) || !c->IsActiveAndEnabled()) continue;
+        if (!(c->Type().Hooks & wanted) || !c->IsActiveAndEnabled()) continue;
         switch (event) {
-            case Event::Enter: c->OnTriggerEnter(other); break;
-            case Event::Stay: c->OnTriggerStay(other); break;
-            case Event::Leave: c->OnTriggerLeave(other); break;
+            case Event::Enter: c->OnTriggerEnter(otherCollider); break;
+            case Event::Stay: c->OnTriggerStay(otherCollider); break;
+            case Event::Leave: c->OnTriggerLeave(otherCollider); break;
         }
         // A callback that unloads the scene takes the colliders with it.
-        if (!selfAlive || !otherAlive) return;
+        if (!self || !other) return;
     }
 }
 
@@ -33,11 +36,9 @@ void Send(Event event, Collider& self, Collider& other) {
 
 void TriggerTracker::Leave(Pair& p) {
     p.Alive = false;
-    Collider* t = p.Trigger.Get();
-    Collider* o = p.Other.Get();
-    if (!t || !o) return;
-    if (p.TriggerEntered) Send(Event::Leave, *t, *o);
-    if (p.OtherEntered && p.Trigger && p.Other) Send(Event::Leave, *o, *t);
+    if (!p.Trigger || !p.Other) return;
+    if (p.TriggerEntered) Send(Event::Leave, p.Trigger, p.Other);
+    if (p.OtherEntered && p.Trigger && p.Other) Send(Event::Leave, p.Other, p.Trigger);
 }
 
 void TriggerTracker::Update() {
@@ -82,19 +83,18 @@ void TriggerTracker::Update() {
             Leave(_pairs[k]);
             continue;
         }
-        Collider* t = _pairs[k].Trigger.Get();
-        Collider* o = _pairs[k].Other.Get();
-        if (!t || !o) {
-            _pairs[k].Alive = false;
+        Pair& p = _pairs[k];
+        if (!p.Trigger || !p.Other) {
+            p.Alive = false;
             continue;
         }
-        bool entered = _pairs[k].TriggerEntered;
-        _pairs[k].TriggerEntered = true;
-        Send(entered ? Event::Stay : Event::Enter, *t, *o);
-        if (!_pairs[k].Alive || !_pairs[k].Trigger || !_pairs[k].Other) continue;
-        entered = _pairs[k].OtherEntered;
-        _pairs[k].OtherEntered = true;
-        Send(entered ? Event::Stay : Event::Enter, *o, *t);
+        bool entered = p.TriggerEntered;
+        p.TriggerEntered = true;
+        Send(entered ? Event::Stay : Event::Enter, p.Trigger, p.Other);
+        if (!p.Alive || !p.Trigger || !p.Other) continue;
+        entered = p.OtherEntered;
+        p.OtherEntered = true;
+        Send(entered ? Event::Stay : Event::Enter, p.Other, p.Trigger);
     }
 }
 

@@ -2,13 +2,10 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
-#include <strings.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -16,7 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DamagedStore.h"
-#include "engine/storage/DurableWrites.h"
+#include "engine/storage/StoreFile.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +21,9 @@ namespace mf {
 namespace {
 
 // Opening may meet another copy of the game in the middle of a save; waiting a moment is fine at startup.
-constexpr int kOpenBusyWaitMs = 2000;
+constexpr int OPEN_BUSY_WAIT_MS = 2000;
 // At quit there is no next frame to retry in, so the last save may wait a little for the lock too.
-constexpr int kQuitBusyWaitMs = 1000;
+constexpr int QUIT_BUSY_WAIT_MS = 1000;
 
 fs::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -44,167 +41,80 @@ fs::path HomeFolder() {
 }  // namespace
 
 Prefs::Prefs(const fs::path& path) : _path(path) {
-    std::error_code folderError;
-    if (_path.has_parent_path()) fs::create_directories(_path.parent_path(), folderError);
-    auto fail = [&](const std::string& error) {
-        Close();
-        std::string message = "Cannot open settings store " + _path.string() + ": " + DescribeFailure(error);
-        if (folderError) message += " (creating its folder failed: " + folderError.message() + ")";
-        throw PrefsError(message);
-    };
-
-    std::string error;
-    std::error_code ec;
-    if (fs::is_directory(_path, ec)) fail("unable to open database file");
-    OpenResult result = TryOpen(error);
-    if (result == OpenResult::Damaged) {
-        MoveAside(error);
-        result = TryOpen(error);
-    }
-    if (result != OpenResult::Ok) fail(error);
+    StoreSpec spec;
+    spec.What = "settings store";
+    spec.Tables = {{"prefs",
+                    {{"key", "TEXT", 1}, {"value", "INTEGER", 0}},
+                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"}};
+    spec.BusyWaitMs = OPEN_BUSY_WAIT_MS;
+    spec.Read = [this](sqlite3* db, bool tablesExist) { return ReadValues(db, tablesExist); };
+    spec.Prepare = [this](sqlite3* db) { return PrepareStatements(db); };
+    spec.Close = [this] { FinalizeStatements(); };
+    const StoreOutcome opened = OpenStore(_path, spec, _db);
+    if (!opened.Ok()) throw PrefsError("Cannot open settings store " + _path.string() + ": " + opened.Error);
+    // From here on a save never waits for a lock: a frame must not stall, and a later frame retries.
+    sqlite3_busy_timeout(_db, 0);
 }
 
 Prefs::~Prefs() {
     if (HasPendingWrites()) {
-        sqlite3_busy_timeout(_db, kQuitBusyWaitMs);
+        sqlite3_busy_timeout(_db, QUIT_BUSY_WAIT_MS);
         Commit();
     }
     Close();
 }
 
-Prefs::OpenResult Prefs::TryOpen(std::string& error) {
-    Close();
+StoreOutcome Prefs::ReadValues(sqlite3* db, bool tablesExist) {
     _values.clear();
     _pending.clear();
     _clearPending = false;
     _unreadableKeys.clear();
     _copyBeforeWrite = false;
-
-    int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto failed = [&](int code) {
-        error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
-        return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
-    };
-    if (rc != SQLITE_OK) return failed(rc);
-    sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, kOpenBusyWaitMs);
-    SaveAfterEachCommit(_db);
-
-    // Runs one statement to completion; `onRow` sees each row and may reject the contents.
-    auto run = [&](const char* sql, auto&& onRow) -> OpenResult {
-        sqlite3_stmt* stmt = nullptr;
-        int code = sqlite3_prepare_v2(_db, sql, -1, &stmt, nullptr);
-        if (code != SQLITE_OK) return failed(code);
-        while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!onRow(stmt)) {
-                sqlite3_finalize(stmt);
-                return OpenResult::Damaged;
-            }
-        }
-        if (code != SQLITE_DONE) {
-            OpenResult out = failed(code);
-            sqlite3_finalize(stmt);
-            return out;
-        }
-        sqlite3_finalize(stmt);
-        return OpenResult::Ok;
-    };
-    auto anyRow = [](sqlite3_stmt*) { return true; };
-    auto text = [](sqlite3_stmt* stmt, int column) {
-        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return std::string_view(chars ? chars : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-    };
-
-    // Everything up to the journal switch only reads, so a damaged file is moved aside byte for byte as we
-    // found it. The integrity check is also the first real read of the header (NOTADB surfaces here).
-    OpenResult result = run("PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
-        if (text(stmt, 0) == "ok") return true;
-        error = "integrity check failed: " + std::string(text(stmt, 0));
-        return false;
-    });
-    if (result != OpenResult::Ok) return result;
-
-    // A table left by something else (or an older layout) would accept our writes but hand back values we
-    // cannot read next launch, so insist on exactly the layout this code creates.
-    static constexpr struct {
-        const char* Name;
-        const char* Type;
-        int Pk;
-    } kLayout[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
-    int columns = 0;
-    result = run("SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", [&](sqlite3_stmt* stmt) {
-        const int at = columns++;
-        if (at < 2 && !strcasecmp(std::string(text(stmt, 0)).c_str(), kLayout[at].Name) &&
-            !strcasecmp(std::string(text(stmt, 1)).c_str(), kLayout[at].Type) &&
-            sqlite3_column_int(stmt, 2) == kLayout[at].Pk)
-            return true;
-        error = "the prefs table has an unexpected layout";
-        return false;
-    });
-    if (result != OpenResult::Ok) return result;
-    if (columns != 0 && columns != 2) {
-        error = "the prefs table has an unexpected layout";
-        return OpenResult::Damaged;
-    }
-
-    if (columns != 0) {
-        // One unusable value (a tool wrote text, a real number, a number beyond an int) must not cost the
-        // player the other keys: it reads as absent, and the file is copied aside before the first save.
-        result = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* stmt) {
-            const std::string key(text(stmt, 0));
-            const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-            std::string problem;
-            if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) {
-                problem = "its name is not text";
-            } else {
-                switch (sqlite3_column_type(stmt, 1)) {
-                    case SQLITE_INTEGER:
-                        if (value >= INT_MIN && value <= INT_MAX) {
-                            _values.emplace(key, Entry{static_cast<int>(value), false});
-                            return true;
-                        }
-                        problem = fmt::format("{} is outside the range of a stored whole number ({}..{})", value,
-                                              INT_MIN, INT_MAX);
-                        break;
-                    case SQLITE_FLOAT:
-                        problem = fmt::format("{} is not a whole number", sqlite3_column_double(stmt, 1));
-                        break;
-                    case SQLITE_TEXT: {
-                        std::string shown(text(stmt, 1).substr(0, 40));
-                        for (char& c : shown)
-                            if (static_cast<unsigned char>(c) < 0x20) c = '?';
-                        problem = "the text '" + shown + "' is not a whole number";
-                        break;
+    if (!tablesExist) return {};
+    // One unusable value (a tool wrote text, a real number, a number beyond an int) must not cost the
+    // player the other keys: it reads as absent, and the file is copied aside before the first save.
+    return RunStatement(db, "SELECT key, value FROM prefs", [&](sqlite3_stmt* stmt) {
+        const std::string key(ColumnText(stmt, 0));
+        const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+        std::string problem;
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) {
+            problem = "its name is not text";
+        } else {
+            switch (sqlite3_column_type(stmt, 1)) {
+                case SQLITE_INTEGER:
+                    if (value >= INT_MIN && value <= INT_MAX) {
+                        _values.emplace(key, Entry{static_cast<int>(value), false});
+                        return std::string();
                     }
-                    case SQLITE_BLOB:
-                        problem = fmt::format("{} bytes of binary data are not a whole number",
-                                              sqlite3_column_bytes(stmt, 1));
-                        break;
-                    default: problem = "it holds no value"; break;
+                    problem = fmt::format("{} is outside the range of a stored whole number ({}..{})", value, INT_MIN,
+                                          INT_MAX);
+                    break;
+                case SQLITE_FLOAT:
+                    problem = fmt::format("{} is not a whole number", sqlite3_column_double(stmt, 1));
+                    break;
+                case SQLITE_TEXT: {
+                    std::string shown(ColumnText(stmt, 1).substr(0, 40));
+                    for (char& c : shown)
+                        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+                    problem = "the text '" + shown + "' is not a whole number";
+                    break;
                 }
+                case SQLITE_BLOB:
+                    problem =
+                        fmt::format("{} bytes of binary data are not a whole number", sqlite3_column_bytes(stmt, 1));
+                    break;
+                default: problem = "it holds no value"; break;
             }
-            Log().warn("Settings store {}: the stored value of '{}' cannot be used ({}); reading it as not set",
-                       _path.string(), key, problem);
-            _unreadableKeys.push_back(key);
-            _copyBeforeWrite = true;
-            return true;
-        });
-        if (result != OpenResult::Ok) return result;
-    }
-
-    // WAL with synchronous=NORMAL: a commit is one append to the log, and a killed process loses at most
-    // the frame it was in (only a power cut can also take the last few commits).
-    result = run("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* stmt) {
-        if (!strcasecmp(std::string(text(stmt, 0)).c_str(), "wal")) return true;
-        Log().warn("Settings store {} could not switch to WAL journaling (got '{}'); saves will be slower",
-                   _path.string(), text(stmt, 0));
-        return true;
+        }
+        Log().warn("Settings store {}: the stored value of '{}' cannot be used ({}); reading it as not set",
+                   _path.string(), key, problem);
+        _unreadableKeys.push_back(key);
+        _copyBeforeWrite = true;
+        return std::string();
     });
-    if (result != OpenResult::Ok) return result;
-    if ((result = run("PRAGMA synchronous=NORMAL", anyRow)) != OpenResult::Ok) return result;
-    result = run("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", anyRow);
-    if (result != OpenResult::Ok) return result;
+}
 
+StoreOutcome Prefs::PrepareStatements(sqlite3* db) {
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
         {&_begin, "BEGIN IMMEDIATE"},
         {&_commit, "COMMIT"},
@@ -216,31 +126,10 @@ Prefs::OpenResult Prefs::TryOpen(std::string& error) {
          "DELETE FROM prefs WHERE typeof(key) <> 'text' OR typeof(value) <> 'integer' OR "
          "value NOT BETWEEN -2147483648 AND 2147483647"},
     };
-    for (auto [stmt, sql] : statements) {
-        rc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-        if (rc != SQLITE_OK) return failed(rc);
-    }
-
-    // From here on a save never waits for a lock: a frame must not stall, and the next frame retries.
-    sqlite3_busy_timeout(_db, 0);
-    return OpenResult::Ok;
-}
-
-void Prefs::MoveAside(const std::string& reason) {
-    KeepLogOnClose(_db);
-    Close();
-
-    const fs::path aside = AsidePath(_path, "corrupt");
-    // A stale log left behind would be replayed into the fresh store, so failing to move it is fatal.
-    const AsideMove move = MoveStoreAside(_path, aside);
-    if (move.Failed == _path)
-        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason +
-                         ") and could not be moved to " + aside.string() + ": " + move.Error.message());
-    if (!move.Ok())
-        throw PrefsError("Settings store " + _path.string() + " is unreadable (" + reason + ") and its " +
-                         move.Failed.string() + " could not be moved aside: " + move.Error.message());
-    Log().warn("Settings store {} was unreadable ({}); moved it to {} and starting with fresh settings", _path.string(),
-               reason, aside.string());
+    for (auto [stmt, sql] : statements)
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+            return StoreOutcome::Failed(sqlite3_errmsg(db));
+    return {};
 }
 
 fs::path Prefs::CopyAside(std::string_view label) {
@@ -258,29 +147,63 @@ fs::path Prefs::CopyAside(std::string_view label) {
         std::error_code ec;
         fs::remove(aside, ec);
         throw PrefsError("Could not copy settings store " + _path.string() + " to " + aside.string() + ": " +
-                         DescribeFailure(error));
+                         DescribeStoreFailure(_path, error));
     }
     return aside;
 }
 
-std::string Prefs::DescribeFailure(const std::string& sqliteMessage) const {
-    std::error_code ec;
-    if (fs::is_directory(_path, ec)) return "the path is a folder, not a file (" + sqliteMessage + ")";
-    const fs::path folder = _path.has_parent_path() ? _path.parent_path() : fs::path(".");
-    // SQLite keeps its log files next to the store, so the folder must be writable, not only the file.
-    if (fs::is_directory(folder, ec) && access(folder.c_str(), W_OK) != 0)
-        return "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) +
-               "; the store keeps its log files there)";
-    if (PathExists(_path) && access(_path.c_str(), W_OK) != 0)
-        return "the file cannot be written (" + std::string(std::strerror(errno)) + ")";
-    return sqliteMessage;
+namespace {
+
+using StoredRows = std::vector<std::pair<std::string, std::string>>;
+
+// Every key and value of an open store as text, in key order; false when it cannot be read.
+bool ReadRows(sqlite3* db, StoredRows& rows) {
+    rows.clear();
+    return RunStatement(db, "SELECT key, value FROM prefs ORDER BY key",
+                        [&](sqlite3_stmt* s) {
+                            rows.emplace_back(ColumnText(s, 0), ColumnText(s, 1));
+                            return std::string();
+                        })
+        .Ok();
 }
 
-void Prefs::Close() {
+bool HoldsRows(const fs::path& file, const StoredRows& rows) {
+    sqlite3* db = nullptr;
+    StoredRows found;
+    const bool same = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                      ReadRows(db, found) && found == rows;
+    sqlite3_close(db);
+    return same;
+}
+
+}  // namespace
+
+fs::path Prefs::KeepCopy(std::string_view label, bool& made) {
+    StoredRows rows;
+    const std::string prefix = _path.filename().string() + "." + std::string(label) + "-";
+    std::error_code ec;
+    if (ReadRows(_db, rows))
+        for (const auto& entry : fs::directory_iterator(_path.parent_path().empty() ? "." : _path.parent_path(), ec)) {
+            const std::string name = entry.path().filename().string();
+            const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.starts_with(prefix) && !companion && HoldsRows(entry.path(), rows)) {
+                made = false;
+                return entry.path();
+            }
+        }
+    made = true;
+    return CopyAside(label);
+}
+
+void Prefs::FinalizeStatements() {
     for (sqlite3_stmt** stmt : {&_begin, &_commit, &_rollback, &_clear, &_upsert, &_dropUnreadable}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
+}
+
+void Prefs::Close() {
+    FinalizeStatements();
     if (_db) sqlite3_close(_db);
     _db = nullptr;
 }

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace mf {
 
+struct StoreOutcome;
+
 // Raised only when there is no way to keep settings at all (the folder cannot be written, the file is
 // locked or unreadable for reasons other than damage). A damaged file never raises; it is moved aside.
 class PrefsError : public std::runtime_error {
@@ -26,7 +28,8 @@ public:
 class Prefs {
 public:
     // Opens or creates the store at `path` (parent folders are created). A file that is not a readable
-    // database is moved aside to "<name>.corrupt-<UTC timestamp>" (never deleted; e.g.
+    // store of ours (not a database, tables but none of ours, a write-ahead log of another database
+    // beside it) is moved aside with its log to "<name>.corrupt-<UTC timestamp>" (never deleted; e.g.
     // progress.db.corrupt-20261223T031500Z), a warning naming both paths goes to the log, and a fresh
     // store is used. A readable file with some unusable values (text, real numbers, numbers beyond an
     // int) keeps its good keys; each bad one reads as absent, with a warning naming it, and before the
@@ -55,6 +58,9 @@ public:
     // Copies the store as it is on disk to "<name>.<label>-<UTC timestamp>" (a number is added when that
     // name is taken) and returns the copy's path. Pending writes are not in the copy. Throws PrefsError.
     std::filesystem::path CopyAside(std::string_view label);
+    // Like CopyAside, unless a copy under `label` that holds exactly what the store holds on disk is
+    // already there: then that copy's path, with `made` false. Throws PrefsError.
+    std::filesystem::path KeepCopy(std::string_view label, bool& made);
     // Keys whose stored values could not be read (they read as absent until written again).
     const std::vector<std::string>& UnreadableKeys() const { return _unreadableKeys; }
 
@@ -68,13 +74,10 @@ private:
     };
     using Values = std::map<std::string, Entry, std::less<>>;
 
-    // Why an open attempt failed: a damaged file is moved aside, anything else is the environment's fault.
-    enum class OpenResult { Ok, Damaged, Failed };
-
-    OpenResult TryOpen(std::string& error);
-    void MoveAside(const std::string& reason);
-    // Why SQLite could not open or write the file, in the words a player can act on.
-    std::string DescribeFailure(const std::string& sqliteMessage) const;
+    // The parts of opening that are this store's own (the rest is OpenStore's).
+    StoreOutcome ReadValues(sqlite3* db, bool tablesExist);
+    StoreOutcome PrepareStatements(sqlite3* db);
+    void FinalizeStatements();
     void Close();
 
     std::filesystem::path _path;

@@ -63,12 +63,17 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix() const { return Mat4::Perspective(FieldOfView, Aspect(), NearClip, FarClip); }
 
-Vec3 Camera::WorldToScreen(Vec3 world) const {
-    Vec3 view = ViewMatrix().MultiplyPoint(world);
-    Vec3 ndc = ProjectionMatrix().MultiplyPoint(view);
-    return {(ndc.x + 1) * 0.5f * static_cast<float>(PixelWidth()),
-            (ndc.y + 1) * 0.5f * static_cast<float>(PixelHeight()), view.z};
+Vec3 ScreenProjection::Project(Vec3 world) const {
+    const Vec3 view = View.MultiplyPoint(world);
+    const Vec3 ndc = Projection.MultiplyPoint(view);
+    return {(ndc.x + 1) * 0.5f * Width, (ndc.y + 1) * 0.5f * Height, view.z};
 }
+
+ScreenProjection Camera::Projection() const {
+    return {ViewMatrix(), ProjectionMatrix(), static_cast<float>(PixelWidth()), static_cast<float>(PixelHeight())};
+}
+
+Vec3 Camera::WorldToScreen(Vec3 world) const { return Projection().Project(world); }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
     float tanHalf = std::tan(FieldOfView * DEG2RAD * 0.5f);

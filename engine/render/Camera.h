@@ -14,6 +14,17 @@ namespace mf {
 
 enum class CameraClear { SolidColor, DepthOnly, Nothing };
 
+// A camera's world-to-screen mapping with its matrices worked out once, for code that projects many
+// points in one frame (the camera's own WorldToScreen builds them on every call).
+struct ScreenProjection {
+    Mat4 View;
+    Mat4 Projection;
+    float Width = 0, Height = 0;  // pixels
+
+    // As Camera::WorldToScreen.
+    Vec3 Project(Vec3 world) const;
+};
+
 class Camera : public Component {
     MF_TYPE(Camera)
 public:
@@ -36,6 +47,8 @@ public:
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix() const;
 
+    // The mapping as the camera stands now; it goes stale when the camera moves or its target resizes.
+    ScreenProjection Projection() const;
     Vec3 WorldToScreen(Vec3 world) const;
     Vec3 ScreenToWorld(Vec3 screen) const;
     Ray ScreenRay(Vec2 screen) const;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {

@@ -13,7 +13,7 @@
 //    the mesh's vertex colour at that point.
 // 4. The particles are written as quads (facing Camera::Main(), or facing up when there is none)
 //    into the mesh of a MeshFilter on the emitter's own object, in that object's local space, so its
-//    MeshRenderer draws them in one draw call with its material. The emitter makes that mesh its own
+//    MeshDrawer draws them in one draw call with its material. The emitter makes that mesh its own
 //    when it is created (adding the MeshFilter if the object has none) and rewrites its buffers in
 //    place: nothing allocates per frame.
 #pragma once

@@ -7,19 +7,19 @@
 
 namespace mf {
 
-std::shared_ptr<Texture2D> LoadPng(const std::filesystem::path& file, const std::string& assetPath) {
+std::shared_ptr<ImageTexture> LoadPng(const std::filesystem::path& file, const std::string& assetPath) {
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load(1);  // bottom row first, as the game addresses pixels
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!data) throw DataError(assetPath, "", std::string("not a readable PNG image: ") + stbi_failure_reason());
-    auto t = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA32, false);
+    auto t = std::make_shared<ImageTexture>(w, h, TextureFormat::RGBA32, false);
     std::copy(data, data + static_cast<size_t>(w) * h * 4, t->MutableBytes().begin());
     stbi_image_free(data);
     t->Apply();
     return t;
 }
 
-bool SaveImage(const Texture2D& texture, const std::filesystem::path& file) {
+bool SaveImage(const ImageTexture& texture, const std::filesystem::path& file) {
     stbi_flip_vertically_on_write(1);
     const int w = texture.Width(), h = texture.Height();
     std::string ext = file.extension().string();

@@ -11,11 +11,11 @@ namespace mf {
 
 class AssetStore;
 
-// Reads a PNG into a Texture2D with the pixel order the game uses (bottom row first).
+// Reads a PNG into a ImageTexture with the pixel order the game uses (bottom row first).
 // Throws DataError naming the file when it is missing or not a readable PNG.
-std::shared_ptr<Texture2D> LoadPng(const std::filesystem::path& file, const std::string& assetPath);
+std::shared_ptr<ImageTexture> LoadPng(const std::filesystem::path& file, const std::string& assetPath);
 // Writes a texture as PNG or TGA (by extension); false when the file cannot be written.
-bool SaveImage(const Texture2D& texture, const std::filesystem::path& file);
+bool SaveImage(const ImageTexture& texture, const std::filesystem::path& file);
 // Lets the store load .png files.
 void RegisterImageLoaders(AssetStore& store);
 

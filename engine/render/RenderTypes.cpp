@@ -3,7 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -13,10 +13,10 @@ void RegisterRenderTypes() {
     TypeRegistry& r = TypeRegistry::Global();
     r.Register<Material>();
     r.Register<Mesh>();
-    r.Register<Texture2D>();
+    r.Register<ImageTexture>();
     r.Register<RenderTexture>();
     r.Register<MeshFilter>();
-    r.Register<MeshRenderer>();
+    r.Register<MeshDrawer>();
     r.Register<Camera>();
     r.Register<ParticleSystem>();
     r.Register<Light>();

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -12,7 +12,7 @@ namespace mf {
 namespace {
 
 struct Part {
-    MeshRenderer* Renderer;
+    MeshDrawer* Renderer;
     const Mesh* PartMesh;
 };
 
@@ -74,10 +74,10 @@ std::shared_ptr<Mesh> Merge(const Group& group, const Mat4& worldToRoot) {
 
 }  // namespace
 
-StaticMergeResult MergeStaticRenderers(SceneObject& root, const std::vector<MeshRenderer*>& parts,
+StaticMergeResult MergeStaticRenderers(SceneObject& root, const std::vector<MeshDrawer*>& parts,
                                        bool mergeCopiesOfOneMesh) {
     std::vector<Group> groups;
-    for (MeshRenderer* renderer : parts) {
+    for (MeshDrawer* renderer : parts) {
         if (!renderer || !renderer->GetObject().IsDescendantOf(&root)) continue;
         const Material* material = renderer->SharedMaterial().get();
         auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
@@ -101,12 +101,12 @@ StaticMergeResult MergeStaticRenderers(SceneObject& root, const std::vector<Mesh
         bool oneMesh = true;
         for (const Part& p : group.Parts) oneMesh = oneMesh && p.PartMesh == group.Parts.front().PartMesh;
         if (oneMesh && !mergeCopiesOfOneMesh) continue;
-        MeshRenderer& first = *group.Parts.front().Renderer;
+        MeshDrawer& first = *group.Parts.front().Renderer;
         SceneObject* holder = root.GetScene().CreateObject(
             "Merged " + first.SharedMaterial()->Shader + " " + std::to_string(result.Meshes), &root);
         holder->SetLayer(group.Layer);
         holder->AddComponent<MeshFilter>()->Geometry = Merge(group, worldToRoot);
-        auto* renderer = holder->AddComponent<MeshRenderer>();
+        auto* renderer = holder->AddComponent<MeshDrawer>();
         renderer->SetSharedMaterial(first.SharedMaterial());
         renderer->CastShadows = group.CastShadows;
         for (const Part& p : group.Parts) p.Renderer->SetEnabled(false);

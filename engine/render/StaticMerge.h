@@ -9,7 +9,7 @@
 
 namespace mf {
 
-class MeshRenderer;
+class MeshDrawer;
 class SceneObject;
 
 struct StaticMergeResult {
@@ -24,7 +24,7 @@ struct StaticMergeResult {
 // before. Parts without a mesh or material, or not under `root`, are left alone. With
 // `mergeCopiesOfOneMesh` false, a group whose parts all show the same mesh is left alone as well:
 // the renderer already draws such copies together, across roots, in one call.
-StaticMergeResult MergeStaticRenderers(SceneObject& root, const std::vector<MeshRenderer*>& parts,
+StaticMergeResult MergeStaticRenderers(SceneObject& root, const std::vector<MeshDrawer*>& parts,
                                        bool mergeCopiesOfOneMesh);
 
 }  // namespace mf

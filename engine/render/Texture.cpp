@@ -28,18 +28,18 @@ Rgba Texture::Sample(Vec2 uv) const {
     return GetPixel(x, y);
 }
 
-Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+ImageTexture::ImageTexture(int width, int height, TextureFormat format, bool mipChain)
     : _format(format), _mipChain(mipChain) {
     Resize(width, height);
     _bytes.assign(static_cast<size_t>(Width()) * Height() * 4, 255);
 }
 
-Rgba Texture2D::GetPixel(int x, int y) const {
+Rgba ImageTexture::GetPixel(int x, int y) const {
     size_t i = (static_cast<size_t>(WrapIndex(y, Height())) * Width() + WrapIndex(x, Width())) * 4;
     return {FromByte(_bytes[i]), FromByte(_bytes[i + 1]), FromByte(_bytes[i + 2]), FromByte(_bytes[i + 3])};
 }
 
-void Texture2D::SetPixel(int x, int y, Rgba c) {
+void ImageTexture::SetPixel(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
     size_t i = (static_cast<size_t>(y) * Width() + x) * 4;
     _bytes[i] = ToByte(c.r);
@@ -53,7 +53,7 @@ uint64_t Texture::NextSerial() {
     return ++next;
 }
 
-void Texture2D::SetPixelRect(const Rgba* pixels, int x0, int x1, int y0, int y1) {
+void ImageTexture::SetPixelRect(const Rgba* pixels, int x0, int x1, int y0, int y1) {
     const size_t w = static_cast<size_t>(Width());
     x0 = ClampInt(x0, 0, Width() - 1);
     x1 = ClampInt(x1, 0, Width() - 1);
@@ -68,13 +68,13 @@ void Texture2D::SetPixelRect(const Rgba* pixels, int x0, int x1, int y0, int y1)
         }
 }
 
-void Texture2D::ApplyRows(int rowMin, int rowMax) {
+void ImageTexture::ApplyRows(int rowMin, int rowMax) {
     _changedRowMin = ClampInt(rowMin, 0, Height() - 1);
     _changedRowMax = ClampInt(rowMax, _changedRowMin, Height() - 1);
     Touch();
 }
 
-void Texture2D::SetPixels(const Rgba* pixels, size_t count) {
+void ImageTexture::SetPixels(const Rgba* pixels, size_t count) {
     count = std::min(count, _bytes.size() / 4);
     for (size_t p = 0; p < count; ++p) {
         _bytes[p * 4] = ToByte(pixels[p].r);
@@ -117,7 +117,7 @@ void RenderTexture::Fill(Rgba c) {
 
 void RenderTexture::CopyLater(const Texture& source, Vec2 scale, Vec2 offset) {
     _drawnOnGpu = false;
-    if (const auto* t = dynamic_cast<const Texture2D*>(&source)) {
+    if (const auto* t = dynamic_cast<const ImageTexture*>(&source)) {
         const std::vector<uint8_t>& bytes = t->Bytes();
         if (_snapshotSerial == t->Serial() && _snapshotVersion + 1 == t->Version() &&
             _snapshotBytes.size() == bytes.size()) {
@@ -191,7 +191,7 @@ TemporaryPool& Pool() {
 }
 }  // namespace
 
-std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height) {
+std::shared_ptr<RenderTexture> RenderTexture::Borrow(int width, int height) {
     auto& free = Pool().Free;
     for (size_t i = 0; i < free.size(); ++i)
         if (free[i]->Width() == width && free[i]->Height() == height) {
@@ -202,12 +202,12 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height
     return std::make_shared<RenderTexture>(width, height, false);
 }
 
-void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
+void RenderTexture::GiveBack(const std::shared_ptr<RenderTexture>& texture) {
     if (texture) Pool().Free.push_back(texture);
 }
 
 MF_REFLECT(Texture) {}
-MF_REFLECT(Texture2D) { t.Base<Texture>(); }
+MF_REFLECT(ImageTexture) { t.Base<Texture>(); }
 MF_REFLECT(RenderTexture) { t.Base<Texture>(); }
 
 }  // namespace mf

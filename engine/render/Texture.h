@@ -1,6 +1,6 @@
 // Textures with their pixels kept on the CPU side. Pixels are addressed row-major from the bottom-left
 // pixel, so a per-blade array of a 128 x 128 field copies into a texture unchanged. The GPU backend
-// uploads a texture when its Version() has moved since the last upload; a Texture2D also says which rows
+// uploads a texture when its Version() has moved since the last upload; a ImageTexture also says which rows
 // its newest version changed, so a copy that is exactly one version behind takes just those rows.
 #pragma once
 
@@ -59,11 +59,11 @@ private:
     static uint64_t NextSerial();
 };
 
-class Texture2D : public Texture {
-    MF_TYPE(Texture2D)
+class ImageTexture : public Texture {
+    MF_TYPE(ImageTexture)
 public:
-    Texture2D() : Texture2D(1, 1) {}
-    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
+    ImageTexture() : ImageTexture(1, 1) {}
+    ImageTexture(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
 
     TextureFormat Format() const { return _format; }
     bool MipChain() const { return _mipChain; }
@@ -116,9 +116,9 @@ public:
     // when its pixels are read, so per-frame copies nobody reads cost one memory copy.
     void CopyLater(const Texture& source, Vec2 scale, Vec2 offset);
 
-    // A render texture from the shared pool; hand it back with ReleaseTemporary.
-    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height);
-    static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
+    // A render texture from the shared pool; hand it back with GiveBack.
+    static std::shared_ptr<RenderTexture> Borrow(int width, int height);
+    static void GiveBack(const std::shared_ptr<RenderTexture>& texture);
 
     // The GPU backend calls this after drawing into the texture: its CPU pixels are stale, and are
     // read back (through the installed read-back) only when someone asks for them. Version() does not
@@ -131,7 +131,7 @@ private:
     // A copy waiting to be sampled: the source's pixels as they were, with its size and wrap mode.
     struct PendingCopy {
         bool Active = false;
-        bool FromBytes = false;  // the snapshot holds 8-bit texels (a Texture2D) or colours
+        bool FromBytes = false;  // the snapshot holds 8-bit texels (a ImageTexture) or colours
         int Width = 0;
         int Height = 0;
         WrapMode Wrap = WrapMode::Clamp;
@@ -145,7 +145,7 @@ private:
     mutable std::vector<Rgba> _pixels;
     mutable PendingCopy _pending;
     mutable std::vector<uint8_t> _snapshotBytes;
-    // Which Texture2D version the byte snapshot holds, so the next copy of that texture takes only
+    // Which ImageTexture version the byte snapshot holds, so the next copy of that texture takes only
     // the rows it changed since.
     uint64_t _snapshotSerial = 0;
     uint32_t _snapshotVersion = 0;

@@ -74,7 +74,7 @@ public:
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
 
-    // What this component cannot work without that its scene data does not give it ("no Rigidbody on
+    // What this component cannot work without that its scene data does not give it ("no PhysicsBody on
     // the object or below it"), or empty. Asked when a scene or template file loads, so a broken file
     // fails to load with the object's path instead of the game failing later.
     virtual std::string MissingSceneData() const { return {}; }
@@ -105,6 +105,8 @@ uint32_t ComponentHooksOf() {
                   !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
                   !std::is_same_v<decltype(&T::OnTriggerLeave), void (Component::*)(Collider&)>)
         hooks |= HOOK_TRIGGER;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+        hooks |= HOOK_TRIGGER_STAY;
     if constexpr (!std::is_same_v<decltype(&T::OnIK), void (Component::*)(int)>) hooks |= HOOK_IK;
     if constexpr (!std::is_same_v<decltype(&T::OnPostProcess), void (Component::*)(RenderTexture&, RenderTexture&)>)
         hooks |= HOOK_POST_PROCESS;

@@ -140,6 +140,7 @@ enum Hook : uint32_t {
     HOOK_TRIGGER = 1u << 3,
     HOOK_IK = 1u << 4,
     HOOK_POST_PROCESS = 1u << 5,
+    HOOK_TRIGGER_STAY = 1u << 6,  // OnTriggerStay in particular, which goes out every step of an overlap
 };
 
 struct TypeInfo {

@@ -70,7 +70,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == _parent || parent == this || (parent && parent->IsDescendantOf(this))) return;
     Vec3 worldPos = _transform.Position();
     Quat worldRot = _transform.Rotation();
-    Vec3 worldScale = _transform.LossyScale();
+    Vec3 worldScale = _transform.WorldScale();
     std::shared_ptr<SceneObject> keep;
     DetachFromParent(keep);
     if (!keep) return;
@@ -82,7 +82,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     _transform.MarkDirty();
     if (keepWorld) {
         _transform.SetPositionAndRotation(worldPos, worldRot);
-        Vec3 parentScale = parent ? parent->GetTransform().LossyScale() : Vec3::One();
+        Vec3 parentScale = parent ? parent->GetTransform().WorldScale() : Vec3::One();
         auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
         _transform.SetLocalScale(
             {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
@@ -142,6 +142,7 @@ void SceneObject::Destroy() {
 Component* SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     Component* raw = component.get();
     raw->_object = this;
+    _componentHooks |= raw->Type().Hooks;
     _components.push_back(std::move(component));
     if (_activeInHierarchy) ActivateComponent(*raw);
     return raw;

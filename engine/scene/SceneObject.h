@@ -73,6 +73,8 @@ public:
     // Adds a component made elsewhere (the loader, template copies).
     Component* AttachComponent(std::shared_ptr<Component> component);
     int ComponentCount() const { return static_cast<int>(_components.size()); }
+    // Every hook (Hook bits) that a component ever attached here has: a quick "nobody here listens".
+    uint32_t ComponentHooks() const { return _componentHooks; }
     Component* ComponentAt(int index) const { return _components[index].get(); }
     Component* FindComponent(const TypeInfo& type) const;
 
@@ -126,6 +128,7 @@ private:
     int _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
+    uint32_t _componentHooks = 0;
     bool _keepAcrossLoads = false;
     bool _destroyed = false;
     Transform _transform;

@@ -65,7 +65,7 @@ Quat Transform::Rotation() const {
     return _rotation;
 }
 
-Vec3 Transform::LossyScale() const {
+Vec3 Transform::WorldScale() const {
     Refresh();
     return _scale;
 }

@@ -27,7 +27,7 @@ public:
     Vec3 Position() const;
     Quat Rotation() const;
     // World scale as the product of the local scales up the chain (exact without skewing rotations).
-    Vec3 LossyScale() const;
+    Vec3 WorldScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat r);
     void SetPositionAndRotation(Vec3 p, Quat r);
@@ -42,7 +42,7 @@ public:
     // Directions rotate only; vectors also scale.
     Vec3 DirectionToWorld(Vec3 local) const { return Rotation() * local; }
     Vec3 DirectionToLocal(Vec3 world) const { return Rotation().Inverse() * world; }
-    Vec3 TransformVector(Vec3 local) const { return Rotation() * Scale(LossyScale(), local); }
+    Vec3 TransformVector(Vec3 local) const { return Rotation() * Scale(WorldScale(), local); }
     const Mat4& LocalToWorld() const;
     Mat4 WorldToLocal() const { return LocalToWorld().Inverse(); }
 

@@ -257,6 +257,16 @@ void AdClient::SetSdkKey(std::string_view key) {
 void AdClient::Initialise() {
     if (_initialiseAsked) return;
     _initialiseAsked = true;
+    if (!_settings.HoldRequests) StartProvider();
+}
+
+void AdClient::AllowRequests() {
+    if (!_settings.HoldRequests) return;
+    _settings.HoldRequests = false;
+    if (_initialiseAsked) StartProvider();
+}
+
+void AdClient::StartProvider() {
     _initialiseDue = _settings.FixedLoadFrames > 0 ? _frame + _settings.FixedLoadFrames : 0;
     if (_sdkKey.empty()) Log().warn("ads: initialising without an SDK key");
     Log().info("ads: starting the {} provider with key {}", _provider->Name(), MaskSdkKey(_sdkKey));
@@ -390,7 +400,7 @@ void AdClient::Show(AdFormat format, std::string_view adUnitId) {
     s.RewardAfter = creative->RewardAfterSeconds >= 0 ? creative->RewardAfterSeconds : _settings.RewardedSeconds;
     s.Creative = std::move(creative);
     if (s.Creative->Video) {
-        s.VideoTexture = std::make_shared<Texture2D>(s.Creative->Video->Width(), s.Creative->Video->Height());
+        s.VideoTexture = std::make_shared<ImageTexture>(s.Creative->Video->Width(), s.Creative->Video->Height());
         s.Creative->Video->Begin();
     }
 

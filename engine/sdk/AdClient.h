@@ -48,6 +48,9 @@ struct AdSettings {
     uint64_t FaultSeed = 1;
     // The player agreed to personalised ads.
     bool Personalised = false;
+    // Nothing reaches the provider (not even its start) until AllowRequests(): a network provider may
+    // not be asked for anything before the player has answered the privacy question.
+    bool HoldRequests = false;
     // 0: a load reports as soon as the worker is done; N > 0: exactly N frames after the request.
     int FixedLoadFrames = 0;
     // Seconds before an interstitial's close button appears, and of a rewarded ad's countdown.
@@ -104,7 +107,7 @@ struct AdShowing {
     bool AskingToClose = false;  // "Close the ad and lose the reward?" is up
     // A video creative's picture: one streaming texture the video writes its due frame into each
     // frame (nullptr for creatives made of frames).
-    std::shared_ptr<Texture2D> VideoTexture;
+    std::shared_ptr<ImageTexture> VideoTexture;
 
     // The close button is up: an interstitial after its wait, a rewarded ad once rewarded.
     bool CloseButtonShown() const { return Format == AdFormat::Interstitial ? Elapsed >= CloseAfter : RewardGranted; }
@@ -133,6 +136,9 @@ public:
     bool IsInitialised() const { return _initialised; }
     // Consent can change while the game runs; later requests carry the new answer.
     void SetPersonalised(bool personalised) { _settings.Personalised = personalised; }
+    // Ends the hold of AdSettings::HoldRequests, starting the provider if Initialise was asked for.
+    void AllowRequests();
+    bool RequestsHeld() const { return _settings.HoldRequests; }
 
     AdFormatEvents InterstitialEvents;
     AdFormatEvents RewardedEvents;
@@ -198,6 +204,7 @@ private:
     void PostError(int kind, AdFormat format, std::string_view unit, int code, std::string_view message);
     void Deliver(Pending& event);
     void Record(AdLogEntry::Kind kind, AdFormat format, std::string_view unit);
+    void StartProvider();
     void TakeWorkerResults(bool waitForDue);
     void CloseShowing();
     const AdFormatEvents& EventsOf(AdFormat format) const {

@@ -88,7 +88,7 @@ struct AdOverlay::Parts {
     Ref<SceneObject> Question;
     Ref<UIRect> Yes;
     Ref<UIRect> No;
-    std::shared_ptr<Texture2D> Texture;
+    std::shared_ptr<ImageTexture> Texture;
     const std::vector<AdImage>* Frames = nullptr;
     int ShownFrame = -1;
 };
@@ -185,7 +185,7 @@ void AdOverlay::Open(const AdShowing& showing) {
         p.Frames = usePortrait ? &c.PortraitFrames : &c.Frames;
         width = p.Frames->front().Width;
         height = p.Frames->front().Height;
-        p.Texture = std::make_shared<Texture2D>(width, height);
+        p.Texture = std::make_shared<ImageTexture>(width, height);
         p.Texture->Wrap = WrapMode::Clamp;
         p.PictureImage->Image = p.Texture;
     } else {

@@ -30,7 +30,7 @@
 
 namespace mf {
 
-// One picture of a creative: 8-bit RGBA, bottom row first (the order Texture2D uses).
+// One picture of a creative: 8-bit RGBA, bottom row first (the order ImageTexture uses).
 struct AdImage {
     int Width = 0;
     int Height = 0;
@@ -39,7 +39,7 @@ struct AdImage {
     float Seconds = 0;
 };
 
-class Texture2D;
+class ImageTexture;
 
 // The picture of a video creative, made while it shows: the client starts it when the ad opens,
 // has it write the frame due at each moment into one texture it keeps for the showing, and stops
@@ -53,7 +53,7 @@ public:
     virtual void End() = 0;
     // Main thread, each frame: writes the frame due at `Seconds` into `texture` (Width x Height);
     // true when the texture changed.
-    virtual bool Present(double seconds, Texture2D& texture) = 0;
+    virtual bool Present(double seconds, ImageTexture& texture) = 0;
     // Bounded wait until the frame due at `Seconds` is ready (screenshots and tests only).
     virtual bool WaitForFrame(double seconds, int timeoutMs) = 0;
 };

@@ -106,7 +106,7 @@ const FontAtlas& Font::Atlas(int pixelSize) {
 void Font::Bake(FontAtlas& atlas) const {
     const stbtt_fontinfo& info = _face->Info;
     atlas._glyphs.assign(GLYPH_COUNT, Glyph{});
-    atlas._texture = std::make_shared<Texture2D>(1, 1);
+    atlas._texture = std::make_shared<ImageTexture>(1, 1);
     atlas._scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(atlas._pixelSize));
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
@@ -141,7 +141,7 @@ void Font::Bake(FontAtlas& atlas) const {
         if (fitted || size >= MAX_ATLAS_SIZE) break;
     }
 
-    atlas._texture = std::make_shared<Texture2D>(size, size);
+    atlas._texture = std::make_shared<ImageTexture>(size, size);
     atlas._texture->Wrap = WrapMode::Clamp;
     std::vector<uint8_t>& bytes = atlas._texture->MutableBytes();
     for (int y = 0; y < size; ++y) {

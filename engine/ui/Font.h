@@ -40,7 +40,7 @@ public:
     // Extra advance between two glyphs, in pixels.
     float Kerning(const Glyph& left, const Glyph& right) const;
     // White with the glyph coverage in alpha, rows from the bottom like every texture.
-    const Texture2D& Texture() const { return *_texture; }
+    const ImageTexture& Texture() const { return *_texture; }
 
 private:
     friend class Font;
@@ -50,7 +50,7 @@ private:
     float _scale = 0;  // font units to pixels
     float _ascent = 0, _descent = 0, _lineHeight = 0;
     std::vector<Glyph> _glyphs;
-    std::shared_ptr<Texture2D> _texture;
+    std::shared_ptr<ImageTexture> _texture;
 };
 
 class Font {

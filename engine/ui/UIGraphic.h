@@ -16,6 +16,7 @@ struct UIDrawContext {
     UIFrame Frame;          // canvas units to screen pixels
     float Alpha = 1;        // the product of the canvas groups above
     float CanvasScale = 1;  // pixels per canvas unit of the canvas, before any local scale
+    bool operator==(const UIDrawContext&) const = default;
 };
 
 class UIGraphic : public Component {

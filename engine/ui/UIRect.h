@@ -25,6 +25,7 @@ struct UIFrame {
     bool Unapply(Vec2 screen, Vec2& local) const;
     // This frame applied after `inner`: (this ∘ inner)(p) = Apply(inner.Apply(p)).
     UIFrame Compose(const UIFrame& inner) const;
+    bool operator==(const UIFrame&) const = default;
 };
 
 class Canvas : public Component {

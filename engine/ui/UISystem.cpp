@@ -229,7 +229,13 @@ void UISystem::Animate() {
     }
 }
 
+void UISystem::SetDrawListUsed(bool used) {
+    _drawListUsed = used;
+    if (!used) _drawList.clear();
+}
+
 void UISystem::Render() {
+    if (!_drawListUsed) return;
     SortCanvases();
     _drawList.clear();
     auto draw = [&](const SceneObject& o, const Node& n) {

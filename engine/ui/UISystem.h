@@ -36,8 +36,12 @@ public:
 
     // Presses, releases and clicks of this frame's input.
     void Animate() override;
-    // Rebuilds the draw list.
+    // Rebuilds the draw list, when something draws it.
     void Render() override;
+
+    // Whether a renderer paints the draw list (on by default). Without a window nothing does, and
+    // the list is neither built nor kept up to date; pointer queries work either way.
+    void SetDrawListUsed(bool used);
 
     // The quads of the last Render, back to front, grouped by texture where nothing in between
     // overlaps (see UIBatcher).
@@ -74,6 +78,7 @@ private:
     mutable std::vector<Canvas*> _sorted;  // the root canvases in drawing order
     Press _presses[Input::MAX_TOUCHES + 1];
     std::vector<UIQuad> _drawList;
+    bool _drawListUsed = true;
     UIBatcher _batcher;
 };
 

@@ -142,20 +142,13 @@ void UIText::Relayout(const FontAtlas& atlas, float unitsPerPixel, Vec2 size) {
     _laidOut.Valid = true;
 }
 
-void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
-    if (Content.empty() || FontSize <= 0) return;
-    Font* font = Font::Get(Style);
-    if (!font) return;
-    int pixelSize = ClampInt(static_cast<int>(std::lround(FontSize * context.CanvasScale)), Font::MIN_PIXEL_SIZE,
-                             Font::MAX_PIXEL_SIZE);
-    Vec2 size{context.Rect.Width, context.Rect.Height};
-    if (!LayoutIsCurrent(pixelSize, size))
-        Relayout(font->Atlas(pixelSize), FontSize / static_cast<float>(pixelSize), size);
+void UIText::BuildQuads(const UIDrawContext& context) {
+    _quads.clear();
     auto glyphs = [&](Vec2 offset, Rgba colour) {
         for (const LaidGlyph& g : _glyphs) {
             Rect2 r{context.Rect.x + g.Rect.x + offset.x, context.Rect.y + g.Rect.y + offset.y, g.Rect.Width,
                     g.Rect.Height};
-            AppendQuad(context.Frame, r, g.UvMin, g.UvMax, colour, _atlasTexture, out);
+            AppendQuad(context.Frame, r, g.UvMin, g.UvMax, colour, _atlasTexture, _quads);
         }
     };
     const float fade = Color.a * Tint().a * context.Alpha;
@@ -168,6 +161,25 @@ void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
             glyphs(offset, o);
     }
     glyphs({0, 0}, DrawColor(context.Alpha));
+}
+
+void UIText::AppendQuads(const UIDrawContext& context, UIDrawList& out) {
+    if (Content.empty() || FontSize <= 0) return;
+    Font* font = Font::Get(Style);
+    if (!font) return;
+    int pixelSize = ClampInt(static_cast<int>(std::lround(FontSize * context.CanvasScale)), Font::MIN_PIXEL_SIZE,
+                             Font::MAX_PIXEL_SIZE);
+    Vec2 size{context.Rect.Width, context.Rect.Height};
+    if (!LayoutIsCurrent(pixelSize, size)) {
+        Relayout(font->Atlas(pixelSize), FontSize / static_cast<float>(pixelSize), size);
+        _quadsMadeFor.Valid = false;
+    }
+    const QuadsKey key{context, Color, Tint(), ShadowColor, OutlineColor, ShadowOffset, OutlineWidth, true};
+    if (!(key == _quadsMadeFor)) {
+        BuildQuads(context);
+        _quadsMadeFor = key;
+    }
+    out.insert(out.end(), _quads.begin(), _quads.end());
 }
 
 MF_REFLECT(UIText) {

@@ -63,12 +63,26 @@ private:
         bool Valid = false;
     };
 
+    // What the kept quads were made for: where the label is drawn and in which colours.
+    struct QuadsKey {
+        UIDrawContext Context;
+        Rgba Color, Tint, ShadowColor, OutlineColor;
+        Vec2 ShadowOffset;
+        float OutlineWidth = 0;
+        bool Valid = false;
+        bool operator==(const QuadsKey&) const = default;
+    };
+
     void Relayout(const FontAtlas& atlas, float unitsPerPixel, Vec2 size);
     bool LayoutIsCurrent(int pixelSize, Vec2 size) const;
+    void BuildQuads(const UIDrawContext& context);
 
     LayoutKey _laidOut;
     std::vector<LaidGlyph> _glyphs;
     const Texture* _atlasTexture = nullptr;
+    // A label that neither changed nor moved hands the renderer the same quads as last frame.
+    QuadsKey _quadsMadeFor;
+    UIDrawList _quads;
 };
 
 }  // namespace mf

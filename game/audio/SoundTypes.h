@@ -2,7 +2,8 @@
 
 namespace mf {
 
-// Registers the clip sets and the game's sound components with the loader.
+// Registers the components and assets of this module (every MF_TYPE of its headers) with the
+// loader; written by the build.
 void RegisterSoundTypes();
 
 }  // namespace mf

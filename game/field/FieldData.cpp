@@ -48,7 +48,7 @@ namespace {
 // One field texture read at every step-th pixel of every step-th row; the alpha comes from
 // `alphaFrom` (the shape's samples) when given, else from the texture itself, which also gives the
 // mask and the grass count.
-FieldTextureSamples::Samples Sample(const Texture2D& texture, const FieldTextureSamples::Samples* alphaFrom) {
+FieldTextureSamples::Samples Sample(const ImageTexture& texture, const FieldTextureSamples::Samples* alphaFrom) {
     FieldTextureSamples::Samples out;
     const int step = texture.Width() / N;
     // Every pixel read lies inside the texture of a usual size, so it is read from the bytes
@@ -84,23 +84,23 @@ FieldTextureSamples::Samples Sample(const Texture2D& texture, const FieldTexture
 }  // namespace
 
 std::shared_ptr<const FieldTextureSamples::Samples> FieldTextureSamples::Find(const Samples* alphaFrom,
-                                                                              const Texture2D& texture) const {
+                                                                              const ImageTexture& texture) const {
     for (const Entry& e : _entries)
         if (e.alphaFrom == alphaFrom && e.texture == &texture) return e.samples;
     return nullptr;
 }
 
-void FieldTextureSamples::Keep(const Samples* alphaFrom, const Texture2D& texture,
+void FieldTextureSamples::Keep(const Samples* alphaFrom, const ImageTexture& texture,
                                std::shared_ptr<const Samples> samples) {
     _entries.push_back({alphaFrom, &texture, std::move(samples)});
 }
 
-void FieldParams::CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount,
+void FieldParams::CacheTextures(const std::vector<std::shared_ptr<ImageTexture>>& textures, int& grassCount,
                                 FieldTextureSamples* shared) {
     grassCount = 0;
     if (_textureColorsList.empty() && grassColors.empty()) grassColors.assign(COUNT, Rgba(0, 0, 0, 0));
     for (size_t k = 0; k < textures.size(); ++k) {
-        const Texture2D& texture = *textures[k];
+        const ImageTexture& texture = *textures[k];
         const FieldTextureSamples::Samples* alphaFrom = k > 0 ? _textureColorsList[0].get() : nullptr;
         std::shared_ptr<const FieldTextureSamples::Samples> samples =
             shared ? shared->Find(alphaFrom, texture) : nullptr;

@@ -40,13 +40,13 @@ public:
     };
     // A texture sampled with the alpha of `alphaFrom` (the shape's samples), or with its own when
     // null; nullptr when not kept yet.
-    std::shared_ptr<const Samples> Find(const Samples* alphaFrom, const Texture2D& texture) const;
-    void Keep(const Samples* alphaFrom, const Texture2D& texture, std::shared_ptr<const Samples> samples);
+    std::shared_ptr<const Samples> Find(const Samples* alphaFrom, const ImageTexture& texture) const;
+    void Keep(const Samples* alphaFrom, const ImageTexture& texture, std::shared_ptr<const Samples> samples);
 
 private:
     struct Entry {
         const Samples* alphaFrom;
-        const Texture2D* texture;
+        const ImageTexture* texture;
         std::shared_ptr<const Samples> samples;
     };
     std::vector<Entry> _entries;
@@ -83,7 +83,7 @@ struct FieldParams {
     // The grid cells changed since this watcher's last call (false when none).
     bool TakeChangedCells(CellWatcher watcher, CellRect& changed);
     // Samples the field textures (the shape first), taking what `shared` already holds.
-    void CacheTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int& grassCount,
+    void CacheTextures(const std::vector<std::shared_ptr<ImageTexture>>& textures, int& grassCount,
                        FieldTextureSamples* shared = nullptr);
     // Recolours from the colour texture of a level texture index t (the level manager's
     // GetTextureIndex): texture (t mod (textures - 1)) + 1, which it reports.

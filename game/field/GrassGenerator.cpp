@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "game/core/Layers.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/field/GrassGround.h"
@@ -12,8 +12,6 @@
 #include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
 #include "game/field/StandingBladesMesh.h"
-#include "game/mowing/ShadowBlit.h"
-#include "game/objects/CutInteruction.h"
 
 namespace mf {
 
@@ -22,7 +20,7 @@ constexpr int N = FieldParams::TEXTURE_SIZE;
 // The field camera draws only the pushers into the push map.
 constexpr int PUSH_MAP_LAYER_MASK = 1 << GameLayers::PUSH;
 
-void ClearPushMap(RenderTexture& pushMap, Texture2D* clear) {
+void ClearPushMap(RenderTexture& pushMap, ImageTexture* clear) {
     if (clear) Graphics::Blit(*clear, pushMap);
 }
 }  // namespace
@@ -39,12 +37,12 @@ std::string GrassGenerator::MissingSceneData() const {
     const SceneObject& self = GetObject();
     if (!self.FindComponentInChildren<Camera>(true)) return "no Camera (the field camera) on the object or below it";
     if (!self.FindComponent<GrassGround>()) return "no GrassGround on the object";
-    if (!self.FindComponent<ShadowBlit>()) return "no ShadowBlit on the object";
-    if (!self.FindComponent<MeshRenderer>()) return "no MeshRenderer on the object";
+    if (!self.FindComponent<GrassStatePass>()) return "no ShadowBlit on the object";
+    if (!self.FindComponent<MeshDrawer>()) return "no MeshDrawer on the object";
     if (!self.FindComponent<MeshFilter>()) return "no MeshFilter on the object";
     if (_grassTextures.empty()) return "_grassTextures is empty (a shape texture and at least one colour texture)";
     for (size_t i = 0; i < _grassTextures.size(); ++i) {
-        const Texture2D* t = _grassTextures[i].get();
+        const ImageTexture* t = _grassTextures[i].get();
         if (!t) return "_grassTextures/" + std::to_string(i) + " is not set";
         if (t->Width() < N || t->Width() % N != 0 || t->Height() < t->Width())
             return "_grassTextures/" + std::to_string(i) + " is " + std::to_string(t->Width()) + " x " +
@@ -54,7 +52,7 @@ std::string GrassGenerator::MissingSceneData() const {
 }
 
 void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureIndex,
-                              std::shared_ptr<Texture2D> clearTexture, GrassMeshWorkers* workers,
+                              std::shared_ptr<ImageTexture> clearTexture, GrassMeshWorkers* workers,
                               FieldTextureSamples* samples) {
     _clearTexture = std::move(clearTexture);
     SceneObject& root = SectorRoot();
@@ -72,22 +70,22 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
         _grassGround->Setup(_grassTextures[static_cast<size_t>(k)]);
     }
 
-    GrassAndShadowUpdate = GetObject().FindComponent<ShadowBlit>();
+    GrassAndShadowUpdate = GetObject().FindComponent<GrassStatePass>();
     GrassAndShadowUpdate->Setup(Field);
 
-    std::vector<CutInteruction*> fences;
-    root.FindComponentsInChildren<CutInteruction>(fences);
+    std::vector<FieldObstacle*> fences;
+    root.FindComponentsInChildren<FieldObstacle>(fences);
     _fences.assign(fences.begin(), fences.end());
-    for (CutInteruction* fence : fences) {
+    for (FieldObstacle* fence : fences) {
         fence->Setup();
-        if (fence->ObstacleType == InteructionType::Fence) fence->DisableCollider();
+        if (fence->IsFence()) fence->DisableCollider();
     }
     std::vector<EntitiesPlacer*> placers;
     root.FindComponentsInChildren<EntitiesPlacer>(placers);
     _entityPlacers.assign(placers.begin(), placers.end());
     for (EntitiesPlacer* placer : placers) placer->Setup();
 
-    GetObject().FindComponent<MeshRenderer>()->SetMaterial(Field->Params.grassMaterial);
+    GetObject().FindComponent<MeshDrawer>()->SetMaterial(Field->Params.grassMaterial);
     BuildMeshes(workers);
 }
 
@@ -207,7 +205,7 @@ void GrassGenerator::ResetFencesAndBorders() {
         _fences.back()->GetObject().Parent()->Parent()->SetActive(true);
         _isFenceInactive = false;
     } else {
-        for (const Ref<CutInteruction>& fence : _fences) {
+        for (const Ref<FieldObstacle>& fence : _fences) {
             fence->Restore();
             fence->DisableCollider();
         }
@@ -215,7 +213,7 @@ void GrassGenerator::ResetFencesAndBorders() {
 }
 
 void GrassGenerator::EnableFence() {
-    for (const Ref<CutInteruction>& fence : _fences) fence->EnableCollider();
+    for (const Ref<FieldObstacle>& fence : _fences) fence->EnableCollider();
 }
 
 void GrassGenerator::HideFence() {

@@ -13,16 +13,16 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "game/field/FieldData.h"
+#include "game/field/FieldObstacle.h"
 #include "game/field/GrassMeshBuilder.h"
+#include "game/field/GrassStatePass.h"
 #include "game/field/LODHandler.h"
 
 namespace mf {
 
-class CutInteruction;
 class EntitiesPlacer;
 class GrassGround;
 class GrassMeshWorkers;
-class ShadowBlit;
 
 class GrassGenerator : public Component {
     MF_TYPE(GrassGenerator)
@@ -33,7 +33,7 @@ public:
     Ref<LODHandler> LOD;
     std::shared_ptr<FieldData> Field;
     Ref<Camera> FieldCamera;
-    Ref<ShadowBlit> GrassAndShadowUpdate;
+    Ref<GrassStatePass> GrassAndShadowUpdate;
 
     // Builds everything for this field, once. `colors` is a 16,384-entry flat colour array, or
     // nullptr for a field that takes the colour texture of level texture index `levelTextureIndex`
@@ -42,7 +42,7 @@ public:
     // place (and takes a level) but shows nothing, and the blades are not drawn. Either way the
     // field grows the same blades and takes the same random draws. Given `samples`, field textures
     // another field has read already are not read again.
-    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<Texture2D> clearTexture,
+    void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<ImageTexture> clearTexture,
                   GrassMeshWorkers* workers = nullptr, FieldTextureSamples* samples = nullptr);
     std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of a level texture
@@ -55,7 +55,7 @@ public:
     void HideFence();
 
     // Read by tests and diagnostics.
-    const std::vector<Ref<CutInteruction>>& Fences() const { return _fences; }
+    const std::vector<Ref<FieldObstacle>>& Fences() const { return _fences; }
     const std::vector<Ref<EntitiesPlacer>>& EntityPlacers() const { return _entityPlacers; }
     bool IsFenceInactive() const { return _isFenceInactive; }
     // The push map the field camera draws into (bound to the grass material as "_PushMap").
@@ -71,7 +71,7 @@ private:
     void ResetFencesAndBorders();
     SceneObject& SectorRoot() const;
 
-    std::vector<std::shared_ptr<Texture2D>> _grassTextures;
+    std::vector<std::shared_ptr<ImageTexture>> _grassTextures;
     std::shared_ptr<Material> _grassMaterial;
     std::shared_ptr<Material> _shadowMaterial;
     float _grassSize = 0.1f;
@@ -81,10 +81,10 @@ private:
     float _positionRandom = 0.1f;
     float _thicknessRandom = 0.1f;
     Ref<GrassGround> _grassGround;
-    std::vector<Ref<CutInteruction>> _fences;
+    std::vector<Ref<FieldObstacle>> _fences;
     std::vector<Ref<EntitiesPlacer>> _entityPlacers;
     bool _isFenceInactive = false;
-    std::shared_ptr<Texture2D> _clearTexture;  // what the push map is cleared to
+    std::shared_ptr<ImageTexture> _clearTexture;  // what the push map is cleared to
 };
 
 }  // namespace mf

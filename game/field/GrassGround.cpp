@@ -10,10 +10,10 @@ namespace mf {
 void GrassGround::FindRenderer() {
     if (_meshRenderer) return;
     SceneObject* root = GetObject().Parent() ? GetObject().Parent() : &GetObject();
-    _meshRenderer = root->FindComponentInChildren<MeshRenderer>();
+    _meshRenderer = root->FindComponentInChildren<MeshDrawer>();
 }
 
-void GrassGround::Setup(std::shared_ptr<Texture2D> texture) {
+void GrassGround::Setup(std::shared_ptr<ImageTexture> texture) {
     FindRenderer();
     Material* m = _meshRenderer->GetMaterial();
     m->SetTexture("_MainTex", std::move(texture));

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 
@@ -14,18 +14,18 @@ class GrassGround : public Component {
     MF_TYPE(GrassGround)
 public:
     // "_MainTex" = the texture, "_GrassColor" = transparent black.
-    void Setup(std::shared_ptr<Texture2D> texture);
+    void Setup(std::shared_ptr<ImageTexture> texture);
     // "_GrassColor" = the colour; the texture stays as it was.
     void Setup(Rgba color);
 
-    MeshRenderer* Renderer() const { return _meshRenderer.Get(); }
+    MeshDrawer* Renderer() const { return _meshRenderer.Get(); }
 
 private:
     // Scales and offsets "_MainTex" so that it spans the field, whatever the ground mesh's size.
     void Setup();
     void FindRenderer();
 
-    Ref<MeshRenderer> _meshRenderer;
+    Ref<MeshDrawer> _meshRenderer;
 };
 
 }  // namespace mf

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Component.h"
 
 namespace mf {

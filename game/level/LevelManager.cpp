@@ -13,8 +13,6 @@
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassMeshWorkers.h"
 #include "game/field/LODHandler.h"
-#include "game/mowing/ShadowBlit.h"
-#include "game/player/CharacterControll.h"
 
 namespace mf {
 
@@ -69,7 +67,7 @@ void SetActive(SceneObject* o, bool active) {
 
 void SwitchField(GrassGenerator& g, bool on) {
     if (Camera* cam = g.FieldCamera.Get()) cam->GetObject().SetActive(on);
-    if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->SetEnabled(on);
+    if (GrassStatePass* pass = g.GrassAndShadowUpdate.Get()) pass->SetEnabled(on);
 }
 
 }  // namespace
@@ -123,7 +121,8 @@ void LevelManager::OnStart() {
     _colorFieldsCountdown.value = 3 - WrapIndex(finished, 3);
 
     GetScene().GetTime().TargetFrameRate = 60;
-    Character = GetScene().FindFirstActive<CharacterControll>();
+    _runCharacter = GetScene().FindFirstActive<RunCharacter>();
+    if (RunCharacter* character = _runCharacter.Get()) character->JoinRun(*this);
     CreateClearTexture();
     RandomSectors();
     if (GrassGenerator* g = CurrentGenerator()) {
@@ -134,20 +133,35 @@ void LevelManager::OnStart() {
     }
 }
 
+namespace {
+
+// No progress of any format yet: a first start that kept only settings, or one that got as far as
+// writing a new game's values.
+bool NoProgressYet(const Prefs& prefs) {
+    if (prefs.HasKey(KEY_VERSION)) return false;
+    for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME)
+        if (prefs.HasKey(v.key) && prefs.GetInt(v.key) != v.value) return false;
+    return true;
+}
+
+}  // namespace
+
 void LevelManager::RestoreProgress(Prefs& prefs) {
     auto* session = GetScene().GetSystem<GameSession>();
-    int version = prefs.GetInt(KEY_VERSION, 0);
+    // A fresh store is of this format: it starts a new game, whose first save says so.
+    const bool fresh = NoProgressYet(prefs);
+    int version = fresh ? _saveVersion : prefs.GetInt(KEY_VERSION, 0);
     bool otherFormat = version != _saveVersion;
-    bool newGame = _startNewGame || (session && session->startNewGame) || otherFormat;
+    bool newGame = fresh || _startNewGame || (session && session->startNewGame) || otherFormat;
     // Progress of another format is not played on, but it is not the game's to destroy either: keep a
-    // copy before the new game's values replace it.
-    bool hasProgress =
-        prefs.HasKey(KEY_VERSION) || prefs.HasKey(KEY_LEVEL) || prefs.HasKey(KEY_STARS) || prefs.HasKey(KEY_VEGETABLES);
-    if (otherFormat && hasProgress) {
+    // copy before the new game's values replace it (one copy of each content, however often it is met).
+    if (otherFormat) {
         try {
-            std::filesystem::path copy = prefs.CopyAside("v" + std::to_string(version));
-            Log().warn("Saved progress {} is of format {}, not {}; kept it as {} and starting a new game",
-                       prefs.Path().string(), version, _saveVersion, copy.string());
+            bool made = false;
+            std::filesystem::path copy = prefs.KeepCopy("v" + std::to_string(version), made);
+            Log().warn("Saved progress {} is of format {}, not {}; {} {} and starting a new game",
+                       prefs.Path().string(), version, _saveVersion, made ? "kept it as" : "it is already kept as",
+                       copy.string());
         } catch (const PrefsError& e) {
             Log().error("Saved progress {} is of format {}, not {}, and could not be kept: {}; starting a new game",
                         prefs.Path().string(), version, _saveVersion, e.what());
@@ -155,6 +169,7 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
     }
     if (newGame) {
         for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME) prefs.SetInt(v.key, v.value);
+        prefs.SetInt(KEY_VERSION, _saveVersion);
         SetStarsCount(0);
         SetVegetableCount(0);
         return;
@@ -166,8 +181,8 @@ void LevelManager::RestoreProgress(Prefs& prefs) {
 }
 
 void LevelManager::CreateClearTexture() {
-    ClearTexture =
-        std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, TextureFormat::ARGB32, false);
+    ClearTexture = std::make_shared<ImageTexture>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
+                                                  TextureFormat::ARGB32, false);
     for (int y = 0; y < ClearTexture->Height(); ++y)
         for (int x = 0; x < ClearTexture->Width(); ++x) ClearTexture->SetPixel(x, y, {0.5f, 0.5f, 0.5f, 1});
     ClearTexture->Apply();
@@ -256,7 +271,7 @@ void LevelManager::AddNextField() {
     else
         g.ResetGrass(GetTextureIndex());
     root->SetActive(true);
-    if (ShadowBlit* pass = g.GrassAndShadowUpdate.Get()) pass->Reset();
+    if (GrassStatePass* pass = g.GrassAndShadowUpdate.Get()) pass->Reset();
     _fields.push_back(_fieldsPool.front());
     _fieldsPool.erase(_fieldsPool.begin());
 }
@@ -308,7 +323,7 @@ void LevelManager::AutoSave() {
 
 Routine LevelManager::CloseEnterDoor() {
     for (;;) {
-        CharacterControll* character = Character.Get();
+        RunCharacter* character = _runCharacter.Get();
         GrassGenerator* current = CurrentGenerator();
         if (character && current &&
             character->GetTransform().Position().x >=

@@ -1,7 +1,8 @@
 // The one long-lived owner of the run: saved progress, the counters, the chain of grass fields and
 // which of them is current, and the measurement of the grass left. It starts before every other
 // game component (they read CurrentField and Character when they start); others reach it through
-// LevelManager::Instance().
+// LevelManager::Instance(). It holds the run's state for the subsystems to read and write and does
+// not reach into them: the character publishes itself (RunCharacter), the fields are grown sectors.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "game/core/Countdown.h"
 #include "game/core/GameEvent.h"
 #include "game/core/Singleton.h"
+#include "game/level/RunCharacter.h"
 
 namespace mf {
 
@@ -33,7 +35,7 @@ public:
     int CurrentFieldIndex = 0;
     std::shared_ptr<ObjectTemplate> GrassMowingParticle;
     bool IsFirstBooster = true;
-    std::shared_ptr<Texture2D> ClearTexture;
+    std::shared_ptr<ImageTexture> ClearTexture;
     Ref<CharacterControll> Character;
 
     int Level() const { return CurrentFieldIndex + _savedLevel + 1; }
@@ -97,6 +99,7 @@ private:
     int _nextToRetire = 0;    // the oldest chain entry still in play
     int _firstOpenDoor = -1;  // the first field whose entry door is open, -1 when none
     int _chainEvents = 0;
+    Ref<RunCharacter> _runCharacter;
 };
 
 }  // namespace mf

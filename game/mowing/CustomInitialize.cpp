@@ -14,10 +14,10 @@ void CustomInitialize::OnStart() {
     // data sets them. The field model colours a field from the textures after the shape texture, so
     // the one texture is listed again as the colour texture: shape and colours both come from it.
     const FieldInfo* textures = generator->Type().FindField("_grassTextures");
-    *static_cast<std::vector<std::shared_ptr<Texture2D>>*>(textures->Access(static_cast<Component*>(generator))) = {
+    *static_cast<std::vector<std::shared_ptr<ImageTexture>>*>(textures->Access(static_cast<Component*>(generator))) = {
         _texture, _texture};
     // Cleared to grey, as the level manager clears every field's push map: nothing is pushed.
-    auto clear = std::make_shared<Texture2D>(1, 1, TextureFormat::ARGB32, false);
+    auto clear = std::make_shared<ImageTexture>(1, 1, TextureFormat::ARGB32, false);
     clear->SetPixel(0, 0, {0.5f, 0.5f, 0.5f, 1});
     clear->Apply();
     generator->Generate(nullptr, 0, std::move(clear));

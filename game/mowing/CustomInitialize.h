@@ -20,7 +20,7 @@ public:
     void OnStart() override;
 
 private:
-    std::shared_ptr<Texture2D> _texture;
+    std::shared_ptr<ImageTexture> _texture;
 };
 
 }  // namespace mf

@@ -1,7 +1,7 @@
 #include "game/mowing/FrustumCulling.h"
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 #include "game/mowing/InGrassTrigger.h"
 

@@ -22,7 +22,7 @@ void GrassMower::OnAfterUpdate() {
 void GrassMower::Mow(FieldData& field, const Box3& bounds, PhysicsWorld& physics) {
     FieldParams& params = field.Params;
     std::vector<Rgba>& blades = params.grassColors;
-    RaycastHit hit;
+    RayHit hit;
     for (const int index : params.GetIndicesBetwen(bounds.Min(), bounds.Max())) {
         Rgba& blade = blades[static_cast<size_t>(index)];
         // Cut blades cost nothing: no ray, and their neighbours were marked when they fell.

@@ -1,13 +1,13 @@
 #include "game/mowing/GrassPusher.h"
 
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {
 
 void GrassPusher::OnCreate() {
     // Every pusher writes its own velocity, so it needs a material of its own.
-    if (MeshRenderer* renderer = GetObject().FindComponent<MeshRenderer>(); renderer && renderer->GetMaterial())
+    if (MeshDrawer* renderer = GetObject().FindComponent<MeshDrawer>(); renderer && renderer->GetMaterial())
         _material = renderer->SharedMaterial();
     _lastPosition = GetTransform().Position();
 }

@@ -28,10 +28,14 @@ void GrassScrapsRemove::OnDisable() {
 
 void GrassScrapsRemove::OnUpdate() {
     if (!FollowField()) return;
+    // Fields that are not being mowed have nothing to test: they cost no projection.
+    if (_fieldData->Params.potentialScrapsList.empty() && _indicesList.empty()) return;
     Camera* camera = MainCamera();
     if (!camera) return;
-    MeasureFirstHiddenCandidate(*camera);
-    CutHiddenQueuedBlades(*camera);
+    // One projection for every blade tested this frame.
+    const ScreenProjection projection = camera->Projection();
+    MeasureFirstHiddenCandidate(projection);
+    CutHiddenQueuedBlades(projection);
 }
 
 bool GrassScrapsRemove::FollowField() {
@@ -53,12 +57,12 @@ Camera* GrassScrapsRemove::MainCamera() {
     return camera;
 }
 
-bool GrassScrapsRemove::IsOnScreen(const Camera& camera, int index) const {
-    const Vec3 p = camera.WorldToScreen(_fieldData->Params.GetPosition(index));
+bool GrassScrapsRemove::IsOnScreen(const ScreenProjection& camera, int index) const {
+    const Vec3 p = camera.Project(_fieldData->Params.GetPosition(index));
     return _screenRect.Contains({p.x, p.y});
 }
 
-void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
+void GrassScrapsRemove::MeasureFirstHiddenCandidate(const ScreenProjection& camera) {
     FieldParams& params = _fieldData->Params;
     for (const int index : params.potentialScrapsList) {
         if (IsOnScreen(camera, index)) continue;
@@ -70,7 +74,7 @@ void GrassScrapsRemove::MeasureFirstHiddenCandidate(const Camera& camera) {
     }
 }
 
-void GrassScrapsRemove::CutHiddenQueuedBlades(const Camera& camera) {
+void GrassScrapsRemove::CutHiddenQueuedBlades(const ScreenProjection& camera) {
     FieldParams& params = _fieldData->Params;
     // One pass: every entry whose blade is off screen is cut and leaves the queue (a blade queued
     // twice leaves with both entries); the others keep their order.

@@ -34,9 +34,9 @@ private:
     // Follows the generator's field; a queue built for another field is dropped.
     bool FollowField();
     Camera* MainCamera();
-    bool IsOnScreen(const Camera& camera, int index) const;
-    void MeasureFirstHiddenCandidate(const Camera& camera);
-    void CutHiddenQueuedBlades(const Camera& camera);
+    bool IsOnScreen(const ScreenProjection& camera, int index) const;
+    void MeasureFirstHiddenCandidate(const ScreenProjection& camera);
+    void CutHiddenQueuedBlades(const ScreenProjection& camera);
 
     Vec2 _screenOffset;
     int _isScrapsCount = 0;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 

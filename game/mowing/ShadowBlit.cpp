@@ -20,13 +20,13 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
 
     _shadowTexture = std::make_shared<RenderTexture>(SHADOW_SIZE, SHADOW_SIZE, false);
     if (params.shadowMaterial) params.shadowMaterial->SetTexture("_MainTex", _shadowTexture);
-    if (MeshRenderer* shadow = _shadow.Get()) {
+    if (MeshDrawer* shadow = _shadow.Get()) {
         shadow->SetSharedMaterial(params.shadowMaterial);
         shadow->SetEnabled(true);
     }
 
-    _grassAlpha =
-        std::make_shared<Texture2D>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE, TextureFormat::ARGB32, false);
+    _grassAlpha = std::make_shared<ImageTexture>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
+                                                 TextureFormat::ARGB32, false);
     // One texel per blade: never blend a cut blade with its standing neighbour.
     _grassAlpha->Filter = FilterMode::Point;
     _grassAlpha->Wrap = WrapMode::Clamp;
@@ -69,11 +69,10 @@ void ShadowBlit::Refresh(CellRect changed) {
 
     Graphics::Blit(*_grassAlpha, *_shadowTexture, {scale, scale}, {offset, offset});
     if (!_blur) return;
-    std::shared_ptr<RenderTexture> pass =
-        RenderTexture::GetTemporary(_shadowTexture->Width(), _shadowTexture->Height());
+    std::shared_ptr<RenderTexture> pass = RenderTexture::Borrow(_shadowTexture->Width(), _shadowTexture->Height());
     Graphics::Blit(*_shadowTexture, *pass, *_blur, 0);
     Graphics::Blit(*pass, *_shadowTexture, *_blur, 1);
-    RenderTexture::ReleaseTemporary(pass);
+    RenderTexture::GiveBack(pass);
 }
 
 MF_REFLECT(ShadowBlit) {

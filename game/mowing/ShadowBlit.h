@@ -8,16 +8,17 @@
 #include <memory>
 
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
+#include "game/field/GrassStatePass.h"
 
 namespace mf {
 
 class FieldData;
 struct CellRect;
 
-class ShadowBlit : public Component {
+class ShadowBlit : public GrassStatePass {
     MF_TYPE(ShadowBlit)
 public:
     static constexpr int SHADOW_SIZE = 256;
@@ -26,13 +27,13 @@ public:
 
     // Called once by the field's grass generation, as soon as the field model exists. Builds the
     // textures, binds them to the field's materials, refreshes once and switches the pass off.
-    void Setup(std::shared_ptr<FieldData> fieldData);
+    void Setup(std::shared_ptr<FieldData> fieldData) override;
     // A pooled field came back regrown: show its new grass once, then stay off until it is current.
-    void Reset();
+    void Reset() override;
 
     void OnAfterUpdate() override;
 
-    const std::shared_ptr<Texture2D>& GrassAlpha() const { return _grassAlpha; }
+    const std::shared_ptr<ImageTexture>& GrassAlpha() const { return _grassAlpha; }
     const std::shared_ptr<RenderTexture>& ShadowTexture() const { return _shadowTexture; }
 
 private:
@@ -43,12 +44,12 @@ private:
     // Scene data: the two-pass blur, the shadow surface under the grass, and where the alpha texture
     // is sampled when it is copied into the shadow texture.
     std::shared_ptr<Material> _blur;
-    Ref<MeshRenderer> _shadow;
+    Ref<MeshDrawer> _shadow;
     float scale = 1;
     float offset = 0;
 
     std::shared_ptr<FieldData> _fieldData;
-    std::shared_ptr<Texture2D> _grassAlpha;
+    std::shared_ptr<ImageTexture> _grassAlpha;
     std::shared_ptr<RenderTexture> _shadowTexture;
 };
 

@@ -18,7 +18,7 @@ std::filesystem::path TMP::OutputPath() {
 }
 
 void TMP::OnCreate() {
-    Texture2D image(IMAGE_SIZE, IMAGE_SIZE, TextureFormat::ARGB32, false);
+    ImageTexture image(IMAGE_SIZE, IMAGE_SIZE, TextureFormat::ARGB32, false);
     for (int y = 0; y < IMAGE_SIZE; ++y)
         for (int x = 0; x < IMAGE_SIZE; ++x) image.SetPixel(x, y, PushNormal(x, y));
     image.Apply();

@@ -1,7 +1,7 @@
 #include "game/objects/CrateInteruction.h"
 
 #include "engine/core/Random.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
@@ -48,7 +48,7 @@ void CrateExplosion::Burst(SceneObject& o, Vec3 centre) {
     // Every body on the explosion object and below it, in hierarchy order.
     Random& random = Random::Shared();
     for (int i = 0; i < o.ComponentCount(); ++i) {
-        auto* b = dynamic_cast<Rigidbody*>(o.ComponentAt(i));
+        auto* b = dynamic_cast<PhysicsBody*>(o.ComponentAt(i));
         if (!b) continue;
         const float m = random.Range(0.9f, 1.2f);
         // Up and away from the centre: a piece twice as far out is pushed twice as hard outwards.

@@ -7,7 +7,7 @@ namespace mf {
 
 void CutInteruction::Setup() {
     _collider = GetObject().FindComponent<Collider>();
-    _flyingPart = GetObject().FindComponentInChildren<Rigidbody>();
+    _flyingPart = GetObject().FindComponentInChildren<PhysicsBody>();
     const Transform& part = _flyingPart->GetTransform();
     _initialPosition = part.LocalPosition();
     _initialRotation = part.LocalRotation();
@@ -18,8 +18,8 @@ void CutInteruction::Setup() {
 std::string CutInteruction::MissingSceneData() const {
     const SceneObject& self = GetObject();
     if (!self.FindComponent<Collider>()) return "no collider (its trigger) on the object";
-    if (!self.FindComponentInChildren<Rigidbody>(true))
-        return "no Rigidbody (the loose part) on the object or below it";
+    if (!self.FindComponentInChildren<PhysicsBody>(true))
+        return "no PhysicsBody (the loose part) on the object or below it";
     if (_starPrefab && !_starPrefab->Prototype) return "its star template is empty";
     return {};
 }
@@ -48,7 +48,7 @@ void CutInteruction::EnableCollider() { _collider->SetEnabled(true); }
 
 void CutInteruction::OnTriggerEnter(Collider& /*other*/) {
     _collider->SetEnabled(false);
-    Rigidbody& part = *_flyingPart;
+    PhysicsBody& part = *_flyingPart;
     part.SetIsKinematic(false);
     Random& random = Random::Shared();
     const float rx = random.Range(-posValue, posValue);
@@ -58,7 +58,7 @@ void CutInteruction::OnTriggerEnter(Collider& /*other*/) {
     const float tx = random.Range(-rotValue, rotValue);
     const float ty = random.Range(-rotValue, rotValue);
     const float tz = random.Range(-rotValue, rotValue);
-    part.AddRelativeTorque({tx, 0.5f * ty, tz}, ForceKind::Impulse);
+    part.AddLocalTorque({tx, 0.5f * ty, tz}, ForceKind::Impulse);
     if (_starPrefab)
         if (SceneObject* star = _star.Get()) star->SetActive(true);
     if (_sawShrink) _sawShrink->Raise();
@@ -68,7 +68,7 @@ void CutInteruction::OnTriggerEnter(Collider& /*other*/) {
 
 Routine CutInteruction::HideFlyingPart() {
     co_await WaitSeconds(HIDE_DELAY);
-    Rigidbody& part = *_flyingPart;
+    PhysicsBody& part = *_flyingPart;
     part.SetIsKinematic(true);
     Transform& t = part.GetTransform();
     const Vec3 c0 = part.WorldCenterOfMass();

@@ -8,17 +8,18 @@
 #include <memory>
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/SceneObject.h"
 #include "game/core/GameEvent.h"
+#include "game/field/FieldObstacle.h"
 
 namespace mf {
 
 enum class InteructionType : int32_t { Fence = 0, Other = 1 };
 
-class CutInteruction : public Component {
+class CutInteruction : public FieldObstacle {
     MF_TYPE(CutInteruction)
 public:
     // The loose part waits this long after the cut, then sinks over SINK_TIME to SINK_DEPTH.
@@ -30,12 +31,13 @@ public:
     InteructionType ObstacleType = InteructionType::Fence;
 
     // Binds the trigger and the loose part, records the part's rest pose and makes the hidden star.
-    void Setup();
+    void Setup() override;
     // Puts the loose part back to its rest pose, makes a new hidden star if the old one is gone and
     // switches the trigger on.
-    void Restore();
-    void DisableCollider();
-    void EnableCollider();
+    void Restore() override;
+    void DisableCollider() override;
+    void EnableCollider() override;
+    bool IsFence() const override { return ObstacleType == InteructionType::Fence; }
 
     // The cut. The obstacle does not look at what entered: physics layers decide what can.
     void OnTriggerEnter(Collider& other) override;
@@ -44,7 +46,7 @@ public:
     // For tests and diagnostics.
     SceneObject* Star() const { return _star.Get(); }
     Collider* TriggerCollider() const { return _collider.Get(); }
-    Rigidbody* FlyingPart() const { return _flyingPart.Get(); }
+    PhysicsBody* FlyingPart() const { return _flyingPart.Get(); }
 
 private:
     void InstantiateStar();
@@ -57,7 +59,7 @@ private:
     float posValue = 0.05f;
     float rotValue = 0.5f;
     Ref<Collider> _collider;
-    Ref<Rigidbody> _flyingPart;
+    Ref<PhysicsBody> _flyingPart;
     Vec3 _initialPosition;
     Quat _initialRotation{0, 0, 0, 0};
     // The root of the star copy, a hidden child of the obstacle until the cut; its flight starts when

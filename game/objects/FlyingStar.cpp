@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -16,9 +16,10 @@ void FlyingStar::OnStart() {
     SceneObject& root = GetObject();
     _star = root.ChildCount() > 0 ? root.Child(0) : nullptr;
     _force += Random::Shared().Range(-2.0f, 6.0f);
-    _rigidbody = root.FindComponent<Rigidbody>();
+    _rigidbody = root.FindComponent<PhysicsBody>();
     const Transform& t = GetTransform();
-    if (Rigidbody* body = _rigidbody.Get()) body->AddForce((t.Forward() * 0.2f + t.Up()) * _force, ForceKind::Impulse);
+    if (PhysicsBody* body = _rigidbody.Get())
+        body->AddForce((t.Forward() * 0.2f + t.Up()) * _force, ForceKind::Impulse);
     StartRoutine(FlyToCounter());
 }
 
@@ -31,7 +32,7 @@ void FlyingStar::OnUpdate() {
 
 Routine FlyingStar::FlyToCounter() {
     co_await WaitSeconds(MIN_PAUSE + Random::Shared().Range(0.0f, EXTRA_PAUSE));
-    if (Rigidbody* body = _rigidbody.Get()) body->SetIsKinematic(true);
+    if (PhysicsBody* body = _rigidbody.Get()) body->SetIsKinematic(true);
     // On its way to the counter the star passes through hedges, fences and the player; touching
     // them would only make contact pairs for nothing.
     if (Collider* collider = GetObject().FindComponent<Collider>()) collider->SetEnabled(false);

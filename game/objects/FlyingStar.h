@@ -15,7 +15,7 @@
 namespace mf {
 
 class Camera;
-class Rigidbody;
+class PhysicsBody;
 class SceneObject;
 
 class FlyingStar : public Component {
@@ -36,7 +36,7 @@ private:
     std::shared_ptr<VoidEvent> _collect;  // carried, never raised: the star total announces it
     float _force = 2;
     float _rotationSpeed = 1;  // degrees per second
-    Ref<Rigidbody> _rigidbody;
+    Ref<PhysicsBody> _rigidbody;
     Ref<Camera> _mainCamera;
     Ref<SceneObject> _star;  // the visual: the first child
 };

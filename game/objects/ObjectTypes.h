@@ -2,7 +2,8 @@
 
 namespace mf {
 
-// Registers this subsystem's components and assets with the loader.
+// Registers the components and assets of this module (every MF_TYPE of its headers) with the
+// loader; written by the build.
 void RegisterObjectTypes();
 
 }  // namespace mf

@@ -23,7 +23,7 @@ void SlicingCarrot::OnStart() {
     tmp->GetTransform().SetLocalPositionAndRotation(Vec3::Zero(), Quat::Identity());
     _tmp = tmp;
     _bodies.clear();
-    GetObject().FindComponentsInChildren<Rigidbody>(_bodies, true);
+    GetObject().FindComponentsInChildren<PhysicsBody>(_bodies, true);
     _slices.assign(_bodies.begin(), _bodies.end());
     _targets.clear();
     if (SceneObject* frame = _slicesTarget.Get()) {
@@ -40,12 +40,12 @@ void SlicingCarrot::OnStart() {
 void SlicingCarrot::UpdateCarrotDepth() {
     const int count = SliceCount();
     if (_currentSliceIndex >= count) return;
-    Rigidbody* next = _slices[_currentSliceIndex].Get();
+    PhysicsBody* next = _slices[_currentSliceIndex].Get();
     if (!next) return;
     // The next slice to cut sits at ground level; the uncut ones above keep their spacing.
     const float y0 = next->Position().y;
     for (int i = _currentSliceIndex; i < count; ++i)
-        if (Rigidbody* s = _slices[i].Get()) s->SetPosition(s->Position() - Vec3{0, y0, 0});
+        if (PhysicsBody* s = _slices[i].Get()) s->SetPosition(s->Position() - Vec3{0, y0, 0});
 }
 
 void SlicingCarrot::OnTriggerStay(Collider& other) {
@@ -76,7 +76,7 @@ void SlicingCarrot::Jump(Vec3 direction) {
                    Clamp(old.z + JUMP_DISTANCE * direction.z, MIN_Z, MAX_Z)};
     t.SetPosition(hop);
     if (_currentSliceIndex < SliceCount())
-        if (Rigidbody* s = _slices[_currentSliceIndex].Get()) s->GetObject().SetParent(_tmp.Get(), true);
+        if (PhysicsBody* s = _slices[_currentSliceIndex].Get()) s->GetObject().SetParent(_tmp.Get(), true);
     // The holder takes back the hop, so the slice just moved under it and those cut before stay
     // where they were in the world; only the uncut slices hop.
     Transform& holder = _tmp->GetTransform();
@@ -87,7 +87,7 @@ void SlicingCarrot::Jump(Vec3 direction) {
 void SlicingCarrot::Slice() {
     if (_currentSliceIndex >= SliceCount()) return;
     if (_slicing) _slicing->Raise();
-    Rigidbody& s = *_slices[_currentSliceIndex];
+    PhysicsBody& s = *_slices[_currentSliceIndex];
     Transform& st = s.GetTransform();
     st.SetLocalPosition(st.LocalPosition() + Vec3{0, SLICE_LIFT, 0});
     s.SetIsKinematic(false);
@@ -119,8 +119,8 @@ Routine SlicingCarrot::CarrotAssembly() {
     const float frames = 15;
     for (int i = 0; i < 15; ++i) {
         const float keep = 1 - static_cast<float>(i) / frames;
-        for (const Ref<Rigidbody>& ref : _slices)
-            if (Rigidbody* s = ref.Get()) {
+        for (const Ref<PhysicsBody>& ref : _slices)
+            if (PhysicsBody* s = ref.Get()) {
                 s->SetVelocity(s->Velocity() * keep);
                 s->SetAngularVelocity(s->AngularVelocity() * keep);
             }
@@ -136,7 +136,7 @@ Routine SlicingCarrot::CarrotAssembly() {
     while (r > 0) {
         const float k = 1 - SmoothStep01(r / d);
         for (int i = 0; i < count; ++i) {
-            Rigidbody* s = _slices[i].Get();
+            PhysicsBody* s = _slices[i].Get();
             SceneObject* target = _targets[i].Get();
             if (!s || !target) continue;
             const Transform& tt = target->GetTransform();
@@ -147,7 +147,7 @@ Routine SlicingCarrot::CarrotAssembly() {
         co_await NextFrame();
     }
     for (int i = 0; i < count; ++i) {
-        Rigidbody* s = _slices[i].Get();
+        PhysicsBody* s = _slices[i].Get();
         SceneObject* target = _targets[i].Get();
         if (!s || !target) continue;
         SceneObject& slice = s->GetObject();
@@ -165,8 +165,8 @@ Routine SlicingCarrot::CarrotAssembly() {
 Routine SlicingCarrot::FollowCamera() {
     co_await WaitSeconds(0.1f);
     const Plane ground = Plane::FromNormalAndPoint(Vec3::Up(), Vec3::Zero());
-    for (const Ref<Rigidbody>& ref : _slices)
-        if (Rigidbody* s = ref.Get()) s->GetObject().SetLayer(LAYER_COLLECTABLES);
+    for (const Ref<PhysicsBody>& ref : _slices)
+        if (PhysicsBody* s = ref.Get()) s->GetObject().SetLayer(LAYER_COLLECTABLES);
     const float d = 0.75f;
     float r = d;
     LevelManager* level = LevelManager::Instance();
@@ -209,10 +209,10 @@ MF_REFLECT(SlicingCarrot) {
     MF_FIELD(_torqueForce);
 }
 
-void FlyingCarrotSlice::OnStart() { _rigidbody = GetObject().FindComponent<Rigidbody>(); }
+void FlyingCarrotSlice::OnStart() { _rigidbody = GetObject().FindComponent<PhysicsBody>(); }
 
 void FlyingCarrotSlice::OnFixedStep() {
-    Rigidbody* body = _rigidbody.Get();
+    PhysicsBody* body = _rigidbody.Get();
     SceneObject* target = _target.Get();
     if (!body || body->IsKinematic() || !target) return;
     const Transform& tt = target->GetTransform();

@@ -11,7 +11,7 @@
 
 #include "engine/core/Curve.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
@@ -39,7 +39,7 @@ public:
     // For tests and diagnostics.
     int CurrentSliceIndex() const { return _currentSliceIndex; }
     int SliceCount() const { return static_cast<int>(_slices.size()); }
-    Rigidbody* SliceBody(int i) const { return _slices[i].Get(); }
+    PhysicsBody* SliceBody(int i) const { return _slices[i].Get(); }
     SceneObject* Holder() const { return _tmp.Get(); }
 
 private:
@@ -57,13 +57,13 @@ private:
     float _jumpForce = 1;
     float _torqueForce = 1;
     Ref<Camera> _mainCamera;
-    std::vector<Ref<Rigidbody>> _slices;
+    std::vector<Ref<PhysicsBody>> _slices;
     std::vector<Ref<SceneObject>> _targets;
     int _currentSliceIndex = 0;
     bool _isOnCooldown = false;
     Ref<SceneObject> _tmp;
     // Reused by start-up.
-    std::vector<Rigidbody*> _bodies;
+    std::vector<PhysicsBody*> _bodies;
 };
 
 // A slice of a carrot: while its body is dynamic it is pulled towards its target and turned
@@ -79,7 +79,7 @@ private:
     float _directionForce = 1;
     float _torqueForce = 1;
     Curve _distanceToForce;
-    Ref<Rigidbody> _rigidbody;
+    Ref<PhysicsBody> _rigidbody;
 };
 
 }  // namespace mf

@@ -23,10 +23,12 @@ void SetActiveAt(const std::vector<Ref<SceneObject>>& objects, size_t index, boo
 
 }  // namespace
 
+void CharacterControll::JoinRun(LevelManager& level) { level.Character = this; }
+
 void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
-    _speedID = Animator::StringToHash("Speed");
-    _seatedID = Animator::StringToHash(Animator::SEATED_PARAMETER);
+    _speedID = Animator::ParameterId("Speed");
+    _seatedID = Animator::ParameterId(Animator::SEATED_PARAMETER);
     _animator = self.FindComponent<Animator>();
     _controller = self.FindComponent<CharacterMover>();
     TargetDirection = Vec3::Zero();

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/level/RunCharacter.h"
 
 namespace mf {
 
@@ -32,7 +33,7 @@ struct MovmentParams {
     float MowingSpeedFactor = 0;
 };
 
-class CharacterControll : public Component {
+class CharacterControll : public RunCharacter {
     MF_TYPE(CharacterControll)
 public:
     // The riding vehicle ignores whether it cuts: it always turns and runs this fast.
@@ -63,6 +64,7 @@ public:
     // The booster starts (true) or ends (false).
     void OnMountGrassCutter(bool value);
 
+    void JoinRun(LevelManager& level) override;
     void OnStart() override;
     void OnUpdate() override;
 

@@ -25,16 +25,16 @@ void IKSetup::OnIK(int /*layer*/) {
 
     const struct {
         const std::vector<Ref<SceneObject>>& goals;
-        AvatarIKGoal limb;
-    } limbs[] = {{_rightHandGoals, AvatarIKGoal::RightHand},
-                 {_leftHandGoals, AvatarIKGoal::LeftHand},
-                 {_rightFootGoals, AvatarIKGoal::RightFoot},
-                 {_leftFootGoals, AvatarIKGoal::LeftFoot}};
+        LimbGoal limb;
+    } limbs[] = {{_rightHandGoals, LimbGoal::RightHand},
+                 {_leftHandGoals, LimbGoal::LeftHand},
+                 {_rightFootGoals, LimbGoal::RightFoot},
+                 {_leftFootGoals, LimbGoal::LeftFoot}};
     for (const auto& limb : limbs) {
         const SceneObject* goal = k < limb.goals.size() ? limb.goals[k].Get() : nullptr;
         if (!goal) continue;
-        animator->SetIKPositionWeight(limb.limb, 1);
-        animator->SetIKPosition(limb.limb, goal->GetTransform().Position());
+        animator->SetLimbGoalWeight(limb.limb, 1);
+        animator->SetLimbGoal(limb.limb, goal->GetTransform().Position());
     }
 }
 

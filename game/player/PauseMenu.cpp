@@ -34,7 +34,7 @@ void PauseMenu::OnStart() {
     if (!_settings) _settings = GetObject().FindComponent<GameSettings>();
     SetActive(_quitButton, _allowQuit);
     GameSettings* settings = _settings.Get();
-    Show(settings && !settings->PrivacyAnswered() ? Panel::Privacy : _startPanel);
+    Show(_askPrivacy && settings && !settings->PrivacyAnswered() ? Panel::Privacy : _startPanel);
 }
 
 // ---- panels and time ------------------------------------------------------------------------

@@ -38,6 +38,10 @@ public:
     // The focused button of the panel showing (nullptr when none).
     UIButton* Focused() const;
 
+    // A run without a window cannot be asked the privacy question: it plays on with it unanswered
+    // (nothing personalised, no statistics) instead of waiting for an answer. Before the first frame.
+    void LeavePrivacyUnasked() { _askPrivacy = false; }
+
     // Opens the menu (when nothing else is showing) and stops game time.
     void Pause();
     // Closes every panel and lets time run again.
@@ -105,6 +109,7 @@ private:
 
     Panel _panel = Panel::None;
     Panel _startPanel = Panel::None;
+    bool _askPrivacy = true;
     bool _paused = false;
     // The time scale to go back to.
     float _resumeScale = 1;

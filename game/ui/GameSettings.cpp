@@ -43,7 +43,12 @@ void GameSettings::Load() {
         _adsConsent = ReadChoice(*prefs, KEY_ADS_CONSENT);
         _statsConsent = ReadChoice(*prefs, KEY_STATS_CONSENT);
     }
+    if (PrivacyAnswered()) AllowAdRequests();
     Apply();
+}
+
+void GameSettings::AllowAdRequests() {
+    if (AdClient* ads = AdClient::Of(GetScene())) ads->AllowRequests();
 }
 
 void GameSettings::Apply() {
@@ -85,6 +90,14 @@ void GameSettings::SetStatsConsent(bool share) {
 void GameSettings::AnswerPrivacy(bool personalisedAds, bool shareStatistics) {
     SetAdsConsent(personalisedAds);
     SetStatsConsent(shareStatistics);
+    AllowAdRequests();
+}
+
+void GameSettings::AnswerPrivacyForRun(bool personalisedAds, bool shareStatistics) {
+    _adsConsent = personalisedAds ? 1 : 0;
+    _statsConsent = shareStatistics ? 1 : 0;
+    if (AdClient* ads = AdClient::Of(GetScene())) ads->SetPersonalised(personalisedAds);
+    AllowAdRequests();
 }
 
 void GameSettings::ResetProgress() {

@@ -41,6 +41,9 @@ public:
     void SetAdsConsent(bool personalised);
     void SetStatsConsent(bool share);
     void AnswerPrivacy(bool personalisedAds, bool shareStatistics);
+    // An answer for this run only, stored nowhere (a bot's run answers for itself, never for the
+    // player): the question is not asked, and the next run reads the store again.
+    void AnswerPrivacyForRun(bool personalisedAds, bool shareStatistics);
 
     // Writes the values a new game starts from (level 0, no stars or vegetables, the free booster
     // still to come) and restarts the run on them. The player's settings stay as they are.
@@ -55,6 +58,8 @@ public:
 
 private:
     Prefs* Store() const;
+    // Lets the ad network be asked for ads, now that the privacy question has its answer.
+    void AllowAdRequests();
     void Write(const char* key, int value);
 
     bool _soundOn = true;

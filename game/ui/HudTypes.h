@@ -1,8 +1,9 @@
-// Registers the HUD's component types.
 #pragma once
 
 namespace mf {
 
+// Registers the components and assets of this module (every MF_TYPE of its headers) with the
+// loader; written by the build.
 void RegisterHudTypes();
 
 }  // namespace mf

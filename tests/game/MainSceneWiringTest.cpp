@@ -10,16 +10,16 @@
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/data/AssetStore.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameTypes.h"
 #include "game/core/GameSession.h"
-#include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
@@ -121,7 +121,7 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     SceneObject* saw = scene->Find("Player/Cutter/Blade/Saw");
     ASSERT_NE(saw, nullptr);
     // The drawn disc (radius 0.5 at scale 1) is as wide as the cut.
-    EXPECT_NEAR(saw->GetTransform().LossyScale().x, cutAtStart, 0.05f);
+    EXPECT_NEAR(saw->GetTransform().WorldScale().x, cutAtStart, 0.05f);
 
     // Mow the field evenly over four seconds, keeping a few blades so it does not complete.
     FieldParams& params = level->CurrentField()->Params;
@@ -138,11 +138,11 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     EXPECT_GT(scale, 1.6f);
     EXPECT_LE(scale, 2.0f);
     EXPECT_NEAR(box->Bounds().Extents.x * 2, cutAtStart * scale, 0.05f) << "the cut follows the saw";
-    EXPECT_NEAR(saw->GetTransform().LossyScale().x, cutAtStart * scale, 0.05f);
+    EXPECT_NEAR(saw->GetTransform().WorldScale().x, cutAtStart * scale, 0.05f);
     std::vector<GrassMowingParticles*> clippings;
     blade->FindComponentsInChildren<GrassMowingParticles>(clippings);
     ASSERT_EQ(clippings.size(), 1u);
-    EXPECT_NEAR(clippings[0]->GetTransform().LossyScale().x, scale, 0.01f) << "the clippings edge follows the saw";
+    EXPECT_NEAR(clippings[0]->GetTransform().WorldScale().x, scale, 0.01f) << "the clippings edge follows the saw";
 }
 
 TEST_F(MainSceneWiring, ThePushSphereLeansStandingGrassAheadAndBesideTheCutter) {
@@ -178,9 +178,9 @@ TEST_F(MainSceneWiring, ACutFenceFliesUpAndLandsAway) {
     // A fence of the next field, armed and cut as the character would.
     GrassGenerator& next = *level->Fields()[1];
     ASSERT_FALSE(next.Fences().empty());
-    CutInteruction& fence = *next.Fences()[0];
+    auto& fence = dynamic_cast<CutInteruction&>(*next.Fences()[0]);
     fence.EnableCollider();
-    Rigidbody* panel = fence.GetObject().FindComponentInChildren<Rigidbody>(true);
+    PhysicsBody* panel = fence.GetObject().FindComponentInChildren<PhysicsBody>(true);
     ASSERT_NE(panel, nullptr);
     const Vec3 start = panel->GetTransform().Position();
     fence.OnTriggerEnter(*scene->Find("Player/Cutter/Blade")->FindComponent<BoxCollider>());
@@ -256,7 +256,7 @@ TEST_F(MainSceneWiring, AContinuedRunArmsTheObstaclesOfItsFirstField) {
         Start(saved);
         GrassGenerator& first = *level->CurrentGenerator();
         ASSERT_FALSE(first.Fences().empty());
-        for (const Ref<CutInteruction>& fence : first.Fences()) {
+        for (const Ref<FieldObstacle>& fence : first.Fences()) {
             const Collider* trigger = fence->GetObject().FindComponent<Collider>();
             ASSERT_NE(trigger, nullptr);
             EXPECT_TRUE(trigger->Enabled()) << fence->GetObject().Name();

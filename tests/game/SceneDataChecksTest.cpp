@@ -9,7 +9,7 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace mf::test {
 namespace {
@@ -55,20 +55,20 @@ TEST_F(SceneDataChecks, AComponentMissingWhatItNeedsFailsTheLoadNamingTheObject)
         {"a whole obstacle",
          R"({"objects": [{"name": "Row", "children": [{"name": "Fence", "components": [
              {"type": "BoxCollider"}, {"type": "CutInteruction"}],
-             "children": [{"name": "Board", "components": [{"type": "Rigidbody"}]}]}]}]})",
+             "children": [{"name": "Board", "components": [{"type": "PhysicsBody"}]}]}]}]})",
          {}},
         {"an obstacle without its loose part",
          R"({"objects": [{"name": "Row", "children": [{"name": "Fence", "components": [
              {"type": "BoxCollider"}, {"type": "CutInteruction"}], "children": [{"name": "Board"}]}]}]})",
-         {"scenes/s.json", "'Row/Fence'", "CutInteruction", "Rigidbody"}},
+         {"scenes/s.json", "'Row/Fence'", "CutInteruction", "PhysicsBody"}},
         {"an obstacle without its trigger",
          R"({"objects": [{"name": "Fence", "components": [{"type": "CutInteruction"}],
-             "children": [{"name": "Board", "components": [{"type": "Rigidbody"}]}]}]})",
+             "children": [{"name": "Board", "components": [{"type": "PhysicsBody"}]}]}]})",
          {"'Fence'", "CutInteruction", "collider"}},
         {"a field without its camera",
          R"({"objects": [{"name": "Sector", "children": [{"name": "Grass", "components": [
              {"type": "GrassGenerator"}, {"type": "GrassGround"}, {"type": "ShadowBlit"}, {"type": "MeshFilter"},
-             {"type": "MeshRenderer"}]}]}]})",
+             {"type": "MeshDrawer"}]}]}]})",
          {"'Sector/Grass'", "GrassGenerator", "Camera"}},
     };
     for (const Case& c : cases) {

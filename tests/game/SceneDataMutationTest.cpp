@@ -27,8 +27,8 @@
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UISystem.h"
+#include "game/GameTypes.h"
 #include "game/core/GameSession.h"
-#include "game/core/GameTypes.h"
 
 namespace mf::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {
@@ -235,7 +235,7 @@ void GLRenderer::Collect(const SceneObject& object) {
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
         if (!c->Enabled()) continue;
-        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
+        if (auto* renderer = dynamic_cast<MeshDrawer*>(c))
             AddRenderer(*renderer);
         else if (auto* camera = dynamic_cast<Camera*>(c))
             _cameras.push_back(camera);
@@ -245,7 +245,7 @@ void GLRenderer::Collect(const SceneObject& object) {
     for (int i = 0; i < object.ChildCount(); ++i) Collect(*object.Child(i));
 }
 
-void GLRenderer::AddRenderer(MeshRenderer& renderer) {
+void GLRenderer::AddRenderer(MeshDrawer& renderer) {
     const Material* material = renderer.SharedMaterial().get();
     const auto* filter = renderer.GetObject().FindComponent<MeshFilter>();
     if (!material || !filter || !filter->Geometry || filter->Geometry->Vertices().empty()) return;
@@ -336,11 +336,11 @@ void GLRenderer::RunPostProcesses(RenderTexture& source, RenderTexture& destinat
         std::shared_ptr<RenderTexture> next;
         RenderTexture* out = &destination;
         if (i + 1 < _postProcess.size()) {
-            next = RenderTexture::GetTemporary(source.Width(), source.Height());
+            next = RenderTexture::Borrow(source.Width(), source.Height());
             out = next.get();
         }
         _postProcess[i]->OnPostProcess(*current, *out);
-        if (held) RenderTexture::ReleaseTemporary(held);
+        if (held) RenderTexture::GiveBack(held);
         held = std::move(next);
         current = out;
     }
@@ -636,7 +636,7 @@ void GLRenderer::Blit(Texture& source, RenderTexture& destination, Material* mat
     std::shared_ptr<RenderTexture> scratch;
     if (&source == &destination) {
         // Reading and writing one texture at once is undefined: read from a snapshot.
-        scratch = RenderTexture::GetTemporary(destination.Width(), destination.Height());
+        scratch = RenderTexture::Borrow(destination.Width(), destination.Height());
         CopyFramebuffer(FramebufferOf(destination), FramebufferOf(*scratch), destination.Width(), destination.Height());
         _resources.DrawnInto(*scratch);
         from = scratch.get();
@@ -663,7 +663,7 @@ void GLRenderer::Blit(Texture& source, RenderTexture& destination, Material* mat
     glDisable(GL_BLEND);
     CountDraw(1);
     if (&destination != _screen.get()) _resources.DrawnInto(destination);
-    if (scratch) RenderTexture::ReleaseTemporary(scratch);
+    if (scratch) RenderTexture::GiveBack(scratch);
 }
 
 void GLRenderer::ReadBack(const RenderTexture& texture, std::vector<Rgba>& pixels) {
@@ -731,8 +731,8 @@ void GLRenderer::DrawUI() {
     glDisable(GL_BLEND);
 }
 
-std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
-    auto image = std::make_shared<Texture2D>(_scene.Screen().Width, _scene.Screen().Height);
+std::shared_ptr<ImageTexture> GLRenderer::ReadScreen() const {
+    auto image = std::make_shared<ImageTexture>(_scene.Screen().Width, _scene.Screen().Height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _scene.Screen().Width, _scene.Screen().Height, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -748,11 +748,11 @@ std::shared_ptr<Texture2D> GLRenderer::ReadScreen() const {
 
 namespace mf {
 
-void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers,
+void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshDrawer*>& renderers,
                             std::vector<Camera*>& cameras) {
     for (int i = 0; i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (auto* renderer = dynamic_cast<MeshRenderer*>(c))
+        if (auto* renderer = dynamic_cast<MeshDrawer*>(c))
             renderers.push_back(renderer);
         else if (auto* camera = dynamic_cast<Camera*>(c))
             cameras.push_back(camera);
@@ -791,7 +791,7 @@ void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
 }
 
 void GLRenderer::WarmUp() {
-    std::vector<MeshRenderer*> renderers;
+    std::vector<MeshDrawer*> renderers;
     std::vector<Camera*> cameras;
     for (int i = 0; i < _scene.RootCount(); ++i) CollectAll(*_scene.Root(i), renderers, cameras);
 
@@ -849,7 +849,7 @@ void GLRenderer::WarmUp() {
     };
     std::vector<uint64_t> drawn;
     std::vector<WarmDrawItem> draws;
-    for (MeshRenderer* renderer : renderers) {
+    for (MeshDrawer* renderer : renderers) {
         const Material* material = renderer->SharedMaterial().get();
         const auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
         if (!material || !filter || !filter->Geometry) continue;
@@ -862,7 +862,7 @@ void GLRenderer::WarmUp() {
         key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.IndexWidth == IndexFormat::UInt16 ? 2 : 0);
         for (const MaterialTexture& t : material->Textures()) {
             if (!t.Image) continue;
-            const auto* t2d = dynamic_cast<const Texture2D*>(t.Image.get());
+            const auto* t2d = dynamic_cast<const ImageTexture*>(t.Image.get());
             key = key * 31 + static_cast<uint64_t>(t.Image->Filter) * 7 + static_cast<uint64_t>(t.Image->Wrap) * 3 +
                   (t2d && t2d->MipChain() ? 1 : 0);
         }
@@ -894,7 +894,7 @@ void GLRenderer::WarmUp() {
         }
     }
     // The textures of every material, sampled or not by the draws above.
-    for (MeshRenderer* renderer : renderers)
+    for (MeshDrawer* renderer : renderers)
         if (const Material* material = renderer->SharedMaterial().get())
             for (const MaterialTexture& t : material->Textures())
                 if (t.Image && t.Image.get() != _screen.get()) SampleTexture(*t.Image);

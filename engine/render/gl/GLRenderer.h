@@ -40,7 +40,7 @@ class Camera;
 class Light;
 class Material;
 class Mesh;
-class MeshRenderer;
+class MeshDrawer;
 
 struct RenderStats {
     int DrawCalls = 0;
@@ -75,7 +75,7 @@ public:
     void SetUIDrawList(const UIDrawList* list) { _ui = list; }
 
     // What the screen shows now (before the swap), bottom row first, as a new texture.
-    std::shared_ptr<Texture2D> ReadScreen() const;
+    std::shared_ptr<ImageTexture> ReadScreen() const;
     // Draw calls and triangles of the last whole frame (blits included).
     const RenderStats& LastFrame() const { return _lastFrame; }
     // The stand-in for the screen that post-processes receive as their destination. It can be drawn
@@ -117,12 +117,12 @@ private:
 
     void Collect(const SceneObject& object);
     // Every mesh renderer and camera under `object`, active or not.
-    static void CollectAll(const SceneObject& object, std::vector<MeshRenderer*>& renderers,
+    static void CollectAll(const SceneObject& object, std::vector<MeshDrawer*>& renderers,
                            std::vector<Camera*>& cameras);
     // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound target,
     // alone and, when the shader has the variant, as two instanced copies.
     void WarmDraw(const Mesh* mesh, const Material& material);
-    void AddRenderer(MeshRenderer& renderer);
+    void AddRenderer(MeshDrawer& renderer);
     void PrepareLighting();
     void RenderCamera(Camera& camera);
     void DrawCamera(const Camera& camera, int width, int height, bool depth);

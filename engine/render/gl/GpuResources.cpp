@@ -195,7 +195,7 @@ void GpuResources::Upload(const Texture& texture, GpuTexture& e) {
     const void* data = nullptr;
     bool mips = false;
     int rowMin = 0, rows = h;
-    if (const auto* t2d = dynamic_cast<const Texture2D*>(&texture)) {
+    if (const auto* t2d = dynamic_cast<const ImageTexture*>(&texture)) {
         data = t2d->Bytes().data();
         mips = t2d->MipChain();
         // One version behind: only the rows the newest version changed go up.

@@ -109,7 +109,7 @@ public:
     bool Sending() const { return _thread.joinable(); }
     size_t Queued() const { return _queue.Count(); }
     AnalyticsStats Stats() const;
-    const std::string& InstallId() const { return _queue.InstallId(); }
+    const std::string& InstallId() { return _queue.InstallId(); }
     const AnalyticsQueue& Queue() const { return _queue; }
     const AnalyticsConfig& Config() const { return _config; }
 

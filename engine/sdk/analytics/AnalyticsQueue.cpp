@@ -1,15 +1,13 @@
 #include "engine/sdk/analytics/AnalyticsQueue.h"
 
 #include <sqlite3.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/storage/DamagedStore.h"
-#include "engine/storage/DurableWrites.h"
+#include "engine/storage/StoreFile.h"
 
 namespace fs = std::filesystem;
 
@@ -17,11 +15,6 @@ namespace mf {
 namespace {
 
 constexpr int BUSY_WAIT_MS = 2000;
-
-std::string_view Text(sqlite3_stmt* stmt, int column) {
-    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return {chars ? chars : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
-}
 
 }  // namespace
 
@@ -48,27 +41,39 @@ bool IsUuid(std::string_view t) {
 }
 
 AnalyticsQueue::AnalyticsQueue(const fs::path& path, size_t maxEvents) : _path(path), _maxEvents(maxEvents) {
-    std::error_code ec;
-    if (_path.has_parent_path()) fs::create_directories(_path.parent_path(), ec);
-    std::string error;
-    bool damaged = false;
-    if (!TryOpen(error, damaged) && damaged && MoveAside(error)) {
-        damaged = false;
-        TryOpen(error, damaged);
-    }
-    if (!_db) {
-        _openNote = "cannot keep analytics events in " + _path.string() + ": " + error;
+    StoreSpec spec;
+    spec.What = "analytics queue";
+    spec.Tables = {
+        {"events",
+         {{"seq", "INTEGER", 1}, {"payload", "TEXT", 0}},
+         "CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT NOT NULL)"},
+        {"meta",
+         {{"key", "TEXT", 1}, {"value", "TEXT", 0}},
+         "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)"},
+    };
+    spec.BusyWaitMs = BUSY_WAIT_MS;
+    spec.Read = [this](sqlite3* db, bool tablesExist) { return ReadState(db, tablesExist); };
+    spec.Prepare = [this](sqlite3* db) { return PrepareStatements(db); };
+    spec.Close = [this] { FinalizeStatements(); };
+    const StoreOutcome opened = OpenStore(_path, spec, _db);
+    if (!opened.MovedTo.empty()) _openNote = "damaged queue moved to " + opened.MovedTo.string();
+    if (!opened.Ok()) {
+        _openNote = "cannot keep analytics events in " + _path.string() + ": " + opened.Error;
         Log().warn("{}; events will not be kept", _openNote);
     }
 }
 
 AnalyticsQueue::~AnalyticsQueue() { Close(); }
 
-void AnalyticsQueue::Close() {
-    for (sqlite3_stmt** s : {&_insert, &_trim, &_oldest, &_remove}) {
+void AnalyticsQueue::FinalizeStatements() {
+    for (sqlite3_stmt** s : {&_insert, &_trim, &_oldest, &_remove, &_storeId}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
+}
+
+void AnalyticsQueue::Close() {
+    FinalizeStatements();
     if (_db) sqlite3_close(_db);
     _db = nullptr;
 }
@@ -77,144 +82,56 @@ bool AnalyticsQueue::Exec(const char* sql, std::string& error) {
     char* message = nullptr;
     const int rc = sqlite3_exec(_db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        error = message ? message : sqlite3_errstr(rc);
+        error = _path.string() + ": " + (message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         return false;
     }
     return true;
 }
 
-bool AnalyticsQueue::TryOpen(std::string& error, bool& damaged) {
-    Close();
-    damaged = false;
-    int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](int code) {
-        error = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
-        damaged = IsDamageCode(code);
-        Close();
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, BUSY_WAIT_MS);
-    SaveAfterEachCommit(_db);
-    // Until the file is known to be ours, closing it leaves it and its log as they are.
-    KeepLogOnClose(_db);
-
-    // Runs a query; `onRow` may reject a row, which marks the file as not ours.
-    auto query = [&](const char* sql, auto&& onRow) -> bool {
-        sqlite3_stmt* stmt = nullptr;
-        int code = sqlite3_prepare_v2(_db, sql, -1, &stmt, nullptr);
-        if (code != SQLITE_OK) return fail(code);
-        while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!onRow(stmt)) {
-                sqlite3_finalize(stmt);
-                damaged = true;
-                Close();
-                return false;
-            }
-        }
-        sqlite3_finalize(stmt);
-        if (code != SQLITE_DONE) return fail(code);
-        return true;
-    };
-    auto any = [](sqlite3_stmt*) { return true; };
-
-    // Only reads until the layout is known to be ours, so a file moved aside is exactly as we found it.
-    if (!query("PRAGMA quick_check", [&](sqlite3_stmt* s) {
-            if (Text(s, 0) == "ok") return true;
-            error = "integrity check failed: " + std::string(Text(s, 0));
-            return false;
-        }))
-        return false;
-    struct Column {
-        const char* Name;
-        const char* Type;
-        int Pk;
-    };
-    auto layout = [&](const char* table, std::initializer_list<Column> want) {
-        const std::string sql =
-            std::string("SELECT name, type, pk FROM pragma_table_info('") + table + "') ORDER BY cid";
-        size_t at = 0;
-        if (!query(sql.c_str(), [&](sqlite3_stmt* s) {
-                const Column* c = at < want.size() ? want.begin() + at : nullptr;
-                ++at;
-                if (c && !strcasecmp(std::string(Text(s, 0)).c_str(), c->Name) &&
-                    !strcasecmp(std::string(Text(s, 1)).c_str(), c->Type) && sqlite3_column_int(s, 2) == c->Pk)
-                    return true;
-                error = std::string("the ") + table + " table has an unexpected layout";
-                return false;
-            }))
-            return false;
-        if (at != 0 && at != want.size()) {
-            error = std::string("the ") + table + " table has an unexpected layout";
-            damaged = true;
-            Close();
-            return false;
-        }
-        return true;
-    };
-    if (!layout("events", {{"seq", "INTEGER", 1}, {"payload", "TEXT", 0}})) return false;
-    if (!layout("meta", {{"key", "TEXT", 1}, {"value", "TEXT", 0}})) return false;
-
-    KeepLogOnClose(_db, false);
-
-    // WAL with synchronous=NORMAL: each event is one append to the log, and a killed game keeps every
-    // committed event (only a power cut can take the last few).
-    if (!query("PRAGMA journal_mode=WAL", any)) return false;
-    if (!query("PRAGMA synchronous=NORMAL", any)) return false;
-    if (!Exec("CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT NOT NULL);"
-              "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);",
-              error)) {
-        const int code = sqlite3_errcode(_db);
-        return fail(code);
-    }
-
+StoreOutcome AnalyticsQueue::ReadState(sqlite3* db, bool tablesExist) {
     _installId.clear();
-    if (!query("SELECT value FROM meta WHERE key = 'install_id'", [&](sqlite3_stmt* s) {
-            _installId = std::string(Text(s, 0));
-            if (IsUuid(_installId)) return true;
-            error = "the install id is not a UUID";
-            return false;
-        }))
-        return false;
-    if (_installId.empty()) {
-        const std::string id = NewUuid();
-        const std::string sql = "INSERT INTO meta(key, value) VALUES('install_id', '" + id + "')";  // our own text
-        if (!Exec(sql.c_str(), error)) return fail(sqlite3_errcode(_db));
-        _installId = id;
-    }
     _count = 0;
-    if (!query("SELECT COUNT(*) FROM events", [&](sqlite3_stmt* s) {
-            _count = static_cast<size_t>(sqlite3_column_int64(s, 0));
-            return true;
-        }))
-        return false;
-
-    auto prepare = [&](const char* sql, sqlite3_stmt** out) {
-        return sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
-    };
-    if (!prepare("INSERT INTO events(payload) VALUES(?)", &_insert) ||
-        !prepare("DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)", &_trim) ||
-        !prepare("SELECT seq, payload FROM events ORDER BY seq LIMIT ?", &_oldest) ||
-        !prepare("DELETE FROM events WHERE seq BETWEEN ? AND ?", &_remove))
-        return fail(sqlite3_errcode(_db));
-    return true;
+    if (!tablesExist) return {};
+    StoreOutcome out = RunStatement(db, "SELECT value FROM meta WHERE key = 'install_id'", [&](sqlite3_stmt* s) {
+        _installId = std::string(ColumnText(s, 0));
+        return IsUuid(_installId) ? std::string() : std::string("the install id is not a UUID");
+    });
+    if (!out.Ok()) return out;
+    return RunStatement(db, "SELECT COUNT(*) FROM events", [&](sqlite3_stmt* s) {
+        _count = static_cast<size_t>(sqlite3_column_int64(s, 0));
+        return std::string();
+    });
 }
 
-bool AnalyticsQueue::MoveAside(const std::string& reason) {
-    const fs::path target = AsidePath(_path, "corrupt");
-    const AsideMove move = MoveStoreAside(_path, target);
-    if (!move.Ok()) {
-        // A log left behind would be replayed into a fresh queue: better keep no events this run.
-        Log().warn("The analytics queue {} is damaged ({}) and {} could not be moved aside: {}", _path.string(), reason,
-                   move.Failed.string(), move.Error.message());
-        return false;
+StoreOutcome AnalyticsQueue::PrepareStatements(sqlite3* db) {
+    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        {&_insert, "INSERT INTO events(payload) VALUES(?)"},
+        {&_trim, "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)"},
+        {&_oldest, "SELECT seq, payload FROM events ORDER BY seq LIMIT ?"},
+        {&_remove, "DELETE FROM events WHERE seq BETWEEN ? AND ?"},
+        {&_storeId, "INSERT OR REPLACE INTO meta(key, value) VALUES('install_id', ?)"},
+    };
+    for (auto [stmt, sql] : statements)
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+            return StoreOutcome::Failed(sqlite3_errmsg(db));
+    return {};
+}
+
+const std::string& AnalyticsQueue::InstallId() {
+    std::lock_guard lock(_mutex);
+    if (_installId.empty() && _db) {
+        // Made with the first event a player agreed to send, so nothing identifies a player who never did.
+        const std::string id = NewUuid();
+        sqlite3_bind_text(_storeId, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        const bool stored = sqlite3_step(_storeId) == SQLITE_DONE;
+        sqlite3_reset(_storeId);
+        if (stored)
+            _installId = id;
+        else
+            Log().warn("Could not keep the install id in {}: {}", _path.string(), sqlite3_errmsg(_db));
     }
-    _openNote = "damaged queue moved to " + target.string();
-    Log().warn("The analytics queue {} is damaged ({}); it was moved to {} and a fresh queue is used", _path.string(),
-               reason, target.string());
-    return true;
+    return _installId;
 }
 
 bool AnalyticsQueue::Append(std::string_view payload, std::string& error) {
@@ -238,7 +155,7 @@ bool AnalyticsQueue::Append(std::string_view payload, std::string& error) {
         sqlite3_clear_bindings(_insert);
     }
     if (!ok) {
-        error = sqlite3_errmsg(_db);
+        error = _path.string() + ": " + sqlite3_errmsg(_db);
         std::string ignored;
         Exec("ROLLBACK", ignored);
         return false;
@@ -260,7 +177,7 @@ std::vector<QueuedEvent> AnalyticsQueue::Oldest(size_t maxCount, size_t maxBytes
     sqlite3_bind_int64(_oldest, 1, static_cast<sqlite3_int64>(maxCount));
     size_t bytes = 0;
     while (sqlite3_step(_oldest) == SQLITE_ROW) {
-        const std::string_view payload = Text(_oldest, 1);
+        const std::string_view payload = ColumnText(_oldest, 1);
         if (!out.empty() && bytes + payload.size() > maxBytes) break;
         bytes += payload.size();
         out.push_back({sqlite3_column_int64(_oldest, 0), std::string(payload)});
@@ -284,11 +201,20 @@ size_t AnalyticsQueue::Remove(int64_t first, int64_t last) {
 void AnalyticsQueue::Clear() {
     std::lock_guard lock(_mutex);
     if (!_db) return;
+    // A withdrawn consent takes the install id with the events: a later yes starts a new one, so what
+    // is sent then cannot be linked to what was sent before.
+    // Secure deletion blanks the rows in their pages, and the checkpoint empties the log that still
+    // holds the pages as they were.
     std::string error;
-    if (Exec("DELETE FROM events", error)) {
+    if (Exec("PRAGMA secure_delete=ON; BEGIN IMMEDIATE; DELETE FROM events; DELETE FROM meta WHERE key = "
+             "'install_id'; COMMIT; PRAGMA wal_checkpoint(TRUNCATE)",
+             error)) {
         _count = 0;
+        _installId.clear();
     } else {
-        Log().warn("Could not empty the analytics queue {}: {}", _path.string(), error);
+        std::string ignored;
+        if (!sqlite3_get_autocommit(_db)) Exec("ROLLBACK", ignored);
+        Log().warn("Could not empty the analytics queue: {}", error);
     }
 }
 

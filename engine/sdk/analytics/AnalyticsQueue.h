@@ -3,9 +3,10 @@
 // Append() commits before it returns, so an event survives the game being killed right after it was
 // reported. Rows leave only through Remove() (after the collector has accepted them), Clear() (statistics
 // consent withdrawn) or the size cap, which drops the oldest rows and counts them. The file also keeps the
-// install id: a random UUID made the first time the file is created.
+// install id: a random UUID made for the first event queued, deleted with the events by Clear().
 //
-// A file that is not a queue this code made (damaged, truncated, another layout) is moved aside to
+// A file that is not a queue this code made (damaged, truncated, another layout, a log of another file) is
+// moved aside to
 // "<name>.corrupt-<UTC time>" with its -wal and -shm companions, never deleted, and a fresh queue is used.
 // When not even a fresh file can be made (unwritable folder), the queue is unavailable: Append() fails and
 // the game plays on.
@@ -25,6 +26,8 @@ struct sqlite3_stmt;
 
 namespace mf {
 
+struct StoreOutcome;
+
 struct QueuedEvent {
     int64_t Seq = 0;      // increasing in the order of Append()
     std::string Payload;  // the event as the collector will see it (JSON text)
@@ -42,7 +45,9 @@ public:
     // Why the queue is unavailable, or where a damaged file was moved; empty otherwise.
     const std::string& OpenNote() const { return _openNote; }
     const std::filesystem::path& Path() const { return _path; }
-    const std::string& InstallId() const { return _installId; }
+    // The install id, made (and stored) by the first call after the queue was opened fresh or cleared.
+    // Main thread.
+    const std::string& InstallId();
 
     // Adds one event in a committed transaction; past the cap the oldest rows go in the same transaction.
     // Returns false (with the reason in `error`) when nothing was stored.
@@ -52,6 +57,7 @@ public:
     std::vector<QueuedEvent> Oldest(size_t maxCount, size_t maxBytes);
     // Removes the events with seq from `first` to `Last`; returns how many rows went.
     size_t Remove(int64_t first, int64_t last);
+    // Deletes every event and the install id.
     void Clear();
 
     size_t Count() const;
@@ -59,9 +65,10 @@ public:
     uint64_t DroppedByCap() const;
 
 private:
-    bool TryOpen(std::string& error, bool& damaged);
-    // False (with a warning) when the damaged file or its log could not be moved aside.
-    bool MoveAside(const std::string& reason);
+    // The parts of opening that are the queue's own (the rest is OpenStore's).
+    StoreOutcome ReadState(sqlite3* db, bool tablesExist);
+    StoreOutcome PrepareStatements(sqlite3* db);
+    void FinalizeStatements();
     void Close();
     bool Exec(const char* sql, std::string& error);
 
@@ -73,6 +80,7 @@ private:
     sqlite3_stmt* _trim = nullptr;
     sqlite3_stmt* _oldest = nullptr;
     sqlite3_stmt* _remove = nullptr;
+    sqlite3_stmt* _storeId = nullptr;
     size_t _count = 0;
     uint64_t _droppedByCap = 0;
     std::string _installId;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/OutsideText.h"
 #include "engine/net/HttpClient.h"
 #include "engine/sdk/analytics/AnalyticsClient.h"
 
@@ -35,9 +36,9 @@ AnalyticsSettingsSources AnalyticsSettingsFromEnvironment(const std::filesystem:
 AnalyticsSettings ResolveAnalyticsSettings(const AnalyticsSettingsSources& sources) {
     AnalyticsSettings out;
     auto takeUrl = [&](const std::string& value, const std::string& where, bool commandLine) {
-        std::string why;
-        if (!IsHttpUrl(value, &why)) {
-            out.Problems.push_back(where + ": '" + UrlForLog(value) + "' is not usable (" + why + ")");
+        std::string why = ConfiguredUrlProblem(value);
+        if (!why.empty() || !IsHttpUrl(value, &why)) {
+            out.Problems.push_back(where + ": '" + Shown(UrlForLog(value)) + "' is not usable (" + why + ")");
             out.Url.clear();
             out.UrlFromCommandLine = false;
             return;

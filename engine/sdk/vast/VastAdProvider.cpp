@@ -32,7 +32,7 @@ public:
     int Height() const override { return _decoder->Height(); }
     void Begin() override { _decoder->Start(); }
     void End() override { _decoder->Stop(); }
-    bool Present(double seconds, Texture2D& texture) override { return _decoder->Present(seconds, texture); }
+    bool Present(double seconds, ImageTexture& texture) override { return _decoder->Present(seconds, texture); }
     bool WaitForFrame(double seconds, int timeoutMs) override { return _decoder->WaitForFrame(seconds, timeoutMs); }
 
 private:

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/OutsideText.h"
 #include "engine/sdk/vast/VastAdSession.h"
 
 namespace mf {
@@ -13,8 +14,13 @@ namespace {
 VastAdServerSetting Checked(std::string url, std::string source) {
     VastAdServerSetting out;
     out.Source = std::move(source);
+    if (const std::string problem = ConfiguredUrlProblem(url); !problem.empty()) {
+        out.Problem = "the ad server in " + out.Source + " is not usable (" + problem + "): \"" + Shown(url) + "\"";
+        return out;
+    }
     if (!IsWebUrl(url)) {
-        out.Problem = "the ad server in " + out.Source + " must be an http:// or https:// URL, not \"" + url + "\"";
+        out.Problem =
+            "the ad server in " + out.Source + " must be an http:// or https:// URL, not \"" + Shown(url) + "\"";
         return out;
     }
     out.Url = std::move(url);

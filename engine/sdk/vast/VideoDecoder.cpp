@@ -250,7 +250,7 @@ int VideoDecoder::ReadyIndex(double playhead) const {
     return best;
 }
 
-bool VideoDecoder::Present(double playhead, Texture2D& texture) {
+bool VideoDecoder::Present(double playhead, ImageTexture& texture) {
     if (texture.Width() != _width || texture.Height() != _height) return false;
     std::unique_lock lock(_mutex);
     int best = ReadyIndex(playhead);

@@ -13,7 +13,7 @@
 
 namespace mf {
 
-class Texture2D;
+class ImageTexture;
 
 class VideoDecoder {
 public:
@@ -40,7 +40,7 @@ public:
 
     // Main thread, once a frame: copies the latest decoded frame at or before `playhead` seconds into
     // `texture` (which must be Width() x Height()) and returns true when the texture changed.
-    bool Present(double playhead, Texture2D& texture);
+    bool Present(double playhead, ImageTexture& texture);
     // True once every frame of the file has been decoded and presented.
     bool Ended();
     // Frames decoded and handed to a texture so far.

@@ -10,22 +10,21 @@
 namespace mf::test {
 namespace {
 
-constexpr AvatarIKGoal GOALS[] = {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand,
-                                  AvatarIKGoal::RightHand};
+constexpr LimbGoal GOALS[] = {LimbGoal::LeftFoot, LimbGoal::RightFoot, LimbGoal::LeftHand, LimbGoal::RightHand};
 
 struct LimbBones {
     BodyBone upper, lower, end;
     float reach;
 };
-LimbBones BonesOf(AvatarIKGoal goal) {
+LimbBones BonesOf(LimbGoal goal) {
     switch (goal) {
-        case AvatarIKGoal::LeftFoot:
+        case LimbGoal::LeftFoot:
             return {BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot,
                     Rig::UPPER_LEG + Rig::LOWER_LEG};
-        case AvatarIKGoal::RightFoot:
+        case LimbGoal::RightFoot:
             return {BodyBone::RightUpperLeg, BodyBone::RightLowerLeg, BodyBone::RightFoot,
                     Rig::UPPER_LEG + Rig::LOWER_LEG};
-        case AvatarIKGoal::LeftHand:
+        case LimbGoal::LeftHand:
             return {BodyBone::LeftUpperArm, BodyBone::LeftLowerArm, BodyBone::LeftHand,
                     Rig::UPPER_ARM + Rig::LOWER_ARM};
         default:
@@ -33,7 +32,7 @@ LimbBones BonesOf(AvatarIKGoal goal) {
                     Rig::UPPER_ARM + Rig::LOWER_ARM};
     }
 }
-const char* NameOf(AvatarIKGoal goal) {
+const char* NameOf(LimbGoal goal) {
     const char* names[] = {"left foot", "right foot", "left hand", "right hand"};
     return names[static_cast<int>(goal)];
 }
@@ -46,16 +45,16 @@ public:
         std::function<Vec3(Animator&)> target;  // empty: leave the limb alone
         float weight = 1;
     };
-    std::array<GoalSetting, AVATAR_IK_GOAL_COUNT> goals;
+    std::array<GoalSetting, LIMB_GOAL_COUNT> goals;
     Vec3 bodyOffset;
 
     int calls = 0;
     int layer = -1;
     Vec3 bodyAtCall;
     Quat thighAtCall;
-    std::array<float, AVATAR_IK_GOAL_COUNT> weightAtCall{};
-    std::array<Vec3, AVATAR_IK_GOAL_COUNT> goalAtCall{};
-    std::array<Vec3, AVATAR_IK_GOAL_COUNT> targets{};
+    std::array<float, LIMB_GOAL_COUNT> weightAtCall{};
+    std::array<Vec3, LIMB_GOAL_COUNT> goalAtCall{};
+    std::array<Vec3, LIMB_GOAL_COUNT> targets{};
 
     void OnIK(int ikLayer) override {
         ++calls;
@@ -64,23 +63,23 @@ public:
         bodyAtCall = a.BodyPosition();
         if (SceneObject* thigh = a.GetBone(BodyBone::RightUpperLeg))
             thighAtCall = thigh->GetTransform().LocalRotation();
-        for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
-            weightAtCall[g] = a.GetIKPositionWeight(GOALS[g]);
-            goalAtCall[g] = a.GetIKPosition(GOALS[g]);
+        for (int g = 0; g < LIMB_GOAL_COUNT; ++g) {
+            weightAtCall[g] = a.LimbGoalWeight(GOALS[g]);
+            goalAtCall[g] = a.LimbGoalPosition(GOALS[g]);
         }
         if (bodyOffset != Vec3::Zero()) a.SetBodyPosition(a.BodyPosition() + bodyOffset);
-        for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
+        for (int g = 0; g < LIMB_GOAL_COUNT; ++g) {
             if (!goals[g].target) continue;
             targets[g] = goals[g].target(a);
-            a.SetIKPositionWeight(GOALS[g], goals[g].weight);
-            a.SetIKPosition(GOALS[g], targets[g]);
+            a.SetLimbGoalWeight(GOALS[g], goals[g].weight);
+            a.SetLimbGoal(GOALS[g], targets[g]);
         }
     }
 };
 MF_REFLECT(IKDriver) {}
 
 // A point relative to a limb's root (shoulder or hip) as the pass sees it.
-std::function<Vec3(Animator&)> FromRoot(AvatarIKGoal goal, Vec3 offset) {
+std::function<Vec3(Animator&)> FromRoot(LimbGoal goal, Vec3 offset) {
     return [goal, offset](Animator& a) { return a.GetBone(BonesOf(goal).upper)->GetTransform().Position() + offset; };
 }
 
@@ -90,8 +89,8 @@ protected:
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
     }
-    Vec3 End(AvatarIKGoal goal) const { return rig.At(BonesOf(goal).end); }
-    Vec3 Root(AvatarIKGoal goal) const { return rig.At(BonesOf(goal).upper); }
+    Vec3 End(LimbGoal goal) const { return rig.At(BonesOf(goal).end); }
+    Vec3 Root(LimbGoal goal) const { return rig.At(BonesOf(goal).upper); }
 
     Scene scene;
     Rig rig{scene};
@@ -99,7 +98,7 @@ protected:
 };
 
 TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve) {
-    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0.1f, -0.3f, 0.25f});
+    driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0.1f, -0.3f, 0.25f});
     Run(9);
     EXPECT_EQ(driver->calls, 9);
     EXPECT_EQ(driver->layer, 0);
@@ -112,12 +111,12 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
     ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
     // the body and every goal start where the animation put them, with no weight
     ExpectWithin(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
-    for (int g = 0; g < AVATAR_IK_GOAL_COUNT; ++g) {
+    for (int g = 0; g < LIMB_GOAL_COUNT; ++g) {
         EXPECT_EQ(driver->weightAtCall[g], 0.0f) << NameOf(GOALS[g]);
         if (g != 3) ExpectWithin(driver->goalAtCall[g], End(GOALS[g]), 1e-5f, NameOf(GOALS[g]));
     }
     // and what OnIK asked for is solved in the same frame
-    ExpectWithin(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "right hand");
+    ExpectWithin(End(LimbGoal::RightHand), driver->targets[3], 1e-3f, "right hand");
 }
 
 TEST_F(AnimatorIK, OnIKIsSkippedWithoutTheIKPassAndForDisabledComponents) {
@@ -136,7 +135,7 @@ TEST_F(AnimatorIK, OnIKIsSkippedWithoutTheIKPassAndForDisabledComponents) {
 TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
     const Vec3 offsets[] = {
         {0.1f, -0.3f, 0.25f}, {0.0f, -0.5f, 0.05f}, {0.3f, 0.0f, 0.2f}, {-0.15f, -0.2f, -0.3f}, {0.0f, 0.35f, 0.1f}};
-    for (AvatarIKGoal goal : GOALS)
+    for (LimbGoal goal : GOALS)
         for (Vec3 offset : offsets) {
             Scene s;
             Rig r(s);
@@ -158,7 +157,7 @@ TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
 
 TEST_F(AnimatorIK, GoalsOutOfReachGetAStraightLimbPointingAtThemWithoutNaNs) {
     const Vec3 directions[] = {{0, -1, 0}, {0.3f, -0.4f, 0.8f}, {-1, 0.2f, 0}, {0, 1, 0}};
-    for (AvatarIKGoal goal : GOALS)
+    for (LimbGoal goal : GOALS)
         for (Vec3 dir : directions) {
             Scene s;
             Rig r(s);
@@ -176,8 +175,8 @@ TEST_F(AnimatorIK, GoalsOutOfReachGetAStraightLimbPointingAtThemWithoutNaNs) {
 }
 
 TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
-    driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {});
-    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {});
+    driver->goals[1].target = FromRoot(LimbGoal::RightFoot, {});
+    driver->goals[3].target = FromRoot(LimbGoal::RightHand, {});
     Run(3);
     for (BodyBone b : {BodyBone::RightFoot, BodyBone::RightLowerLeg, BodyBone::RightHand, BodyBone::RightLowerArm}) {
         EXPECT_TRUE(IsFinite(rig.At(b))) << BodyBoneName(b);
@@ -186,20 +185,20 @@ TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
             << BodyBoneName(b);
     }
     // as close as equal bones allow: the end folds back onto the root
-    EXPECT_LT(Distance(End(AvatarIKGoal::RightFoot), Root(AvatarIKGoal::RightFoot)), 1e-3f);
+    EXPECT_LT(Distance(End(LimbGoal::RightFoot), Root(LimbGoal::RightFoot)), 1e-3f);
 }
 
 TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
     // without clips the limbs hang straight: the bend direction comes from the rig's axes
     rig.animator->IdleClip = nullptr;
     rig.animator->WalkClip = nullptr;
-    driver->goals[1].target = FromRoot(AvatarIKGoal::RightFoot, {0, -0.7f, 0});
-    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0, -0.4f, 0});
+    driver->goals[1].target = FromRoot(LimbGoal::RightFoot, {0, -0.7f, 0});
+    driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0, -0.4f, 0});
     Run(2);
-    ExpectWithin(End(AvatarIKGoal::RightFoot), driver->targets[1], 1e-3f, "foot");
-    ExpectWithin(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "hand");
-    EXPECT_GT(rig.At(BodyBone::RightLowerLeg).z, Root(AvatarIKGoal::RightFoot).z + 0.1f) << "knee forward";
-    EXPECT_LT(rig.At(BodyBone::RightLowerArm).z, Root(AvatarIKGoal::RightHand).z - 0.1f) << "elbow back";
+    ExpectWithin(End(LimbGoal::RightFoot), driver->targets[1], 1e-3f, "foot");
+    ExpectWithin(End(LimbGoal::RightHand), driver->targets[3], 1e-3f, "hand");
+    EXPECT_GT(rig.At(BodyBone::RightLowerLeg).z, Root(LimbGoal::RightFoot).z + 0.1f) << "knee forward";
+    EXPECT_LT(rig.At(BodyBone::RightLowerArm).z, Root(LimbGoal::RightHand).z - 0.1f) << "elbow back";
 }
 
 TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) {
@@ -220,38 +219,38 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
 
     // halfway between the animated hand and a reachable goal
     driver->goals = {};
-    driver->goals[2].target = FromRoot(AvatarIKGoal::LeftHand, {-0.1f, -0.2f, 0.3f});
+    driver->goals[2].target = FromRoot(LimbGoal::LeftHand, {-0.1f, -0.2f, 0.3f});
     driver->goals[2].weight = 0.5f;
     Run(1);
     Vec3 animated = driver->goalAtCall[2];
-    ExpectWithin(End(AvatarIKGoal::LeftHand), Lerp(animated, driver->targets[2], 0.5f), 1e-3f, "half weight");
+    ExpectWithin(End(LimbGoal::LeftHand), Lerp(animated, driver->targets[2], 0.5f), 1e-3f, "half weight");
 }
 
 TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     Scene plainScene;
     Rig plain(plainScene);
     plain.animator->SetParameter("Speed", 0.6f);
-    driver->goals[3].target = FromRoot(AvatarIKGoal::RightHand, {0.3f, 0.1f, 0.2f});
+    driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0.3f, 0.1f, 0.2f});
     Run(1);
     plainScene.RunFrame(DT);
-    ExpectWithin(End(AvatarIKGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
+    ExpectWithin(End(LimbGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
     driver->goals[3].target = nullptr;
     Run(1);
     plainScene.RunFrame(DT);
     EXPECT_EQ(driver->weightAtCall[3], 0.0f);
-    ExpectWithin(End(AvatarIKGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
+    ExpectWithin(End(LimbGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
 }
 
 TEST_F(AnimatorIK, TheBodyMovesBeforeTheLimbsAreSolved) {
     // crouch: the hips go down and forward while the feet stay planted where the animation had them
     driver->bodyOffset = {0, -0.2f, 0.1f};
-    for (int g : {0, 1}) driver->goals[g].target = [g](Animator& a) { return a.GetIKPosition(GOALS[g]); };
+    for (int g : {0, 1}) driver->goals[g].target = [g](Animator& a) { return a.LimbGoalPosition(GOALS[g]); };
     Run(5);
     ExpectWithin(rig.At(BodyBone::Hips), driver->bodyAtCall + driver->bodyOffset, 1e-5f, "hips");
     ExpectWithin(rig.animator->BodyPosition(), rig.At(BodyBone::Hips), 1e-5f, "body after the pass");
     for (int g : {0, 1}) ExpectWithin(End(GOALS[g]), driver->targets[g], 1e-3f, NameOf(GOALS[g]));
     // unpinned hands simply ride along with the body
-    EXPECT_LT(End(AvatarIKGoal::RightHand).y, driver->goalAtCall[3].y - 0.15f);
+    EXPECT_LT(End(LimbGoal::RightHand).y, driver->goalAtCall[3].y - 0.15f);
 }
 
 TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
@@ -267,8 +266,8 @@ TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
     ExpectWithin(driver->bodyAtCall, {2, 0, 3}, 1e-6f, "body at the object");
     ExpectWithin(animator->BodyPosition(), {2, 0.7f, 3.2f}, 1e-6f, "body as set");
     ExpectWithin(o->GetTransform().Position(), {2, 0, 3}, 1e-6f, "the object itself stays");
-    EXPECT_EQ(animator->GetIKPosition(AvatarIKGoal::RightHand), (Vec3{1, 2, 3}));
-    EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::RightHand), 1.0f);
+    EXPECT_EQ(animator->LimbGoalPosition(LimbGoal::RightHand), (Vec3{1, 2, 3}));
+    EXPECT_EQ(animator->LimbGoalWeight(LimbGoal::RightHand), 1.0f);
 }
 
 TEST(TwoBoneIKSwing, CarriesOneDirectionOntoAnother) {

@@ -110,7 +110,7 @@ TEST_F(AnimatorTest, TheLocomotionBlendFollowsSpeedFromIdleToWalk) {
 
 TEST_F(AnimatorTest, WalkSpeedSetsTheSpeedOfAFullWalk) {
     rig.animator->WalkSpeed = 4;
-    rig.animator->SetParameter(Animator::StringToHash("Speed"), 2);
+    rig.animator->SetParameter(Animator::ParameterId("Speed"), 2);
     Run(1);
     EXPECT_FLOAT_EQ(rig.animator->WalkWeight(), 0.5f);
 }
@@ -220,9 +220,9 @@ TEST_F(AnimatorTest, EventsPassTheirStringToMethodsThatTakeOneAndSkipMethodsOfOt
 TEST_F(AnimatorTest, ParametersAreKeptByHashAndReadZeroUntilSet) {
     EXPECT_EQ(rig.animator->GetParameter("Speed"), 0.0f);
     rig.animator->SetParameter("Speed", 0.7f);
-    EXPECT_FLOAT_EQ(rig.animator->GetParameter(Animator::StringToHash("Speed")), 0.7f);
-    EXPECT_EQ(Animator::StringToHash("Speed"), Animator::StringToHash(std::string("Spe") + "ed"));
-    EXPECT_NE(Animator::StringToHash("Speed"), Animator::StringToHash("Seated"));
+    EXPECT_FLOAT_EQ(rig.animator->GetParameter(Animator::ParameterId("Speed")), 0.7f);
+    EXPECT_EQ(Animator::ParameterId("Speed"), Animator::ParameterId(std::string("Spe") + "ed"));
+    EXPECT_NE(Animator::ParameterId("Speed"), Animator::ParameterId("Seated"));
 }
 
 TEST_F(AnimatorTest, SteadyAnimationAllocatesNothing) {
@@ -230,7 +230,7 @@ TEST_F(AnimatorTest, SteadyAnimationAllocatesNothing) {
     rig.animator->SetParameter("Speed", 1);
     rig.animator->SetParameter("Seated", 0.3f);
     Run(60);  // warm up: every clip has played and fired its events
-    const int speedId = Animator::StringToHash("Speed");
+    const int speedId = Animator::ParameterId("Speed");
     uint64_t before = AllocationCount();
     for (int i = 0; i < 120; ++i) {
         rig.animator->SetParameter(speedId, 0.9f + 0.1f * static_cast<float>(i % 2));

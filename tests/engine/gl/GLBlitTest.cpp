@@ -25,8 +25,8 @@ constexpr Rgba RED{1, 0, 0, 1};
 constexpr Rgba GREEN{0, 1, 0, 1};
 
 // Left half red, right half green.
-std::shared_ptr<Texture2D> Halves(int size) {
-    auto t = std::make_shared<Texture2D>(size, size);
+std::shared_ptr<ImageTexture> Halves(int size) {
+    auto t = std::make_shared<ImageTexture>(size, size);
     t->Filter = FilterMode::Point;
     t->Wrap = WrapMode::Clamp;
     for (int y = 0; y < size; ++y)
@@ -58,7 +58,7 @@ TEST_F(GLBlitTest, APlainCopyReproducesTheSourceAndHonoursScaleAndOffset) {
 }
 
 TEST_F(GLBlitTest, UploadsOfChangedRowsLeaveTheWholeTextureAsOnTheCpu) {
-    test::RunRowUpdates([](const test::RowUpdate& step, const Texture2D& source, RenderTexture& copy) {
+    test::RunRowUpdates([](const test::RowUpdate& step, const ImageTexture& source, RenderTexture& copy) {
         for (int y = 0; y < source.Height(); ++y)
             for (int x = 0; x < source.Width(); ++x)
                 ASSERT_TRUE(Near(copy.GetPixel(x, y), source.GetPixel(x, y))) << step.name << " at " << x << ", " << y;
@@ -124,7 +124,7 @@ TEST_F(GLBlitTest, PostProcessesChainAndTheLastOneDrawsTheScreen) {
     EXPECT_NE(first->lastDestination, &renderer->ScreenTarget());
     EXPECT_EQ(second->lastDestination, &renderer->ScreenTarget());
     // Mirrored twice: back where it was.
-    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
     EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().Width / 2 - 18, scene->Screen().Height / 2), RED));
     EXPECT_FALSE(Near(shot->GetPixel(scene->Screen().Width / 2 + 18, scene->Screen().Height / 2), RED));
 }

@@ -77,29 +77,29 @@ Camera* GLTest::AddCamera(Vec3 position, std::shared_ptr<RenderTexture> target, 
 }
 
 namespace {
-MeshRenderer* AddShape(Scene& scene, std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
-                       std::shared_ptr<Material> material, int layer) {
+MeshDrawer* AddShape(Scene& scene, std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
+                     std::shared_ptr<Material> material, int layer) {
     SceneObject* o = scene.CreateObject(mesh->Name);
     o->SetLayer(layer);
     o->GetTransform().SetPositionAndRotation(position, rotation);
     o->GetTransform().SetLocalScale(scale);
     o->AddComponent<MeshFilter>()->Geometry = std::move(mesh);
-    auto* r = o->AddComponent<MeshRenderer>();
+    auto* r = o->AddComponent<MeshDrawer>();
     r->SetSharedMaterial(std::move(material));
     return r;
 }
 }  // namespace
 
-MeshRenderer* GLTest::AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
+MeshDrawer* GLTest::AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
     return AddShape(*scene, Mesh::Cube(), position, Quat::Identity(), scale, std::move(material), layer);
 }
 
-MeshRenderer* GLTest::AddMesh(std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
-                              std::shared_ptr<Material> material) {
+MeshDrawer* GLTest::AddMesh(std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
+                            std::shared_ptr<Material> material) {
     return AddShape(*scene, std::move(mesh), position, rotation, scale, std::move(material), 0);
 }
 
-MeshRenderer* GLTest::AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
+MeshDrawer* GLTest::AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer) {
     return AddShape(*scene, Mesh::Quad(), position, Quat::Euler(-90, 0, 0), scale, std::move(material), layer);
 }
 

@@ -9,7 +9,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/Scene.h"
 
@@ -44,12 +44,12 @@ protected:
     Camera* AddCamera(Vec3 position, std::shared_ptr<RenderTexture> target, CameraClear clear = CameraClear::SolidColor,
                       Quat rotation = Quat::Identity());
     // A unit cube with its own material.
-    MeshRenderer* AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
+    MeshDrawer* AddCube(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
     // An object showing a given mesh, turned.
-    MeshRenderer* AddMesh(std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
-                          std::shared_ptr<Material> material);
+    MeshDrawer* AddMesh(std::shared_ptr<Mesh> mesh, Vec3 position, Quat rotation, Vec3 scale,
+                        std::shared_ptr<Material> material);
     // A flat quad standing upright at `position`, facing the -z side (where the cameras stand).
-    MeshRenderer* AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
+    MeshDrawer* AddPanel(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0);
     static std::shared_ptr<Material> MakeMaterial(const std::string& shader, Rgba color);
     static std::shared_ptr<RenderTexture> Target(int size = SIZE) {
         return std::make_shared<RenderTexture>(size, size, true);

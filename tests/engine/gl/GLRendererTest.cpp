@@ -35,7 +35,7 @@ TEST_F(GLRendererTest, ACameraWithoutTargetDrawsTheScreen) {
     AddCamera({0, 0, -3}, nullptr);
     AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN));
     Frame();
-    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
     ASSERT_EQ(shot->Width(), scene->Screen().Width);
     EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().Width / 2, scene->Screen().Height / 2), GREEN));
     EXPECT_TRUE(Near(shot->GetPixel(0, 0), BACKGROUND));
@@ -78,7 +78,7 @@ TEST_F(GLRendererTest, ACameraThatNeverClearsAccumulatesInItsTarget) {
     kept->Fill(blue);
     AddCamera({0, 0, -3}, kept, CameraClear::Nothing);
     AddCamera({0, 0, -3}, cleared, CameraClear::SolidColor);
-    MeshRenderer* cube = AddCube({-1, 0, 0}, {0.4f, 0.4f, 0.4f}, MakeMaterial("unlit", RED));
+    MeshDrawer* cube = AddCube({-1, 0, 0}, {0.4f, 0.4f, 0.4f}, MakeMaterial("unlit", RED));
     Frame();
     cube->GetTransform().SetPosition({1, 0, 0});
     Frame();
@@ -210,7 +210,7 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
     const Rgba colours[4] = {
         {0.8f, 0.6f, 0.4f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.3f, 0.3f, 0.9f, 1}, {0.9f, 0.9f, 0.2f, 1}};
     std::shared_ptr<Mesh> cube = Mesh::Cube();
-    std::vector<MeshRenderer*> cubes;
+    std::vector<MeshDrawer*> cubes;
     // Turned and lit from the side, so each copy's own normals show.
     for (int i = 0; i < 4; ++i) {
         const float x = -1.2f + 0.8f * i;
@@ -256,10 +256,10 @@ TEST_F(GLRendererTest, CopiesOfOneMeshDrawInOneCallWhenTheirMaterialsDifferOnlyI
 TEST_F(GLRendererTest, UnchangedMeshesAndTexturesAreUploadedOnce) {
     auto target = Target();
     AddCamera({0, 0, -3}, target);
-    auto texture = std::make_shared<Texture2D>(4, 4);
+    auto texture = std::make_shared<ImageTexture>(4, 4);
     auto material = MakeMaterial("lit", Rgba::White());
     material->SetTexture("_MainTex", texture);
-    MeshRenderer* cube = AddCube({0, 0, 0}, Vec3::One(), material);
+    MeshDrawer* cube = AddCube({0, 0, 0}, Vec3::One(), material);
     Frame();
     const uint64_t meshes = renderer->Resources().MeshUploads();
     const uint64_t textures = renderer->Resources().TextureUploads();
@@ -298,8 +298,8 @@ TEST_F(GLRendererTest, PixelsDrawnOnTheGpuAreReadBackOnlyWhenAsked) {
 TEST_F(GLRendererTest, GpuObjectsOfDestroyedAssetsAreFreed) {
     AddCamera({0, 0, -3}, Target());
     auto material = MakeMaterial("unlit", RED);
-    material->SetTexture("_MainTex", std::make_shared<Texture2D>(2, 2));
-    MeshRenderer* cube = AddCube({0, 0, 0}, Vec3::One(), std::move(material));
+    material->SetTexture("_MainTex", std::make_shared<ImageTexture>(2, 2));
+    MeshDrawer* cube = AddCube({0, 0, 0}, Vec3::One(), std::move(material));
     Frame();
     const size_t meshes = renderer->Resources().LiveMeshes();
     const size_t textures = renderer->Resources().LiveTextures();
@@ -312,7 +312,7 @@ TEST_F(GLRendererTest, GpuObjectsOfDestroyedAssetsAreFreed) {
 
 TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     AddCamera({0, 0, -3}, nullptr);
-    auto checker = std::make_shared<Texture2D>(2, 1);
+    auto checker = std::make_shared<ImageTexture>(2, 1);
     checker->Filter = FilterMode::Point;
     checker->SetPixel(0, 0, Rgba::White());
     checker->SetPixel(1, 0, {0, 0, 0, 0});
@@ -324,7 +324,7 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     list.push_back({{0, h / 2, w / 2, h / 2}, {0, 0}, {1, 1}, {1, 1, 1, 0.5f}, nullptr});  // top left: half white
     renderer->SetUIDrawList(&list);
     Frame();
-    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
     const int W = scene->Screen().Width, H = scene->Screen().Height;
     EXPECT_TRUE(Near(shot->GetPixel(W / 4, H / 4), RED));
     EXPECT_TRUE(Near(shot->GetPixel(W * 5 / 8, H * 3 / 4), GREEN));
@@ -381,7 +381,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     auto glass = MakeMaterial("unlit", {0, 0, 1, 0.5f});
     glass->Transparent = true;
     AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
-    MeshRenderer* late =
+    MeshDrawer* late =
         AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
     scene->CreateObject("Sun")->AddComponent<Light>();
     UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
@@ -409,7 +409,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     AddCamera({0, 0, -3}, nullptr);
     auto red = MakeMaterial("lit", RED);
     AddCube({0, 0, 0}, Vec3::One() * 0.2f, red);
-    MeshRenderer* late = AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
+    MeshDrawer* late = AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
     scene->RunStartPhase();
@@ -444,8 +444,8 @@ TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAlloca
     main->CullingMask = ~(1 << FIELD_LAYER);
     main->Depth = 1;
     main->GetObject().AddComponent<MirrorPass>();
-    MeshRenderer* seen = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
-    MeshRenderer* fieldOnly = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), FIELD_LAYER);
+    MeshDrawer* seen = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
+    MeshDrawer* fieldOnly = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), FIELD_LAYER);
     scene->CreateObject("Sun")->AddComponent<Light>();
     scene->RunStartPhase();
 
@@ -458,7 +458,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAlloca
     EXPECT_EQ(AllocationCount() - before, 0u);
     // Each camera drew its own object and not the other's.
     EXPECT_TRUE(NearRgb(fieldTexture->GetPixel(SIZE / 2, SIZE / 2), GREEN));
-    std::shared_ptr<Texture2D> shot = renderer->ReadScreen();
+    std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
     EXPECT_FALSE(NearRgb(shot->GetPixel(SIZE / 2, SIZE / 2), GREEN));
     EXPECT_FALSE(NearRgb(shot->GetPixel(SIZE / 2, SIZE / 2), BACKGROUND));
 }

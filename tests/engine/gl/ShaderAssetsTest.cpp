@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(GL, ShaderDialects, ::testing::Values(GLFlavor::Core33,
 
 constexpr Rgba GREY{0.5f, 0.5f, 0.5f, 1};
 
-std::shared_ptr<Texture2D> Solid(Rgba c) {
-    auto t = std::make_shared<Texture2D>(1, 1);
+std::shared_ptr<ImageTexture> Solid(Rgba c) {
+    auto t = std::make_shared<ImageTexture>(1, 1);
     t->SetPixel(0, 0, c);
     t->Apply();
     return t;
@@ -115,7 +115,7 @@ protected:
         if (HasFatalFailure()) return;
         target = Target();
         AddCamera({0, 1, -5}, target);
-        grassTexture = std::make_shared<Texture2D>(128, 128, TextureFormat::ARGB32);
+        grassTexture = std::make_shared<ImageTexture>(128, 128, TextureFormat::ARGB32);
         grassTexture->Filter = FilterMode::Point;
         grassTexture->Wrap = WrapMode::Clamp;
         std::vector<Rgba> cut(128 * 128, Rgba{0, 0, 0, 0});
@@ -153,7 +153,7 @@ protected:
         mesh->SetColors(std::vector<Rgba>(vertices.size(), Rgba::White()));
         SceneObject* grass = scene->CreateObject("Grass");
         grass->AddComponent<MeshFilter>()->Geometry = mesh;
-        grass->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+        grass->AddComponent<MeshDrawer>()->SetSharedMaterial(material);
     }
 
     Rgba At(float x, float y) const {
@@ -162,7 +162,7 @@ protected:
     }
 
     std::shared_ptr<RenderTexture> target;
-    std::shared_ptr<Texture2D> grassTexture;
+    std::shared_ptr<ImageTexture> grassTexture;
     std::shared_ptr<Material> material;
 };
 
@@ -210,7 +210,7 @@ using FieldShaderTest = GLTest;
 TEST_F(FieldShaderTest, TheGroundShowsItsMappedTextureOrAFlatColour) {
     auto target = Target();
     AddCamera({0, 0, -1}, target);
-    auto halves = std::make_shared<Texture2D>(2, 1);
+    auto halves = std::make_shared<ImageTexture>(2, 1);
     halves->Filter = FilterMode::Point;
     halves->SetPixel(0, 0, {1, 0, 0, 1});
     halves->SetPixel(1, 0, {0, 1, 0, 1});
@@ -243,7 +243,7 @@ TEST_F(FieldShaderTest, APusherDrawsOutwardLeanAndItsMotionIntoThePushMap) {
     SceneObject* quad = scene->CreateObject("Pusher");
     quad->GetTransform().SetLocalScale({4, 1, 4});
     quad->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
-    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(pusher);
+    quad->AddComponent<MeshDrawer>()->SetSharedMaterial(pusher);
     Frame();
     const int c = SIZE / 2, off = SIZE / 10;
     const Rgba east = pushMap->GetPixel(c + off, c), north = pushMap->GetPixel(c, c + off);
@@ -262,7 +262,7 @@ TEST_F(FieldShaderTest, TheGrassShadowDarkensWhereGrassStands) {
     auto target = Target();
     Camera* camera = AddCamera({0, 0, -1}, target);
     camera->BackgroundColor = Rgba::White();
-    auto alpha = std::make_shared<Texture2D>(2, 1);
+    auto alpha = std::make_shared<ImageTexture>(2, 1);
     alpha->Filter = FilterMode::Point;
     alpha->SetPixel(0, 0, {0, 0, 0, 1});
     alpha->SetPixel(1, 0, {0, 0, 0, 0});

@@ -43,7 +43,7 @@ protected:
         o->GetTransform().SetLocalRotation(rotation);
         o->GetTransform().SetLocalScale(scale);
         o->AddComponent<MeshFilter>()->Geometry = std::move(mesh);
-        parts.push_back(o->AddComponent<MeshRenderer>());
+        parts.push_back(o->AddComponent<MeshDrawer>());
         parts.back()->SetSharedMaterial(std::move(material));
         return o;
     }
@@ -71,7 +71,7 @@ protected:
     std::shared_ptr<RenderTexture> target;
     SceneObject* root = nullptr;
     SceneObject* sun = nullptr;
-    std::vector<MeshRenderer*> parts;
+    std::vector<MeshDrawer*> parts;
 };
 
 TEST_F(StaticMergeTest, AMergedSectorLooksTheSameBeforeAndAfterItMovesWithFewerDraws) {
@@ -114,7 +114,7 @@ TEST_F(StaticMergeTest, AMergedSectorLooksTheSameBeforeAndAfterItMovesWithFewerD
 
         // Only drawing changed: the parts keep their objects and components, their renderers are off.
         int off = 0;
-        for (MeshRenderer* part : parts) off += part->Enabled() ? 0 : 1;
+        for (MeshDrawer* part : parts) off += part->Enabled() ? 0 : 1;
         EXPECT_EQ(off, c.merged);
         SceneObject* post = scene->Find("Sector/Plinth/PostLeft");
         ASSERT_NE(post, nullptr);
@@ -127,13 +127,13 @@ TEST_F(StaticMergeTest, PartsOutsideTheRootOrWithoutAMeshAreLeftAlone) {
     BuildSector();
     SceneObject* outside = scene->CreateObject("Elsewhere");
     outside->AddComponent<MeshFilter>()->Geometry = Mesh::Cube();
-    auto* stray = outside->AddComponent<MeshRenderer>();
+    auto* stray = outside->AddComponent<MeshDrawer>();
     stray->SetSharedMaterial(parts.front()->SharedMaterial());
     SceneObject* empty = scene->CreateObject("Empty", root);
     empty->AddComponent<MeshFilter>();
-    auto* bare = empty->AddComponent<MeshRenderer>();
+    auto* bare = empty->AddComponent<MeshDrawer>();
     bare->SetSharedMaterial(parts.front()->SharedMaterial());
-    std::vector<MeshRenderer*> asked = parts;
+    std::vector<MeshDrawer*> asked = parts;
     asked.push_back(stray);
     asked.push_back(bare);
     asked.push_back(nullptr);

@@ -97,36 +97,36 @@ TEST_F(ColliderTest, SwitchedOffColliderHasEmptyBoundsAndLeavesTheWorld) {
 
 TEST_F(ColliderTest, CollidersBelongToTheNearestBodyAbove) {
     SceneObject* root = Make("root", {});
-    Rigidbody* rb = Body(root, 1, true);
+    PhysicsBody* rb = Body(root, 1, true);
     SceneObject* child = Make("child", {0, 1, 0}, 0, root);
     BoxCollider* own = Box(root, Vec3::One());
     BoxCollider* below = Box(child, Vec3::One());
     SceneObject* inner = Make("inner", {0, 2, 0}, 0, child);
-    Rigidbody* innerBody = Body(inner, 1, true);
+    PhysicsBody* innerBody = Body(inner, 1, true);
     BoxCollider* innerBox = Box(inner, Vec3::One());
     BoxCollider* loose = BoxAt("loose", {5, 0, 0}, Vec3::One());
 
-    EXPECT_EQ(own->AttachedRigidbody(), rb);
-    EXPECT_EQ(below->AttachedRigidbody(), rb);
-    EXPECT_EQ(innerBox->AttachedRigidbody(), innerBody);
-    EXPECT_EQ(loose->AttachedRigidbody(), nullptr);
+    EXPECT_EQ(own->AttachedBody(), rb);
+    EXPECT_EQ(below->AttachedBody(), rb);
+    EXPECT_EQ(innerBox->AttachedBody(), innerBody);
+    EXPECT_EQ(loose->AttachedBody(), nullptr);
 
     // Moving an object under a body makes its collider part of it, at the next sync.
     loose->GetObject().SetParent(child);
     world.SyncTransforms();
-    EXPECT_EQ(loose->AttachedRigidbody(), rb);
+    EXPECT_EQ(loose->AttachedBody(), rb);
 
     // Without its body the colliders are scenery again.
     rb->Destroy();
     scene.RunEndOfFrame();
-    EXPECT_EQ(own->AttachedRigidbody(), nullptr);
-    EXPECT_EQ(below->AttachedRigidbody(), nullptr);
-    EXPECT_EQ(innerBox->AttachedRigidbody(), innerBody);
+    EXPECT_EQ(own->AttachedBody(), nullptr);
+    EXPECT_EQ(below->AttachedBody(), nullptr);
+    EXPECT_EQ(innerBox->AttachedBody(), innerBody);
 }
 
 TEST_F(ColliderTest, CentreOfMassIsTheMiddleOfTheBodysVolume) {
     SceneObject* root = Make("root", {3, 0, 0});
-    Rigidbody* rb = Body(root, 2, true);
+    PhysicsBody* rb = Body(root, 2, true);
     auto* a = root->AddComponent<BoxCollider>();
     a->SetCenter({-1, 0, 0});
     SceneObject* child = Make("child", {4, 0, 0}, 0, root);
@@ -152,7 +152,7 @@ TEST_F(ColliderTest, SceneDataSetsTheDesignerFields) {
         f << R"({"objects": [{
             "name": "Crate", "layer": 10,
             "components": [
-                {"type": "Rigidbody", "fields": {"Mass": 2.5, "Drag": 0.5, "AngularDrag": 1, "Gravity": false, "Kinematic": true}},
+                {"type": "PhysicsBody", "fields": {"Mass": 2.5, "Drag": 0.5, "AngularDrag": 1, "Gravity": false, "Kinematic": true}},
                 {"type": "BoxCollider", "fields": {"Center": [0, 0.5, 0], "Size": [1, 2, 3], "IsTrigger": true}},
                 {"type": "SphereCollider", "fields": {"Radius": 0.25}},
                 {"type": "CapsuleCollider", "fields": {"Radius": 0.3, "Height": 1.5, "Direction": 2}},
@@ -166,7 +166,7 @@ TEST_F(ColliderTest, SceneDataSetsTheDesignerFields) {
 
     SceneObject* crate = scene.Find("Crate");
     ASSERT_NE(crate, nullptr);
-    auto* rb = crate->FindComponent<Rigidbody>();
+    auto* rb = crate->FindComponent<PhysicsBody>();
     EXPECT_FLOAT_EQ(rb->Mass(), 2.5f);
     EXPECT_FLOAT_EQ(rb->Drag(), 0.5f);
     EXPECT_FLOAT_EQ(rb->AngularDrag(), 1.0f);
@@ -192,24 +192,23 @@ TEST_F(ColliderTest, SceneDataSetsTheDesignerFields) {
     // Every collider made it into the world, set up as the data says.
     EXPECT_EQ(world.ColliderCount(), 5);
     EXPECT_TRUE(capsule->InWorld());
-    EXPECT_EQ(box->AttachedRigidbody(), rb);
+    EXPECT_EQ(box->AttachedBody(), rb);
     ASSERT_NE(TypeRegistry::Global().Find("Collider"), nullptr);
     EXPECT_TRUE(TypeOf<CharacterMover>().IsA(TypeOf<Collider>()));
 }
 
 TEST_F(ColliderTest, InstantiatedCopiesGetFreshCollidersWithTheTemplatesFields) {
     auto prototype = std::make_shared<SceneObject>(nullptr, "Piece");
-    auto* rb = prototype->AddComponent<Rigidbody>();
+    auto* rb = prototype->AddComponent<PhysicsBody>();
     rb->SetMass(3);
     auto* box = prototype->AddComponent<BoxCollider>();
     box->SetSize({2, 2, 2});
     SceneObject* a = scene.Instantiate(*prototype, {0, 0, 0}, Quat::Identity());
     SceneObject* b = scene.Instantiate(*prototype, {10, 0, 0}, Quat::Identity());
     EXPECT_EQ(world.ColliderCount(), 2);
-    EXPECT_FLOAT_EQ(a->FindComponent<Rigidbody>()->Mass(), 3.0f);
+    EXPECT_FLOAT_EQ(a->FindComponent<PhysicsBody>()->Mass(), 3.0f);
     EXPECT_EQ(b->FindComponent<BoxCollider>()->Size(), Vec3(2, 2, 2));
-    EXPECT_NE(a->FindComponent<BoxCollider>()->AttachedRigidbody(),
-              b->FindComponent<BoxCollider>()->AttachedRigidbody());
+    EXPECT_NE(a->FindComponent<BoxCollider>()->AttachedBody(), b->FindComponent<BoxCollider>()->AttachedBody());
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/ExpectNear.h"
@@ -63,8 +63,8 @@ struct PhysicsScene {
     BoxCollider* BoxAt(const std::string& name, Vec3 position, Vec3 size, bool trigger = false, int layer = 0) {
         return Box(Make(name, position, layer), size, trigger);
     }
-    Rigidbody* Body(SceneObject* o, float mass = 1, bool kinematic = false, bool gravity = true) {
-        auto* rb = o->AddComponent<Rigidbody>();
+    PhysicsBody* Body(SceneObject* o, float mass = 1, bool kinematic = false, bool gravity = true) {
+        auto* rb = o->AddComponent<PhysicsBody>();
         rb->SetMass(mass);
         rb->SetIsKinematic(kinematic);
         rb->SetUseGravity(gravity);

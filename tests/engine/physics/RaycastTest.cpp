@@ -12,8 +12,8 @@ constexpr uint32_t CUTTING_MASK = 1024;
 using RaycastTest = PhysicsTest;
 
 // The mower's test: from 5 below the point straight up, 10 long, cutting layer only.
-bool MowerRay(PhysicsWorld& world, float x, float z, RaycastHit* out = nullptr) {
-    RaycastHit hit;
+bool MowerRay(PhysicsWorld& world, float x, float z, RayHit* out = nullptr) {
+    RayHit hit;
     bool found = world.Raycast({x, -5, z}, Vec3::Up(), 10, CUTTING_MASK, hit);
     if (out) *out = hit;
     return found;
@@ -87,13 +87,13 @@ TEST_F(RaycastTest, TheMowersRayReachesFiveUnitsEachWay) {
 
 TEST_F(RaycastTest, HitReportsPointNormalDistanceAndCollider) {
     BoxCollider* box = BoxAt("box", {0, 1, 0}, {2, 2, 2}, false, CUTTING_LAYER);
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(MowerRay(world, 0.5f, 0.25f, &hit));
     ExpectNear(hit.Point, {0.5f, 0, 0.25f}, 1e-3f);
     ExpectNear(hit.Normal, {0, -1, 0}, 1e-3f);
     EXPECT_NEAR(hit.Distance, 5, 1e-3f);
     EXPECT_EQ(hit.Collider, box);
-    EXPECT_EQ(hit.Rigidbody, nullptr);
+    EXPECT_EQ(hit.PhysicsBody, nullptr);
 
     // Sideways, and a direction that is not unit length.
     ASSERT_TRUE(world.Raycast({-10, 1, 0}, {3, 0, 0}, 20, ALL_LAYERS, hit));
@@ -113,7 +113,7 @@ TEST_F(RaycastTest, LayerMasksPickWhatTheRaySees) {
     const Case cases[] = {
         {CUTTING_MASK, high}, {LayerBit(3), low}, {ALL_LAYERS, low}, {LayerBit(4), nullptr}, {0, nullptr}};
     for (const Case& c : cases) {
-        RaycastHit hit;
+        RayHit hit;
         bool found = world.Raycast({0, -5, 0}, Vec3::Up(), 10, c.mask, hit);
         EXPECT_EQ(found, c.expected != nullptr) << c.mask;
         if (found) {
@@ -124,14 +124,14 @@ TEST_F(RaycastTest, LayerMasksPickWhatTheRaySees) {
 
 TEST_F(RaycastTest, EachColliderOfABodyKeepsItsOwnLayer) {
     SceneObject* body = Make("body", {}, 3);
-    Rigidbody* rb = Body(body, 1, true);
+    PhysicsBody* rb = Body(body, 1, true);
     BoxCollider* base = Box(body, {1, 0.2f, 1});
     SceneObject* blade = Make("blade", {0, 1, 0}, CUTTING_LAYER, body);
     BoxCollider* cutter = Box(blade, {1, 0.2f, 1});
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(MowerRay(world, 0, 0, &hit));
     EXPECT_EQ(hit.Collider, cutter);
-    EXPECT_EQ(hit.Rigidbody, rb);
+    EXPECT_EQ(hit.PhysicsBody, rb);
     ASSERT_TRUE(world.Raycast({0, -5, 0}, Vec3::Up(), 10, LayerBit(3), hit));
     EXPECT_EQ(hit.Collider, base);
 }
@@ -152,7 +152,7 @@ TEST_F(RaycastTest, TriggersAreSeenAsTheSettingsSay) {
     };
     for (const Case& c : cases) {
         world.SetQueriesHitTriggers(c.global);
-        RaycastHit hit;
+        RayHit hit;
         ASSERT_TRUE(world.Raycast({0, -5, 0}, Vec3::Up(), 10, CUTTING_MASK, hit, c.query));
         EXPECT_EQ(hit.Collider, c.expected) << c.global << " " << static_cast<int>(c.query);
     }
@@ -195,7 +195,7 @@ TEST_F(RaycastTest, SwitchedOffCollidersAreNotHit) {
 TEST_F(RaycastTest, ColliderTheRayStartsInsideIsNotReported) {
     BoxAt("around", {}, {4, 4, 4}, false, CUTTING_LAYER);
     BoxCollider* beyond = BoxAt("beyond", {0, 4, 0}, {1, 1, 1}, false, CUTTING_LAYER);
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(world.Raycast({}, Vec3::Up(), 10, CUTTING_MASK, hit));
     EXPECT_EQ(hit.Collider, beyond);
 }

@@ -90,10 +90,10 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              return o;
          },
          [](SceneObject* o) {
-             o->FindComponent<Rigidbody>()->MovePosition({0.5f, 0, 0});
+             o->FindComponent<PhysicsBody>()->MovePosition({0.5f, 0, 0});
          },
          [](SceneObject* o) {
-             o->FindComponent<Rigidbody>()->MovePosition({4, 0, 0});
+             o->FindComponent<PhysicsBody>()->MovePosition({4, 0, 0});
          }},
         {"dynamic body thrown through",
          [](TriggerScene& t) {
@@ -102,7 +102,7 @@ TEST_F(TriggerTest, EveryKindOfColliderEntersAndLeaves) {
              return o;
          },
          [](SceneObject* o) {
-             o->FindComponent<Rigidbody>()->SetVelocity({-10, 0, 0});
+             o->FindComponent<PhysicsBody>()->SetVelocity({-10, 0, 0});
          },
          [](SceneObject*) {}, 15},
         {"part of a body below it",
@@ -267,14 +267,14 @@ TEST_F(TriggerTest, CallbackMayLetAKinematicPartGoAndThrowIt) {
     // An obstacle: its trigger on the root, the loose part a kinematic body below it.
     BoxCollider* trigger = Trigger();
     SceneObject* part = Make("part", {0, 3, 0}, 0, &trigger->GetObject());
-    Rigidbody* rb = Body(part, 2, true);
+    PhysicsBody* rb = Body(part, 2, true);
     Box(part, {0.5f, 0.5f, 0.5f});
     recorder->react = [&](const char* event, Collider&) {
         if (std::string(event) != "enter") return;
         trigger->SetEnabled(false);
         rb->SetIsKinematic(false);
         rb->AddImpulse({0, 10, 0});
-        rb->AddRelativeTorque({0.2f, 0.1f, 0}, ForceKind::Impulse);
+        rb->AddLocalTorque({0.2f, 0.1f, 0}, ForceKind::Impulse);
     };
     CharacterMover* cutter = Make("O", {4, 0, 0})->AddComponent<CharacterMover>();
     cutter->SetHeight(1);
@@ -329,6 +329,36 @@ TEST_F(TriggerTest, OnlyEnabledComponentsHear) {
     EXPECT_EQ(Take(), (Log{"T:enter:O", "O:enter:T"}));
 }
 
+// Hears only the ends of an overlap, as most trigger users do.
+class EndsRecorder : public Component {
+    MF_TYPE(EndsRecorder)
+public:
+    void OnTriggerEnter(Collider& other) override { Note("enter", other); }
+    void OnTriggerLeave(Collider& other) override { Note("leave", other); }
+
+private:
+    void Note(const char* event, Collider& other) {
+        TriggerLog().push_back(GetObject().Name() + ":" + event + ":" + other.GetObject().Name());
+    }
+};
+MF_REFLECT(EndsRecorder) {}
+
+TEST_F(TriggerTest, StaysGoOnlyToWhoHearsThemAndToListenersAddedDuringTheOverlap) {
+    BoxCollider* t = BoxAt("T", {}, {2, 2, 2}, true, 0);
+    t->GetObject().AddComponent<EndsRecorder>();
+    BoxCollider* o = BoxAt("O", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 0);
+    o->GetObject().AddComponent<EndsRecorder>();
+    Steps(2);
+    EXPECT_EQ(Take(), (Log{"T:enter:O", "O:enter:T"})) << "no stays for the ends-only listeners";
+
+    t->GetObject().AddComponent<TriggerRecorder>();
+    Steps(1);
+    EXPECT_EQ(Take(), (Log{"T:stay:O"})) << "a stay listener that joins during the overlap hears its stays";
+    o->GetTransform().SetPosition({5, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (Log{"T:leave:O", "T:leave:O", "O:leave:T"}));
+}
+
 TEST_F(TriggerTest, TriggerMadeAroundAColliderSeesItAtTheNextStep) {
     SceneObject* character = Make("character", {1, 0, 0});
     character->AddComponent<CharacterMover>();
@@ -346,7 +376,7 @@ TEST_F(TriggerTest, TriggerMadeAroundAColliderSeesItAtTheNextStep) {
 TEST_F(TriggerTest, TriggerRidingOnAFallingBodyMeetsWhatItFallsTowards) {
     BoxAt("pad", {0, -0.5f, 0}, {4, 1, 4});
     SceneObject* body = Make("body", {0, 5, 0});
-    Rigidbody* rb = Body(body);
+    PhysicsBody* rb = Body(body);
     body->AddComponent<SphereCollider>()->SetRadius(0.5f);
     SceneObject* sensor = Make("sensor", {0, 5, 0}, 0, body);
     Box(sensor, {3, 3, 3}, true);

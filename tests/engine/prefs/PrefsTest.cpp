@@ -21,6 +21,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/support/ForeignLog.h"
 #include "tests/support/LogCapture.h"
 
 namespace mf::test {
@@ -337,6 +338,22 @@ const DamagedFile kDamagedFiles[] = {
          fs::create_directories(path.parent_path());
          RawExec(path, "CREATE TABLE prefs(key TEXT, value INTEGER); INSERT INTO prefs VALUES('music', 1)");
      }},
+    {"SomeoneElsesDatabase",
+     [](const fs::path& path) {
+         fs::create_directories(path.parent_path());
+         RawExec(path, "CREATE TABLE recipes(name TEXT); INSERT INTO recipes VALUES('nettle soup')");
+     }},
+    // A good save (its progress in the file itself) with the log of another database beside it.
+    {"ForeignLog",
+     [](const fs::path& path) {
+         { Prefs(path).SetInt("music", 1); }
+         PutForeignLogBeside(path);
+     }},
+    {"ForeignLogOfAnotherPageSize",
+     [](const fs::path& path) {
+         { Prefs(path).SetInt("music", 1); }
+         PutForeignLogBeside(path, 1024);
+     }},
 };
 
 void PrintTo(const DamagedFile& file, std::ostream* out) { *out << file.name; }
@@ -381,9 +398,12 @@ TEST_P(PrefsDamagedTest, MovesTheFileAsideUntouchedAndStartsFresh) {
     Prefs reopened(DbPath());  // the fresh store is healthy: no second move, the value is back
     EXPECT_EQ(reopened.GetInt("music"), 5);
     EXPECT_EQ(OnDisk(DbPath()), (Rows{{"music", 5}}));
-    int corruptFiles = 0;
-    for (const auto& entry : fs::directory_iterator(DbPath().parent_path()))
-        corruptFiles += Contains(entry.path().filename().string(), ".corrupt-") ? 1 : 0;
+    int corruptFiles = 0;  // the -shm index may have been made while the foreign log was looked at
+    for (const auto& entry : fs::directory_iterator(DbPath().parent_path())) {
+        const std::string name = entry.path().filename().string();
+        corruptFiles += Contains(name, ".corrupt-") && !Contains(name, "-shm") ? 1 : 0;
+    }
+    before.erase("-shm");
     EXPECT_EQ(corruptFiles, static_cast<int>(before.size()));
 }
 
@@ -475,6 +495,26 @@ TEST_P(PrefsUnreadableValueTest, KeepsTheGoodKeysAndCopiesTheFileAsideBeforeTheF
 
 INSTANTIATE_TEST_SUITE_P(, PrefsUnreadableValueTest, ::testing::ValuesIn(kUnreadableValues),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, KeepCopyMakesOneCopyOfEachContent) {
+    Prefs prefs(DbPath());
+    prefs.SetInt("Level", 7);
+    prefs.Commit();
+    bool made = false;
+    const fs::path first = prefs.KeepCopy("v0", made);
+    EXPECT_TRUE(made);
+    for (int again = 0; again < 3; ++again) {
+        EXPECT_EQ(prefs.KeepCopy("v0", made), first);
+        EXPECT_FALSE(made);
+    }
+    prefs.SetInt("Level", 8);
+    prefs.Commit();
+    const fs::path second = prefs.KeepCopy("v0", made);
+    EXPECT_TRUE(made);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(OnDisk(second), (Rows{{"Level", 8}}));
+    EXPECT_TRUE(prefs.KeepCopy("v1002", made) != second && made) << "another label is another copy";
+}
 
 TEST_F(PrefsTest, CopyAsideKeepsWhatIsCommittedUnderADistinctName) {
     Prefs prefs(DbPath());

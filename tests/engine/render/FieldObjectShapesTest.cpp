@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {

@@ -7,7 +7,7 @@
 #include "engine/core/AllocationCounter.h"
 #include "engine/data/AssetStore.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Scene.h"
@@ -430,7 +430,7 @@ TEST(ParticleSystemFiles, SceneDataSetsTheEmitterAndItsShape) {
             "SimulationSpace": 1, "GravityModifier": 0.2, "StartLifetime": 0.7, "StartSize": 0.05,
             "ColorOverLifetime": {"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]},
             "Shape": {"Enabled": true, "Type": 1, "NormalOffset": 10, "UseMeshColors": false}}},
-        {"type": "MeshRenderer"}]}]})";
+        {"type": "MeshDrawer"}]}]})";
     Scene scene;
     AssetStore store(dir);
     store.LoadScene(scene, dir / "scene.json");

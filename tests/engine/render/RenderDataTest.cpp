@@ -12,8 +12,8 @@
 namespace mf {
 namespace {
 
-std::shared_ptr<Texture2D> Gradient(int size) {
-    auto t = std::make_shared<Texture2D>(size, size);
+std::shared_ptr<ImageTexture> Gradient(int size) {
+    auto t = std::make_shared<ImageTexture>(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) t->SetPixel(x, y, {x / 255.0f, y / 255.0f, 0, 1});
     t->Apply();
@@ -33,7 +33,7 @@ TEST(TextureCopies, ACopyHoldsTheSourceAsItWasWhenCopied) {
 }
 
 TEST(TextureCopies, CopiesAfterRowChangesShowTheWholeTexture) {
-    test::RunRowUpdates([](const test::RowUpdate& step, const Texture2D& source, RenderTexture& copy) {
+    test::RunRowUpdates([](const test::RowUpdate& step, const ImageTexture& source, RenderTexture& copy) {
         for (int y = 0; y < source.Height(); ++y)
             for (int x = 0; x < source.Width(); ++x)
                 ASSERT_EQ(copy.GetPixel(x, y), source.GetPixel(x, y)) << step.name << " at " << x << ", " << y;
@@ -62,11 +62,11 @@ TEST(TextureCopies, MaterialPassesAreNotSimulatedWithoutAGpu) {
 }
 
 TEST(TextureCopies, TemporaryTexturesAreReused) {
-    auto a = RenderTexture::GetTemporary(32, 32);
+    auto a = RenderTexture::Borrow(32, 32);
     RenderTexture* raw = a.get();
-    RenderTexture::ReleaseTemporary(a);
+    RenderTexture::GiveBack(a);
     a.reset();
-    EXPECT_EQ(RenderTexture::GetTemporary(32, 32).get(), raw);
+    EXPECT_EQ(RenderTexture::Borrow(32, 32).get(), raw);
 }
 
 TEST(Materials, CopiesAreIndependent) {

@@ -23,9 +23,9 @@ inline constexpr RowUpdate ROW_UPDATES[] = {
 };
 
 // Paints each step's rows in a new colour, copies, and hands the copy to `check` with the step.
-inline void RunRowUpdates(const std::function<void(const RowUpdate&, const Texture2D&, RenderTexture&)>& check) {
+inline void RunRowUpdates(const std::function<void(const RowUpdate&, const ImageTexture&, RenderTexture&)>& check) {
     constexpr int SIZE = 16;
-    auto source = std::make_shared<Texture2D>(SIZE, SIZE);
+    auto source = std::make_shared<ImageTexture>(SIZE, SIZE);
     source->Filter = FilterMode::Point;
     source->Wrap = WrapMode::Clamp;
     auto copy = std::make_shared<RenderTexture>(SIZE, SIZE);

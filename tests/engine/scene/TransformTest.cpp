@@ -19,7 +19,7 @@ TEST(Transform, ChildFollowsParentPlacement) {
     child->GetTransform().SetLocalPosition({0, 0, 1});
     ExpectNear(child->GetTransform().Position(), {12, 0, 0});
     ExpectNear(child->GetTransform().Forward(), Vec3::Right());
-    ExpectNear(child->GetTransform().LossyScale(), {2, 2, 2});
+    ExpectNear(child->GetTransform().WorldScale(), {2, 2, 2});
     ExpectNear(parent->GetTransform().PointToLocal({12, 0, 0}), {0, 0, 1});
 
     uint32_t before = child->GetTransform().Version();

@@ -238,7 +238,7 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
     // The test video changes colour every 0.1 s; at 1.05 s the texture shows frame 10.
     Play(1.05f);
     ASSERT_TRUE(client->Showing());
-    const Texture2D& texture = *client->Showing()->VideoTexture;
+    const ImageTexture& texture = *client->Showing()->VideoTexture;
     uint8_t want[3];
     test::TestVideoColour(10, 20, want);
     const uint8_t* got = texture.Bytes().data() + (static_cast<size_t>(60) * 160 + 40) * 4;

@@ -10,7 +10,7 @@ namespace mf {
 namespace {
 
 // The colour at the texture's top-left quarter, which sits in the left half of every frame.
-void LeftColour(const Texture2D& texture, uint8_t rgb[3]) {
+void LeftColour(const ImageTexture& texture, uint8_t rgb[3]) {
     int x = texture.Width() / 4;
     int y = texture.Height() * 3 / 4;  // bottom row first: this is near the top
     const uint8_t* p = texture.Bytes().data() + (static_cast<size_t>(y) * texture.Width() + x) * 4;
@@ -38,7 +38,7 @@ TEST(VideoDecoder, DecodesEachCodecFrameByFrameOnThePlaybackClock) {
         EXPECT_EQ(decoder.Width(), spec.width);
         EXPECT_EQ(decoder.Height(), spec.height);
         EXPECT_NEAR(decoder.Duration(), 1.0, 0.15) << c.codec;
-        Texture2D texture(decoder.Width(), decoder.Height());
+        ImageTexture texture(decoder.Width(), decoder.Height());
         decoder.Start();
 
         // Frame i is due at i / fps: step the clock a frame at a time and check the colour shown.
@@ -70,7 +70,7 @@ TEST(VideoDecoder, SkipsFramesWhenTheClockRunsAheadAndStopsMidway) {
     ASSERT_FALSE(file->empty()) << error;
     VideoDecoder decoder;
     ASSERT_TRUE(decoder.Open(file, error)) << error;
-    Texture2D texture(decoder.Width(), decoder.Height());
+    ImageTexture texture(decoder.Width(), decoder.Height());
     decoder.Start();
     // A clock a second ahead shows a late frame without showing each one before it.
     int presented = 0;

@@ -17,7 +17,7 @@ UIQuad Quad(Rect2 r, const Texture* t, float mark) {
 }
 
 TEST(UIBatcher, SeparateWidgetsShareADrawPerTextureAndOverlapsKeepTheirOrder) {
-    Texture2D atlas(4, 4), font(4, 4);
+    ImageTexture atlas(4, 4), font(4, 4);
     // Two counters side by side, each a panel (atlas) with a label (font) on it.
     UIDrawList list = {Quad({0, 0, 100, 50}, &atlas, 0.1f), Quad({10, 10, 80, 30}, &font, 0.2f),
                        Quad({200, 0, 100, 50}, &atlas, 0.3f), Quad({210, 10, 80, 30}, &font, 0.4f)};

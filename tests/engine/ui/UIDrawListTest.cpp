@@ -105,7 +105,7 @@ TEST_F(UIDrawing, CanvasGroupAlphaFadesItsSubtreeOnly) {
 }
 
 TEST_F(UIDrawing, ImagesCarryTheirTextureAndTurn) {
-    auto texture = std::make_shared<Texture2D>(4, 4);
+    auto texture = std::make_shared<ImageTexture>(4, 4);
     UIImage* beams = Marked("Beams", nullptr, 1, {540, 260, 200, 200});
     beams->Image = texture;
     beams->GetObject().FindComponent<UIRect>()->Pivot = {0.5f, 0.5f};

@@ -1,6 +1,7 @@
 // Text labels: glyph quads land inside the label's rectangle where the alignment puts them, come
 // from atlas pixels that actually hold ink, wrap and break lines, and follow the canvas scale.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "UIFixture.h"
@@ -86,7 +87,7 @@ TEST_F(UILabel, GlyphQuadsSampleInkedAtlasPixels) {
     const auto& quads = UI().DrawList();
     ASSERT_EQ(quads.size(), 8u);
     for (const UIQuad& q : quads) {
-        const auto* atlas = dynamic_cast<const Texture2D*>(q.Image);
+        const auto* atlas = dynamic_cast<const ImageTexture*>(q.Image);
         ASSERT_NE(atlas, nullptr);
         EXPECT_LT(q.UvMin.x, q.UvMax.x);
         EXPECT_LT(q.UvMin.y, q.UvMax.y);
@@ -98,7 +99,7 @@ TEST_F(UILabel, GlyphQuadsSampleInkedAtlasPixels) {
         EXPECT_GT(ink, 0.5f) << "glyph at x " << q.Rect.x << " samples an empty patch of the atlas";
     }
     // A glyph's quad is as many pixels as its patch of the atlas: the atlas is baked at screen size.
-    const auto* atlas = static_cast<const Texture2D*>(quads[0].Image);
+    const auto* atlas = static_cast<const ImageTexture*>(quads[0].Image);
     EXPECT_NEAR(quads[0].Rect.Width, (quads[0].UvMax.x - quads[0].UvMin.x) * atlas->Width(), 1e-2f);
 }
 
@@ -173,6 +174,67 @@ TEST_F(UILabel, FadedAndTintedTextCarriesItsColour) {
     ASSERT_EQ(UI().DrawList().size(), 2u);
     EXPECT_NEAR(UI().DrawList()[0].Color.r, 0.1f, 1e-5f);
     EXPECT_NEAR(UI().DrawList()[0].Color.a, 0.5f, 1e-5f);
+}
+
+// A label's quads are kept from frame to frame; every change that shows must still reach them.
+TEST_F(UILabel, KeptQuadsFollowEveryChangeThatShows) {
+    UIText* label = MakeLabel("60", {100, 100, 300, 100});
+    UIRect* rect = label->GetObject().FindComponent<UIRect>();
+    Frame();
+    const std::vector<UIQuad> first = UI().DrawList();
+    ASSERT_EQ(first.size(), 2u);
+    Frame();
+    ASSERT_EQ(UI().DrawList().size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(UI().DrawList()[i].Rect, first[i].Rect) << "unchanged";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const UIQuad&, const UIQuad&)> shows;
+    };
+    const Case cases[] = {
+        {"colour",
+         [&] {
+             label->Color = {1, 0, 0, 1};
+         },
+         [](const UIQuad& a, const UIQuad& b) { return a.Color != b.Color; }},
+        {"tint",
+         [&] {
+             label->SetTint({0.5f, 0.5f, 0.5f, 1});
+         },
+         [](const UIQuad& a, const UIQuad& b) { return a.Color != b.Color; }},
+        {"position",
+         [&] {
+             rect->AnchoredPosition = {150, 120};
+         },
+         [](const UIQuad& a, const UIQuad& b) { return a.Rect.x != b.Rect.x && a.Rect.y != b.Rect.y; }},
+        {"text", [&] { label->SetText("61"); }, [](const UIQuad& a, const UIQuad& b) { return a.UvMin != b.UvMin; }},
+        {"canvas scale",
+         [&] {
+             canvas->DesignResolution = {640, 360};
+         },
+         [](const UIQuad& a, const UIQuad& b) { return a.Rect.Height > b.Rect.Height * 1.5f; }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UIQuad> before = UI().DrawList();
+        c.change();
+        Frame();
+        ASSERT_EQ(UI().DrawList().size(), before.size()) << c.what;
+        EXPECT_TRUE(c.shows(UI().DrawList().back(), before.back())) << c.what;
+    }
+}
+
+TEST_F(UILabel, ADrawListNobodyDrawsIsNotBuiltButThePointerStillFindsTheUI) {
+    MakeLabel("60", {100, 100, 300, 100});
+    Frame();
+    ASSERT_FALSE(UI().DrawList().empty());
+    UI().SetDrawListUsed(false);
+    Frame();
+    EXPECT_TRUE(UI().DrawList().empty());
+    EXPECT_NE(UI().PointerTargetAt({150, 150}), nullptr);
+    UI().SetDrawListUsed(true);
+    Frame();
+    EXPECT_EQ(UI().DrawList().size(), 2u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace mf::test {
 namespace {

@@ -13,12 +13,12 @@
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameTypes.h"
 #include "game/audio/LevelSoundsHandler.h"
 #include "game/audio/LoopSoundHandler.h"
 #include "game/audio/MowingSoundHandler.h"
 #include "game/audio/StepSoundsHandler.h"
 #include "game/core/GameEventListener.h"
-#include "game/core/GameTypes.h"
 #include "game/objects/PlateSwitch.h"
 #include "game/player/CharacterControll.h"
 

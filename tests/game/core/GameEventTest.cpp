@@ -7,8 +7,8 @@
 #include "engine/data/AssetStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/GameTypes.h"
 #include "game/core/GameEventListener.h"
-#include "game/core/GameTypes.h"
 
 namespace mf {
 namespace {

@@ -59,7 +59,7 @@ TEST(FieldData, ShapeAlphaDecidesStandingBladesAndTheInteriorMask) {
 TEST(FieldData, SamplesEveryStepthPixelOfEveryStepthRow) {
     for (int width : {128, 256}) {
         const int step = width / N;
-        auto shape = std::make_shared<Texture2D>(width, width);
+        auto shape = std::make_shared<ImageTexture>(width, width);
         for (int y = 0; y < width; ++y)
             for (int x = 0; x < width; ++x)
                 shape->SetPixel(x, y, Rgba(static_cast<float>(x % 256) / 255, static_cast<float>(y % 256) / 255, 0, 1));

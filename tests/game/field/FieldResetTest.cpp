@@ -165,7 +165,7 @@ TEST(GrassGround, MapsOneCopyOfTheTextureOntoTheField) {
     const Case cases[] = {{10, 50, 10, 1, 0}, {0, 80, 20, 2, -0.5f}, {30, 50, 10, 0.5f, 0.5f}};
     for (const Case& c : cases) {
         Sector s;
-        const std::shared_ptr<Material> shared = s.ground->FindComponent<MeshRenderer>()->SharedMaterial();
+        const std::shared_ptr<Material> shared = s.ground->FindComponent<MeshDrawer>()->SharedMaterial();
         s.ground->GetTransform().SetPosition({(c.groundMinX + c.groundMaxX) / 2, 0, 20});
         s.ground->GetTransform().SetLocalScale({c.groundMaxX - c.groundMinX, 1, 40});
         s.grass->GetTransform().SetPosition({c.fieldX, 0, 0});

@@ -56,7 +56,7 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
     ASSERT_NE(f.Params.grassMaterial, nullptr);
     EXPECT_NE(f.Params.grassMaterial, s.grassMaterial);
     EXPECT_NE(f.Params.shadowMaterial, s.shadowMaterial);
-    EXPECT_EQ(s.grass->FindComponent<MeshRenderer>()->SharedMaterial(), f.Params.grassMaterial);
+    EXPECT_EQ(s.grass->FindComponent<MeshDrawer>()->SharedMaterial(), f.Params.grassMaterial);
 
     Camera* cam = s.generator->FieldCamera.Get();
     ASSERT_EQ(cam, s.camera->FindComponent<Camera>());  // found although inactive
@@ -84,7 +84,7 @@ TEST(GrassGenerator, ColoursTheFieldAndItsGroundFromTextureOrFlatColours) {
                               s.level->ClearTexture);  // level texture index 0: the first colour texture
         EXPECT_EQ(s.Params().grassColors[500], Rgba(1, 0, 0, 1));
         EXPECT_EQ(s.GroundMaterial().GetColor("_GrassColor"), Rgba(0, 0, 0, 0));
-        auto& textures = FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*s.generator, "_grassTextures");
+        auto& textures = FieldOf<std::vector<std::shared_ptr<ImageTexture>>>(*s.generator, "_grassTextures");
         EXPECT_EQ(s.GroundMaterial().GetTexture("_MainTex"), textures[1].get());
     }
     {
@@ -187,8 +187,8 @@ TEST(GrassGenerator, ReducedMeshKeepsTheFarCornerAndThinsBandsFurtherAway) {
 // A shape with a hole, a half-transparent ring (grass without the mask) and bare corners, at a field
 // origin off the grid, coloured from a texture; and an opaque one at the world origin with flat
 // colours.
-std::shared_ptr<Texture2D> RingShape() {
-    auto t = std::make_shared<Texture2D>(256, 256);
+std::shared_ptr<ImageTexture> RingShape() {
+    auto t = std::make_shared<ImageTexture>(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float r = std::hypot(x - 128.0f, y - 120.0f);

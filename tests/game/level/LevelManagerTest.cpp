@@ -130,7 +130,7 @@ TEST_F(LevelFlow, FirstLaunchStartsANewGame) {
     EXPECT_EQ(Stored("Stars"), 0);
     EXPECT_EQ(Stored("Vegetables"), 0);
     EXPECT_EQ(Stored("IsFirstBooster"), 1);
-    EXPECT_EQ(Stored("Version"), -99);  // first written by the next save
+    EXPECT_EQ(Stored("Version"), 1003);  // a fresh store is of this format from its first save
     EXPECT_EQ(starsLog.values, std::vector<int>{0});
     EXPECT_EQ(vegetablesLog.values, std::vector<int>{0});
     EXPECT_TRUE(level->IsFirstBooster);
@@ -229,6 +229,40 @@ TEST_F(LevelFlow, ProgressOfAnotherFormatIsCopiedAsideBeforeTheNewGame) {
     Start(4);
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_FALSE(Contains(entry.path().filename().string(), ".v0-")) << entry.path();
+}
+
+TEST_F(LevelFlow, StartsOnAStoreWithoutProgressNeverTakeItForAnotherFormat) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> stored;
+    };
+    const Case cases[] = {
+        {"an empty store", {}},
+        {"only the settings of a first start", {{"SoundOn", 0}, {"AdsConsent", 1}, {"StatsConsent", 0}}},
+        {"a first start's new game without its format",
+         {{"Level", 0}, {"Stars", 0}, {"Vegetables", 0}, {"IsFirstBooster", 1}, {"Volume", 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            Prefs p(dir / "progress.db");
+            for (auto& [k, v] : c.stored) p.SetInt(k, v);
+        }
+        LogCapture log;
+        for (int start = 0; start < 3; ++start) {
+            Start(4);
+            EXPECT_EQ(level->Level(), 1);
+            scene.reset();
+        }
+        EXPECT_FALSE(Contains(log.Text(), "format")) << log.Text();
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_FALSE(Contains(entry.path().filename().string(), "progress.db.v")) << entry.path();
+        Prefs p(dir / "progress.db");
+        EXPECT_EQ(p.GetInt("Version"), 1003);
+        for (auto& [k, v] : c.stored) EXPECT_EQ(p.GetInt(k), v) << k;
+    }
 }
 
 TEST_F(LevelFlow, CountersTakeTheSignConventionOfTheirChannels) {

@@ -7,7 +7,7 @@
 
 #include "MowingFixture.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "game/field/GrassGround.h"
 #include "game/mowing/ShadowBlit.h"
 
@@ -18,8 +18,8 @@ using test::Blade;
 using test::FieldOf;
 
 // Grass on the left half (red, and one half-transparent column of blue), nothing on the right.
-std::shared_ptr<Texture2D> ShowcaseTexture() {
-    auto t = std::make_shared<Texture2D>(128, 128);
+std::shared_ptr<ImageTexture> ShowcaseTexture() {
+    auto t = std::make_shared<ImageTexture>(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             if (x >= 64)
@@ -38,17 +38,17 @@ TEST(CustomInitialize, BuildsTheFieldFromItsOneTexture) {
     root->SetActive(false);
     SceneObject* ground = scene.CreateObject("Ground", root);
     ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
-    MeshRenderer* groundRenderer = ground->AddComponent<MeshRenderer>();
+    MeshDrawer* groundRenderer = ground->AddComponent<MeshDrawer>();
     groundRenderer->SetSharedMaterial(std::make_shared<Material>());
     SceneObject* grass = scene.CreateObject("Grass", root);
     auto* generator = grass->AddComponent<GrassGenerator>();
     grass->AddComponent<GrassGround>();
     grass->AddComponent<ShadowBlit>();
     grass->AddComponent<MeshFilter>();
-    grass->AddComponent<MeshRenderer>();
+    grass->AddComponent<MeshDrawer>();
     scene.CreateObject("FieldCamera", grass)->AddComponent<Camera>();
-    const std::shared_ptr<Texture2D> texture = ShowcaseTexture();
-    FieldOf<std::shared_ptr<Texture2D>>(*root->AddComponent<CustomInitialize>(), "_texture") = texture;
+    const std::shared_ptr<ImageTexture> texture = ShowcaseTexture();
+    FieldOf<std::shared_ptr<ImageTexture>>(*root->AddComponent<CustomInitialize>(), "_texture") = texture;
 
     root->SetActive(true);
     scene.RunFrame(0.02f);
@@ -68,7 +68,7 @@ TEST(CustomInitialize, DoesNothingWithoutAGenerator) {
     Scene scene;
     SceneObject* o = scene.CreateObject("Empty");
     o->SetActive(false);
-    FieldOf<std::shared_ptr<Texture2D>>(*o->AddComponent<CustomInitialize>(), "_texture") = ShowcaseTexture();
+    FieldOf<std::shared_ptr<ImageTexture>>(*o->AddComponent<CustomInitialize>(), "_texture") = ShowcaseTexture();
     o->SetActive(true);
     scene.RunFrame(0.02f);
     EXPECT_EQ(o->ChildCount(), 0);

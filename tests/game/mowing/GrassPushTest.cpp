@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MowingFixture.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "game/level/LevelManager.h"
 #include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
@@ -81,7 +81,7 @@ protected:
         object = scene.CreateObject("Pusher", carrier);
         object->GetTransform().SetLocalPosition({1, 0, 0});
         shared = std::make_shared<Material>();
-        object->AddComponent<MeshRenderer>()->SetSharedMaterial(shared);
+        object->AddComponent<MeshDrawer>()->SetSharedMaterial(shared);
         pusher = object->AddComponent<GrassPusher>();
     }
     Vec4 Velocity() const { return pusher->PusherMaterial()->GetVector("_Velocity"); }

@@ -8,7 +8,7 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 #include "game/mowing/FrustumCulling.h"
 #include "game/mowing/InGrassTrigger.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 

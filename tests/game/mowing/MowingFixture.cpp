@@ -26,8 +26,8 @@ TestField MakeField(Scene& scene, Vec3 origin, Rgba color, const std::string& na
     p.shadowMaterial = std::make_shared<Material>();
     // A new texture is opaque white: every cell of the shape is interior grass.
     const int size = FieldParams::TEXTURE_SIZE;
-    auto shape = std::make_shared<Texture2D>(size, size);
-    auto colours = std::make_shared<Texture2D>(size, size);
+    auto shape = std::make_shared<ImageTexture>(size, size);
+    auto colours = std::make_shared<ImageTexture>(size, size);
     p.CacheTextures({shape, colours}, f.data->InitialGrassCount);
     const float d = p.GrassDensity();
     p.grassPositions.resize(FieldParams::BLADE_COUNT);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MowingFixture.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace mf {
@@ -25,9 +25,9 @@ protected:
     ShadowPass() : field(test::MakeField(scene)) {
         blit = field.object->AddComponent<ShadowBlit>();
         shadowObject = scene.CreateObject("Shadow", field.object);
-        shadow = shadowObject->AddComponent<MeshRenderer>();
+        shadow = shadowObject->AddComponent<MeshDrawer>();
         shadow->SetEnabled(false);
-        FieldOf<Ref<MeshRenderer>>(*blit, "_shadow") = shadow;
+        FieldOf<Ref<MeshDrawer>>(*blit, "_shadow") = shadow;
         FieldOf<std::shared_ptr<Material>>(*blit, "_blur") = std::make_shared<Material>();
     }
 
@@ -51,13 +51,13 @@ protected:
     test::TestField field;
     ShadowBlit* blit = nullptr;
     SceneObject* shadowObject = nullptr;
-    MeshRenderer* shadow = nullptr;
+    MeshDrawer* shadow = nullptr;
 };
 
 TEST_F(ShadowPass, SetupBindsTheAlphaAndShadowTexturesAndSwitchesThePassOff) {
     blit->Setup(field.data);
 
-    const Texture2D& alpha = *blit->GrassAlpha();
+    const ImageTexture& alpha = *blit->GrassAlpha();
     EXPECT_EQ(alpha.Width(), 128);
     EXPECT_EQ(alpha.Height(), 128);
     EXPECT_EQ(alpha.Format(), TextureFormat::ARGB32);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "game/objects/CrateInteruction.h"
 #include "tests/game/objects/ObjectsFixture.h"
 
@@ -55,13 +55,13 @@ struct Crate {
             piece->SetLayer(DEBRIS_LAYER);
             piece->GetTransform().SetLocalPosition({x, 0, 0});
             piece->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
-            piece->AddComponent<Rigidbody>()->SetUseGravity(false);
+            piece->AddComponent<PhysicsBody>()->SetUseGravity(false);
         }
         explosion->SetActive(false);
         FieldOf<Ref<SceneObject>>(*crate, "_crateExplosion") = explosion;
         scene.RunFrame(DT);
     }
-    Rigidbody& Piece(int i) { return *explosion->Child(i)->FindComponent<Rigidbody>(); }
+    PhysicsBody& Piece(int i) { return *explosion->Child(i)->FindComponent<PhysicsBody>(); }
 };
 
 TEST(CrateInteruction, EntitiesLeaveOnEvenWholeDegreeHeadingsFromARandomStart) {

@@ -7,8 +7,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "game/objects/CutInteruction.h"
 #include "tests/game/objects/ObjectsFixture.h"
@@ -67,7 +67,7 @@ struct Obstacle {
         post->SetLayer(PART_LAYER);
         post->GetTransform().SetLocalPosition({0, 1, 0});
         post->AddComponent<BoxCollider>()->SetSize({0.2f, 2, 0.2f});
-        auto* body = post->AddComponent<Rigidbody>();
+        auto* body = post->AddComponent<PhysicsBody>();
         body->SetIsKinematic(true);
         cut->Setup();
         scene.RunFrame(DT);
@@ -84,7 +84,7 @@ struct Obstacle {
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
     }
-    Rigidbody& Part() { return *post->FindComponent<Rigidbody>(); }
+    PhysicsBody& Part() { return *post->FindComponent<PhysicsBody>(); }
     bool TriggerOn() { return cut->TriggerCollider()->Enabled(); }
 };
 

@@ -8,12 +8,12 @@
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/core/Random.h"
 #include "engine/data/AssetStore.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/render/PngLoader.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
+#include "game/GameTypes.h"
 #include "game/core/GameEventListener.h"
-#include "game/core/GameTypes.h"
 #include "game/field/EntitiesPlacer.h"
 #include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
@@ -171,13 +171,13 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
         // the cutter keeps up with the hopping carrot, as a chasing player does
         cutter->GetTransform().SetPosition(carrot->GetTransform().Position() + Vec3{0, 0.3f, 0});
         p.scene.RunFrame(DT);
-        if (Rigidbody* first = slicing->SliceBody(0)) highest = std::max(highest, first->Position().y);
+        if (PhysicsBody* first = slicing->SliceBody(0)) highest = std::max(highest, first->Position().y);
     }
     ASSERT_EQ(slicing->CurrentSliceIndex(), slices);
     cutter->Destroy();
     for (int i = 0; i < 30 && alive; ++i) {
         p.scene.RunFrame(DT);
-        if (Rigidbody* first = alive ? slicing->SliceBody(0) : nullptr)
+        if (PhysicsBody* first = alive ? slicing->SliceBody(0) : nullptr)
             highest = std::max(highest, first->Position().y);
     }
     EXPECT_GT(highest, 1.0f) << "the first slice floats up into the air";
@@ -195,16 +195,16 @@ TEST(FieldObjectsScene, TheCrateTemplateBurstsIntoBoardsThatAreGoneTwoSecondsLat
     ASSERT_NE(explosion, nullptr);
     EXPECT_FALSE(explosion->ActiveSelf());
     EXPECT_EQ(crate->Layer(), OBSTACLE_LAYER);
-    std::vector<Rigidbody*> boards = All<Rigidbody>(*explosion);
+    std::vector<PhysicsBody*> boards = All<PhysicsBody>(*explosion);
     ASSERT_GE(boards.size(), 4u);
-    for (Rigidbody* b : boards) EXPECT_FALSE(b->IsKinematic());
+    for (PhysicsBody* b : boards) EXPECT_FALSE(b->IsKinematic());
     Ref<SceneObject> burst = explosion;
     p.Cutter({5, 0.3f, 5});
     p.scene.RunFrame(DT);
     RunFor(p.scene, 0.3f);
     ASSERT_TRUE(burst);
     EXPECT_EQ(burst->Parent(), nullptr);
-    for (Rigidbody* b : All<Rigidbody>(*burst)) EXPECT_GT(b->Position().y, 0.8f) << "boards fly up";
+    for (PhysicsBody* b : All<PhysicsBody>(*burst)) EXPECT_GT(b->Position().y, 0.8f) << "boards fly up";
     RunFor(p.scene, 1.9f);
     EXPECT_FALSE(burst);
 }

@@ -8,8 +8,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
@@ -73,7 +73,7 @@ protected:
         log.values.clear();
 
         star->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
-        star->Prototype->AddComponent<Rigidbody>();
+        star->Prototype->AddComponent<PhysicsBody>();
         star->Prototype->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.1f});
         star->Prototype->AddComponent<FlyingStar>();
         auto visual = std::make_shared<SceneObject>(nullptr, "Visual");

@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/CharacterMover.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 #include "game/level/LevelManager.h"
 #include "game/mowing/GrassMower.h"
 #include "game/objects/SlicingCarrot.h"
@@ -60,7 +60,7 @@ struct Carrot {
             s->SetLayer(DEBRIS_LAYER);
             s->GetTransform().SetLocalPosition({0, 0.5f + 0.3f * static_cast<float>(i), 0});
             s->AddComponent<BoxCollider>()->SetSize({0.3f, 0.2f, 0.3f});
-            s->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            s->AddComponent<PhysicsBody>()->SetIsKinematic(true);
         }
         frame = scene.CreateObject("SlicesTarget", root);
         frame->GetTransform().SetLocalPosition({0, 2, 0});
@@ -120,7 +120,7 @@ TEST(SlicingCarrot, EachSliceLeavesTheNextAtGroundLevelAndTheCutOneFloatsUp) {
     Carrot c(3);
     c.AddMowerCutter();
     c.RunUntilSliced(1);
-    Rigidbody* cut = c.carrot->SliceBody(0);
+    PhysicsBody* cut = c.carrot->SliceBody(0);
     EXPECT_FALSE(cut->IsKinematic());
     EXPECT_FALSE(cut->UseGravity());
     EXPECT_EQ(cut->GetObject().Parent(), c.carrot->Holder());
@@ -158,7 +158,7 @@ TEST(FlyingCarrotSlice, ADynamicSliceIsPulledTowardsItsTargetAKinematicOneIsNot)
     target->GetTransform().SetPosition({0, 1, 0});
     SceneObject* slice = scene.CreateObject("Slice");
     slice->AddComponent<BoxCollider>();
-    auto* body = slice->AddComponent<Rigidbody>();
+    auto* body = slice->AddComponent<PhysicsBody>();
     body->SetUseGravity(false);
     body->SetAngularDrag(0);
     auto* pull = slice->AddComponent<FlyingCarrotSlice>();

@@ -11,8 +11,8 @@
 #include "CharacterRig.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/AssetStore.h"
+#include "game/GameTypes.h"
 #include "game/core/GameEventListener.h"
-#include "game/core/GameTypes.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace mf {

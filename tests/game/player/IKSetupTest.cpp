@@ -51,13 +51,13 @@ public:
 TEST(IKSetup, EachStateHoldsItsOwnGoals) {
     struct Limb {
         const char* goals;
-        AvatarIKGoal goal;
+        LimbGoal goal;
         bool onFoot;  // has a goal on foot
     };
-    const Limb limbs[] = {{"_rightHandGoals", AvatarIKGoal::RightHand, true},
-                          {"_leftHandGoals", AvatarIKGoal::LeftHand, true},
-                          {"_rightFootGoals", AvatarIKGoal::RightFoot, false},
-                          {"_leftFootGoals", AvatarIKGoal::LeftFoot, false}};
+    const Limb limbs[] = {{"_rightHandGoals", LimbGoal::RightHand, true},
+                          {"_leftHandGoals", LimbGoal::LeftHand, true},
+                          {"_rightFootGoals", LimbGoal::RightFoot, false},
+                          {"_leftFootGoals", LimbGoal::LeftFoot, false}};
     for (const bool mounted : {false, true}) {
         IKRig rig;
         rig.Start();
@@ -65,10 +65,9 @@ TEST(IKSetup, EachStateHoldsItsOwnGoals) {
         rig.scene.RunFrame(DT);
         for (const Limb& l : limbs) {
             const bool held = mounted || l.onFoot;
-            EXPECT_EQ(rig.animator->GetIKPositionWeight(l.goal), held ? 1.0f : 0.0f)
-                << l.goals << " mounted " << mounted;
+            EXPECT_EQ(rig.animator->LimbGoalWeight(l.goal), held ? 1.0f : 0.0f) << l.goals << " mounted " << mounted;
             if (held) {
-                EXPECT_LT(Distance(rig.animator->GetIKPosition(l.goal), rig.GoalPosition(l.goals, mounted ? 1 : 0)),
+                EXPECT_LT(Distance(rig.animator->LimbGoalPosition(l.goal), rig.GoalPosition(l.goals, mounted ? 1 : 0)),
                           1e-5f)
                     << l.goals << " mounted " << mounted;
             }
@@ -87,7 +86,7 @@ TEST(IKSetup, MountingLiftsTheBodyOntoTheSeatInTheSamePass) {
         // The character faces +x, so forward is along x.
         const Vec3 expected = mounted ? animated + Vec3{0.2f, 0.7f, 0} : animated;
         EXPECT_LT(Distance(rig.animator->BodyPosition(), expected), 1e-5f) << "mounted " << mounted;
-        EXPECT_EQ(rig.animator->GetIKPositionWeight(AvatarIKGoal::RightFoot), mounted ? 1.0f : 0.0f);
+        EXPECT_EQ(rig.animator->LimbGoalWeight(LimbGoal::RightFoot), mounted ? 1.0f : 0.0f);
     }
 }
 

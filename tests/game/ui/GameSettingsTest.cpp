@@ -7,8 +7,8 @@
 
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameTypes.h"
 #include "game/core/GameSession.h"
-#include "game/core/GameTypes.h"
 #include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
 #include "tests/support/FieldOf.h"

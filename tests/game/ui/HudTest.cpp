@@ -15,7 +15,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/ui/UIBeamsRotation.h"
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UICompleteHandler.h"

@@ -16,7 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIRect.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/level/LevelManager.h"
 
 namespace mf::test {

@@ -12,10 +12,10 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -29,22 +29,22 @@
 
 namespace mf::test {
 
-inline std::shared_ptr<Texture2D> SolidTexture(int width, Rgba c) {
-    auto t = std::make_shared<Texture2D>(width, width);
+inline std::shared_ptr<ImageTexture> SolidTexture(int width, Rgba c) {
+    auto t = std::make_shared<ImageTexture>(width, width);
     for (int y = 0; y < width; ++y)
         for (int x = 0; x < width; ++x) t->SetPixel(x, y, c);
     return t;
 }
 
-inline std::shared_ptr<Texture2D> ClearGrey() {
-    auto t = std::make_shared<Texture2D>(128, 128);
+inline std::shared_ptr<ImageTexture> ClearGrey() {
+    auto t = std::make_shared<ImageTexture>(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) t->SetPixel(x, y, {0.5f, 0.5f, 0.5f, 1});
     return t;
 }
 
 struct SectorOptions {
-    std::shared_ptr<Texture2D> shape = SolidTexture(128, {1, 1, 1, 1});
+    std::shared_ptr<ImageTexture> shape = SolidTexture(128, {1, 1, 1, 1});
     std::vector<Rgba> colourTextures = {{1, 0, 0, 1}, {0, 0, 1, 1}};
     bool noRandomness = false;
     float spawnRate = 0.5f;
@@ -91,14 +91,14 @@ struct Sector {
         ground->GetTransform().SetLocalPosition({20, 0, 20});
         ground->GetTransform().SetLocalScale({40, 1, 40});
         ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
-        ground->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+        ground->AddComponent<MeshDrawer>()->SetSharedMaterial(std::make_shared<Material>());
 
         grass = scene.CreateObject("Grass", root);
         generator = grass->AddComponent<GrassGenerator>();
         grassGround = grass->AddComponent<GrassGround>();
         grass->AddComponent<ShadowBlit>();
         grass->AddComponent<MeshFilter>();
-        grass->AddComponent<MeshRenderer>();
+        grass->AddComponent<MeshDrawer>();
         camera = scene.CreateObject("FieldCamera", grass);
         camera->AddComponent<Camera>();
         camera->SetActive(false);
@@ -108,9 +108,9 @@ struct Sector {
         exit = scene.CreateObject("ExitBorder", root);
         exit->GetTransform().SetLocalPosition({42, 0.6f, 20});
         generator->Borders = {entry->AddComponent<BoxCollider>(), exit->AddComponent<BoxCollider>()};
-        std::vector<std::shared_ptr<Texture2D>> textures{o.shape};
+        std::vector<std::shared_ptr<ImageTexture>> textures{o.shape};
         for (Rgba c : o.colourTextures) textures.push_back(SolidTexture(128, c));
-        FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*generator, "_grassTextures") = textures;
+        FieldOf<std::vector<std::shared_ptr<ImageTexture>>>(*generator, "_grassTextures") = textures;
         FieldOf<std::shared_ptr<Material>>(*generator, "_grassMaterial") = grassMaterial;
         FieldOf<std::shared_ptr<Material>>(*generator, "_shadowMaterial") = shadowMaterial;
         if (o.noRandomness)
@@ -133,7 +133,7 @@ struct Sector {
             panel->SetLayer(PART_LAYER);
             panel->GetTransform().SetLocalPosition({0, 0.55f, 0});
             panel->AddComponent<BoxCollider>()->SetSize({0.15f, 1.1f, 6});
-            panel->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            panel->AddComponent<PhysicsBody>()->SetIsKinematic(true);
             auto* cut = obstacle->AddComponent<CutInteruction>();
             cut->ObstacleType = r == 1 ? o.middleRowType : InteructionType::Fence;
             FieldOf<std::shared_ptr<ObjectTemplate>>(*cut, "_starPrefab") = o.star;
@@ -156,7 +156,7 @@ struct Sector {
     }
 
     FieldParams& Params() { return generator->Field->Params; }
-    Material& GroundMaterial() { return *ground->FindComponent<MeshRenderer>()->GetMaterial(); }
+    Material& GroundMaterial() { return *ground->FindComponent<MeshDrawer>()->GetMaterial(); }
     const Mesh& Lod(int k) { return *generator->LOD->Meshes()[static_cast<size_t>(k)]; }
     const Mesh* Shown() { return grass->FindComponent<MeshFilter>()->Geometry.get(); }
     // Children of the sector root made from the crate template.
@@ -187,14 +187,14 @@ inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& nam
     ground->GetTransform().SetLocalScale({40, 1, 40});
     ground->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
     auto groundMaterial = std::make_shared<Material>();
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(groundMaterial);
+    ground->AddComponent<MeshDrawer>()->SetSharedMaterial(groundMaterial);
     root->AddChildDetached(ground);
 
     auto grass = std::make_shared<SceneObject>(nullptr, "Grass");
     root->AddChildDetached(grass);
     auto* generator = grass->AddComponent<GrassGenerator>();
     grass->AddComponent<MeshFilter>();
-    grass->AddComponent<MeshRenderer>();
+    grass->AddComponent<MeshDrawer>();
     grass->AddComponent<GrassGround>();
     grass->AddComponent<ShadowBlit>();
     auto camera = std::make_shared<SceneObject>(nullptr, "FieldCamera");
@@ -202,9 +202,9 @@ inline std::shared_ptr<ObjectTemplate> MakeSectorTemplate(const std::string& nam
     camera->AddComponent<Camera>();
     grass->AddChildDetached(camera);
 
-    FieldOf<std::vector<std::shared_ptr<Texture2D>>>(*generator, "_grassTextures") =
-        std::vector<std::shared_ptr<Texture2D>>{SolidTexture(128, {1, 1, 1, 1}), SolidTexture(128, {1, 0, 0, 1}),
-                                                SolidTexture(128, {0, 0, 1, 1})};
+    FieldOf<std::vector<std::shared_ptr<ImageTexture>>>(*generator, "_grassTextures") =
+        std::vector<std::shared_ptr<ImageTexture>>{SolidTexture(128, {1, 1, 1, 1}), SolidTexture(128, {1, 0, 0, 1}),
+                                                   SolidTexture(128, {0, 0, 1, 1})};
     FieldOf<std::shared_ptr<Material>>(*generator, "_grassMaterial") = std::make_shared<Material>();
     FieldOf<std::shared_ptr<Material>>(*generator, "_shadowMaterial") = std::make_shared<Material>();
     std::vector<Ref<Collider>> borders;

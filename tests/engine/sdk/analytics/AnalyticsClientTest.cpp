@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/sdk/analytics/AnalyticsClient.h"
 #include "engine/sdk/analytics/AnalyticsSettings.h"
+#include "tests/support/ForeignLog.h"
 #include "tests/support/TestCollector.h"
 
 namespace mf::test {
@@ -455,6 +456,54 @@ TEST_F(AnalyticsClientTest, DamagedQueuesGoAsideWithTheirLogsAndNeverOverwriteEa
         ASSERT_TRUE(client.Queue().Available()) << client.Queue().OpenNote();
     }
     EXPECT_EQ(AsideContents(dir), (std::multiset<std::string>{pages, "not a database either\n"}));
+}
+
+TEST_F(AnalyticsClientTest, AQueueWithTheLogOfAnotherDatabaseGoesAsideWithItsEventsAndId) {
+    std::string id;
+    {
+        AnalyticsClient client(Config(""));
+        ReportNumbered(client, 0, 3);
+        id = client.InstallId();
+    }
+    const fs::path db = dir / "analytics.db";
+    const std::string pages = ReadBytes(db);
+    const std::string log = PutForeignLogBeside(db);
+    {
+        AnalyticsClient client(Config(""));
+        ASSERT_TRUE(client.Queue().Available()) << client.Queue().OpenNote();
+        EXPECT_EQ(client.Queued(), 0u);
+        EXPECT_NE(client.InstallId(), id);
+    }
+    // The queue and the log went aside as they were: the events and the id are in the copy.
+    EXPECT_EQ(AsideContents(dir), std::multiset<std::string>{pages});
+    EXPECT_EQ(AsideContents(dir, "-wal"), std::multiset<std::string>{log});
+    const std::string text = sink->Text();
+    EXPECT_NE(text.find(db.string() + " "), std::string::npos) << text;
+    EXPECT_NE(text.find("belongs to another database"), std::string::npos) << text;
+}
+
+TEST_F(AnalyticsClientTest, AWithdrawnConsentDeletesTheQueueAndTheInstallId) {
+    AnalyticsClient client(Config(""));
+    ReportNumbered(client, 0, 2);
+    const std::string before = client.InstallId();
+    ASSERT_FALSE(before.empty());
+    client.SetConsent(AnalyticsConsent::Refused);
+    EXPECT_EQ(client.Queued(), 0u);
+    // Nothing of the earlier id is left on disk, log included.
+    client.Shutdown();
+    {
+        AnalyticsConfig refused = Config("");
+        refused.Consent = AnalyticsConsent::Refused;
+        AnalyticsClient reopened(refused);
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(ReadBytes(entry.path()).find(before), std::string::npos) << entry.path();
+
+    AnalyticsClient later(Config(""));
+    ReportNumbered(later, 2, 3);
+    EXPECT_EQ(later.Queued(), 1u);
+    EXPECT_FALSE(later.InstallId().empty());
+    EXPECT_NE(later.InstallId(), before) << "a later yes starts a new id";
 }
 
 TEST(AnalyticsSettingsTest, LaterSourcesWinAndUnusableValuesAreLeftOutWithAReason) {

@@ -1,4 +1,4 @@
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <algorithm>
 
@@ -9,67 +9,67 @@ namespace mf {
 
 using namespace physics_detail;
 
-MF_REFLECT(Rigidbody) {
-    t.Field<&Rigidbody::_mass>("Mass");
-    t.Field<&Rigidbody::_drag>("Drag");
-    t.Field<&Rigidbody::_angularDrag>("AngularDrag");
-    t.Field<&Rigidbody::_useGravity>("Gravity");
-    t.Field<&Rigidbody::_isKinematic>("Kinematic");
+MF_REFLECT(PhysicsBody) {
+    t.Field<&PhysicsBody::_mass>("Mass");
+    t.Field<&PhysicsBody::_drag>("Drag");
+    t.Field<&PhysicsBody::_angularDrag>("AngularDrag");
+    t.Field<&PhysicsBody::_useGravity>("Gravity");
+    t.Field<&PhysicsBody::_isKinematic>("Kinematic");
 }
 
-Rigidbody::~Rigidbody() {
+PhysicsBody::~PhysicsBody() {
     if (_slot && _world) _world->_impl->RemoveBody(*this);
 }
 
-void Rigidbody::OnEnable() {
+void PhysicsBody::OnEnable() {
     _world = &PhysicsWorld::Of(GetScene());
     _world->_impl->AddBody(*this);
 }
 
-void Rigidbody::OnDisable() {
+void PhysicsBody::OnDisable() {
     if (_slot && _world) _world->_impl->RemoveBody(*this);
 }
 
-BodySlot* Rigidbody::Built() const {
+BodySlot* PhysicsBody::Built() const {
     if (!_slot || !_world) return nullptr;
     _world->_impl->EnsureBuilt(*_slot);
     return _slot->Body ? _slot : nullptr;
 }
 
-void Rigidbody::SetMass(float mass) {
+void PhysicsBody::SetMass(float mass) {
     _mass = std::max(mass, 1e-4f);
     if (_slot) _world->_impl->MarkDirty(*_slot);
 }
 
-void Rigidbody::SetDrag(float drag) {
+void PhysicsBody::SetDrag(float drag) {
     _drag = std::max(drag, 0.0f);
     if (_slot && _slot->Body) _world->_impl->ApplyDamping(*_slot);
 }
 
-void Rigidbody::SetAngularDrag(float drag) {
+void PhysicsBody::SetAngularDrag(float drag) {
     _angularDrag = std::max(drag, 0.0f);
     if (_slot && _slot->Body) _world->_impl->ApplyDamping(*_slot);
 }
 
-void Rigidbody::SetUseGravity(bool gravity) {
+void PhysicsBody::SetUseGravity(bool gravity) {
     if (_useGravity == gravity) return;
     _useGravity = gravity;
     if (_slot && _slot->Body) _world->_impl->BodyChanged(*_slot, true);
 }
 
-void Rigidbody::SetIsKinematic(bool kinematic) {
+void PhysicsBody::SetIsKinematic(bool kinematic) {
     if (_isKinematic == kinematic) return;
     _isKinematic = kinematic;
     _velocity = _angularVelocity = _pendingAngularImpulse = Vec3();
     if (_slot && _slot->Body) _world->_impl->BodyChanged(*_slot, false);
 }
 
-Vec3 Rigidbody::Velocity() const {
+Vec3 PhysicsBody::Velocity() const {
     if (BodySlot* b = Built()) return ToVec3(b->Body->getLinearVelocity());
     return _velocity;
 }
 
-void Rigidbody::SetVelocity(Vec3 velocity) {
+void PhysicsBody::SetVelocity(Vec3 velocity) {
     if (_isKinematic) return;
     if (BodySlot* b = Built()) {
         b->Body->setLinearVelocity(ToBt(velocity));
@@ -79,12 +79,12 @@ void Rigidbody::SetVelocity(Vec3 velocity) {
     }
 }
 
-Vec3 Rigidbody::AngularVelocity() const {
+Vec3 PhysicsBody::AngularVelocity() const {
     if (BodySlot* b = Built()) return ToVec3(b->Body->getAngularVelocity());
     return _angularVelocity;
 }
 
-void Rigidbody::SetAngularVelocity(Vec3 angularVelocity) {
+void PhysicsBody::SetAngularVelocity(Vec3 angularVelocity) {
     if (_isKinematic) return;
     if (BodySlot* b = Built()) {
         b->Body->setAngularVelocity(ToBt(angularVelocity));
@@ -94,27 +94,27 @@ void Rigidbody::SetAngularVelocity(Vec3 angularVelocity) {
     }
 }
 
-Vec3 Rigidbody::Position() const { return GetTransform().Position(); }
-void Rigidbody::SetPosition(Vec3 position) { GetTransform().SetPosition(position); }
-Quat Rigidbody::Rotation() const { return GetTransform().Rotation(); }
-void Rigidbody::SetRotation(Quat rotation) { GetTransform().SetRotation(rotation); }
+Vec3 PhysicsBody::Position() const { return GetTransform().Position(); }
+void PhysicsBody::SetPosition(Vec3 position) { GetTransform().SetPosition(position); }
+Quat PhysicsBody::Rotation() const { return GetTransform().Rotation(); }
+void PhysicsBody::SetRotation(Quat rotation) { GetTransform().SetRotation(rotation); }
 
-Vec3 Rigidbody::WorldCenterOfMass() const {
+Vec3 PhysicsBody::WorldCenterOfMass() const {
     if (BodySlot* b = Built()) return ToVec3(ObjectPose(GetObject()) * b->Principal.getOrigin());
     return GetTransform().Position();
 }
 
-void Rigidbody::MovePosition(Vec3 position) {
+void PhysicsBody::MovePosition(Vec3 position) {
     _movePosition = position;
     _hasMovePosition = true;
 }
 
-void Rigidbody::MoveRotation(Quat rotation) {
+void PhysicsBody::MoveRotation(Quat rotation) {
     _moveRotation = rotation;
     _hasMoveRotation = true;
 }
 
-void Rigidbody::AddForce(Vec3 force, ForceKind mode) {
+void PhysicsBody::AddForce(Vec3 force, ForceKind mode) {
     // Forces never move a kinematic body.
     if (_isKinematic) return;
     switch (mode) {
@@ -139,7 +139,7 @@ void Rigidbody::AddForce(Vec3 force, ForceKind mode) {
     }
 }
 
-void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
+void PhysicsBody::AddTorque(Vec3 torque, ForceKind mode) {
     if (_isKinematic) return;
     switch (mode) {
         case ForceKind::Force: _pendingTorque += torque; break;
@@ -164,6 +164,6 @@ void Rigidbody::AddTorque(Vec3 torque, ForceKind mode) {
     }
 }
 
-void Rigidbody::AddRelativeTorque(Vec3 torque, ForceKind mode) { AddTorque(Rotation() * torque, mode); }
+void PhysicsBody::AddLocalTorque(Vec3 torque, ForceKind mode) { AddTorque(Rotation() * torque, mode); }
 
 }  // namespace mf

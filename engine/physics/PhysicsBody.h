@@ -1,5 +1,5 @@
 // A body the physics simulation moves. Its shape is every solid collider on its object and on the
-// objects below it (down to the next Rigidbody); its centre of mass and inertia follow from those
+// objects below it (down to the next PhysicsBody); its centre of mass and inertia follow from those
 // shapes with the mass spread evenly through their volume.
 //
 // A dynamic body writes its placement back into the transform after every physics step. A
@@ -27,10 +27,10 @@ enum class ForceKind {
     VelocityStep,  // changes the velocity at once by the given amount
 };
 
-class Rigidbody : public Component {
-    MF_TYPE(Rigidbody)
+class PhysicsBody : public Component {
+    MF_TYPE(PhysicsBody)
 public:
-    ~Rigidbody() override;
+    ~PhysicsBody() override;
 
     float Mass() const { return _mass; }
     void SetMass(float mass);
@@ -68,7 +68,7 @@ public:
     void AddForce(Vec3 force, ForceKind mode = ForceKind::Force);
     void AddTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
     // Torque about the body's own axes.
-    void AddRelativeTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
+    void AddLocalTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
     void AddImpulse(Vec3 impulse) { AddForce(impulse, ForceKind::Impulse); }
     void AddAngularImpulse(Vec3 angularImpulse) { AddTorque(angularImpulse, ForceKind::Impulse); }
 

@@ -7,9 +7,9 @@ namespace {
 constexpr float DT = 0.02f;
 constexpr float G = 9.81f;
 
-using RigidbodyTest = PhysicsTest;
+using PhysicsBodyTest = PhysicsTest;
 
-TEST_F(RigidbodyTest, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
+TEST_F(PhysicsBodyTest, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
     struct Case {
         float mass;
         Vec3 impulse;
@@ -19,7 +19,7 @@ TEST_F(RigidbodyTest, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
     for (const Case& c : cases) {
         ++n;
         SceneObject* o = Make("body" + std::to_string(n), {n * 10.0f, 0, 0});
-        Rigidbody* rb = Body(o, c.mass, false, false);
+        PhysicsBody* rb = Body(o, c.mass, false, false);
         Box(o, Vec3::One());
         rb->AddImpulse(c.impulse);
         ExpectNear(rb->Velocity(), c.impulse / c.mass, 1e-4f);
@@ -29,7 +29,7 @@ TEST_F(RigidbodyTest, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
     }
 }
 
-TEST_F(RigidbodyTest, ForceModesOverOneStep) {
+TEST_F(PhysicsBodyTest, ForceModesOverOneStep) {
     struct Case {
         ForceKind mode;
         Vec3 expectedNow;    // velocity right after the call
@@ -47,7 +47,7 @@ TEST_F(RigidbodyTest, ForceModesOverOneStep) {
     for (const Case& c : cases) {
         ++n;
         SceneObject* o = Make("body" + std::to_string(n), {n * 10.0f, 0, 0});
-        Rigidbody* rb = Body(o, m, false, false);
+        PhysicsBody* rb = Body(o, m, false, false);
         Box(o, Vec3::One());
         rb->AddForce(v, c.mode);
         ExpectNear(rb->Velocity(), c.expectedNow, 1e-5f);
@@ -62,14 +62,14 @@ TEST_F(RigidbodyTest, ForceModesOverOneStep) {
 class Puller : public Component {
     MF_TYPE(Puller)
 public:
-    Rigidbody* body = nullptr;
+    PhysicsBody* body = nullptr;
     void OnFixedStep() override { body->AddForce({3, 0, 0}); }
 };
 MF_REFLECT(Puller) {}
 
-TEST_F(RigidbodyTest, ForceAddedInThePhysicsStepHookActsInThatStep) {
+TEST_F(PhysicsBodyTest, ForceAddedInThePhysicsStepHookActsInThatStep) {
     SceneObject* o = Make("slice", {});
-    Rigidbody* rb = Body(o, 1.5f, false, false);
+    PhysicsBody* rb = Body(o, 1.5f, false, false);
     o->AddComponent<SphereCollider>();
     o->AddComponent<Puller>()->body = rb;
     scene.RunFrame(DT);  // the start phase, then one physics step
@@ -78,11 +78,11 @@ TEST_F(RigidbodyTest, ForceAddedInThePhysicsStepHookActsInThatStep) {
     EXPECT_NEAR(rb->Velocity().x, 2 * 3 / 1.5f * DT, 1e-5f);
 }
 
-TEST_F(RigidbodyTest, AngularImpulseAndTorqueUseTheInertia) {
+TEST_F(PhysicsBodyTest, AngularImpulseAndTorqueUseTheInertia) {
     // A ball of radius r and mass m has inertia 2/5 m r^2 about every axis.
     const float m = 2, r = 0.5f, inertia = 0.4f * m * r * r;
     SceneObject* o = Make("ball", {});
-    Rigidbody* rb = Body(o, m, false, false);
+    PhysicsBody* rb = Body(o, m, false, false);
     o->AddComponent<SphereCollider>()->SetRadius(r);
     rb->AddAngularImpulse({0, 1, 0});
     ExpectNear(rb->AngularVelocity(), {0, 1 / inertia, 0}, 1e-3f);
@@ -93,19 +93,19 @@ TEST_F(RigidbodyTest, AngularImpulseAndTorqueUseTheInertia) {
     ExpectNear(rb->AngularVelocity(), {0, 0, 2 / inertia * DT}, 1e-3f);
 }
 
-TEST_F(RigidbodyTest, RelativeTorqueTurnsAboutTheBodysOwnAxes) {
+TEST_F(PhysicsBodyTest, LocalTorqueTurnsAboutTheBodysOwnAxes) {
     SceneObject* o = Make("part", {});
     o->GetTransform().SetRotation(Quat::Euler(0, 0, 90));  // its local x points along world y
-    Rigidbody* rb = Body(o, 1, false, false);
+    PhysicsBody* rb = Body(o, 1, false, false);
     o->AddComponent<SphereCollider>();
-    rb->AddRelativeTorque({1, 0, 0}, ForceKind::VelocityStep);
+    rb->AddLocalTorque({1, 0, 0}, ForceKind::VelocityStep);
     ExpectNear(rb->AngularVelocity(), Quat::Euler(0, 0, 90) * Vec3(1, 0, 0), 1e-5f);
 }
 
-TEST_F(RigidbodyTest, ImpulsesBeforeTheBodyIsSwitchedOnAreKept) {
+TEST_F(PhysicsBodyTest, ImpulsesBeforeTheBodyIsSwitchedOnAreKept) {
     SceneObject* o = Make("piece", {});
     o->SetActive(false);
-    Rigidbody* rb = Body(o, 2, false, false);
+    PhysicsBody* rb = Body(o, 2, false, false);
     o->AddComponent<SphereCollider>()->SetRadius(0.5f);
     rb->AddImpulse({0, 4, 0});
     rb->AddAngularImpulse({0, 0.2f, 0});
@@ -114,12 +114,12 @@ TEST_F(RigidbodyTest, ImpulsesBeforeTheBodyIsSwitchedOnAreKept) {
     ExpectNear(rb->AngularVelocity(), {0, 0.2f / (0.4f * 2 * 0.25f), 0}, 1e-3f);
 }
 
-TEST_F(RigidbodyTest, GravityPullsDynamicBodiesOnlyWhileUsed) {
+TEST_F(PhysicsBodyTest, GravityPullsDynamicBodiesOnlyWhileUsed) {
     SceneObject* falling = Make("falling", {0, 10, 0});
-    Rigidbody* a = Body(falling);
+    PhysicsBody* a = Body(falling);
     Box(falling, Vec3::One());
     SceneObject* floating = Make("floating", {5, 10, 0});
-    Rigidbody* b = Body(floating, 1, false, false);
+    PhysicsBody* b = Body(floating, 1, false, false);
     Box(floating, Vec3::One());
     Steps(1);
     EXPECT_NEAR(a->Velocity().y, -G * DT, 1e-4f);
@@ -133,9 +133,9 @@ TEST_F(RigidbodyTest, GravityPullsDynamicBodiesOnlyWhileUsed) {
     EXPECT_NEAR(b->Velocity().y, -G * DT, 1e-4f);
 }
 
-TEST_F(RigidbodyTest, KinematicBodyStaysPutAndFollowsItsTransform) {
+TEST_F(PhysicsBodyTest, KinematicBodyStaysPutAndFollowsItsTransform) {
     SceneObject* o = Make("part", {0, 3, 0});
-    Rigidbody* rb = Body(o, 1, true);
+    PhysicsBody* rb = Body(o, 1, true);
     Box(o, Vec3::One());
     rb->AddForce({0, 100, 0});
     rb->AddImpulse({100, 0, 0});
@@ -145,21 +145,21 @@ TEST_F(RigidbodyTest, KinematicBodyStaysPutAndFollowsItsTransform) {
     o->GetTransform().SetPosition({2, 3, 0});
     Steps(1);
     EXPECT_EQ(o->GetTransform().Position(), Vec3(2, 3, 0));
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(world.Raycast({2, 0, 0}, Vec3::Up(), 10, ALL_LAYERS, hit));
-    EXPECT_EQ(hit.Rigidbody, rb);
+    EXPECT_EQ(hit.PhysicsBody, rb);
     EXPECT_NEAR(hit.Point.y, 2.5f, 1e-3f);
 }
 
-TEST_F(RigidbodyTest, KinematicBodyPushesDynamicOnes) {
+TEST_F(PhysicsBodyTest, KinematicBodyPushesDynamicOnes) {
     SceneObject* pusher = Make("pusher", {0, 0, 0});
     Body(pusher, 1, true);
     Box(pusher, {1, 1, 1});
     SceneObject* ball = Make("ball", {1.2f, 0, 0});
-    Rigidbody* rb = Body(ball, 1, false, false);
+    PhysicsBody* rb = Body(ball, 1, false, false);
     ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
     for (int i = 0; i < 20; ++i) {
-        pusher->FindComponent<Rigidbody>()->MovePosition({0.05f * (i + 1), 0, 0});
+        pusher->FindComponent<PhysicsBody>()->MovePosition({0.05f * (i + 1), 0, 0});
         Steps(1);
     }
     EXPECT_NEAR(pusher->GetTransform().Position().x, 1.0f, 1e-4f);
@@ -167,10 +167,10 @@ TEST_F(RigidbodyTest, KinematicBodyPushesDynamicOnes) {
     EXPECT_GT(ball->GetTransform().Position().x, 1.9f);
 }
 
-TEST_F(RigidbodyTest, SwitchingKinematicAtRunTime) {
+TEST_F(PhysicsBodyTest, SwitchingKinematicAtRunTime) {
     SceneObject* o = Make("part", {0, 5, 0});
     o->GetTransform().SetRotation(Quat::Euler(0, 30, 0));
-    Rigidbody* rb = Body(o, 1, true);
+    PhysicsBody* rb = Body(o, 1, true);
     Box(o, Vec3::One());
     Steps(5);
     EXPECT_EQ(o->GetTransform().Position(), Vec3(0, 5, 0));
@@ -200,19 +200,19 @@ TEST_F(RigidbodyTest, SwitchingKinematicAtRunTime) {
     EXPECT_EQ(o->GetTransform().Position(), Vec3(com.x, -6, com.z));
 }
 
-TEST_F(RigidbodyTest, BodyComesToRestOnStaticGround) {
+TEST_F(PhysicsBodyTest, BodyComesToRestOnStaticGround) {
     BoxAt("ground", {0, -0.5f, 0}, {40, 1, 40});
     SceneObject* crate = Make("crate", {0, 3, 0});
-    Rigidbody* rb = Body(crate);
+    PhysicsBody* rb = Body(crate);
     Box(crate, Vec3::One());
     Steps(200);
     EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);
     EXPECT_NEAR(rb->Velocity().Length(), 0.0f, 0.05f);
 }
 
-TEST_F(RigidbodyTest, DragSlowsTheBodyEachStep) {
+TEST_F(PhysicsBodyTest, DragSlowsTheBodyEachStep) {
     SceneObject* o = Make("slice", {});
-    Rigidbody* rb = Body(o, 1, false, false);
+    PhysicsBody* rb = Body(o, 1, false, false);
     rb->SetDrag(2);
     o->AddComponent<SphereCollider>();
     rb->SetVelocity({10, 0, 0});
@@ -220,9 +220,9 @@ TEST_F(RigidbodyTest, DragSlowsTheBodyEachStep) {
     EXPECT_NEAR(rb->Velocity().x, 10 / (1 + 2 * DT), 1e-3f);
 }
 
-TEST_F(RigidbodyTest, MovePositionAndRotationApplyAtTheNextStep) {
+TEST_F(PhysicsBodyTest, MovePositionAndRotationApplyAtTheNextStep) {
     SceneObject* o = Make("slice", {});
-    Rigidbody* rb = Body(o, 1, false, false);
+    PhysicsBody* rb = Body(o, 1, false, false);
     o->AddComponent<SphereCollider>();
     rb->MovePosition({1, 2, 3});
     rb->MoveRotation(Quat::Euler(0, 45, 0));
@@ -232,10 +232,10 @@ TEST_F(RigidbodyTest, MovePositionAndRotationApplyAtTheNextStep) {
     EXPECT_NEAR(Angle(o->GetTransform().Rotation(), Quat::Euler(0, 45, 0)), 0.0f, 0.05f);
 }
 
-TEST_F(RigidbodyTest, DynamicChildOfAMovingParentIsTeleportedWithIt) {
+TEST_F(PhysicsBodyTest, DynamicChildOfAMovingParentIsTeleportedWithIt) {
     SceneObject* holder = Make("holder", {});
     SceneObject* piece = Make("piece", {0, 1, 0}, 0, holder);
-    Rigidbody* rb = Body(piece, 1, false, false);
+    PhysicsBody* rb = Body(piece, 1, false, false);
     Box(piece, Vec3::One());
     rb->SetVelocity({0, 0, 1});
     Steps(1);
@@ -245,29 +245,29 @@ TEST_F(RigidbodyTest, DynamicChildOfAMovingParentIsTeleportedWithIt) {
     ExpectNear(rb->Velocity(), {0, 0, 1}, 1e-5f);
 }
 
-TEST_F(RigidbodyTest, RemovingTheBodyLeavesItsCollidersAsScenery) {
+TEST_F(PhysicsBodyTest, RemovingTheBodyLeavesItsCollidersAsScenery) {
     SceneObject* o = Make("slice", {0, 2, 0});
-    Rigidbody* rb = Body(o);
+    PhysicsBody* rb = Body(o);
     BoxCollider* box = Box(o, Vec3::One());
     Steps(5);
     Vec3 at = o->GetTransform().Position();
     rb->Destroy();
     scene.RunEndOfFrame();
-    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+    EXPECT_EQ(box->AttachedBody(), nullptr);
     Steps(20);
     EXPECT_EQ(o->GetTransform().Position(), at);
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(world.Raycast({0, -10, 0}, Vec3::Up(), 20, ALL_LAYERS, hit));
     EXPECT_EQ(hit.Collider, box);
-    EXPECT_EQ(hit.Rigidbody, nullptr);
+    EXPECT_EQ(hit.PhysicsBody, nullptr);
 }
 
-TEST_F(RigidbodyTest, ABodyMovedToAnotherLayerMeetsWhatThatLayerMeets) {
+TEST_F(PhysicsBodyTest, ABodyMovedToAnotherLayerMeetsWhatThatLayerMeets) {
     // The floor is on layer 3; the body starts on layer 2, which passes through it.
     world.SetLayerCollision(2, 3, false);
     BoxAt("floor", {0, -0.5f, 0}, {10, 1, 10}, false, 3);
     SceneObject* o = Make("body", {0, 2, 0}, 2);
-    Rigidbody* rb = Body(o);
+    PhysicsBody* rb = Body(o);
     Box(o, {0.5f, 0.5f, 0.5f});
     Steps(40);
     EXPECT_LT(o->GetTransform().Position().y, 0.0f) << "layer 2 falls through the floor";

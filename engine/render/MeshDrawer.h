@@ -23,8 +23,8 @@ public:
     void ResolveShape();
 };
 
-class MeshRenderer : public Component {
-    MF_TYPE(MeshRenderer)
+class MeshDrawer : public Component {
+    MF_TYPE(MeshDrawer)
 public:
     // The material as shared with other renderers; changing it changes them all.
     const std::shared_ptr<Material>& SharedMaterial() const { return _material; }

@@ -1,4 +1,4 @@
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshDrawer.h"
 
 #include "engine/scene/SceneObject.h"
 
@@ -26,12 +26,12 @@ void MeshFilter::ResolveShape() {
         Geometry = FieldObjectShape(Shape);
 }
 
-void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+void MeshDrawer::SetSharedMaterial(std::shared_ptr<Material> m) {
     _material = std::move(m);
     _ownsMaterial = false;
 }
 
-Material* MeshRenderer::GetMaterial() {
+Material* MeshDrawer::GetMaterial() {
     if (!_ownsMaterial && _material) {
         _material = _material->Copy();
         _ownsMaterial = true;
@@ -39,7 +39,7 @@ Material* MeshRenderer::GetMaterial() {
     return _material.get();
 }
 
-Box3 MeshRenderer::WorldBounds() const {
+Box3 MeshDrawer::WorldBounds() const {
     auto* filter = GetObject().FindComponent<MeshFilter>();
     if (!filter || !filter->Geometry) return {GetTransform().Position(), {}};
     const Box3& local = filter->Geometry->Bounds();
@@ -59,7 +59,7 @@ MF_REFLECT(MeshFilter) {
     MF_FIELD(Shape);
 }
 
-MF_REFLECT(MeshRenderer) {
+MF_REFLECT(MeshDrawer) {
     MF_FIELD(_material);
     MF_FIELD(CastShadows);
 }

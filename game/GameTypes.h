@@ -1,0 +1,8 @@
+// Registers every component and asset type of the game, and the engine's, with the loader.
+#pragma once
+
+namespace mf {
+
+void RegisterGameTypes();
+
+}  // namespace mf
