@@ -23,8 +23,8 @@ public:
     bool Frame();
     // The process exit code, once Frame returned false.
     int ExitCode() const { return _exitCode; }
-    // How the run is doing, as JSON: frames so far, levels completed, the level and the character's
-    // position ("{}" before the first frame). For the browser page, which asks when it wants to know.
+    // How the run is doing, as JSON: frames so far, levels completed, the level, the character's
+    // position, the screen size and where the HUD's elements are on it ("{}" before the first frame). For the browser page, which asks when it wants to know.
     std::string Status() const;
 
 private:

@@ -65,8 +65,9 @@ _web_interface(CLI11::CLI11 INCLUDE ${_host_include})
 
 # Debian's libstb is a compiled library; here the three implementations the game uses are compiled in.
 set(_stb_source ${CMAKE_BINARY_DIR}/stb_implementations.c)
-file(WRITE ${_stb_source} "#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n"
-  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_image.h>\n#include <stb_image_write.h>\n#include <stb_truetype.h>\n")
+# Written only when it changes, so a reconfigure compiles nothing again.
+file(CONFIGURE OUTPUT ${_stb_source} CONTENT "#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_image.h>\n#include <stb_image_write.h>\n#include <stb_truetype.h>\n")
 enable_language(C)
 add_library(web_stb STATIC ${_stb_source})
 target_include_directories(web_stb PUBLIC /usr/include/stb)

@@ -33,9 +33,10 @@ if ! [[ $PORT =~ ^[0-9]+$ ]] || [ "$PORT" -lt 1 ] || [ "$PORT" -gt 65535 ]; then
 fi
 
 # The desktop packages bring the header-only libraries (json, spdlog, fmt, CLI11, stb) and the
-# versions the browser build copies; the rest is the browser's own tool chain and test browser.
+# versions the browser build copies; the rest is the browser's own tool chain, and the browser
+# and picture reader its tests use.
 scripts/install-deps.sh
-WEB_PACKAGES=(emscripten dpkg-dev tcl chromium chromium-driver python3-selenium)
+WEB_PACKAGES=(emscripten dpkg-dev tcl chromium chromium-driver python3-selenium python3-pil)
 missing=()
 for pkg in "${WEB_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
@@ -62,6 +63,7 @@ fi
 export NODE_PATH=/usr/share/nodejs
 export CCACHE_NOHASHDIR=1
 
+HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 CACHE=${MOWFIELD_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mowfield-web}
 mkdir -p "$CACHE"
 JOBS=$(nproc)
@@ -196,11 +198,10 @@ if [ "${MOWFIELD_WEB_LIBS_ONLY:-0}" = 1 ]; then
   exit 0
 fi
 
-if [ ! -f build-web/build.ninja ]; then
-  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOWFIELD_TESTS=OFF -DMOWFIELD_BENCH=OFF \
-    -DMOWFIELD_WEB_BULLET="$BULLET" -DMOWFIELD_WEB_SDL2="$SDL2" -DMOWFIELD_WEB_SQLITE="$SQLITE" \
-    -DMOWFIELD_WEB_SNDFILE="$SNDFILE"
-fi
+# Configured every time (quick once done): a library rebuilt for a new version has a new folder.
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOWFIELD_TESTS=OFF -DMOWFIELD_BENCH=OFF \
+  -DMOWFIELD_WEB_BULLET="$BULLET" -DMOWFIELD_WEB_SDL2="$SDL2" -DMOWFIELD_WEB_SQLITE="$SQLITE" \
+  -DMOWFIELD_WEB_SNDFILE="$SNDFILE" >/dev/null
 cmake --build build-web -j "$JOBS"
 
 if [ "$SERVE" = 1 ]; then

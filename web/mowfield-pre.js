@@ -4,7 +4,8 @@
 // before main runs, and written out after each commit the stores make (Module.mowfieldSaveStores,
 // called from engine/storage during the commit, so the write starts once the game's call is over) -
 // one write at a time, a commit during a write asking for one more.
-// window.mowfieldStoresSaved counts the finished writes (the tests wait on it).
+// window.mowfieldStoresSaved counts the finished writes; Module.mowfieldStoresIdle() says whether one
+// is asked for or under way (the tests wait on them).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir("/persist");
@@ -33,6 +34,9 @@ window.mowfieldStoresSaved = 0;
       if (again) write();
     });
   }
+  Module.mowfieldStoresIdle = function () {
+    return !asked && !writing;
+  };
   Module.mowfieldSaveStores = function () {
     if (asked) return;
     asked = true;
