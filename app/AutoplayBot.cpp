@@ -11,6 +11,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdk/AdClient.h"
 #include "engine/ui/UIButton.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/level/LevelManager.h"
@@ -264,6 +265,7 @@ void AutoplayBot::OnUpdate() {
     if (to.SqrLength() > 1e-8f) character->TargetDirection = to.Normalized();
 }
 
-MF_REFLECT(AutoplayBot) { t.Order(EXECUTION_ORDER); }
+// Steers before the character moves in the same frame.
+MF_REFLECT(AutoplayBot) { t.Stage(FrameStage::Bot); }
 
 }  // namespace mf

@@ -25,8 +25,6 @@ class UIDialogueHandler;
 class AutoplayBot : public Component {
     MF_TYPE(AutoplayBot)
 public:
-    // Steers before the character moves in the same frame.
-    static constexpr int EXECUTION_ORDER = -500;
     // Lanes are narrower than the cutter, so they overlap a little.
     static constexpr float LANE_WIDTH = 1.8f;
     static constexpr float LANE_MARGIN = 0.8f;

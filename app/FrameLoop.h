@@ -29,6 +29,8 @@ public:
 
 private:
     bool RunOneFrame(int& exitCode);
+    // Writes --dump-ui's listing; false (logged) when the file cannot be written.
+    bool DumpUI() const;
 
     const LaunchOptions& _options;
     GameHost& _host;

@@ -20,11 +20,28 @@ void FrameStats::AddDrawnFrame(double frameMs, double drawCalls, double triangle
     _triangles.Add(triangles);
 }
 
+void FrameStats::AddPhases(const FramePhases& phases) {
+    _inputMs.Add(phases.InputMs);
+    _updateMs.Add(phases.UpdateMs);
+    _physicsMs.Add(phases.PhysicsMs);
+    _afterUpdateMs.Add(phases.AfterUpdateMs);
+    _renderMs.Add(phases.RenderMs);
+    _presentMs.Add(phases.PresentMs);
+}
+
 void FrameStats::AddTo(RunReport& report) const {
     report.Set("sim_ms_per_frame_median", _simMs.Median());
     report.Set("sim_ms_per_frame_p99", _simMs.Percentile(0.99));
     report.Set("allocs_per_frame_median", _allocations.Median());
     report.Set("allocs_per_frame_max_steady", _steadyAllocationsMax);
+    if (_updateMs.Count() > 0) {
+        report.Set("input_ms", _inputMs.Median());
+        report.Set("update_ms", _updateMs.Median());
+        report.Set("physics_ms", _physicsMs.Median());
+        report.Set("after_update_ms", _afterUpdateMs.Median());
+        report.Set("render_ms", _renderMs.Median());
+        report.Set("present_ms", _presentMs.Median());
+    }
     if (_frameMs.Count() > 0) {
         report.Set("frame_ms_median", _frameMs.Median());
         report.Set("draw_calls_median", _drawCalls.Median());

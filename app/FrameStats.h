@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/FramePhaseClock.h"
 #include "app/Histogram.h"
 
 namespace mf {
@@ -22,6 +23,8 @@ public:
     void AddFrame(double gameTime, double simMs, uint64_t allocations, bool chainChanged);
     // Windowed runs: the whole frame (events, simulation, drawing and the swap) and what was drawn.
     void AddDrawnFrame(double frameMs, double drawCalls, double triangles);
+    // Where the frame's time went.
+    void AddPhases(const FramePhases& phases);
 
     // The most allocations of a steady frame: after the warm-up, neither a chain change nor the frame
     // after one (in which the entered field's components start).
@@ -36,6 +39,7 @@ private:
     Histogram _frameMs;
     Histogram _drawCalls;
     Histogram _triangles;
+    Histogram _inputMs, _updateMs, _physicsMs, _afterUpdateMs, _renderMs, _presentMs;
     double _steadyAllocationsMax = 0;
     bool _lastChanged = false;
 };

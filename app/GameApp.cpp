@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@
 #include "app/Report.h"
 #include "engine/core/Log.h"
 #include "engine/render/gl/GLRenderer.h"
-#include "engine/ui/UIRect.h"
+#include "engine/ui/UISystem.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameSession.h"
 #include "game/level/LevelManager.h"
@@ -76,12 +77,6 @@ void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const 
 
 }  // namespace
 
-// The interface elements whose place on screen the status tells: those the layout tests check, and
-// the privacy question's button, which a test taps.
-constexpr const char* STATUS_RECTS[] = {"HUD/LevelCounter",     "HUD/GrassBar",     "HUD/StarCounter",
-                                        "HUD/VegetableCounter", "HUD/HelpButton",   "HUD/FrameRate",
-                                        "HUD/Banner/Ribbon",    "HUD/Dialogue/Box", "Menus/Paused/Privacy/Continue"};
-
 // One run of the game, a frame at a time: start-up, the frames, then the report and the quit.
 class GameRun {
 public:
@@ -119,18 +114,10 @@ public:
         const LevelManager* level = scene.FindFirstActive<LevelManager>();
         const CharacterControll* character = level ? level->Character.Get() : nullptr;
         const Vec3 at = character ? character->GetTransform().Position() : Vec3{};
-        std::string rects;
-        for (const char* path : STATUS_RECTS)
-            if (const SceneObject* o = scene.Find(path))
-                if (const UIRect* rect = o->FindComponent<UIRect>()) {
-                    const Rect2 r = rect->ScreenRect();
-                    rects += fmt::format(R"({}"{}":[{},{},{},{}])", rects.empty() ? "" : ",", path, r.x, r.y, r.Width,
-                                         r.Height);
-                }
-        return fmt::format(
-            R"({{"frames":{},"levels_completed":{},"level":{},"character":[{},{},{}],"screen":[{},{}],"rects":{{{}}}}})",
-            _loop->Frames(), _loop->LevelsCompleted(), level ? level->Level() : 0, at.x, at.y, at.z,
-            scene.Screen().Width, scene.Screen().Height, rects);
+        const UISystem* ui = scene.GetSystem<UISystem>();
+        return fmt::format(R"({{"frames":{},"levels_completed":{},"level":{},"character":[{},{},{}],"ui":{}}})",
+                           _loop->Frames(), _loop->LevelsCompleted(), level ? level->Level() : 0, at.x, at.y, at.z,
+                           UIElementsJson(ui ? ui->VisibleElements() : std::vector<UIElementView>{}, scene.Screen()));
     }
 
     // Writes the report and the ad log and quits the scene. Returns the exit code; `restart` tells

@@ -24,7 +24,8 @@ public:
     // The process exit code, once Frame returned false.
     int ExitCode() const { return _exitCode; }
     // How the run is doing, as JSON: frames so far, levels completed, the level, the character's
-    // position, the screen size and where the HUD's elements are on it ("{}" before the first frame). For the browser page, which asks when it wants to know.
+    // position and the interface on screen as --dump-ui lists it ("{}" before the first frame). For
+    // the browser page, which asks when it wants to know.
     std::string Status() const;
 
 private:

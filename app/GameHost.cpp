@@ -65,6 +65,7 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
     InstallAnalytics(o, scene, savePath);
     if (!InstallAds(o, scene, host.Assets)) return 2;
     scene.AddSystem<GameSession>().startNewGame = o.NewGame;
+    host.Phases.InstallOpeningMark(scene);
     try {
         PhysicsWorld::Install(scene, LoadPhysicsSettings(host.Assets / "physics.json"));
     } catch (const DataError& e) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/FramePhaseClock.h"
 #include "app/LaunchOptions.h"
 #include "engine/data/AssetStore.h"
 #include "engine/platform/Window.h"
@@ -18,6 +19,8 @@ struct GameHost {
     std::unique_ptr<Window> MainWindow;
     std::filesystem::path Assets;
     std::unique_ptr<AssetStore> Store;
+    // Before the scene, whose marker systems point at it.
+    FramePhaseClock Phases;
     std::unique_ptr<Scene> MainScene;
     GLRenderer* Renderer = nullptr;  // windowed runs only
 };

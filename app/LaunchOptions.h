@@ -25,6 +25,8 @@ struct LaunchOptions {
     bool Vsync = true;
     std::string Screenshot;                   // empty: none; else a PNG of frame `ScreenshotFrame`
     long long ScreenshotFrame = 1;            // counted from 1
+    bool ScreenshotFrameGiven = false;        // --screenshot-frame was on the command line
+    std::string DumpUI;                       // empty: none; else the visible UI elements as JSON
     bool AutoplayDrag = false;                // the bot also drags the on-screen joystick (screenshots)
     bool ShowFps = false;                     // start with the frame-rate label shown
     std::string OpenMenu;                     // empty: none; "pause", "settings" or "reset": open at start

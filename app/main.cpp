@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
                    "Write frame --screenshot-frame as a PNG to PATH; without --frames the run then ends");
     app.add_option("--screenshot-frame", o.ScreenshotFrame, "The frame --screenshot takes, counted from 1 (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--dump-ui", o.DumpUI,
+                   "Write every visible UI element (path, kind, pixel rectangle, text size) as JSON to PATH, at "
+                   "frame --screenshot-frame, else at the last frame");
     app.add_flag("--autoplay-drag", o.AutoplayDrag,
                  "With --autoplay: the bot also holds the mouse and drags the on-screen joystick the way it steers");
     app.add_flag("--show-fps", o.ShowFps, "Start with the frame-rate label shown (F3 toggles it)");
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    o.ScreenshotFrameGiven = app.count("--screenshot-frame") > 0;
     auto runner = std::make_shared<mf::GameRunner>(o);
     mf::ExposeStatus([runner] { return runner->Status(); });
     return mf::RunMainLoop([runner] { return runner->Frame(); }, [runner] { return runner->ExitCode(); }, o.Headless);

@@ -10,6 +10,7 @@
 #include "game/field/FieldTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/mowing/MowingTypes.h"
+#include "game/objects/FieldObjectShapes.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/services/ServiceTypes.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterMowingTypes();
     RegisterObjectTypes();
+    RegisterFieldObjectShapes();
     RegisterSoundTypes();
 }
 

@@ -49,5 +49,5 @@ def booster_canvas(listener):
         listener("FieldCompleted", "booster_panel", "UIBoosterHandler", "OnFieldCompleted")],
         "children": [outline, countdown, activate]}
     return {"name": "BoosterCanvas", "components": [
-        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 11}}],
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 11, "ScaleByShortSide": True}}],
         "children": [panel]}

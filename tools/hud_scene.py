@@ -4,10 +4,13 @@ how-to-play dialogue with its "?" button, the frame-rate label, and the star tem
 obstacles release. Imported by make_scene_assets.py.
 
 Every sprite comes from the HUD atlas (assets/ui/hud.png, drawn by make_ui_art); its sprite table
-gives each sprite's rectangle. Everything is laid out on the 1280 x 720 reference canvas, which the
-canvas scales to fit the screen, so nothing leaves the screen at any aspect. Kept free for other
-parts of the HUD: the top-left corner (the pause gear), the middle of the right edge (the booster
-panel) and the bottom-left corner (the saw-bonus button).
+gives each sprite's rectangle. The canvas scales by the screen's short side (720 units on landscape
+screens, 540 across a portrait phone), so the layout is designed for 1280 x 720 and anchored to the
+edges; on a canvas narrower than NARROW units (a phone held upright, a square window) the level
+counter and its bar drop below the corner buttons and counters, the dialogue takes a narrower box
+and the banner shrinks to fit. Kept free for other parts of the HUD: the top-left corner (the pause
+gear), the middle of the right edge (the booster panel) and the bottom-left corner (the saw-bonus
+button).
 """
 
 import json
@@ -20,6 +23,21 @@ _TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"
 FONT_BIG = 44      # every large label shares one glyph atlas, so they batch into one draw
 FONT_BODY = 28
 OUTLINE = {"OutlineColor": "#3A2A10E0", "OutlineWidth": 2.5, "ShadowColor": "#00000070", "ShadowOffset": [0, -4]}
+
+
+NARROW = 940  # canvas units: below this width the top centre no longer fits between the corners
+
+
+def narrow(size, position, anchor=(0.5, 0.5), pivot=None):
+    """The placement an element takes on a narrow canvas."""
+    return {"type": "UINarrowLayout", "fields": {
+        "NarrowBelow": NARROW, "NarrowAnchorMin": list(anchor), "NarrowAnchorMax": list(anchor),
+        "NarrowPivot": list(pivot or anchor), "NarrowPosition": list(position), "NarrowSize": list(size)}}
+
+
+def fit(width, margin=20):
+    """Shrinks an element whose design is `width` units wide to the canvas's width."""
+    return {"type": "UINarrowLayout", "fields": {"FitWidth": width, "FitMargin": margin}}
 
 
 def sprites():
@@ -61,7 +79,7 @@ def int_listener(channel, target, component, method):
 
 def level_counter():
     return obj("LevelCounter", id="levelCounter", components=[
-        rect((320, 56), anchor=(0.5, 1), position=(0, -12)),
+        rect((320, 56), anchor=(0.5, 1), position=(0, -12)), narrow((320, 56), (0, -160), anchor=(0.5, 1)),
         text("LEVEL "), {"type": "UICollectableCounter"},
         {"type": "UILevelCounter", "fields": {"_delayDuration": 0.5}},
         int_listener("FieldCompleted", "levelCounter", "UILevelCounter", "OnLevelComplete")])
@@ -70,7 +88,7 @@ def level_counter():
 def grass_bar():
     """The mowed share of the field: a dark pill with a fill that grows from the left."""
     return obj("GrassBar", id="grassBar", components=[
-        rect((460, 34), anchor=(0.5, 1), position=(0, -76)),
+        rect((460, 34), anchor=(0.5, 1), position=(0, -76)), narrow((460, 34), (0, -224), anchor=(0.5, 1)),
         image("pill", "#1E2A1499", slice_border=17),
         {"type": "UISlider", "fields": {"MinValue": 0, "MaxValue": 1, "FillRect": "grassBarFill"}},
         {"type": "UIMowedGrassSlider", "fields": {"_delayDuration": 1.0}},
@@ -99,43 +117,43 @@ def counter(name, ident, icon, channel, y):
 
 def banner():
     return obj("Banner", id="banner", components=[
-        rect((640, 240), position=(0, 110)),
+        rect((640, 240), position=(0, 110)), fit(640),
         {"type": "UICompleteHandler", "fields": {"_duration": 0.75}},
         int_listener("FieldCompleted", "banner", "UICompleteHandler", "OnFieldComplete")],
         children=[
-            obj("Beams", components=[rect((560, 560), position=(0, 10)), image("beams", "#FFE27A90"),
+            obj("Beams", components=[rect((440, 440), position=(0, 10)), image("beams", "#FFE27A90"),
                                      {"type": "UIBeamsRotation", "fields": {"_speed": 25}}]),
-            obj("Ribbon", components=[rect((640, 240)), image("ribbon")]),
+            obj("Ribbon", id="bannerRibbon", components=[rect((640, 240)), image("ribbon")]),
             obj("Title", components=[rect((500, 110), position=(0, 22)), text("LEVEL COMPLETE!")]),
         ])
 
 
 def banner_flare():
-    """The flare sweeps the whole screen at the banner's height; its layer shows it only while the
-    banner is in view."""
+    """The flare sweeps the whole screen at the banner's height; its group shows it only while the
+    banner is in view and the flare over the ribbon."""
     return obj("BannerFlare", components=[
-        rect((0, 0), position=(0, 110)), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
-        {"type": "UIBannerGlow", "fields": {"_banner": "banner"}}],
-        children=[obj("Flare", components=[rect((300, 300)), image("flare", "#FFF6D0D0"),
+        rect((0, 0), position=(0, 110)), fit(640), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
+        {"type": "UIBannerGlow", "fields": {"_banner": "banner", "_ribbon": "bannerRibbon", "_flare": "bannerFlare"}}],
+        children=[obj("Flare", id="bannerFlare", components=[rect((200, 200)), image("flare", "#FFF6D0D0"),
                                            {"type": "UIFlareHandler", "fields": {"_speed": 1600, "_coolDown": 0.6}}])])
 
 
 def dialogue():
     box = obj("Box", components=[
-        rect((660, 360)), image("panel", "#FFF8E8F4", raycast=True, slice_border=30, slice_fraction=22 / 64)],
+        rect((660, 360)), narrow((500, 440), (0, 0)), image("panel", "#FFF8E8F4", raycast=True, slice_border=30, slice_fraction=22 / 64)],
         children=[
-            obj("Title", components=[rect((600, 60), position=(0, 130)),
+            obj("Title", components=[rect((600, 60), position=(0, 130)), narrow((460, 60), (0, 170)),
                                      text("How to play", colour="#FFD54AFF")]),
             obj("Text", id="dialogueText", components=[
-                rect((580, 150), position=(0, 30)),
+                rect((580, 150), position=(0, 30)), narrow((460, 200), (0, 50)),
                 text("Drag anywhere to steer \u2014 mow every blade!\nCut fences to earn stars.",
                      size=FONT_BODY, align=0, bold=False, colour="#3B2A14FF", outline=False, wrap=True)]),
             obj("BoosterLine", id="dialogueBooster", active=False, components=[
-                rect((580, 40), position=(0, -52)),
+                rect((580, 40), position=(0, -52)), narrow((460, 60), (0, -80)),
                 text("More boosters: watch a short ad in the panel.", size=22, bold=False,
-                     colour="#6B4A1CFF", outline=False)]),
+                     colour="#6B4A1CFF", outline=False, wrap=True)]),
             obj("OkButton", components=[
-                rect((320, 72), position=(0, -120)),
+                rect((320, 72), position=(0, -120)), narrow((320, 84), (0, -165)),
                 image("panel", "#4CB83CFF", raycast=True, slice_border=22, slice_fraction=22 / 64),
                 {"type": "UIButton", "fields": {"OnClick": [{"target": "dialogue", "component": "UIDialogueHandler",
                                                              "method": "Diasable"}]}}],
@@ -153,6 +171,7 @@ def help_button():
     """Opens the dialogue again; it sits right of the pause gear in the top-left corner."""
     return obj("HelpButton", components=[
         rect((64, 64), anchor=(0, 1), pivot=(0, 1), position=(112, -16)),
+        narrow((76, 76), (110, -18), anchor=(0, 1), pivot=(0, 1)),
         image("panel", "#00000055", raycast=True, slice_border=22, slice_fraction=22 / 64),
         {"type": "UIButton", "fields": {"OnClick": [{"target": "hud", "component": "UIDialogueOpener",
                                                      "method": "Open"}]}}],

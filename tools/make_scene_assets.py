@@ -44,10 +44,12 @@ def write(rel, data):
         f.write("\n")
 
 
-def material(shader, textures=(), colors=(), floats=(), vectors=(), transparent=False):
+def material(shader, textures=(), colors=(), floats=(), vectors=(), transparent=False, render_order=0):
     fields = {"Shader": shader}
     if transparent:
         fields["Transparent"] = True
+    if render_order:
+        fields["RenderOrder"] = render_order
     if textures:
         fields["_textures"] = [{"Name": n, "Image": t} for n, t in textures]
     if colors:
@@ -272,12 +274,13 @@ def hud():
         rect((220, 220), anchor=(0, 0)), hud_scene.joystick_image("joystick_base", "#FFFFFFD0"), {"type": "UIJoyStick"}],
         children=[obj("Knob", components=[rect((90, 90)), hud_scene.joystick_image("joystick_knob", "#FFFFFFF0")])])
     return obj("HUD", id="hud", components=[
-        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 10, "FitReference": True}}]
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 10, "ScaleByShortSide": True}}]
         + hud_scene.hud_components(),
         children=[field_objects.bonus_button(), joystick] + hud_scene.hud_widgets() + [menu_assets.gear_button()])
 
 
 HAZE = [0.72, 0.84, 0.93, 1]
+HORIZON_RENDER_ORDER = 100
 
 
 def horizon():
@@ -489,7 +492,9 @@ if __name__ == "__main__":
     hud_scene.write_star(write, material, LAYER_DEBRIS)
     write("materials/horizon.json", material("horizon", colors=[
         ("_Color", [0.36, 0.62, 0.26, 1]), ("_StripeColor", [0.40, 0.67, 0.29, 1]), ("_FogColor", HAZE)],
-        floats=[("_StripeWidth", 6.0), ("_FogStart", 40.0), ("_FogEnd", 170.0)]))
+        floats=[("_StripeWidth", 6.0), ("_FogStart", 40.0), ("_FogEnd", 170.0)],
+        # after every other opaque surface: the depth test keeps it to the pixels nothing else covers
+        render_order=HORIZON_RENDER_ORDER))
     sound_assets.write_sound_sets(write)
     write_player_assets()
     write_sectors()

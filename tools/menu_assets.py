@@ -3,6 +3,11 @@ canvas of their own above the HUD, and the gear button on the HUD that opens the
 make_scene_assets.py; the sprites come from tools/make_menu_art.cpp."""
 
 from scene_objects import obj
+from hud_scene import narrow
+
+# On a narrow canvas (a phone held upright) every control is at least 72 units tall, 96 pixels
+# across a 720-pixel-wide phone: the panels grow taller and narrower and their rows spread out.
+ROW = 76
 
 ART = "textures/ui/"
 MENUS = "menus"
@@ -37,45 +42,55 @@ def click(method):
     return {"type": "UIButton", "fields": {"OnClick": [{"target": MENUS, "component": "PauseMenu", "method": method}]}}
 
 
-def button(name, label, method, y, width=360, height=60, ident=None):
+def button(name, label, method, y, width=360, height=60, ident=None, narrow_at=(0, 0), narrow_width=380):
     keys = {"id": ident} if ident else {}
-    return obj(name, components=[rect((width, height), position=(0, y)), image("button.png", BUTTON), click(method)],
-               children=[obj("Label", components=[rect((width - 40, height)), text(label, 26)])], **keys)
+    return obj(name, components=[rect((width, height), position=(0, y)), narrow((narrow_width, ROW), narrow_at),
+                                 image("button.png", BUTTON), click(method)],
+               children=[obj("Label", components=[rect((width - 40, height)), narrow((narrow_width - 40, ROW), (0, 0)),
+                                                  text(label, 26)])], **keys)
 
 
-def toggle_row(name, label, method, y, state_id, width=560):
+def toggle_row(name, label, method, y, state_id, width=560, narrow_y=0):
     """A row that flips a choice: its label on the left, the state in a pill on the right."""
-    return obj(name, components=[rect((width, 54), position=(0, y)), image("button.png", BUTTON), click(method)],
+    return obj(name, components=[rect((width, 54), position=(0, y)), narrow((500, ROW), (0, narrow_y)),
+                                 image("button.png", BUTTON), click(method)],
                children=[
-        obj("Label", components=[rect((width - 180, 54), position=(-80, 0)), text(label, 24, align=0)]),
-        obj("State", components=[rect((110, 42), position=(width / 2 - 70, 0)),
+        obj("Label", components=[rect((width - 180, 54), position=(-80, 0)), narrow((320, ROW), (-80, 0)),
+                                 text(label, 24, align=0)]),
+        obj("State", components=[rect((110, 42), position=(width / 2 - 70, 0)), narrow((110, 42), (180, 0)),
                                  image("pill.png", STATE, catches=False)],
             children=[obj("Text", components=[rect((110, 42)), text("Off", 22, bold=True)], id=state_id)])],
         id=name.lower())
 
 
-def volume_row(y, width=560):
+def volume_row(y, width=560, narrow_y=0):
     """The volume: minus and plus buttons around a bar, the number beside it."""
-    return obj("Volume", components=[rect((width, 54), position=(0, y)), image("button.png", BUTTON),
-                                     click("VolumeUp")], children=[
-        obj("Label", components=[rect((150, 54), position=(-width / 2 + 95, 0)), text("Volume", 24, align=0)]),
-        obj("Minus", components=[rect((44, 44), position=(-85, 0)), image("round.png", STATE), click("VolumeDown")],
+    return obj("Volume", components=[rect((width, 54), position=(0, y)), narrow((500, ROW), (0, narrow_y)),
+                                     image("button.png", BUTTON), click("VolumeUp")], children=[
+        obj("Label", components=[rect((150, 54), position=(-width / 2 + 95, 0)), narrow((130, ROW), (-180, 0)),
+                                 text("Volume", 24, align=0)]),
+        obj("Minus", components=[rect((44, 44), position=(-85, 0)), narrow((ROW, ROW), (-70, 0)),
+                                 image("round.png", STATE), click("VolumeDown")],
             children=[obj("Text", components=[rect((44, 44)), text("-", 28, bold=True)])]),
-        obj("Bar", components=[rect((200, 14), position=(50, 0)), image("pill.png", "#D9D4C4", catches=False),
+        obj("Bar", components=[rect((200, 14), position=(50, 0)), narrow((100, 14), (20, 0)),
+                               image("pill.png", "#D9D4C4", catches=False),
                     {"type": "UISlider", "fields": {"MinValue": 0, "MaxValue": 100, "CurrentValue": 80,
                                                     "FillRect": "volumefill"}}], children=[
             obj("Fill", components=[rect((0, 0), anchor=(0, 0), anchor_max=(0.8, 1), pivot=(0, 0.5)),
                          image("pill.png", "#5FAF4A", catches=False)], id="volumefill")], id="volumebar"),
-        obj("Plus", components=[rect((44, 44), position=(185, 0)), image("round.png", STATE), click("VolumeUp")],
+        obj("Plus", components=[rect((44, 44), position=(185, 0)), narrow((ROW, ROW), (110, 0)),
+                                image("round.png", STATE), click("VolumeUp")],
             children=[obj("Text", components=[rect((44, 44)), text("+", 28, bold=True)])]),
-        obj("Value", components=[rect((70, 44), position=(width / 2 - 45, 0)), text("80", 24, bold=True)],
+        obj("Value", components=[rect((70, 44), position=(width / 2 - 45, 0)), narrow((70, 44), (200, 0)),
+                                 text("80", 24, bold=True)],
             id="volumevalue")],
         id="volume")
 
 
-def panel(name, size, title, children, ident):
-    return obj(name, components=[rect(size), image("panel.png", PANEL)],
+def panel(name, size, title, children, ident, narrow_size):
+    return obj(name, components=[rect(size), narrow(narrow_size, (0, 0)), image("panel.png", PANEL)],
                children=[obj("Title", components=[rect((size[0] - 60, 60), position=(0, size[1] / 2 - 44)),
+                                                  narrow((narrow_size[0] - 40, 60), (0, narrow_size[1] / 2 - 44)),
                                                   text(title, 34, bold=True)])]
                + children, id=ident, active=False)
 
@@ -83,32 +98,38 @@ def panel(name, size, title, children, ident):
 def menus():
     """The canvas of the menus, above the HUD (the ads overlay sits above this one)."""
     menu = panel("Menu", (440, 380), "Paused", [
-        button("Resume", "Resume", "Resume", 50, ident="resume"),
-        button("Settings", "Settings", "OpenSettings", -25, ident="settings"),
-        button("Quit", "Quit", "Quit", -100, ident="quit")], "menupanel")
+        button("Resume", "Resume", "Resume", 50, ident="resume", narrow_at=(0, 70)),
+        button("Settings", "Settings", "OpenSettings", -25, ident="settings", narrow_at=(0, -20)),
+        button("Quit", "Quit", "Quit", -100, ident="quit", narrow_at=(0, -110))], "menupanel", (460, 440))
     settings = panel("Settings", (640, 580), "Settings", [
-        toggle_row("Sound", "Sound", "ToggleSound", 180, "soundstate"),
-        volume_row(120),
-        toggle_row("FrameRate", "Show frame rate", "ToggleFps", 60, "fpsstate"),
-        toggle_row("Ads", "Personalised ads", "ToggleAds", 0, "adsstate"),
-        toggle_row("Stats", "Share anonymous statistics", "ToggleStats", -60, "statsstate"),
-        button("Reset", "Reset progress", "AskReset", -130, width=560, height=54, ident="reset"),
-        button("Back", "Back", "Back", -200, width=560, height=54, ident="back")], "settingspanel")
+        toggle_row("Sound", "Sound", "ToggleSound", 180, "soundstate", narrow_y=300),
+        volume_row(120, narrow_y=210),
+        toggle_row("FrameRate", "Show frame rate", "ToggleFps", 60, "fpsstate", narrow_y=120),
+        toggle_row("Ads", "Personalised ads", "ToggleAds", 0, "adsstate", narrow_y=30),
+        toggle_row("Stats", "Share anonymous statistics", "ToggleStats", -60, "statsstate", narrow_y=-60),
+        button("Reset", "Reset progress", "AskReset", -130, width=560, height=54, ident="reset",
+               narrow_at=(0, -150), narrow_width=500),
+        button("Back", "Back", "Back", -200, width=560, height=54, ident="back",
+               narrow_at=(0, -240), narrow_width=500)], "settingspanel", (520, 880))
     confirm = panel("ConfirmReset", (560, 300), "Reset progress?", [
-        obj("Question", components=[rect((480, 90), position=(0, 20)),
+        obj("Question", components=[rect((480, 90), position=(0, 20)), narrow((460, 120), (0, 40)),
                          text("Your level, stars and vegetables start again from zero. Your settings stay.", 22)]),
-        button("Yes", "Reset", "ConfirmReset", -85, width=220, ident="confirmyes"),
-        button("No", "Cancel", "CancelReset", -85, width=220, ident="confirmno")], "confirmpanel")
+        button("Yes", "Reset", "ConfirmReset", -85, width=220, ident="confirmyes", narrow_at=(-120, -110),
+               narrow_width=220),
+        button("No", "Cancel", "CancelReset", -85, width=220, ident="confirmno", narrow_at=(120, -110),
+               narrow_width=220)], "confirmpanel", (500, 360))
     confirm["children"][2]["components"][0]["fields"]["AnchoredPosition"] = [-125, -85]
     confirm["children"][3]["components"][0]["fields"]["AnchoredPosition"] = [125, -85]
     privacy = panel("Privacy", (640, 470), "Your privacy", [
-        obj("Question", components=[rect((560, 130), position=(0, 95)),
+        obj("Question", components=[rect((560, 130), position=(0, 95)), narrow((480, 220), (0, 140)),
                          text("Mowfield can show ads picked for you and share anonymous play statistics that help "
                               "us make the game better. Both stay off unless you turn them on; you can change "
-                              "them at any time in Settings.", 21)]),
-        toggle_row("PrivacyAds", "Personalised ads", "TogglePrivacyAds", -10, "privacyadsstate"),
-        toggle_row("PrivacyStats", "Share anonymous statistics", "TogglePrivacyStats", -75, "privacystatsstate"),
-        button("Continue", "Continue", "AnswerPrivacy", -165, ident="privacyok")], "privacypanel")
+                              "them at any time in Settings.", 22)]),
+        toggle_row("PrivacyAds", "Personalised ads", "TogglePrivacyAds", -10, "privacyadsstate", narrow_y=-20),
+        toggle_row("PrivacyStats", "Share anonymous statistics", "TogglePrivacyStats", -75, "privacystatsstate",
+                   narrow_y=-110),
+        button("Continue", "Continue", "AnswerPrivacy", -165, ident="privacyok", narrow_at=(0, -220))],
+        "privacypanel", (520, 620))
     overlay = obj("Paused", components=[rect((0, 0), anchor=(0, 0), anchor_max=(1, 1)), image(None, "#00000090")],
                   children=[menu, settings, confirm, privacy], id="paused", active=False)
     fields = {
@@ -124,7 +145,7 @@ def menus():
         "_privacyAdsState": "privacyadsstate", "_privacyStatsState": "privacystatsstate",
         "_settings": MENUS}
     return obj("Menus", components=[
-        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 20}},
+        {"type": "Canvas", "fields": {"DesignResolution": [1280, 720], "DrawOrder": 20, "ScaleByShortSide": True}},
         {"type": "GameSettings"},
         {"type": "PauseMenu", "fields": fields}], children=[overlay], id=MENUS)
 

@@ -1,21 +1,206 @@
 #include "engine/net/HttpClient.h"
 
+#include <curl/curl.h>
+
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#ifndef MOWFIELD_VERSION
+#define MOWFIELD_VERSION "0.0.0"
+#endif
 
 namespace mf {
+namespace {
 
-bool HttpNamesEqual(std::string_view a, std::string_view b) {
+// The handles this thread reuses: one easy handle, driven by a multi handle of its own so a waiting
+// request can look at its cancel flag a few times a second.
+struct ThreadHandles {
+    CURL* Easy = nullptr;
+    CURLM* Multi = nullptr;
+    ThreadHandles() {
+        Easy = curl_easy_init();
+        Multi = curl_multi_init();
+    }
+    ~ThreadHandles() {
+        if (Multi) curl_multi_cleanup(Multi);
+        if (Easy) curl_easy_cleanup(Easy);
+    }
+    ThreadHandles(const ThreadHandles&) = delete;
+    ThreadHandles& operator=(const ThreadHandles&) = delete;
+};
+
+ThreadHandles& Handles() {
+    thread_local ThreadHandles handles;
+    return handles;
+}
+
+// What the callbacks fill in while one exchange runs.
+struct Exchange {
+    std::string Body;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::size_t MaxBodyBytes = 0;
+    bool CutAtCap = false;
+    std::FILE* File = nullptr;  // the body goes here instead of Body when set
+    std::size_t Bytes = 0;      // body bytes kept so far
+    bool BodyTooLarge = false;
+    bool BodyCut = false;
+    bool FileFailed = false;
+};
+
+constexpr std::size_t MAX_HEADERS = 200;
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& ex = *static_cast<Exchange*>(user);
+    const size_t n = size * count;
+    size_t keep = n;
+    if (n > ex.MaxBodyBytes - ex.Bytes) {
+        if (!ex.CutAtCap) {
+            ex.BodyTooLarge = true;
+            return 0;  // stops the transfer; nothing past the cap is kept
+        }
+        ex.BodyCut = true;
+        keep = ex.MaxBodyBytes - ex.Bytes;
+    }
+    if (ex.File) {
+        if (keep > 0 && std::fwrite(data, 1, keep, ex.File) != keep) {
+            ex.FileFailed = true;
+            return 0;
+        }
+    } else {
+        ex.Body.append(data, keep);
+    }
+    ex.Bytes += keep;
+    return ex.BodyCut ? 0 : n;  // a cut body stops the transfer: the rest is never read
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& ex = *static_cast<Exchange*>(user);
+    const size_t n = size * count;
+    const std::string_view line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        ex.Headers.clear();  // a new answer (after a redirect or a 100 Continue): keep only the last one's
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || ex.Headers.size() >= MAX_HEADERS) return n;
+    std::string name(line.substr(0, colon));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    ex.Headers.emplace_back(std::move(name), Trim(line.substr(colon + 1)));
+    return n;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
+// Only http and https with a host, checked by libcurl's own parser before anything touches the network.
+bool CheckUrl(const std::string& url, std::string& error) {
+    CURLU* u = curl_url();
+    if (!u) {
+        error = "out of memory";
+        return false;
+    }
+    bool ok = false;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        error = "not a URL";
+    } else {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+        const CURLUcode hostRc = curl_url_get(u, CURLUPART_HOST, &host, 0);
+        const std::string_view s = scheme ? scheme : "";
+        if (s != "http" && s != "https") {
+            error = "only http and https URLs are allowed";
+        } else if (hostRc != CURLUE_OK || !host || !*host) {
+            error = "the URL names no host";
+        } else {
+            ok = true;
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
+HttpFailure FailureOf(CURLcode rc) {
+    switch (rc) {
+        case CURLE_OK: return HttpFailure::None;
+        // URLs are checked before any I/O, so these come from the other side: an answer that is not
+        // HTTP (libcurl reads one as HTTP/0.9, which it refuses as an unsupported protocol).
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return HttpFailure::BadAnswer;
+        case CURLE_URL_MALFORMAT: return HttpFailure::BadUrl;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::CouldNotResolve;
+        case CURLE_COULDNT_CONNECT: return HttpFailure::CouldNotConnect;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::Timeout;
+        case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED: return HttpFailure::BodyTooLarge;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS: return HttpFailure::Tls;
+        case CURLE_ABORTED_BY_CALLBACK: return HttpFailure::Cancelled;
+        default: return HttpFailure::Network;
+    }
+}
+
+HttpResponse Fail(HttpFailure failure, std::string error) {
+    HttpResponse r;
+    r.Failure = failure;
+    r.Error = std::move(error);
+    return r;
+}
+
+}  // namespace
+
 std::optional<std::string_view> HttpResponse::Header(std::string_view name) const {
     for (const auto& [n, v] : Headers) {
-        if (HttpNamesEqual(n, name)) return std::string_view(v);
+        if (EqualsIgnoringCase(n, name)) return std::string_view(v);
     }
     return std::nullopt;
+}
+
+bool IsHttpUrl(const std::string& url, std::string* why) {
+    std::string error;
+    const bool ok = CheckUrl(url, error);
+    if (why) *why = error;
+    return ok;
+}
+
+void StartNetworking() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+const std::string& HttpUserAgent() {
+    static const std::string agent = [] {
+        StartNetworking();
+        const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+        return std::string("Mowfield/") + MOWFIELD_VERSION + " libcurl/" + (v && v->version ? v->version : "?");
+    }();
+    return agent;
 }
 
 std::string_view HttpFailureName(HttpFailure failure) {
@@ -28,11 +213,316 @@ std::string_view HttpFailureName(HttpFailure failure) {
         case HttpFailure::Timeout: return "timeout";
         case HttpFailure::TooManyRedirects: return "too many redirects";
         case HttpFailure::BodyTooLarge: return "body too large";
+        case HttpFailure::BadAnswer: return "an answer that is not HTTP";
+        case HttpFailure::File: return "body file not written";
         case HttpFailure::Tls: return "TLS failure";
         case HttpFailure::Cancelled: return "cancelled";
         case HttpFailure::Network: return "network error";
     }
     return "unknown";
+}
+
+namespace {
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// "scheme://host:port" of a URL: where credentials given for it may go.
+std::string OriginOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string origin;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+        curl_url_get(u, CURLUPART_HOST, &host, 0);
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+        origin = std::string(scheme ? scheme : "") + "://" + (host ? host : "") + ":" + (port ? port : "");
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
+// One request and its answer on this thread's handle, redirects not followed.
+class OneExchange {
+public:
+    OneExchange(ThreadHandles& handles, const HttpRequest& request) : _h(handles), _request(request) {}
+    ~OneExchange() { curl_slist_free_all(_headers); }
+    OneExchange(const OneExchange&) = delete;
+    OneExchange& operator=(const OneExchange&) = delete;
+
+    // Sends `method` to `url`, the request's credentials only when `withCredentials`, within `timeLeft`,
+    // the body into `file` when there is one; returns the answer or the failure. `Location` is where a
+    // redirect answer points (absolute), empty otherwise.
+    HttpResponse Run(const std::string& url, HttpMethod method, bool withCredentials,
+                     std::chrono::milliseconds timeLeft, std::FILE* file, std::string& location) {
+        _ex.MaxBodyBytes = _request.MaxBodyBytes;
+        _ex.CutAtCap = _request.CutBodyAtCap;
+        _ex.File = file;
+        std::string error;
+        if (!SetUp(url, method, withCredentials, timeLeft, error)) return Fail(HttpFailure::BadHeader, error);
+        const std::optional<CURLcode> rc = Transfer();
+        curl_easy_setopt(_h.Easy, CURLOPT_ERRORBUFFER, nullptr);
+        if (!rc) return Fail(HttpFailure::Cancelled, "cancelled");
+        return TakeAnswer(*rc, location);
+    }
+
+private:
+    bool SetUp(const std::string& url, HttpMethod method, bool withCredentials, std::chrono::milliseconds timeLeft,
+               std::string& error) {
+        CURL* c = _h.Easy;
+        curl_easy_reset(c);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, _errorBuffer);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed by PerformHttpRequest(), which decides what a POST's redirect means.
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        const long left = std::max(1L, static_cast<long>(timeLeft.count()));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                         std::min(static_cast<long>(_request.ConnectTimeout.count()), left));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, left);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!_request.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, _request.CaFile.c_str());
+        if (!_request.CutBodyAtCap)
+            curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_request.MaxBodyBytes));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &_ex);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &_ex);
+        if (method == HttpMethod::Post) {
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(_request.Body.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, _request.Body.data());
+        } else {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        }
+        if (!SetHeaders(method, error)) return false;
+        if (_request.BasicAuth && withCredentials) {
+            curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl_easy_setopt(c, CURLOPT_USERNAME, _request.BasicAuth->User.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, _request.BasicAuth->Password.c_str());
+        }
+        return true;
+    }
+
+    bool SetHeaders(HttpMethod method, std::string& error) {
+        bool ownAgent = false;
+        // libcurl would add "Expect: 100-continue" to larger POSTs and wait for it; collectors rarely answer it.
+        if (method == HttpMethod::Post) _headers = curl_slist_append(_headers, "Expect:");
+        for (const auto& [name, value] : _request.Headers) {
+            if (EqualsIgnoringCase(name, "User-Agent")) ownAgent = true;
+            // Header lines must not carry line breaks: a value from outside could otherwise add headers.
+            if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+                error = "header '" + name + "' has a line break or a colon in it: refused";
+                return false;
+            }
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            _headers = curl_slist_append(_headers, line.c_str());
+        }
+        if (!ownAgent) curl_easy_setopt(_h.Easy, CURLOPT_USERAGENT, HttpUserAgent().c_str());
+        curl_easy_setopt(_h.Easy, CURLOPT_HTTPHEADER, _headers);
+        return true;
+    }
+
+    // Drives the exchange on the thread's multi handle, so a wait can look at the cancel flag a few times
+    // a second. nullopt when the flag went up.
+    std::optional<CURLcode> Transfer() {
+        CURLcode rc = CURLE_OK;
+        bool cancelled = false;
+        curl_multi_add_handle(_h.Multi, _h.Easy);
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(_h.Multi, &running) != CURLM_OK) {
+                rc = CURLE_RECV_ERROR;
+                break;
+            }
+            if (running == 0) {
+                int left = 0;
+                while (CURLMsg* msg = curl_multi_info_read(_h.Multi, &left)) {
+                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == _h.Easy) rc = msg->data.result;
+                }
+                break;
+            }
+            if (_request.Cancel && _request.Cancel->load()) {
+                cancelled = true;
+                break;
+            }
+            curl_multi_poll(_h.Multi, nullptr, 0, 50, nullptr);
+        }
+        curl_multi_remove_handle(_h.Multi, _h.Easy);
+        if (cancelled) return std::nullopt;
+        return rc;
+    }
+
+    HttpResponse TakeAnswer(CURLcode rc, std::string& location) {
+        HttpResponse r;
+        long status = 0;
+        curl_easy_getinfo(_h.Easy, CURLINFO_RESPONSE_CODE, &status);
+        r.Status = static_cast<int>(status);
+        // A body cut at the cap stops the transfer from the write callback: the answer still counts.
+        if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && _ex.BodyCut)) {
+            if (_ex.BodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+                r.Failure = HttpFailure::BodyTooLarge;
+                r.Error = "the answer's body is larger than " + std::to_string(_request.MaxBodyBytes) + " bytes";
+            } else if (_ex.FileFailed) {
+                r.Failure = HttpFailure::File;
+                r.Error = "the body could not be written to " + _request.BodyFile.string();
+            } else {
+                r.Failure = FailureOf(rc);
+                r.Error = _errorBuffer[0] ? _errorBuffer : curl_easy_strerror(rc);
+            }
+            return r;
+        }
+        char* redirect = nullptr;
+        curl_easy_getinfo(_h.Easy, CURLINFO_REDIRECT_URL, &redirect);
+        location = redirect ? redirect : "";
+        r.Body = std::move(_ex.Body);
+        r.BodyCut = _ex.BodyCut;
+        r.BodyBytes = _ex.Bytes;
+        r.Headers = std::move(_ex.Headers);
+        return r;
+    }
+
+    ThreadHandles& _h;
+    const HttpRequest& _request;
+    Exchange _ex;
+    curl_slist* _headers = nullptr;
+    char _errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+// The file a request's body goes to: emptied for each answer of a redirect chain, removed unless the
+// exchange ended with an answer.
+class BodyFile {
+public:
+    explicit BodyFile(const std::filesystem::path& path) : _path(path) {}
+    ~BodyFile() {
+        if (_file) std::fclose(_file);
+        if (!_keep && !_path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(_path, ec);
+        }
+    }
+    BodyFile(const BodyFile&) = delete;
+    BodyFile& operator=(const BodyFile&) = delete;
+
+    // Opens (again) and empties the file, when the request names one. False when it cannot be opened.
+    bool Reopen() {
+        if (_path.empty()) return true;
+        _file = _file ? std::freopen(_path.c_str(), "wb", _file) : std::fopen(_path.c_str(), "wb");
+        return _file != nullptr;
+    }
+    std::FILE* Get() const { return _file; }
+    // The answer is in; true when the file holds all of it.
+    bool Keep() {
+        if (!_file) return true;
+        _keep = std::fclose(_file) == 0;
+        _file = nullptr;
+        return _keep;
+    }
+
+private:
+    std::filesystem::path _path;
+    std::FILE* _file = nullptr;
+    bool _keep = false;
+};
+
+}  // namespace
+
+HttpResponse PerformHttpRequest(const HttpRequest& request) {
+    using Clock = std::chrono::steady_clock;
+    std::string urlError;
+    if (!CheckUrl(request.Url, urlError)) return Fail(HttpFailure::BadUrl, urlError + ": refused before sending");
+    if (request.Cancel && request.Cancel->load()) return Fail(HttpFailure::Cancelled, "cancelled before sending");
+
+    StartNetworking();
+    ThreadHandles& h = Handles();
+    if (!h.Easy || !h.Multi) return Fail(HttpFailure::Network, "libcurl could not make a handle");
+
+    BodyFile file(request.BodyFile);
+    const auto deadline = Clock::now() + request.TotalTimeout;
+    const std::string origin = OriginOf(request.Url);
+    std::string url = request.Url;
+    HttpMethod method = request.Method;
+    for (int redirects = 0;; ++redirects) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Fail(HttpFailure::Timeout, "timed out following redirects");
+        if (!file.Reopen()) return Fail(HttpFailure::File, "cannot write " + request.BodyFile.string());
+        std::string location;
+        HttpResponse r = OneExchange(h, request).Run(url, method, OriginOf(url) == origin, left, file.Get(), location);
+        r.Redirects = redirects;
+        r.FinalUrl = url;
+        const bool follow = r.Answered() && IsRedirect(r.Status) && !location.empty() && request.MaxRedirects > 0 &&
+                            !(method == HttpMethod::Post && r.Status != 307 && r.Status != 308);
+        if (!follow) {
+            if (IsRedirect(r.Status)) r.Location = std::move(location);
+            if (r.Answered() && !file.Keep())
+                return Fail(HttpFailure::File, "cannot write " + request.BodyFile.string());
+            return r;
+        }
+        if (redirects >= request.MaxRedirects) {
+            HttpResponse tooMany =
+                Fail(HttpFailure::TooManyRedirects, "more than " + std::to_string(request.MaxRedirects) + " redirects");
+            tooMany.Status = r.Status;
+            tooMany.Redirects = redirects;
+            tooMany.FinalUrl = url;
+            return tooMany;
+        }
+        if (!CheckUrl(location, urlError)) return Fail(HttpFailure::BadUrl, "a redirect refused: " + urlError);
+        // 301, 302 and 303 ask for the new place with a GET; 307 and 308 keep the method and the body.
+        if (r.Status != 307 && r.Status != 308) method = HttpMethod::Get;
+        url = std::move(location);
+    }
+}
+
+std::string AppendUrlPath(const std::string& url, std::string_view path) {
+    std::string error;
+    if (!CheckUrl(url, error)) return {};
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string out;
+    char* oldPath = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PATH, &oldPath, 0) == CURLUE_OK) {
+        std::string joined = oldPath ? oldPath : "";
+        while (!joined.empty() && joined.back() == '/') joined.pop_back();
+        joined += path;
+        char* whole = nullptr;
+        if (curl_url_set(u, CURLUPART_PATH, joined.c_str(), 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK)
+            out = whole;
+        curl_free(whole);
+    }
+    curl_free(oldPath);
+    curl_url_cleanup(u);
+    return out;
+}
+
+std::optional<std::chrono::seconds> RetryAfter(const HttpResponse& response,
+                                               std::chrono::system_clock::time_point now) {
+    if (!response.Answered() || (response.Status != 429 && response.Status != 503)) return std::nullopt;
+    const std::optional<std::string_view> header = response.Header("retry-after");
+    if (!header) return std::nullopt;
+    const std::string value = Trim(*header);
+    if (!value.empty() && value.size() <= 9 &&
+        std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::chrono::seconds(std::stol(value));
+    // The three date forms HTTP allows: IMF-fixdate, the obsolete RFC 850 form and asctime's.
+    for (const char* format : {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
+        std::tm tm{};
+        const char* end = strptime(value.c_str(), format, &tm);
+        if (!end || *end != '\0') continue;
+        const auto at = std::chrono::system_clock::from_time_t(timegm(&tm));
+        return std::max(std::chrono::seconds(0), std::chrono::duration_cast<std::chrono::seconds>(at - now));
+    }
+    return std::nullopt;
 }
 
 }  // namespace mf

@@ -1,6 +1,4 @@
 // One HTTP(S) exchange at a time, on libcurl. Used by the ad-server client and the analytics sender.
-// The transport is the platform's: CurlTransport.cpp on the desktop; the browser build has none yet
-// (BrowserTransport.cpp refuses every URL, see engine/core/Platform.h).
 //
 // A request is a plain struct; PerformHttpRequest() runs it to the end on the calling thread and hands
 // back what came of it. Nothing here throws and nothing logs: callers decide what a failure means and
@@ -9,11 +7,15 @@
 // What every request gets, whatever the caller sets:
 // - only http:// and https:// URLs; anything else (file:, ftp:, a URL without a host, garbage) is refused
 //   with HttpFailure::BadUrl before any I/O. Redirects may only lead to http or https too;
+// - redirects, up to the request's limit: 307 and 308 are followed with the same method and body; 301, 302
+//   and 303 are followed by a GET, but a POST's 301, 302 or 303 comes back as the answer (with its Location
+//   header), because turning a POST into a GET would lose what it carried;
 // - TLS certificates and host names are verified (an extra CA bundle may be named, for local test servers);
 // - a User-Agent naming the game and its version (HttpUserAgent()), unless a "User-Agent" header is given;
-// - connect and total timeouts, a redirect limit, and a cap on the response body. A body larger than the
-//   cap is refused as soon as that is known (from Content-Length, or while it arrives): at most the cap is
-//   ever buffered;
+// - connect and total timeouts and a cap on the response body. A body larger than the cap is refused as
+//   soon as that is known (from Content-Length, or while it arrives), or, when the request says so, cut at
+//   the cap with the answer kept: at most the cap is ever buffered. A body may also go to a file instead of
+//   memory, under the same cap;
 // - HTTP Basic credentials, when given, go only to the host of the original URL, never to a host a redirect
 //   leads to.
 //
@@ -25,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +54,13 @@ struct HttpRequest {
     std::chrono::milliseconds ConnectTimeout{3000};
     std::chrono::milliseconds TotalTimeout{8000};  // the whole exchange, redirects included
     int MaxRedirects = 5;                          // 0: a redirect answer is returned as it is, not followed
-    std::size_t MaxBodyBytes = 1024 * 1024;        // larger answers fail with BodyTooLarge
+    std::size_t MaxBodyBytes = 1024 * 1024;        // larger answers fail with BodyTooLarge, unless CutBodyAtCap
+    // The answer counts whatever its size: the body is kept up to MaxBodyBytes and the rest is never read
+    // (HttpResponse::BodyCut tells). For answers whose status is what matters.
+    bool CutBodyAtCap = false;
+    // When set, the body is written to this file (created or emptied) instead of HttpResponse::Body; on any
+    // failure the file is removed.
+    std::filesystem::path BodyFile;
 
     std::string CaFile;  // empty: the system's certificates
     // When set and it turns true, the exchange stops soon after (within a fraction of a second) with
@@ -68,6 +77,8 @@ enum class HttpFailure {
     Timeout,           // connect or total timeout
     TooManyRedirects,  // more than MaxRedirects
     BodyTooLarge,      // the answer's body is over MaxBodyBytes
+    BadAnswer,         // what came back is not an HTTP answer
+    File,              // the body file could not be written
     Tls,               // certificate, host name or handshake
     Cancelled,         // the request's cancel flag was raised
     Network,           // any other transport error (connection reset, bad answer, ...)
@@ -75,12 +86,15 @@ enum class HttpFailure {
 
 struct HttpResponse {
     HttpFailure Failure = HttpFailure::None;
-    std::string Error;  // what went wrong, for a log line; empty when failure is None
-    int Status = 0;     // the final answer's status; 0 when none arrived
-    std::string Body;   // the final answer's body (empty on failure)
+    std::string Error;     // what went wrong, for a log line; empty when failure is None
+    int Status = 0;        // the final answer's status; 0 when none arrived
+    std::string Body;      // the final answer's body (empty on failure, and when it went to a file)
+    bool BodyCut = false;  // CutBodyAtCap: the body was longer than the cap and only its start was kept
+    size_t BodyBytes = 0;  // bytes of the body kept, in memory or in the file
     // The final answer's headers as (name in lower case, value), in arrival order.
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string FinalUrl;  // where the answer came from, after redirects
+    std::string Location;  // a redirect answer that was not followed: where it points (absolute)
     int Redirects = 0;     // redirects followed
 
     bool Answered() const { return Failure == HttpFailure::None; }
@@ -99,11 +113,17 @@ HttpResponse PerformHttpRequest(const HttpRequest& request);
 // the reason in `why` when given. Does no I/O: for checking settings up front.
 bool IsHttpUrl(const std::string& url, std::string* why = nullptr);
 
+// `url` with `path` added to its path, before any query or fragment ("http://h/?k=1" and "/v1/batch" give
+// "http://h/v1/batch?k=1"). A slash at the end of the URL's path is not doubled. Empty for a URL that
+// IsHttpUrl() refuses.
+std::string AppendUrlPath(const std::string& url, std::string_view path);
+
+// How long a 429 or 503 answer asks the client to wait (its Retry-After header, in seconds or as an HTTP
+// date, read against `now`); nullopt when the answer says nothing usable. A date in the past reads as 0.
+std::optional<std::chrono::seconds> RetryAfter(const HttpResponse& response, std::chrono::system_clock::time_point now);
+
 // "Mowfield/<version> libcurl/<version>": what every request says it is.
 const std::string& HttpUserAgent();
-
-// Header names compare ignoring case.
-bool HttpNamesEqual(std::string_view a, std::string_view b);
 
 // A short English name of a failure, for logs and reports ("timeout", "bad URL", ...).
 std::string_view HttpFailureName(HttpFailure failure);

@@ -91,7 +91,7 @@ Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     // Bullet skips pairs of objects that are both at rest, but a trigger must still notice the static
-    // saw a character carries, or a sleeping crate piece lying inside it.
+    // saw a character carries, or a sleeping loose piece lying inside it.
     if (SlotOf(a)->Kind == SlotKind::Trigger || SlotOf(b)->Kind == SlotKind::Trigger) return true;
     return btCollisionDispatcher::needsCollision(a, b);
 }

@@ -1,4 +1,4 @@
-// The convex hull of a set of points in the object's frame (saw discs, carrot slices). Concave
+// The convex hull of a set of points in the object's frame (discs, slices of a round thing). Concave
 // meshes are not supported: the hull is always what collides.
 #pragma once
 

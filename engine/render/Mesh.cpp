@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace mf {
@@ -252,5 +253,39 @@ std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
 }
 
 MF_REFLECT(Mesh) {}
+
+namespace {
+
+struct NamedShape {
+    std::shared_ptr<Mesh> (*Make)() = nullptr;
+    std::shared_ptr<Mesh> Made;
+};
+
+std::map<std::string, NamedShape, std::less<>>& NamedShapes() {
+    static std::map<std::string, NamedShape, std::less<>> shapes = {
+        {"cube", {[] { return Mesh::Cube(); }, nullptr}},         {"quad", {[] { return Mesh::Quad(); }, nullptr}},
+        {"cylinder", {[] { return Mesh::Cylinder(); }, nullptr}}, {"saw", {[] { return Mesh::SawBlade(); }, nullptr}},
+        {"star", {[] { return Mesh::Star(); }, nullptr}},
+    };
+    return shapes;
+}
+
+}  // namespace
+
+void AddMeshShape(std::string name, std::shared_ptr<Mesh> (*make)()) {
+    NamedShape& shape = NamedShapes()[std::move(name)];
+    // Adding the same shape again (every fresh registration does) keeps the mesh already made.
+    if (shape.Make == make) return;
+    shape.Make = make;
+    shape.Made = nullptr;
+}
+
+std::shared_ptr<Mesh> FindMeshShape(std::string_view name) {
+    auto it = NamedShapes().find(name);
+    if (it == NamedShapes().end()) return nullptr;
+    NamedShape& shape = it->second;
+    if (!shape.Made) shape.Made = shape.Make();
+    return shape.Made;
+}
 
 }  // namespace mf

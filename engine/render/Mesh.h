@@ -94,16 +94,6 @@ public:
     // A faceted star standing in the x-y plane (the collectable): `Points` points of radius 0.5,
     // each face rising to a centre 0.12 in front of and behind the plane, flat-shaded.
     static std::shared_ptr<Mesh> Star(int points = 5);
-    // Field objects, unit-sized around the origin and coloured by their vertices: a planked crate
-    // with a dark frame, a wooden board, a carrot slice (a frustum, 0.4 at the bottom, 0.5 at the
-    // top, y -0.5..0.5), the carrot's pointed tip, a tuft of leaves rising from the origin to about
-    // 1 up, and a ring (outer radius 0.5, y -0.5..0.5) for the rim of a pressure plate.
-    static std::shared_ptr<Mesh> Crate();
-    static std::shared_ptr<Mesh> Plank();
-    static std::shared_ptr<Mesh> CarrotSlice(int segments = 16);
-    static std::shared_ptr<Mesh> CarrotTip(int segments = 16);
-    static std::shared_ptr<Mesh> LeafTuft(int leaves = 6);
-    static std::shared_ptr<Mesh> Ring(float innerRadius = 0.4f, int segments = 24);
 
 private:
     struct SubMesh {
@@ -136,8 +126,11 @@ private:
     mutable bool _allIndicesChanged = false;
 };
 
-// The shared field-object shape for a scene-data name ("crate", "plank", "carrot_slice", "carrot_tip",
-// "leaf_tuft", "ring"), or nullptr.
-std::shared_ptr<Mesh> FieldObjectShape(std::string_view shape);
+// Shapes that scene data names by a word (a MeshFilter's `Shape`): the engine's building blocks
+// "cube", "quad", "cylinder", "saw" and "star", and those the game adds. Each is made on first use
+// and shared by every filter that names it.
+void AddMeshShape(std::string name, std::shared_ptr<Mesh> (*make)());
+// The shared mesh of a shape, or nullptr for a name nobody added.
+std::shared_ptr<Mesh> FindMeshShape(std::string_view name);
 
 }  // namespace mf

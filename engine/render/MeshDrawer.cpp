@@ -8,22 +8,8 @@ void MeshFilter::OnCreate() { ResolveShape(); }
 
 void MeshFilter::ResolveShape() {
     if (Geometry || Shape.empty()) return;
-    // Built-in shapes are shared by every filter that names them: made and uploaded once.
-    static const std::shared_ptr<Mesh> cube = Mesh::Cube(), quad = Mesh::Quad(), cylinder = Mesh::Cylinder(),
-                                       saw = Mesh::SawBlade();
-    static const std::shared_ptr<Mesh> star = Mesh::Star();
-    if (Shape == "cube")
-        Geometry = cube;
-    else if (Shape == "quad")
-        Geometry = quad;
-    else if (Shape == "cylinder")
-        Geometry = cylinder;
-    else if (Shape == "saw")
-        Geometry = saw;
-    else if (Shape == "star")
-        Geometry = star;
-    else
-        Geometry = FieldObjectShape(Shape);
+    // Named shapes are shared by every filter that names them: made and uploaded once.
+    Geometry = FindMeshShape(Shape);
 }
 
 void MeshDrawer::SetSharedMaterial(std::shared_ptr<Material> m) {

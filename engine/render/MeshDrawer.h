@@ -13,9 +13,8 @@ class MeshFilter : public Component {
     MF_TYPE(MeshFilter)
 public:
     std::shared_ptr<Mesh> Geometry;
-    // A built-in shape for scene data: "cube", "quad", "cylinder", "saw", "star" or a field object's
-    // shape (see FieldObjectShape; empty: use `mesh`). Shared,
-    // so code must not change it.
+    // A named shape for scene data (see FindMeshShape; empty: use `Geometry`). Shared, so code must
+    // not change it.
     std::string Shape;
     void OnCreate() override;
     // Sets `mesh` from `shape` if it is not set yet (creation does this; code that needs the mesh

@@ -246,7 +246,7 @@ MF_REFLECT_STRUCT(ParticleGradient) {
 
 MF_REFLECT(ParticleSystem) {
     // after the game's late updates, so rates and colours set there apply in the same frame
-    t.Order(EXECUTION_ORDER);
+    t.Stage(STAGE);
     MF_FIELD(PlayWhenEnabled);
     MF_FIELD(MaxParticles);
     MF_FIELD(StartLifetime);

@@ -56,7 +56,9 @@ public:
     // Four vertices a particle, within a 16-bit index format.
     static constexpr int MAX_PARTICLES_LIMIT = static_cast<int>(Mesh::MAX_VERTICES_16BIT / 4);
     static constexpr float GRAVITY = 9.81f;
-    static constexpr int EXECUTION_ORDER = 1000;
+    // Particles move after every stage of the game, with the emission and the emitters' places of
+    // this frame.
+    static constexpr int STAGE = 1000;
 
     // Designer data.
     bool PlayWhenEnabled = true;

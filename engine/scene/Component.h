@@ -4,8 +4,9 @@
 // - OnEnable / OnDisable: each time the component becomes / stops being enabled on an active object
 //   (including deactivation of an ancestor and destruction). The first OnEnable follows OnCreate.
 // - OnStart: once, in the next start phase, before the first OnUpdate, only while enabled. Types start
-//   in their execution order (see TypeBuilder::Order).
-// - OnFixedStep every physics step, OnUpdate every frame, OnAfterUpdate after every update and routine.
+//   stage by stage (see TypeBuilder::Stage).
+// - OnFixedStep every physics step, OnUpdate every frame, OnAfterUpdate after every update and routine;
+//   within each, stage by stage and in scene order within a stage.
 // - Trigger hooks receive the other collider; OnIK runs inside the animation IK pass; OnPostProcess is
 //   a camera's image pass.
 // - OnDestroy when the object or component is destroyed (at the end of the frame), OnQuit at quit.

@@ -148,7 +148,7 @@ struct TypeInfo {
 
     std::string Name;
     Kind Category = Kind::Struct;
-    int Order = 0;                       // execution order between component types: lower runs first
+    int Stage = 0;                       // the type's stage of the frame: lower runs first
     uint32_t Hooks = 0;                  // Hook bits
     std::vector<const TypeInfo*> Bases;  // described base types, nearest first
     std::vector<FieldInfo> Fields;       // own and inherited
@@ -290,8 +290,12 @@ public:
         _info.Methods.insert(_info.Methods.end(), b.Methods.begin(), b.Methods.end());
     }
 
-    // Lower values start (and update) first.
-    void Order(int order) { _info.Order = order; }
+    // The stage of the frame every hook of the type runs in: lower stages start, step and update
+    // first; types of one stage go in scene order. The game names its stages (an enumeration).
+    template <class S>
+    void Stage(S stage) {
+        _info.Stage = static_cast<int>(stage);
+    }
 
     template <auto Member>
     void Field(const char* name) {

@@ -175,7 +175,7 @@ void Scene::AddToList(int list, Component& c) {
     if (!l.Entries.empty()) {
         Component* last = nullptr;
         for (size_t i = l.Entries.size(); i-- > 0 && !last;) last = l.Entries[i];
-        if (last && last->Type().Order > c.Type().Order) l.Unsorted = true;
+        if (last && last->Type().Stage > c.Type().Stage) l.Unsorted = true;
     }
     c._slots[list] = static_cast<int>(l.Entries.size());
     l.Entries.push_back(&c);
@@ -198,7 +198,7 @@ void Scene::Tidy(int list) {
     }
     if (l.Unsorted) {
         std::stable_sort(l.Entries.begin(), l.Entries.end(),
-                         [](const Component* a, const Component* b) { return a->Type().Order < b->Type().Order; });
+                         [](const Component* a, const Component* b) { return a->Type().Stage < b->Type().Stage; });
         l.Unsorted = false;
     }
     for (size_t i = 0; i < l.Entries.size(); ++i) l.Entries[i]->_slots[list] = static_cast<int>(i);
@@ -266,7 +266,7 @@ void Scene::RunStartPhase() {
         _startBatch.clear();
         _startBatch.swap(_pendingStart);
         std::stable_sort(_startBatch.begin(), _startBatch.end(),
-                         [](const Component* a, const Component* b) { return a->Type().Order < b->Type().Order; });
+                         [](const Component* a, const Component* b) { return a->Type().Stage < b->Type().Stage; });
         for (Component* c : _startBatch) {
             c->_pendingStart = false;
             if (c->_started || c->_destroyed || !c->IsActiveAndEnabled()) continue;

@@ -86,6 +86,7 @@ struct AdOverlay::Parts {
     Ref<UIText> CountdownText;
     Ref<UIRect> BarFill;
     Ref<SceneObject> Question;
+    Ref<UIRect> QuestionRect;
     Ref<UIRect> Yes;
     Ref<UIRect> No;
     std::shared_ptr<ImageTexture> Texture;
@@ -106,6 +107,7 @@ void AdOverlay::Open(const AdShowing& showing) {
         root->KeepAcrossLoads();
         Canvas* canvas = root->AddComponent<Canvas>();
         canvas->DrawOrder = SORTING_ORDER;
+        canvas->ScaleByShortSide = true;  // thumb-sized close button on a phone held upright
         p.Root = root;
         p.OverlayCanvas = canvas;
 
@@ -164,6 +166,7 @@ void AdOverlay::Open(const AdShowing& showing) {
         Fill(*no, GREEN);
         Label(_scene, *no, "Keep watching", 26, {240, 70});
         p.Question = question;
+        p.QuestionRect = question->FindComponent<UIRect>();
     }
 
     // The picture in the orientation closer to the screen's, fitted inside it with a margin.
@@ -196,8 +199,8 @@ void AdOverlay::Open(const AdShowing& showing) {
     const float fit = std::min(area.Width * 0.94f / width, (area.Height - 190) / height);
     p.Picture->SizeOffset = {width * fit, height * fit};
     p.Picture->AnchoredPosition = {0, 40};
+    if (UIRect* q = p.QuestionRect.Get()) q->LayoutScale = std::min(1.0f, (area.Width - 20) / q->SizeOffset.x);
 
-    SetActive(p.Countdown, showing.Format == AdFormat::Rewarded);
     SetActive(p.Question, false);
     SetActive(p.CloseObject, false);
     SetActive(p.Root, true);
@@ -229,14 +232,21 @@ void AdOverlay::Update(const AdShowing& showing) {
     SetActive(p.CloseObject,
               showing.Format == AdFormat::Rewarded ? !showing.AskingToClose : showing.CloseButtonShown());
     SetActive(p.Question, showing.AskingToClose);
-    if (showing.Format == AdFormat::Rewarded) {
-        if (UIText* t = p.CountdownText.Get()) {
-            if (showing.RewardGranted)
-                t->SetText("Reward granted!");
-            else
-                t->SetText("Reward in ", static_cast<long long>(std::ceil(showing.SecondsLeft())));
-        }
-        if (UIRect* fill = p.BarFill.Get()) fill->SizeOffset.x = BAR_WIDTH * showing.Progress();
+    // A rewarded ad counts down to its reward; an interstitial to its close button, which replaces it.
+    const bool rewarded = showing.Format == AdFormat::Rewarded;
+    SetActive(p.Countdown, rewarded || !showing.CloseButtonShown());
+    UIText* t = p.CountdownText.Get();
+    UIRect* fill = p.BarFill.Get();
+    if (rewarded) {
+        if (t && showing.RewardGranted)
+            t->SetText("Reward granted!");
+        else if (t)
+            t->SetText("Reward in ", static_cast<long long>(std::ceil(showing.SecondsLeft())));
+        if (fill) fill->SizeOffset.x = BAR_WIDTH * showing.Progress();
+    } else if (!showing.CloseButtonShown()) {
+        const float left = std::max(0.0f, showing.CloseAfter - showing.Elapsed);
+        if (t) t->SetText("Close in ", static_cast<long long>(std::ceil(left)));
+        if (fill) fill->SizeOffset.x = BAR_WIDTH * (showing.CloseAfter > 0 ? 1 - left / showing.CloseAfter : 1);
     }
     // The frame of an animated picture; a still one is copied once.
     if (p.Frames && p.Texture && !p.Frames->empty()) {

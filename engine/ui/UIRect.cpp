@@ -26,6 +26,15 @@ float Canvas::ScaleFactor() const {
     float w = static_cast<float>(screen.Width) / DesignResolution.x;
     float h = static_cast<float>(screen.Height) / DesignResolution.y;
     if (FitReference) return std::min(w, h);
+    if (ScaleByShortSide) {
+        const float width = static_cast<float>(screen.Width), height = static_cast<float>(screen.Height);
+        const float referenceShort = std::min(DesignResolution.x, DesignResolution.y);
+        // From a 3:4 portrait screen (and narrower) to a square one the short side's span grows from
+        // the portrait figure to the reference's.
+        const float t = Clamp01((width / std::max(height, 1.0f) - 0.75f) / 0.25f);
+        const float units = PortraitShortSide + (referenceShort - PortraitShortSide) * t;
+        return std::min(width, height) / std::max(units, 1.0f);
+    }
     // blend in log space so that halving and doubling balance out
     return std::exp(std::log(w) * (1.0f - HeightWeight) + std::log(h) * HeightWeight);
 }
@@ -83,7 +92,7 @@ Rect2 UIRect::LayoutIn(const Rect2& p) const {
 
 UIFrame UIRect::FrameIn(const UIFrame& parentFrame, const Rect2& rect) const {
     const Transform& t = GetTransform();
-    Vec3 scale = t.LocalScale();
+    Vec3 scale = t.LocalScale() * LayoutScale;
     Vec3 x = t.LocalRotation() * Vec3{scale.x, 0, 0};
     Vec3 y = t.LocalRotation() * Vec3{0, scale.y, 0};
     // Scale and turn about the pivot, which therefore stays where the layout put it.
@@ -158,6 +167,8 @@ MF_REFLECT(Canvas) {
     MF_FIELD(HeightWeight);
     MF_FIELD(DrawOrder);
     MF_FIELD(FitReference);
+    MF_FIELD(ScaleByShortSide);
+    MF_FIELD(PortraitShortSide);
 }
 
 MF_REFLECT(UIRect) {
@@ -166,6 +177,7 @@ MF_REFLECT(UIRect) {
     MF_FIELD(Pivot);
     MF_FIELD(AnchoredPosition);
     MF_FIELD(SizeOffset);
+    MF_FIELD(LayoutScale);
 }
 
 }  // namespace mf

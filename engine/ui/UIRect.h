@@ -38,6 +38,12 @@ public:
     // the screen, so a layout designed for it keeps every element on screen at any aspect (the
     // canvas grows along the screen's longer side).
     bool FitReference = false;
+    // Instead of either: the screen's short side spans the reference's short side on landscape and
+    // square screens, and `PortraitShortSide` units on a portrait phone (blended in between), so the
+    // long side gets the room and a phone held upright gets thumb-sized controls. Layouts anchor to
+    // the edges and take their narrow placements (UINarrowLayout) when the canvas is narrow.
+    bool ScaleByShortSide = false;
+    float PortraitShortSide = 540;
     // Canvases with a higher order are drawn later (on top); equal orders keep hierarchy order.
     int DrawOrder = 0;
 
@@ -61,6 +67,9 @@ public:
     Vec2 Pivot{0.5f, 0.5f};
     Vec2 AnchoredPosition;
     Vec2 SizeOffset{100, 100};
+    // A further scale the layout gives the rectangle about its pivot (a narrow canvas shrinks a wide
+    // element to fit), on top of the object's local scale, which stays free for animations.
+    float LayoutScale = 1;
 
     // The rectangle in canvas units, before scaling.
     Rect2 LocalRect() const;

@@ -1,12 +1,17 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIGraphic.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UIText.h"
 
 namespace mf {
 
@@ -229,6 +234,63 @@ void UISystem::Animate() {
     }
 }
 
+std::vector<UIElementView> UISystem::VisibleElements() const {
+    SortCanvases();
+    std::vector<UIElementView> out;
+    const Canvas* root = nullptr;
+    auto list = [&](const SceneObject& o, const Node& n) {
+        if (&o == &root->GetObject() || n.Alpha <= 0.001f || !o.FindComponent<UIRect>()) return;
+        const char* kind = nullptr;
+        float textSize = 0;
+        bool drawn = false;
+        for (int i = 0; i < o.ComponentCount(); ++i) {
+            const Component* c = o.ComponentAt(i);
+            if (!c->Enabled()) continue;
+            if (dynamic_cast<const UIButton*>(c)) {
+                kind = "button";
+            } else if (dynamic_cast<const UISlider*>(c)) {
+                if (!kind) kind = "slider";
+            } else if (const auto* g = dynamic_cast<const UIGraphic*>(c)) {
+                drawn = drawn || g->DrawColor(n.Alpha).a > 0.001f;
+                if (const auto* t = dynamic_cast<const UIText*>(g)) {
+                    if (t->Text().empty()) continue;
+                    textSize = t->FontSize * n.Frame.YAxis.Length();
+                    if (!kind || std::string_view(kind) == "image" || std::string_view(kind) == "rect") kind = "text";
+                } else if (!kind) {
+                    kind = dynamic_cast<const UIImage*>(g) ? "image" : "rect";
+                }
+            }
+        }
+        const bool control = kind && (std::string_view(kind) == "button" || std::string_view(kind) == "slider");
+        if (!kind || !(drawn || control)) return;
+        const Rect2& r = n.Rect;
+        const Vec2 corners[4] = {n.Frame.Apply({r.x, r.y}), n.Frame.Apply({r.x, r.y + r.Height}),
+                                 n.Frame.Apply({r.x + r.Width, r.y + r.Height}), n.Frame.Apply({r.x + r.Width, r.y})};
+        Vec2 lo = corners[0], hi = corners[0];
+        for (const Vec2& p : corners) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        const ScreenSize& size = o.GetScene().Screen();
+        if (hi.x <= 0 || hi.y <= 0 || lo.x >= static_cast<float>(size.Width) || lo.y >= static_cast<float>(size.Height))
+            return;
+        std::string path = o.Name();
+        for (const SceneObject* p = o.Parent(); p; p = p->Parent()) {
+            path = p->Name() + "/" + path;
+            if (p == &root->GetObject()) break;
+        }
+        out.push_back({std::move(path),
+                       kind,
+                       {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y},
+                       std::string_view(kind) == "text" ? textSize : 0});
+    };
+    for (const Canvas* c : _sorted) {
+        root = c;
+        Walk(c->GetObject(), ScreenNode(*c), list);
+    }
+    return out;
+}
+
 void UISystem::SetDrawListUsed(bool used) {
     _drawListUsed = used;
     if (!used) _drawList.clear();
@@ -248,6 +310,34 @@ void UISystem::Render() {
     };
     for (const Canvas* c : _sorted) Walk(c->GetObject(), ScreenNode(*c), draw);
     _batcher.Batch(_drawList);
+}
+
+std::string UIElementsJson(const std::vector<UIElementView>& elements, const ScreenSize& screen) {
+    auto quoted = [](const std::string& text) {
+        std::string q = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\') q += '\\';
+            if (static_cast<unsigned char>(c) < 0x20) continue;
+            q += c;
+        }
+        return q + "\"";
+    };
+    auto number = [](float v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
+        return std::string(buffer);
+    };
+    std::string json =
+        "{\"screen\": [" + std::to_string(screen.Width) + ", " + std::to_string(screen.Height) + "], \"elements\": [";
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const UIElementView& e = elements[i];
+        const float top = static_cast<float>(screen.Height) - (e.Screen.y + e.Screen.Height);
+        json += i ? ",\n  " : "\n  ";
+        json += "{\"path\": " + quoted(e.Path) + ", \"kind\": \"" + e.Kind + "\", \"rect\": [" + number(e.Screen.x) +
+                ", " + number(top) + ", " + number(e.Screen.Width) + ", " + number(e.Screen.Height) +
+                "], \"text_size\": " + (e.TextSize > 0 ? number(e.TextSize) : "null") + "}";
+    }
+    return json + "\n]}\n";
 }
 
 }  // namespace mf

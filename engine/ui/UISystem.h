@@ -7,6 +7,7 @@
 // The app adds it to the scene; a canvas that finds none creates it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -21,6 +22,14 @@ class Canvas;
 class SceneObject;
 class UIButton;
 class UIGraphic;
+
+// One element of the UI as the player sees it: what --dump-ui lists and the layout checks read.
+struct UIElementView {
+    std::string Path;  // object names from the canvas's object down: "HUD/Gear"
+    const char* Kind;  // "button", "slider", "text", "image" or "rect" (any other graphic)
+    Rect2 Screen;      // bounding rectangle in screen pixels, origin at the bottom left
+    float TextSize;    // a text's em height in pixels; 0 for the other kinds
+};
 
 class UISystem : public SceneSystem {
 public:
@@ -55,6 +64,10 @@ public:
     // The button a press at a screen point would go to (it may be non-interactable), or nullptr.
     UIButton* ButtonAt(Vec2 screen) const;
 
+    // Every element that draws something on screen now (or is a button or a slider), in drawing
+    // order; elements wholly off screen or faded out are left out.
+    std::vector<UIElementView> VisibleElements() const;
+
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
 
@@ -81,5 +94,9 @@ private:
     bool _drawListUsed = true;
     UIBatcher _batcher;
 };
+
+// The elements as JSON: {"screen": [w, h], "elements": [{"path": ..., "kind": ..., "rect": [x, y, w, h],
+// "text_size": ...}]}, rectangles in pixels from the screen's top left, text_size null for all but texts.
+std::string UIElementsJson(const std::vector<UIElementView>& elements, const ScreenSize& screen);
 
 }  // namespace mf

@@ -4,6 +4,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UINarrowLayout.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
@@ -19,6 +20,7 @@ void RegisterUITypes() {
     r.Register<UISlider>();
     r.Register<UIButton>();
     r.Register<UICanvasGroup>();
+    r.Register<UINarrowLayout>();
 }
 
 }  // namespace mf

@@ -40,6 +40,11 @@ std::string GrassGenerator::MissingSceneData() const {
     if (!self.FindComponent<GrassStatePass>()) return "no ShadowBlit on the object";
     if (!self.FindComponent<MeshDrawer>()) return "no MeshDrawer on the object";
     if (!self.FindComponent<MeshFilter>()) return "no MeshFilter on the object";
+    // A field opens and closes its entry (0) and exit (1) borders.
+    if (Borders.size() < 2)
+        return "Borders lists " + std::to_string(Borders.size()) + " colliders, not the entry and the exit";
+    for (size_t i = 0; i < 2; ++i)
+        if (!Borders[i]) return "Borders/" + std::to_string(i) + " is not set";
     if (_grassTextures.empty()) return "_grassTextures is empty (a shape texture and at least one colour texture)";
     for (size_t i = 0; i < _grassTextures.size(); ++i) {
         const ImageTexture* t = _grassTextures[i].get();

@@ -7,10 +7,20 @@
 
 namespace mf {
 
-void GrassGround::FindRenderer() {
-    if (_meshRenderer) return;
-    SceneObject* root = GetObject().Parent() ? GetObject().Parent() : &GetObject();
-    _meshRenderer = root->FindComponentInChildren<MeshDrawer>();
+MeshDrawer* GrassGround::GroundDrawer(bool includeInactive) const {
+    if (_meshRenderer) return _meshRenderer.Get();
+    const SceneObject* root = GetObject().Parent() ? GetObject().Parent() : &GetObject();
+    return root->FindComponentInChildren<MeshDrawer>(includeInactive);
+}
+
+void GrassGround::FindRenderer() { _meshRenderer = GroundDrawer(); }
+
+std::string GrassGround::MissingSceneData() const {
+    const MeshDrawer* drawer = GroundDrawer(true);
+    if (!drawer) return "no MeshDrawer for the ground (_meshRenderer, or one on the sector)";
+    if (!drawer->SharedMaterial())
+        return "the ground's MeshDrawer on '" + drawer->GetObject().Name() + "' has no material";
+    return {};
 }
 
 void GrassGround::Setup(std::shared_ptr<ImageTexture> texture) {

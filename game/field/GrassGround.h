@@ -20,10 +20,14 @@ public:
 
     MeshDrawer* Renderer() const { return _meshRenderer.Get(); }
 
+    std::string MissingSceneData() const override;
+
 private:
     // Scales and offsets "_MainTex" so that it spans the field, whatever the ground mesh's size.
     void Setup();
     void FindRenderer();
+    // The drawer the ground is coloured through: the one set, else the first on the sector.
+    MeshDrawer* GroundDrawer(bool includeInactive = false) const;
 
     Ref<MeshDrawer> _meshRenderer;
 };

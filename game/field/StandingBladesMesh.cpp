@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 
 namespace mf {
 
@@ -81,6 +82,7 @@ void StandingBladesMesh::WriteSlot(Lod& lod, int slot) {
     lod.mesh->MarkIndicesChanged(slot * per, per);
 }
 
-MF_REFLECT(StandingBladesMesh) { t.Order(EXECUTION_ORDER); }
+// After the mower and the scraps remover, like the shadow pass.
+MF_REFLECT(StandingBladesMesh) { t.Stage(FrameStage::Passes); }
 
 }  // namespace mf

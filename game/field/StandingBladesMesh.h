@@ -18,9 +18,6 @@ namespace mf {
 class StandingBladesMesh : public Component {
     MF_TYPE(StandingBladesMesh)
 public:
-    // After the mower and the scraps remover, like the shadow pass.
-    static constexpr int EXECUTION_ORDER = 100;
-
     // How one level of detail lays out a blade: its vertices follow one another, and its triangles
     // index them through `pattern` (offsets from the blade's first vertex).
     struct BladeShape {

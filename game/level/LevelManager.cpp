@@ -7,6 +7,7 @@
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "game/core/FrameStage.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
 #include "game/field/FieldData.h"
@@ -111,6 +112,24 @@ int LevelManager::GetTextureIndex() const {
 void LevelManager::SetColorIndex(int v) { _colorIndex = v < static_cast<int>(_fieldColors.size()) ? v : 0; }
 
 // ---- start-up ---------------------------------------------------------------------------------
+
+// Each sector template is laid out by its anchor (its first child, where the next sector joins) and
+// grown by the GrassGenerator on one of its children; the templates are checked when the scene loads.
+std::string LevelManager::MissingSceneData() const {
+    for (size_t i = 0; i < _sectorPrefabsList.size(); ++i) {
+        const ObjectTemplate* t = _sectorPrefabsList[i].get();
+        const std::string which = "_sectorPrefabsList/" + std::to_string(i);
+        if (!t || !t->Prototype) return which + " is not set";
+        const SceneObject& root = *t->Prototype;
+        const std::string named = which + " (" + t->Path() + ")";
+        if (root.ChildCount() == 0) return named + " has no anchor (its first child) for the next sector";
+        const GrassGenerator* generator = root.FindComponentInChildren<GrassGenerator>(true);
+        if (!generator) return named + " has no GrassGenerator under it";
+        if (generator->GetObject().Parent() != &root)
+            return named + ": its GrassGenerator is not on a child of the sector's top object";
+    }
+    return {};
+}
 
 void LevelManager::OnStart() {
     if (auto* prefs = GetScene().GetSystem<PrefsSystem>()) RestoreProgress(prefs->Store());
@@ -342,7 +361,7 @@ Routine LevelManager::CloseEnterDoor() {
 }
 
 MF_REFLECT(LevelManager) {
-    t.Order(EXECUTION_ORDER);
+    t.Stage(FrameStage::Run);
     MF_FIELD(_startNewGame);
     MF_FIELD(StarCounterUI);
     MF_FIELD(VegasCounterUI);

@@ -26,9 +26,6 @@ class Prefs;
 class LevelManager : public Singleton<LevelManager> {
     MF_TYPE(LevelManager)
 public:
-    // Starts before every other game component.
-    static constexpr int EXECUTION_ORDER = -1000;
-
     Ref<UIRect> StarCounterUI;
     Ref<UIRect> VegasCounterUI;
     float LevelTimer = 30;
@@ -64,6 +61,7 @@ public:
 
     void OnStart() override;
     void OnAfterUpdate() override;
+    std::string MissingSceneData() const override;
 
 private:
     void SetColorIndex(int v);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 #include "game/field/GrassGenerator.h"
 
 namespace mf {
@@ -25,7 +26,8 @@ void CustomInitialize::OnStart() {
 
 MF_REFLECT(CustomInitialize) {
     MF_FIELD(_texture);
-    t.Order(EXECUTION_ORDER);
+    // Builds before the field's other components start (the grass volume needs the finished mesh).
+    t.Stage(FrameStage::Setup);
 }
 
 }  // namespace mf

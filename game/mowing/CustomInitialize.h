@@ -12,9 +12,6 @@ namespace mf {
 class CustomInitialize : public Component {
     MF_TYPE(CustomInitialize)
 public:
-    // Builds before the field's other components start (the grass volume needs the finished mesh).
-    static constexpr int EXECUTION_ORDER = -100;
-
     // At start rather than on creation: the field's set-up looks through the whole sector, which
     // only counts as live once every object in it has been switched on.
     void OnStart() override;

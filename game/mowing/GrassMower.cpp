@@ -4,6 +4,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/level/LevelManager.h"
 
@@ -11,7 +12,7 @@ namespace mf {
 
 void GrassMower::OnCreate() { _collider = GetObject().FindComponent<Collider>(); }
 
-void GrassMower::OnAfterUpdate() {
+void GrassMower::OnUpdate() {
     Collider* cutter = _collider.Get();
     LevelManager* levels = LevelManager::Instance();
     FieldData* field = levels ? levels->CurrentField() : nullptr;
@@ -34,6 +35,6 @@ void GrassMower::Mow(FieldData& field, const Box3& bounds, PhysicsWorld& physics
     }
 }
 
-MF_REFLECT(GrassMower) {}
+MF_REFLECT(GrassMower) { t.Stage(FrameStage::Mowing); }
 
 }  // namespace mf

@@ -1,4 +1,4 @@
-// The cutter: once a frame, after everything has moved, it cuts every standing blade of the current
+// The cutter: once a frame, once the character and the vehicle have moved, it cuts every standing blade of the current
 // field that lies under a cutter collider. The collider's box picks the candidate blades by grid
 // arithmetic; a short vertical ray per standing candidate then trims them to the collider's true
 // shape, so a round or turned cutter cuts only what is really under it. Everything that follows
@@ -27,7 +27,7 @@ public:
     static constexpr float REACH = 5;
 
     void OnCreate() override;
-    void OnAfterUpdate() override;
+    void OnUpdate() override;
 
     Collider* CutterCollider() const { return _collider.Get(); }
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 
@@ -87,6 +88,7 @@ void GrassScrapsRemove::CutHiddenQueuedBlades(const ScreenProjection& camera) {
 }
 
 MF_REFLECT(GrassScrapsRemove) {
+    t.Stage(FrameStage::Scraps);
     MF_FIELD(_screenOffset);
     MF_FIELD(_isScrapsCount);
 }

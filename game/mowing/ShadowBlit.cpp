@@ -4,6 +4,7 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 
 namespace mf {
@@ -80,7 +81,8 @@ MF_REFLECT(ShadowBlit) {
     MF_FIELD(_shadow);
     MF_FIELD(scale);
     MF_FIELD(offset);
-    t.Order(EXECUTION_ORDER);
+    // After the mower and the scraps remover, so a blade cut this frame vanishes this frame.
+    t.Stage(FrameStage::Passes);
 }
 
 }  // namespace mf

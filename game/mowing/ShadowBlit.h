@@ -22,8 +22,6 @@ class ShadowBlit : public GrassStatePass {
     MF_TYPE(ShadowBlit)
 public:
     static constexpr int SHADOW_SIZE = 256;
-    // Runs after the mower and the scraps remover, so a blade cut this frame vanishes this frame.
-    static constexpr int EXECUTION_ORDER = 100;
 
     // Called once by the field's grass generation, as soon as the field model exists. Builds the
     // textures, binds them to the field's materials, refreshes once and switches the pass off.

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/level/LevelManager.h"
 
@@ -41,7 +42,6 @@ void CharacterControll::OnStart() {
 
 void CharacterControll::OnUpdate() {
     const float dt = GetTime().FrameTime;
-    UpdateSawScale(dt);
 
     _speed = TargetDirection.Length();
     if (TargetDirection.SqrLength() >= MIN_DIRECTION_SQR_LENGTH) TurnAndMove(dt);
@@ -59,6 +59,8 @@ void CharacterControll::OnUpdate() {
     Vec3 position = transform.Position();
     if (position.y != 0.0f) transform.SetPosition({position.x, 0.0f, position.z});
 }
+
+void CharacterControll::OnAfterUpdate() { UpdateSawScale(GetTime().FrameTime); }
 
 void CharacterControll::TurnAndMove(float dt) {
     const bool mowing = IsMowing;
@@ -122,6 +124,7 @@ MF_REFLECT_STRUCT(MovmentParams) {
 }
 
 MF_REFLECT(CharacterControll) {
+    t.Stage(FrameStage::Steering);
     MF_FIELD(TargetDirection);
     MF_FIELD(IsMount);
     MF_FIELD(AudioSource);

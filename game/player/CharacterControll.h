@@ -67,6 +67,8 @@ public:
     void JoinRun(LevelManager& level) override;
     void OnStart() override;
     void OnUpdate() override;
+    // The saws follow the grass the level manager counted this frame.
+    void OnAfterUpdate() override;
 
 private:
     void UpdateSawScale(float dt);

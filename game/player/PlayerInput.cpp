@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISystem.h"
+#include "game/core/FrameStage.h"
 #include "game/player/CharacterControll.h"
 #include "game/player/UIJoyStick.h"
 
@@ -128,7 +129,8 @@ void PlayerInput::SetFieldOfView(float degrees) {
 }
 
 MF_REFLECT(PlayerInput) {
-    t.Order(EXECUTION_ORDER);
+    // The rig takes the character from the level manager, so it starts after it.
+    t.Stage(FrameStage::Input);
     MF_FIELD(_cameraHeight);
     MF_FIELD(_joyStick);
     MF_METHOD(OnMountGrassCutter);

@@ -25,8 +25,6 @@ class UIJoyStick;
 class PlayerInput : public Component {
     MF_TYPE(PlayerInput)
 public:
-    // The rig takes the character from the level manager, so it starts after it.
-    static constexpr int EXECUTION_ORDER = LevelManager::EXECUTION_ORDER + 100;
     // Stick values this short (a tenth of the joystick radius) do not steer.
     static constexpr float DEAD_ZONE = 0.1f;
     static constexpr float FOOT_CAMERA_SPEED = 2.0f;

@@ -22,6 +22,15 @@ void CollectInChildren(const SceneObject& root, std::vector<Ref<T>>& out) {
 
 }  // namespace
 
+// The base is this object's rectangle and the knob the first below it.
+std::string UIJoyStick::MissingSceneData() const {
+    std::vector<UIRect*> rects;
+    GetObject().FindComponentsInChildren<UIRect>(rects, true);
+    if (rects.empty() || &rects[0]->GetObject() != &GetObject()) return "no UIRect (the base) on the object";
+    if (rects.size() < 2) return "no UIRect (the knob) below the object";
+    return {};
+}
+
 void UIJoyStick::OnStart() {
     CollectInChildren(GetObject(), _rectTransforms);
     CollectInChildren(GetObject(), _joystickElements);

@@ -26,6 +26,7 @@ public:
     void SwithcOff();
 
     void OnStart() override;
+    std::string MissingSceneData() const override;
 
 private:
     std::vector<Ref<UIImage>> _joystickElements;

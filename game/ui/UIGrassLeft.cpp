@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISlider.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/level/LevelManager.h"
 
@@ -9,7 +10,7 @@ namespace mf {
 
 void UIGrassLeft::OnCreate() { _slider = GetObject().FindComponent<UISlider>(); }
 
-void UIGrassLeft::OnUpdate() {
+void UIGrassLeft::OnAfterUpdate() {
     LevelManager* level = LevelManager::Instance();
     UISlider* slider = _slider.Get();
     if (!level || !slider) return;
@@ -17,6 +18,6 @@ void UIGrassLeft::OnUpdate() {
     if (const FieldData* field = level->CurrentField()) slider->SetValue(field->GrassLeft);
 }
 
-MF_REFLECT(UIGrassLeft) {}
+MF_REFLECT(UIGrassLeft) { t.Stage(FrameStage::Presentation); }
 
 }  // namespace mf

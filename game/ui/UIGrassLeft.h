@@ -12,7 +12,8 @@ class UIGrassLeft : public Component {
     MF_TYPE(UIGrassLeft)
 public:
     void OnCreate() override;
-    void OnUpdate() override;
+    // After the level manager has counted this frame's cuts.
+    void OnAfterUpdate() override;
 
 private:
     Ref<UISlider> _slider;

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISlider.h"
+#include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/level/LevelManager.h"
 
@@ -10,7 +11,7 @@ namespace mf {
 
 void UIMowedGrassSlider::OnCreate() { _slider = GetObject().FindComponentInChildren<UISlider>(true); }
 
-void UIMowedGrassSlider::OnUpdate() {
+void UIMowedGrassSlider::OnAfterUpdate() {
     if (_isTransition) return;
     LevelManager* level = LevelManager::Instance();
     UISlider* slider = _slider.Get();
@@ -33,6 +34,7 @@ Routine UIMowedGrassSlider::Transition() {
 }
 
 MF_REFLECT(UIMowedGrassSlider) {
+    t.Stage(FrameStage::Presentation);
     MF_FIELD(_delayDuration);
     MF_METHOD(OnFieldCompleted);
 }

@@ -18,7 +18,8 @@ public:
     bool IsTransition() const { return _isTransition; }
 
     void OnCreate() override;
-    void OnUpdate() override;
+    // After the level manager has counted this frame's cuts.
+    void OnAfterUpdate() override;
 
 private:
     Routine Transition();

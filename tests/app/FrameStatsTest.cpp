@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <utility>
 
+#include "app/FramePhaseClock.h"
 #include "app/Report.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Scene.h"
 
 namespace mf {
 namespace {
@@ -69,6 +74,46 @@ TEST(FrameStats, TheReportHoldsDrawnFiguresOnlyForDrawnFrames) {
     EXPECT_EQ(std::get<double>(*windowed.Find("draw_calls_median")), 42.0);
     EXPECT_EQ(std::get<double>(*windowed.Find("draw_calls_max")), 44.0);
     EXPECT_NEAR(std::get<double>(*windowed.Find("triangles_median")), 90000, 1e-6);
+}
+
+// The clock's phases cover the whole frame: every moment from its start to its end is in one of them.
+TEST(FramePhaseClock, ThePhasesOfAFrameAddUpToTheFrame) {
+    Scene scene;
+    FramePhaseClock clock;
+    clock.InstallOpeningMark(scene);
+    PhysicsWorld::Install(scene, {});
+    clock.InstallClosingMark(scene);
+    for (float dt : {0.005f, 0.05f}) {  // no physics step, then two
+        const auto start = FramePhaseClock::Clock::now();
+        clock.FrameStarted(start);
+        clock.InputDone();
+        scene.RunFrame(dt);
+        clock.SceneDone();
+        const FramePhases p = clock.FrameEnded();
+        const double total = std::chrono::duration<double, std::milli>(FramePhaseClock::Clock::now() - start).count();
+        for (double ms : {p.InputMs, p.UpdateMs, p.PhysicsMs, p.AfterUpdateMs, p.RenderMs, p.PresentMs})
+            EXPECT_GE(ms, 0.0);
+        const double sum = p.InputMs + p.UpdateMs + p.PhysicsMs + p.AfterUpdateMs + p.RenderMs + p.PresentMs;
+        EXPECT_LE(sum, total + 1e-6);
+        EXPECT_NEAR(sum, total, 0.05 + 0.1 * total);
+        if (dt < 0.01f) {
+            EXPECT_EQ(p.PhysicsMs, 0.0) << "no physics step in this frame";
+        }
+    }
+}
+
+TEST(FrameStats, TheReportHoldsTheMedianOfEveryPhase) {
+    auto stats = std::make_unique<FrameStats>();
+    for (int i = 1; i <= 3; ++i) stats->AddPhases({0.1 * i, 1.0 * i, 2.0 * i, 0.5 * i, 3.0 * i, 4.0 * i});
+    RunReport report;
+    stats->AddTo(report);
+    const std::pair<const char*, double> expected[] = {{"input_ms", 0.2},   {"update_ms", 2.0},
+                                                       {"physics_ms", 4.0}, {"after_update_ms", 1.0},
+                                                       {"render_ms", 6.0},  {"present_ms", 8.0}};
+    for (const auto& [key, value] : expected) {
+        ASSERT_NE(report.Find(key), nullptr) << key;
+        EXPECT_NEAR(std::get<double>(*report.Find(key)), value, value * 0.016) << key;
+    }
 }
 
 }  // namespace

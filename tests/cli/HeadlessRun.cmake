@@ -13,6 +13,9 @@ endif()
 expect_contains("${out}" "\"frames\": 600" "report")
 expect_contains("${out}" "\"sim_ms_per_frame_median\"" "report")
 expect_contains("${out}" "\"startup_ms\"" "report")
+foreach(phase input update physics after_update render present)
+  expect_contains("${out}" "\"${phase}_ms\"" "report")
+endforeach()
 
 # a save file overwritten with garbage is kept aside and the run goes on
 file(WRITE ${WORK}/b.db "this is not a database, just garbage bytes that look nothing like SQLite")

@@ -18,6 +18,7 @@
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UISlider.h"
 #include "game/GameTypes.h"
 #include "game/core/GameSession.h"
 #include "game/core/Layers.h"
@@ -32,6 +33,7 @@
 #include "game/objects/CutInteruction.h"
 #include "game/player/CharacterControll.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/UIMowedGrassSlider.h"
 #include "tests/support/FieldOf.h"
 #include "tests/support/TempFolder.h"
 
@@ -143,6 +145,35 @@ TEST_F(MainSceneWiring, TheSawGrowsVisiblyOverAFieldAndTheCutGrowsWithIt) {
     blade->FindComponentsInChildren<GrassMowingParticles>(clippings);
     ASSERT_EQ(clippings.size(), 1u);
     EXPECT_NEAR(clippings[0]->GetTransform().WorldScale().x, scale, 0.01f) << "the clippings edge follows the saw";
+}
+
+// A cut shows in the frame it happens: the blades fall, the level manager counts them, the saws grow
+// and the HUD bar fills, all before the frame is drawn.
+TEST_F(MainSceneWiring, ACutReachesTheCountTheSawsAndTheBarInItsOwnFrame) {
+    Start();
+    auto* mowed = scene->FindFirstActive<UIMowedGrassSlider>();
+    ASSERT_NE(mowed, nullptr);
+    UISlider* bar = mowed->GetObject().FindComponentInChildren<UISlider>(true);
+    ASSERT_NE(bar, nullptr);
+    FieldData& field = *level->CurrentField();
+    // The cutter over the middle of the field, where the grass stands.
+    const int middle = FieldParams::TEXTURE_SIZE * (FieldParams::TEXTURE_SIZE / 2) + FieldParams::TEXTURE_SIZE / 2;
+    ASSERT_GT(field.Params.grassColors[middle].a, 0);
+    const Vec3 cutter = scene->Find("Player/Cutter/Blade")->GetTransform().Position();
+    const Vec3 offset = cutter - character->GetTransform().Position();
+    character->GetTransform().SetPosition(field.Params.GetPosition(middle) - Vec3{offset.x, 0, offset.z});
+    const int standing = field.Params.StandingCount();
+    const float saws = character->GetSawScaleValue();
+    const float filled = bar->Value();
+
+    Frames(1);
+    EXPECT_EQ(field.Params.grassColors[middle].a, 0) << "the cut";
+    ASSERT_LT(field.Params.StandingCount(), standing);
+    EXPECT_FLOAT_EQ(field.GrassLeft, static_cast<float>(field.Params.StandingCount()) / field.InitialGrassCount)
+        << "the count";
+    EXPECT_GT(character->GetSawScaleValue(), saws) << "the saws' scale";
+    EXPECT_GT(bar->Value(), filled) << "the HUD bar";
+    EXPECT_FLOAT_EQ(bar->Value(), 1 - field.GrassLeft);
 }
 
 TEST_F(MainSceneWiring, ThePushSphereLeansStandingGrassAheadAndBesideTheCutter) {

@@ -70,7 +70,31 @@ TEST_F(SceneDataChecks, AComponentMissingWhatItNeedsFailsTheLoadNamingTheObject)
              {"type": "GrassGenerator"}, {"type": "GrassGround"}, {"type": "ShadowBlit"}, {"type": "MeshFilter"},
              {"type": "MeshDrawer"}]}]}]})",
          {"'Sector/Grass'", "GrassGenerator", "Camera"}},
+        {"a field without its borders",
+         R"({"objects": [{"name": "Sector", "children": [{"name": "Grass", "components": [
+             {"type": "GrassGenerator"}, {"type": "GrassGround"}, {"type": "ShadowBlit"}, {"type": "MeshFilter"},
+             {"type": "MeshDrawer"}], "children": [{"name": "Cam", "components": [{"type": "Camera"}]}]}]}]})",
+         {"'Sector/Grass'", "GrassGenerator", "Borders"}},
+        {"a ground with no drawer to colour",
+         R"({"objects": [{"name": "Sector", "children": [{"name": "Grass", "components": [
+             {"type": "GrassGround"}]}]}]})",
+         {"'Sector/Grass'", "GrassGround", "MeshDrawer"}},
+        {"a ground whose drawer has no material",
+         R"({"objects": [{"name": "Sector", "children": [{"name": "Grass", "components": [
+             {"type": "GrassGround"}, {"type": "MeshDrawer"}]}]}]})",
+         {"'Sector/Grass'", "GrassGround", "material"}},
+        {"a joystick without its knob",
+         R"({"objects": [{"name": "Stick", "components": [{"type": "UIRect"}, {"type": "UIJoyStick"}]}]})",
+         {"'Stick'", "UIJoyStick", "knob"}},
+        {"a level whose sector template grows no field",
+         R"({"objects": [{"name": "Level", "components": [{"type": "LevelManager", "fields": {
+             "_sectorPrefabsList": ["templates/bare.json"]}}]}]})",
+         {"scenes/s.json", "'Level'", "LevelManager", "templates/bare.json", "GrassGenerator"}},
     };
+    // A sector template with its anchor and nothing else.
+    fs::create_directories(root / "assets" / "templates");
+    std::ofstream(root / "assets" / "templates" / "bare.json")
+        << R"({"template": {"name": "Bare", "children": [{"name": "Anchor"}]}})";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string error = LoadError(c.scene);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,9 @@
 #include "engine/ui/UISystem.h"
 #include "game/GameTypes.h"
 #include "game/core/GameSession.h"
+#include "game/field/GrassGenerator.h"
+#include "game/level/LevelManager.h"
+#include "game/player/CharacterControll.h"
 
 namespace mf::test {
 namespace {
@@ -180,6 +185,49 @@ Mutant Mutate(const std::string& original, Draw& draw) {
     return {text, what + " at " + (at.empty() ? "/" : at)};
 }
 
+// Parts deleted from a file, as a careless edit of a template leaves it: the first component of each
+// type (wherever it is), each field of that component, and each object up to two levels below the
+// top ones.
+std::vector<Mutant> Deletions(const std::string& original) {
+    const Json doc = Json::parse(original);
+    std::vector<std::string> pointers;
+    CollectPointers(doc, "", pointers);
+    std::vector<std::string> doomed;
+    std::set<std::string> typesSeen;
+    for (const std::string& at : pointers) {
+        const Json::json_pointer where(at);
+        if (where.empty() || where.parent_pointer().empty()) continue;
+        const std::string container = where.parent_pointer().back();
+        const Json& node = doc[where];
+        if (container == "components" && node.is_object() && node.contains("type") && node["type"].is_string() &&
+            typesSeen.insert(node["type"].get<std::string>()).second) {
+            doomed.push_back(at);
+            if (node.contains("fields") && node["fields"].is_object())
+                for (const auto& [key, value] : node["fields"].items())
+                    doomed.push_back(at + "/fields/" + EscapePointerToken(key));
+        }
+        const auto depth = std::count(at.begin(), at.end(), '/');
+        if (container == "children" && depth <= 6) doomed.push_back(at);
+    }
+    std::vector<Mutant> out;
+    for (const std::string& at : doomed) {
+        Json copy = doc;
+        const Json::json_pointer where(at);
+        Json& parent = copy[where.parent_pointer()];
+        std::string what;
+        if (parent.is_object()) {
+            what = "field '" + where.back() + "'";
+            parent.erase(where.back());
+        } else {
+            what = copy[where].contains("type") ? "component " + copy[where]["type"].dump()
+                                                : "object " + copy[where].value("name", "?");
+            parent.erase(parent.begin() + static_cast<long>(std::stoul(where.back())));
+        }
+        out.push_back({copy.dump(1), what + " deleted at " + at});
+    }
+    return out;
+}
+
 // A copy of the assets folder, so mutants never touch the shipped files.
 class AssetsCopy {
 public:
@@ -209,7 +257,7 @@ void WriteText(const fs::path& path, const std::string& text) { std::ofstream(pa
 // Loads the main scene from `assets` as the game does and plays a few frames. Returns the load error,
 // or an empty string when the scene loaded and played.
 // Progress is not stored: the level manager plays a new game without a store.
-std::string LoadAndPlay(const fs::path& assets) {
+std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
     Scene scene;
     scene.AddSystem<GameSession>().startNewGame = true;
     try {
@@ -231,6 +279,21 @@ std::string LoadAndPlay(const fs::path& assets) {
         return e.what();
     }
     for (int i = 0; i < FRAMES; ++i) scene.RunFrame(DT);
+    LevelManager* level = completeAField ? scene.FindFirstActive<LevelManager>() : nullptr;
+    if (level) {
+        // The next field comes up; once the character is through its door the door closes, a field
+        // goes back to the pool and a spare is reset at the far end of the chain.
+        level->ForceClearLevel();
+        for (int i = 0; i < FRAMES; ++i) scene.RunFrame(DT);
+        GrassGenerator* next = level->CurrentGenerator();
+        CharacterControll* character = level->Character.Get();
+        if (next && character && next->GetObject().Parent()) {
+            const Vec3 door = next->GetObject().Parent()->GetTransform().Position();
+            character->GetTransform().SetPosition({door.x + 2, door.y, door.z + 20});
+        }
+        level->ForceClearLevel();
+        for (int i = 0; i < FRAMES * 4; ++i) scene.RunFrame(DT);
+    }
     return {};
 }
 
@@ -323,6 +386,48 @@ TEST_P(SceneDataMutation, EveryMutantLoadsAndPlaysOrFailsWithAMessageNamingTheFi
     // most mutants break the file; a mutation that breaks nothing at all would test nothing
     EXPECT_GT(refused, GetParam().mutants / 4);
 }
+
+class SceneDataDeletion : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SceneDataDeletion, AFileWithAPartDeletedLoadsAndPlaysOrFailsWithAMessageNamingTheFile) {
+    RegisterGameTypes();
+    AssetsCopy copy;
+    const fs::path file = copy.Assets() / GetParam();
+    const std::string original = ReadText(file);
+    signal(SIGSEGV, SayWhichMutant);
+    signal(SIGABRT, SayWhichMutant);
+    Watchdog watchdog;
+    int tried = 0;
+    for (const Mutant& mutant : Deletions(original)) {
+        snprintf(g_current, sizeof g_current, "%s: %s", GetParam(), mutant.description.c_str());
+        SCOPED_TRACE(g_current);
+        WriteText(file, mutant.text);
+        watchdog.Begin();
+        const std::string error = LoadAndPlay(copy.Assets(), true);
+        watchdog.End();
+        if (!error.empty()) {
+            EXPECT_NE(error.find(".json"), std::string::npos) << "the message names no file: " << error;
+            EXPECT_NE(error.find(": "), std::string::npos) << "the message says nothing: " << error;
+        }
+        ++tried;
+    }
+    WriteText(file, original);
+    signal(SIGSEGV, SIG_DFL);
+    signal(SIGABRT, SIG_DFL);
+    EXPECT_GT(tried, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SceneDataDeletion,
+                         ::testing::Values("templates/sector_a.json", "templates/sector_b.json",
+                                           "templates/sector_c.json", "templates/sector_d.json", "scenes/main.json",
+                                           "templates/crate.json", "templates/carrot.json", "templates/flying_saw.json",
+                                           "templates/grass_particles.json"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     , SceneDataMutation,

@@ -47,7 +47,7 @@ bool IsUuid4(const std::string& t) {
 }  // namespace
 
 TestCollector::TestCollector(std::string writeKey) : _writeKey(std::move(writeKey)) {
-    _server.Routes().Post("/v1/batch",
+    _server.Routes().Post("(.*)/v1/batch",
                           [this](const httplib::Request& req, httplib::Response& res) { OnBatch(req, res); });
 }
 
@@ -57,10 +57,28 @@ bool TestCollector::Up(int port) {
     return true;
 }
 
-void TestCollector::FailNext(int count, int status) {
+void TestCollector::FailNext(int count, int status, std::string retryAfter) {
     std::lock_guard lock(_mutex);
     _failCount = count;
     _failStatus = status;
+    _retryAfter = std::move(retryAfter);
+}
+
+void TestCollector::RedirectNext(int count, int status, std::string location) {
+    std::lock_guard lock(_mutex);
+    _redirectCount = count;
+    _redirectStatus = status;
+    _redirectLocation = std::move(location);
+}
+
+std::vector<std::string> TestCollector::AcceptedTargets() const {
+    std::lock_guard lock(_mutex);
+    return _targets;
+}
+
+std::vector<std::chrono::steady_clock::time_point> TestCollector::RequestTimes() const {
+    std::lock_guard lock(_mutex);
+    return _times;
 }
 
 void TestCollector::RefuseEvent(std::string name) {
@@ -90,6 +108,10 @@ void TestCollector::Problem(std::string text) {
 
 void TestCollector::OnBatch(const httplib::Request& req, httplib::Response& res) {
     ++_requests;
+    {
+        std::lock_guard lock(_mutex);
+        _times.push_back(std::chrono::steady_clock::now());
+    }
     if (_stalling) {
         _server.Stall(std::chrono::seconds(10));
         res.status = 503;
@@ -100,6 +122,12 @@ void TestCollector::OnBatch(const httplib::Request& req, httplib::Response& res)
         if (_failCount > 0) {
             --_failCount;
             res.status = _failStatus;
+            if (!_retryAfter.empty()) res.set_header("Retry-After", _retryAfter);
+            return;
+        }
+        if (_redirectCount > 0) {
+            --_redirectCount;
+            res.set_redirect(_redirectLocation, _redirectStatus);
             return;
         }
     }
@@ -107,7 +135,7 @@ void TestCollector::OnBatch(const httplib::Request& req, httplib::Response& res)
     if (!_writeKey.empty() && req.get_header_value("Authorization") != "Basic " + Base64(_writeKey + ":"))
         Problem("the Authorization header does not carry the write key");
     _largestBody = std::max<size_t>(_largestBody, req.body.size());
-    if (req.body.size() > 500 * 1024) Problem("a body over 500 KB: " + std::to_string(req.body.size()));
+    if (req.body.size() > 500000) Problem("a body over 500,000 bytes: " + std::to_string(req.body.size()));
     const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("batch") || !body["batch"].is_array()) {
         Problem("not a batch: " + req.body.substr(0, 200));
@@ -149,8 +177,15 @@ void TestCollector::OnBatch(const httplib::Request& req, httplib::Response& res)
     }
     _largestBatch = std::max<size_t>(_largestBatch, got.size());
     for (auto& c : got) _events.push_back(std::move(c));
+    std::string target = req.path;
+    for (const auto& [k, v] : req.params) target += (target.find('?') == std::string::npos ? "?" : "&") + k + "=" + v;
+    _targets.push_back(std::move(target));
     ++_accepted;
-    res.set_content(R"({"success":true})", "application/json");
+    if (_answerBytes > 0) {
+        res.set_content(std::string(_answerBytes, ' ') + R"({"success":true})", "application/json");
+    } else {
+        res.set_content(R"({"success":true})", "application/json");
+    }
 }
 
 }  // namespace mf::test

@@ -132,12 +132,11 @@ class Browser:
         points = [] if kind in ("touchEnd", "touchCancel") else [{"x": x, "y": y, "id": finger}]
         self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
-    def tap_rect(self, status, path):
-        """Taps the centre of an interface element the status placed (drawable pixels, origin bottom left)."""
-        x, y, w, h = status["rects"][path]
+    def tap(self, status, path):
+        """Taps the middle of an interface element the status lists (drawable pixels, from the top left)."""
+        x, top, w, h = element(status, path)["rect"]
         ratio = self.js("return window.devicePixelRatio")
-        cx, cy = (x + w / 2) / ratio, (status["screen"][1] - (y + h / 2)) / ratio
-        self.touch("touchStart", cx, cy)
+        self.touch("touchStart", (x + w / 2) / ratio, (top + h / 2) / ratio)
         self.touch("touchEnd")
 
     def quit(self):
@@ -166,23 +165,21 @@ def picture_variety(png_path, box=None):
     return len(counts), max(counts.values()) / total
 
 
+def element(status, path):
+    """The element at `path` among those the status lists as on screen, or None."""
+    return next((e for e in status["ui"]["elements"] if e["path"] == path), None)
+
+
 def check_layout(test, status):
     """The desktop layout test's rule (tests/game/ui/HudTest.cpp, which also checks these two shapes):
-    every HUD element inside the screen, none over another. The banner waits off screen until a field
-    completes, so only the desktop test, which moves it to where it stops, checks it."""
-    w, h = status["screen"]
-    rects = {p: r for p, r in status["rects"].items() if p.startswith("HUD/") and p != "HUD/Banner/Ribbon"}
-    test.assertEqual(len(rects), 7, "every HUD element was found")
-    for path, (x, y, rw, rh) in rects.items():
-        test.assertTrue(x >= -0.5 and y >= -0.5 and x + rw <= w + 0.5 and y + rh <= h + 0.5,
-                        f"{path} {[x, y, rw, rh]} lies inside the {w}x{h} screen")
-    names = sorted(rects)
-    for i, a in enumerate(names):
-        for b in names[i + 1:]:
-            ax, ay, aw, ah = rects[a]
-            bx, by, bw, bh = rects[b]
-            overlap = ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
-            test.assertFalse(overlap, f"{a} and {b} overlap")
+    every element on screen lies inside it, and the HUD's counters and bar are among them."""
+    w, h = status["ui"]["screen"]
+    for e in status["ui"]["elements"]:
+        x, top, rw, rh = e["rect"]
+        test.assertTrue(x >= -0.5 and top >= -0.5 and x + rw <= w + 0.5 and top + rh <= h + 0.5,
+                        f"{e['path']} {e['rect']} lies inside the {w}x{h} screen")
+    for path in ("HUD/LevelCounter", "HUD/GrassBar", "HUD/StarCounter", "HUD/VegetableCounter", "HUD/HelpButton"):
+        test.assertTrue(any(e["path"].startswith(path) for e in status["ui"]["elements"]), f"{path} is shown")
 
 
 class WebBuild(unittest.TestCase):
@@ -221,13 +218,13 @@ class WebBuild(unittest.TestCase):
         self.assertGreater(colours, 200, "a drawn field, not a blank canvas")
         self.assertLess(commonest, 0.5, "no single colour covers half the picture")
         # The level label at the top centre: white letters over the grass.
-        w, h = status["screen"]
+        label = next(e for e in status["ui"]["elements"] if e["path"].startswith("HUD/LevelCounter") and
+                     e["kind"] == "text")
         ratio = b.js("return window.devicePixelRatio")
-        x, y, rw, rh = status["rects"]["HUD/LevelCounter"]
-        label_box = (int(x / ratio), int((h - y - rh) / ratio), int((x + rw) / ratio), int((h - y) / ratio))
+        x, top, rw, rh = (v / ratio for v in label["rect"])
         from PIL import Image
-        label = Image.open(shot).convert("RGB").crop(label_box)
-        white = sum(1 for r, g, bl in label.getdata() if min(r, g, bl) > 200)
+        pixels = Image.open(shot).convert("RGB").crop((int(x), int(top), int(x + rw), int(top + rh))).getdata()
+        white = sum(1 for r, g, bl in pixels if min(r, g, bl) > 200)
         self.assertGreater(white, 20, "the HUD's level label is drawn")
         errors = [e["message"] for e in b.console() if e["level"] == "SEVERE"]
         self.assertEqual(errors, [], "no console error")
@@ -248,9 +245,10 @@ class WebBuild(unittest.TestCase):
         b.report(self.server.url(f"headless&new-game&autoplay&levels=1&{FIXED}&report"))
         b.driver.get(self.server.url(f"mute&{FIXED}"))
         status = b.wait_frames(10)
-        self.assertIn("Menus/Paused/Privacy/Continue", status["rects"])
-        b.tap_rect(status, "Menus/Paused/Privacy/Continue")
+        self.assertIsNotNone(element(status, "Menus/Paused/Privacy/Continue"), "the privacy question is asked")
+        b.tap(status, "Menus/Paused/Privacy/Continue")
         before = b.wait_frames(status["frames"] + 10)
+        self.assertIsNone(element(before, "Menus/Paused/Privacy/Continue"), "a tap answered it")
         w, h = b.js("return [window.innerWidth, window.innerHeight]")
         x, y = w / 2, h * 0.75
         b.touch("touchStart", x, y)
@@ -303,7 +301,7 @@ class WebBuild(unittest.TestCase):
             b.cdp("Emulation.clearDeviceMetricsOverride")
             b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
         expected = [round(width * min(ratio, MAX_PIXEL_RATIO)), round(height * min(ratio, MAX_PIXEL_RATIO))]
-        self.assertEqual(status["screen"], expected, "the canvas fills the page at the capped pixel ratio")
+        self.assertEqual(status["ui"]["screen"], expected, "the canvas fills the page at the capped pixel ratio")
         check_layout(self, status)
         colours, commonest = picture_variety(shot)
         self.assertGreater(colours, 100, f"{name}: a drawn field")

@@ -215,8 +215,14 @@ void GLRenderer::Render() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The screen starts black, unless the first camera that draws on it clears it anyway: a clear of
+    // the whole screen is not free on a software rasteriser.
+    const auto onScreen =
+        std::find_if(_cameras.begin(), _cameras.end(), [](const Camera* c) { return !c->TargetTexture; });
+    if (onScreen == _cameras.end() || (*onScreen)->ClearMode != CameraClear::SolidColor) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     for (Camera* camera : _cameras) RenderCamera(*camera);
     DrawUI();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -10,6 +10,7 @@
 
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/net/HttpClient.h"
 
 #ifndef MOWFIELD_VERSION
@@ -159,16 +160,16 @@ AnalyticsClient::AnalyticsClient(AnalyticsConfig config)
 
     if (!_config.Endpoint.empty()) {
         std::string why;
-        std::string base = _config.Endpoint;
-        while (!base.empty() && base.back() == '/') base.pop_back();
-        if (!IsHttpUrl(base, &why)) {
+        if (!IsHttpUrl(_config.Endpoint, &why)) {
             Log().warn("Analytics endpoint {} is not usable ({}); events are kept but not sent",
                        UrlForLog(_config.Endpoint), why);
         } else {
-            _batchUrl = base + "/v1/batch";
+            _batchUrl = AppendUrlPath(_config.Endpoint, "/v1/batch");
         }
     }
     if (_batchUrl.empty() || !_queue.Available()) return;
+    // No HTTP client in the browser build yet (engine/core/Platform.h): the events stay queued.
+    if constexpr (!PLATFORM_HTTP) return;
     StartNetworking();
     _nextRound = Clock::now() + _config.SendInterval;
     _thread = std::thread([this] { Run(); });
@@ -314,7 +315,7 @@ void AnalyticsClient::Run() {
         if (pass == Pass::Failed) {
             _retryDelay =
                 _retryDelay.count() == 0 ? _config.FirstRetryDelay : std::min(_retryDelay * 2, _config.MaxRetryDelay);
-            _retryAt = Clock::now() + Jittered(_retryDelay);
+            _retryAt = Clock::now() + std::min(std::max(Jittered(_retryDelay), _askedDelay), _config.MaxRetryDelay);
             _nextRound = _retryAt;  // the retry comes when the back-off ends, not a round later
         } else if (pass == Pass::Sent) {
             _retryDelay = std::chrono::milliseconds(0);
@@ -368,9 +369,8 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
             q.TotalTimeout = std::min(q.TotalTimeout, left);
             q.ConnectTimeout = std::min(q.ConnectTimeout, left);
         }
-        // A collector that moved is a setting to fix, not something to follow with the events.
-        q.MaxRedirects = 0;
         q.MaxBodyBytes = MAX_ANSWER_BYTES;
+        q.CutBodyAtCap = true;  // a 2xx means delivered, however long the collector goes on about it
         q.Cancel = &_cancel;
 
         const HttpResponse r = PerformHttpRequest(q);
@@ -384,9 +384,13 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
             hadFailures = _retryDelay.count() != 0;
         }
         if (r.Succeeded()) {
+            // Counted before the rows go, so whoever sees the queue empty sees them delivered.
+            {
+                std::lock_guard lock(_mutex);
+                _stats.Delivered += events.size();
+            }
             _queue.Remove(first, last);
             std::lock_guard lock(_mutex);
-            _stats.Delivered += events.size();
             if (hadFailures && !quitting) {
                 Log().info("Analytics: the collector at {} accepts events again", UrlForLog(_batchUrl));
                 _retryDelay = std::chrono::milliseconds(0);
@@ -406,13 +410,24 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
             }
             continue;
         }
+        const std::optional<std::chrono::seconds> asked = RetryAfter(r, std::chrono::system_clock::now());
         std::lock_guard lock(_mutex);
         ++_stats.FailedRequests;
+        _askedDelay =
+            asked ? std::chrono::duration_cast<std::chrono::milliseconds>(*asked) : std::chrono::milliseconds(0);
         if (!hadFailures && !quitting) {
-            const std::string why = r.Answered() ? "HTTP " + std::to_string(r.Status)
-                                                 : std::string(HttpFailureName(r.Failure)) + ": " + r.Error;
-            Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried", UrlForLog(_batchUrl),
-                       why, _queue.Count());
+            if (!r.Location.empty()) {
+                // A collector that moved for good is a setting to fix, not something to follow with a POST.
+                Log().warn(
+                    "Analytics: the collector at {} answered HTTP {}: it has moved to {}; set the analytics "
+                    "URL to that. {} events are kept",
+                    UrlForLog(_batchUrl), r.Status, UrlForLog(r.Location), _queue.Count());
+            } else {
+                const std::string why = r.Answered() ? "HTTP " + std::to_string(r.Status)
+                                                     : std::string(HttpFailureName(r.Failure)) + ": " + r.Error;
+                Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried",
+                           UrlForLog(_batchUrl), why, _queue.Count());
+            }
         }
         return Pass::Failed;
     }

@@ -9,11 +9,15 @@
 //                           "library":{"name":"mowfield","version":"0.1.0"}}}],
 //      "sentAt":"2026-12-23T12:00:01.250Z"}
 //
-// Delivery: oldest first, at most 100 events or 500 KB a request. Rows leave the queue only after a 2xx
-// answer, so an event is never lost to a crash or a lost answer; a batch sent again after a lost answer
-// carries the same message ids, which the collector de-duplicates. 429, 5xx, timeouts and network errors
-// are retried after an exponential back-off with jitter (1 s doubling to 5 min). A 400 or 413 answer splits
-// the batch until the one event the collector refuses is found; that event alone is dropped, with a warning.
+// Delivery: oldest first, at most 100 events or 500,000 bytes a request (the format's limit). Rows leave the
+// queue only after a 2xx answer, so an event is never lost to a crash or a lost answer; a batch sent again
+// after a lost answer carries the same message ids, which the collector de-duplicates. A 2xx is delivery,
+// whatever its body: only its first 64 KB are read. 429, 5xx, timeouts and network errors are retried after
+// an exponential back-off with jitter (1 s doubling to 5 min), or after the wait a 429 or 503 names in its
+// Retry-After when that is longer (never past the back-off's maximum). A 400 or 413 answer splits the batch
+// until the one event the collector refuses is found; that event alone is dropped, with a warning.
+// Redirects: a 307 or 308 is followed with the batch (up to 5); a 301, 302 or 303 means the collector moved
+// for good, which is a setting to fix: the events stay queued and the warning names the new place.
 //
 // When: on SendNow(), every 30 s while events wait, and once more at Shutdown(), which is bounded (2 s)
 // and leaves whatever did not go in the queue for the next start. A request under way when the game quits
@@ -62,7 +66,7 @@ struct AnalyticsConfig {
 
     size_t MaxQueuedEvents = 10000;
     size_t MaxBatchEvents = 100;
-    size_t MaxBatchBytes = 500 * 1024;
+    size_t MaxBatchBytes = 500000;
     size_t MaxEventBytes = 32 * 1024;
     std::chrono::milliseconds SendInterval{30000};  // while events wait
     std::chrono::milliseconds FirstRetryDelay{1000};
@@ -133,6 +137,7 @@ private:
     std::chrono::steady_clock::time_point _nextRound;  // the periodic send
     std::chrono::steady_clock::time_point _retryAt;    // not before this after a failure
     std::chrono::milliseconds _retryDelay{0};          // 0: no failure streak
+    std::chrono::milliseconds _askedDelay{0};          // what the last failed answer's Retry-After asked for
     std::chrono::steady_clock::time_point _quitDeadline;
     AnalyticsStats _stats;
     bool _warnedCap = false;

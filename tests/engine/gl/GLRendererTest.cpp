@@ -382,7 +382,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     glass->Transparent = true;
     AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
     MeshDrawer* late =
-        AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
+        AddMesh(Mesh::Star(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
     scene->CreateObject("Sun")->AddComponent<Light>();
     UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
     renderer->SetUIDrawList(&list);
@@ -391,7 +391,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     renderer->WarmUp();
     const uint64_t meshes = renderer->Resources().MeshUploads();
     const uint64_t textures = renderer->Resources().TextureUploads();
-    EXPECT_EQ(renderer->Resources().LiveMeshes(), 3u);  // the cube, the panel and the crate
+    EXPECT_EQ(renderer->Resources().LiveMeshes(), 3u);  // the cube, the panel and the star
     for (int i = 0; i < 3; ++i) Frame();
     late->GetTransform().SetPosition({0, 0.5f, 0});
     const uint64_t before = AllocationCount();
@@ -409,7 +409,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     AddCamera({0, 0, -3}, nullptr);
     auto red = MakeMaterial("lit", RED);
     AddCube({0, 0, 0}, Vec3::One() * 0.2f, red);
-    MeshDrawer* late = AddMesh(Mesh::Crate(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
+    MeshDrawer* late = AddMesh(Mesh::Star(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
     scene->RunStartPhase();
@@ -417,7 +417,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     for (int i = 0; i < 3; ++i) Frame();
 
     // Made after the warm-up: a mesh the renderer has never seen.
-    late->GetObject().FindComponent<MeshFilter>()->Geometry = Mesh::Crate();
+    late->GetObject().FindComponent<MeshFilter>()->Geometry = Mesh::Star();
     late->GetObject().SetActive(true);
     const uint64_t meshes = renderer->Resources().MeshUploads();
     Frame();

@@ -21,7 +21,7 @@ protected:
         auto rim = MakeMaterial("lit", {0.2f, 0.5f, 0.8f, 1});
         auto lamp = MakeMaterial("lit", {0.9f, 0.9f, 0.3f, 1});
         auto sign = MakeMaterial("unlit", {0.8f, 0.2f, 0.2f, 1});
-        const std::shared_ptr<Mesh> ring = Mesh::Ring();
+        const std::shared_ptr<Mesh> ring = Mesh::Cylinder(24);
         SceneObject* plinth =
             Part("Plinth", root, Mesh::Cube(), {0, -0.5f, 0}, Quat::Euler(0, 10, 0), {2.5f, 0.3f, 1.2f}, stone);
         Part("PostLeft", plinth, Mesh::Cylinder(), {-0.35f, 2.2f, 0}, Quat::Euler(0, 0, 8), {0.1f, 3, 0.2f}, stone);

@@ -2,12 +2,17 @@
 // that every limit (redirects, time, body size) ends an exchange with the failure it names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/net/HttpClient.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestRawServer.h"
 
 namespace mf::test {
 namespace {
@@ -42,6 +47,17 @@ protected:
                 res.set_redirect("/hop/" + std::to_string(n - 1));
             }
         });
+        // /moved/CODE answers CODE towards /landing, which tells what arrived there.
+        auto moved = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect("/landing", std::stoi(req.matches[1]));
+        };
+        r.Get(R"(/moved/(\d+))", moved);
+        r.Post(R"(/moved/(\d+))", moved);
+        auto landing = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.method + " " + req.body, "text/plain");
+        };
+        r.Get("/landing", landing);
+        r.Post("/landing", landing);
         r.Get("/to-file",
               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         r.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
@@ -165,6 +181,45 @@ TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimit) {
     }
 }
 
+TEST_F(HttpClientTest, ARedirectKeepsThePostOnlyWhenItSaysSo) {
+    struct Case {
+        HttpMethod method;
+        int code;
+        int status;        // of the answer the caller gets
+        const char* body;  // what reached /landing, when it was reached
+    };
+    const Case cases[] = {
+        {HttpMethod::Get, 301, 200, "GET "},
+        {HttpMethod::Get, 302, 200, "GET "},
+        {HttpMethod::Get, 303, 200, "GET "},
+        {HttpMethod::Get, 307, 200, "GET "},
+        {HttpMethod::Get, 308, 200, "GET "},
+        {HttpMethod::Post, 307, 200, "POST events"},
+        {HttpMethod::Post, 308, 200, "POST events"},
+        {HttpMethod::Post, 301, 301, ""},
+        {HttpMethod::Post, 302, 302, ""},
+        {HttpMethod::Post, 303, 303, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.method == HttpMethod::Post ? "POST " : "GET ") << c.code);
+        HttpRequest q = Get("/moved/" + std::to_string(c.code));
+        q.Method = c.method;
+        q.Body = "events";
+        const HttpResponse r = PerformHttpRequest(q);
+        ASSERT_EQ(r.Failure, HttpFailure::None) << r.Error;
+        EXPECT_EQ(r.Status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(r.Body, c.body);
+            EXPECT_EQ(r.Redirects, 1);
+            EXPECT_EQ(r.FinalUrl, server.Url("/landing"));
+        } else {
+            // A POST's 301/302/303 is the caller's to deal with: it gets the answer and where it points.
+            EXPECT_EQ(r.Redirects, 0);
+            EXPECT_EQ(r.Header("Location").value_or(""), "/landing");
+        }
+    }
+}
+
 TEST_F(HttpClientTest, ARedirectCannotLeadAwayFromHttp) {
     const HttpResponse r = PerformHttpRequest(Get("/to-file"));
     EXPECT_FALSE(r.Answered());
@@ -217,6 +272,100 @@ TEST_F(HttpClientTest, BodiesOverTheCapAreRefusedWhetherOrNotTheirSizeIsAnnounce
             EXPECT_EQ(r.Failure, HttpFailure::BodyTooLarge) << r.Error;
             EXPECT_TRUE(r.Body.empty());
             EXPECT_NE(r.Error.find(std::to_string(c.cap)), std::string::npos) << r.Error;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ABodyCutAtTheCapKeepsTheAnswer) {
+    for (const char* kind : {"bytes", "chunked"}) {
+        SCOPED_TRACE(kind);
+        HttpRequest q = Get(std::string("/") + kind + "/" + std::to_string(4 << 20));
+        q.MaxBodyBytes = 1000;
+        q.CutBodyAtCap = true;
+        const HttpResponse r = PerformHttpRequest(q);
+        ASSERT_EQ(r.Failure, HttpFailure::None) << r.Error;
+        EXPECT_TRUE(r.Succeeded());
+        EXPECT_TRUE(r.BodyCut);
+        EXPECT_EQ(r.Body.size(), 1000u);
+        // A body within the cap is whole and not marked.
+        q.Url = server.Url(std::string("/") + kind + "/1000");
+        const HttpResponse small = PerformHttpRequest(q);
+        EXPECT_FALSE(small.BodyCut);
+        EXPECT_EQ(small.Body.size(), 1000u);
+    }
+}
+
+TEST_F(HttpClientTest, ABodyFileHoldsTheWholeAnswerOrNothing) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("mowfield-body-" + std::to_string(getpid()) + ".bin");
+    for (const char* kind : {"bytes", "chunked"}) {
+        SCOPED_TRACE(kind);
+        HttpRequest q = Get(std::string("/") + kind + "/3000");
+        q.MaxBodyBytes = 3000;
+        q.BodyFile = file;
+        const HttpResponse r = PerformHttpRequest(q);
+        ASSERT_EQ(r.Failure, HttpFailure::None) << r.Error;
+        EXPECT_TRUE(r.Body.empty());
+        EXPECT_EQ(r.BodyBytes, 3000u);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::file_size(file), 3000u);
+        // Over the cap: refused, and the part written is gone.
+        q.Url = server.Url(std::string("/") + kind + "/3001");
+        EXPECT_EQ(PerformHttpRequest(q).Failure, HttpFailure::BodyTooLarge);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    HttpRequest q = Get("/bytes/10");
+    q.BodyFile = "/nonexistent-folder/body.bin";
+    EXPECT_EQ(PerformHttpRequest(q).Failure, HttpFailure::File);
+}
+
+TEST(HttpClientAnswers, AnAnswerThatIsNotHttpIsNamedSo) {
+    TestRawServer raw("SSH-2.0-OpenSSH_9.2\r\nProtocol mismatch.\r\n");
+    ASSERT_NE(raw.Port(), 0);
+    HttpRequest q;
+    q.Url = raw.Url("/v1/batch");
+    const HttpResponse r = PerformHttpRequest(q);
+    EXPECT_EQ(r.Failure, HttpFailure::BadAnswer) << r.Error;
+    EXPECT_EQ(HttpFailureName(r.Failure), "an answer that is not HTTP");
+}
+
+TEST(HttpClientUrls, APathGoesBeforeTheQuery) {
+    struct Case {
+        const char* url;
+        const char* joined;
+    };
+    for (const Case& c :
+         {Case{"http://127.0.0.1:9", "http://127.0.0.1:9/v1/batch"},
+          Case{"http://127.0.0.1:9/", "http://127.0.0.1:9/v1/batch"},
+          Case{"https://c.example/base/", "https://c.example/base/v1/batch"},
+          Case{"http://127.0.0.1:9/?token=abc", "http://127.0.0.1:9/v1/batch?token=abc"},
+          Case{"http://127.0.0.1:9/in?token=a%20b#top", "http://127.0.0.1:9/in/v1/batch?token=a%20b#top"},
+          Case{"ftp://127.0.0.1/", ""}}) {
+        EXPECT_EQ(AppendUrlPath(c.url, "/v1/batch"), c.joined) << c.url;
+    }
+}
+
+TEST(HttpClientAnswers, RetryAfterReadsSecondsAndDates) {
+    // 2026-12-23 12:00:00 UTC
+    const auto now = std::chrono::system_clock::from_time_t(1798027200);
+    struct Case {
+        int status;
+        const char* value;  // nullptr: no header
+        std::optional<long> seconds;
+    };
+    for (const Case& c :
+         {Case{429, "120", 120}, Case{503, " 7 ", 7}, Case{429, "Wed, 23 Dec 2026 12:00:30 GMT", 30},
+          Case{503, "Wednesday, 23-Dec-26 12:01:00 GMT", 60}, Case{429, "Wed Dec 23 12:00:05 2026", 5},
+          Case{429, "Wed, 23 Dec 2026 11:00:00 GMT", 0}, Case{429, "soon", std::nullopt}, Case{429, "-5", std::nullopt},
+          Case{429, nullptr, std::nullopt}, Case{500, "120", std::nullopt}}) {
+        SCOPED_TRACE(c.value ? c.value : "(none)");
+        HttpResponse r;
+        r.Status = c.status;
+        if (c.value) r.Headers = {{"retry-after", c.value}};
+        const auto got = RetryAfter(r, now);
+        ASSERT_EQ(got.has_value(), c.seconds.has_value());
+        if (got) {
+            EXPECT_EQ(got->count(), *c.seconds);
         }
     }
 }

@@ -9,7 +9,7 @@ MF_REFLECT(Recorder) {
 
 MF_REFLECT(EarlyRecorder) {
     t.Base<Recorder>();
-    t.Order(-100);
+    t.Stage(-100);
 }
 
 }  // namespace mf::test

@@ -81,7 +81,7 @@ TEST_F(SceneLifecycle, DeactivatingAnAncestorDisablesDescendantsOnce) {
     EXPECT_EQ(Take(), (Log{"p:enable", "c:enable"}));
 }
 
-TEST_F(SceneLifecycle, TypesStartInTheirExecutionOrder) {
+TEST_F(SceneLifecycle, TypesStartInTheirStageOrder) {
     SceneObject* o = scene.CreateObject("o");
     AddRecorder(o, "late-added-normal");
     auto* early = o->AddComponent<EarlyRecorder>();

@@ -97,12 +97,18 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheScreenAndClosesByItsButtonAfterFive
     const Rect2 pic = Find("Picture")->FindComponent<UIRect>()->ScreenRect();
     EXPECT_NEAR(pic.Width / pic.Height, 16.0f / 9.0f, 0.01f);
     EXPECT_FALSE(Active("Close"));
-    EXPECT_FALSE(Active("Countdown"));
+    // Until the close button comes, the countdown says when it will.
+    ASSERT_TRUE(Active("Countdown"));
+    EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Close in 5");
     ClickAt(CentreOf("Picture"));
     Frames(1);
     EXPECT_EQ(clicks, 1);
-    Frames(static_cast<int>(5 / DT));
+    Frames(static_cast<int>(3 / DT));
+    EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Close in 2");
+    EXPECT_FALSE(Active("Close"));
+    Frames(static_cast<int>(2 / DT));
     ASSERT_TRUE(Active("Close"));
+    EXPECT_FALSE(Active("Countdown")) << "the close button takes the countdown's place";
     ClickAt(CentreOf("Close"));
     EXPECT_EQ(client->Showing(), nullptr);
     EXPECT_FALSE(Active(""));

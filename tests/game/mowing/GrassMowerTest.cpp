@@ -226,7 +226,7 @@ TEST(GrassMower, APassAllocatesNothing) {
     auto sweep = [&](float z) {
         for (int step = 0; step < 20; ++step) {
             box->GetTransform().SetPosition({3.0f + step, 0.5f, z});
-            mower->OnAfterUpdate();
+            mower->OnUpdate();
         }
     };
     sweep(10);

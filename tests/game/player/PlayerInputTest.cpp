@@ -66,7 +66,7 @@ TEST_F(JoyStickTest, ShownWhileAPressLastsAndHiddenWhereItWasAfterwards) {
 using PlayerInputTest = PlayerInputRig;
 
 TEST_F(PlayerInputTest, StartsAfterTheLevelManager) {
-    EXPECT_GT(TypeOf<PlayerInput>().Order, TypeOf<LevelManager>().Order);
+    EXPECT_GT(TypeOf<PlayerInput>().Stage, TypeOf<LevelManager>().Stage);
 }
 
 TEST_F(PlayerInputTest, FirstFrameOfAPressPlacesTheBaseAndDoesNotSteer) {

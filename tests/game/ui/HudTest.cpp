@@ -3,6 +3,7 @@
 // game runs on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UISlider.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
 #include "game/GameTypes.h"
+#include "game/player/PauseMenu.h"
 #include "game/ui/UIBeamsRotation.h"
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UICompleteHandler.h"
@@ -208,12 +212,21 @@ bool Overlap(const Rect2& a, const Rect2& b) {
     return a.x < b.x + b.Width && b.x < a.x + a.Width && a.y < b.y + b.Height && b.y < a.y + a.Height;
 }
 
-TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
+// What the player sees with the how-to-play dialogue up and the banner at rest, as --dump-ui lists it.
+std::vector<UIElementView> Shown(Scene& scene) {
     SceneObject* bannerObject = scene.Find("HUD/Banner");
-    ASSERT_NE(bannerObject, nullptr);
-    auto* banner = bannerObject->FindComponent<UICompleteHandler>();
-    bannerObject->FindComponent<UIRect>()->AnchoredPosition = banner->TargetPosition();  // at rest
+    bannerObject->FindComponent<UIRect>()->AnchoredPosition =
+        bannerObject->FindComponent<UICompleteHandler>()->TargetPosition();
+    SceneObject* dialogue = scene.Find("HUD/Dialogue");
+    dialogue->SetActive(true);
+    dialogue->FindComponent<UICanvasGroup>()->Alpha = 1;
+    scene.Find("HUD/Dialogue/Box")->GetTransform().SetLocalScale({1, 1, 1});  // its bounce ended
+    scene.Find("Menus/Paused")->SetActive(false);                             // the first start's privacy question
+    return UISystem::For(scene).VisibleElements();
+}
 
+TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
+    Shown(scene);
     const float s = scene.Find("HUD")->FindComponent<Canvas>()->ScaleFactor();
     const float w = static_cast<float>(scene.Screen().Width), h = static_cast<float>(scene.Screen().Height);
     // Kept free for the rest of the HUD, in canvas units from the corners: the pause gear, the
@@ -224,7 +237,7 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
     };
     std::vector<Named> rects = {
         {"reserved pause gear", {0, h - 110 * s, 104 * s, 110 * s}},
-        {"reserved booster panel", {w - 280 * s, h * 0.5f - 170 * s, 280 * s, 340 * s}},
+        {"reserved booster panel", {w - 190 * s, h * 0.5f - 90 * s, 190 * s, 180 * s}},
         {"reserved saw bonus", {0, 0, 220 * s, 220 * s}},
     };
     for (const char* path : {"HUD/LevelCounter", "HUD/GrassBar", "HUD/StarCounter", "HUD/VegetableCounter",
@@ -237,17 +250,16 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
         EXPECT_LE(r.rect.x + r.rect.Width, w + 0.5f) << r.name;
         EXPECT_LE(r.rect.y + r.rect.Height, h + 0.5f) << r.name;
     }
-    // The banner and the dialogue share the centre but never show together; everything else is apart.
+    // The banner and the dialogue are pop-ups over the HUD (on a narrow screen they cover its
+    // edges for their few seconds); the lasting elements are apart.
+    auto popUp = [](const std::string& name) {
+        return name.find("Banner") != std::string::npos || name.find("Dialogue") != std::string::npos;
+    };
     for (size_t i = 0; i < rects.size(); ++i)
-        for (size_t j = i + 1; j < rects.size(); ++j) {
-            const bool centre = (rects[i].name.find("Banner") != std::string::npos ||
-                                 rects[i].name.find("Dialogue") != std::string::npos) &&
-                                (rects[j].name.find("Banner") != std::string::npos ||
-                                 rects[j].name.find("Dialogue") != std::string::npos);
-            if (!centre) {
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            if (!popUp(rects[i].name) && !popUp(rects[j].name)) {
                 EXPECT_FALSE(Overlap(rects[i].rect, rects[j].rect)) << rects[i].name << " / " << rects[j].name;
             }
-        }
     // Labels stay readable: the big labels are at least 20 pixels tall.
     EXPECT_GE(44 * s, 20.0f);
 
@@ -265,14 +277,104 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
     }
 }
 
+TEST_P(HudLayout, EveryVisibleElementIsOnScreenAndThumbSizedOnAPhone) {
+    scene.RunFrame(1.0f / 60);
+    const std::vector<UIElementView> shown = Shown(scene);
+    const float w = static_cast<float>(scene.Screen().Width), h = static_cast<float>(scene.Screen().Height);
+    // On a phone held upright, buttons of 96 pixels and body text of 28 at 720 pixels across, in
+    // proportion at other sizes.
+    const bool portrait = h > w;
+    const float phone = std::min(w, h) / 720.0f;
+    int buttons = 0, texts = 0;
+    for (const UIElementView& e : shown) {
+        EXPECT_GE(e.Screen.x, -0.5f) << e.Path;
+        EXPECT_GE(e.Screen.y, -0.5f) << e.Path;
+        EXPECT_LE(e.Screen.x + e.Screen.Width, w + 0.5f) << e.Path;
+        EXPECT_LE(e.Screen.y + e.Screen.Height, h + 0.5f) << e.Path;
+        if (!portrait) continue;
+        if (std::string(e.Kind) == "button") {
+            ++buttons;
+            EXPECT_GE(std::min(e.Screen.Width, e.Screen.Height), 96 * phone - 0.01f) << e.Path;
+        }
+        if (std::string(e.Kind) == "text") {
+            ++texts;
+            EXPECT_GE(e.TextSize, 28 * phone - 0.01f) << e.Path;
+        }
+    }
+    if (portrait) {
+        EXPECT_GE(buttons, 4) << "the gear, the help button, the saw bonus and the dialogue's button";
+        EXPECT_GE(texts, 8);
+    }
+}
+
+TEST_P(HudLayout, TheBannerFlareShinesOnlyOverTheRibbon) {
+    SceneObject* bannerObject = scene.Find("HUD/Banner");
+    UIRect* banner = bannerObject->FindComponent<UIRect>();
+    const auto* group = scene.Find("HUD/BannerFlare")->FindComponent<UICanvasGroup>();
+    const UIRect* ribbon = scene.Find("HUD/Banner/Ribbon")->FindComponent<UIRect>();
+    const UIRect* flare = scene.Find("HUD/BannerFlare/Flare")->FindComponent<UIRect>();
+    scene.RunFrame(1.0f / 60);
+    scene.FindFirstActive<PauseMenu>()->AnswerPrivacy();  // the first start's question stops game time
+    int shining = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        scene.RunFrame(1.0f / 60);
+        banner->AnchoredPosition = bannerObject->FindComponent<UICompleteHandler>()->TargetPosition();
+        scene.RunFrame(0);
+        if (group->Alpha <= 0.001f) continue;
+        ++shining;
+        const Rect2 r = ribbon->ScreenRect(), f = flare->ScreenRect();
+        EXPECT_GE(f.x, r.x - 0.5f) << "frame " << frame;
+        EXPECT_LE(f.x + f.Width, r.x + r.Width + 0.5f) << "frame " << frame;
+    }
+    EXPECT_GT(shining, 0) << "the flare crosses the resting banner";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
                          ::testing::Values(ScreenShape{1280, 720}, ScreenShape{1920, 1080}, ScreenShape{1024, 768},
-                                           ScreenShape{2560, 1080}, ScreenShape{720, 1280},
+                                           ScreenShape{2560, 1080}, ScreenShape{720, 1280}, ScreenShape{1024, 1024},
+                                           ScreenShape{1080, 1920}, ScreenShape{540, 1170},
                                            // the browser's phone (390 x 844 at the capped ratio 2) and tablet
                                            ScreenShape{780, 1688}, ScreenShape{2048, 1536}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// The desktop layout the game was designed at keeps its places: rectangles in pixels from the top left.
+TEST(HudLayoutAt1280x720, KeepsTheDesignedPlaces) {
+    Scene scene;
+    scene.SetScreen({1280, 720});
+    RegisterGameTypes();
+    const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
+    AssetStore store(assets);
+    RegisterImageLoaders(store);
+    RegisterAudioLoaders(store);
+    store.LoadScene(scene, assets / "scenes/main.json");
+    scene.RunFrame(1.0f / 60);
+    struct Place {
+        const char* path;
+        Rect2 rect;
+    };
+    const Place places[] = {
+        {"HUD/Gear", {18, 18, 76, 76}},
+        {"HUD/HelpButton", {112, 16, 64, 64}},
+        {"HUD/LevelCounter", {480, 12, 320, 56}},
+        {"HUD/GrassBar", {410, 76, 460, 34}},
+        {"HUD/StarCounter", {1042, 14, 220, 60}},
+        {"HUD/VegetableCounter", {1042, 82, 220, 60}},
+        {"HUD/SawBonusButton", {24, 546, 150, 150}},
+        {"HUD/Dialogue/Box/OkButton", {480, 444, 320, 72}},
+    };
+    const std::vector<UIElementView> shown = Shown(scene);
+    for (const Place& p : places) {
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const UIElementView& e) { return e.Path == p.path; });
+        ASSERT_NE(it, shown.end()) << p.path;
+        const float top = 720 - (it->Screen.y + it->Screen.Height);
+        EXPECT_NEAR(it->Screen.x, p.rect.x, 0.5f) << p.path;
+        EXPECT_NEAR(top, p.rect.y, 0.5f) << p.path;
+        EXPECT_NEAR(it->Screen.Width, p.rect.Width, 0.5f) << p.path;
+        EXPECT_NEAR(it->Screen.Height, p.rect.Height, 0.5f) << p.path;
+    }
+}
 
 }  // namespace
 }  // namespace mf::test

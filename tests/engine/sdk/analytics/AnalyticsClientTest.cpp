@@ -19,6 +19,7 @@
 #include "engine/sdk/analytics/AnalyticsSettings.h"
 #include "tests/support/ForeignLog.h"
 #include "tests/support/TestCollector.h"
+#include "tests/support/TestRawServer.h"
 
 namespace mf::test {
 namespace {
@@ -210,6 +211,109 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
     }
 }
 
+TEST_F(AnalyticsClientTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
+    ASSERT_TRUE(collector.Up());
+    const auto inThreeSeconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + 3;
+    std::tm utc{};
+    gmtime_r(&inThreeSeconds, &utc);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    struct Case {
+        int status;
+        std::string retryAfter;
+        std::chrono::milliseconds maxRetry;
+        std::chrono::milliseconds least;  // between the refused request and the next
+    };
+    const Case cases[] = {
+        {429, "1", 5000ms, 1000ms},
+        {503, date, 5000ms, 1000ms},
+        {429, "3600", 300ms, 0ms},  // an hour is more than the back-off ever waits
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        AnalyticsConfig config = Config(collector.Endpoint());
+        config.MaxRetryDelay = c.maxRetry;
+        AnalyticsClient client(config);
+        const size_t before = collector.RequestTimes().size();
+        collector.FailNext(1, c.status, c.retryAfter);
+        ReportNumbered(client, sent, sent + 3);
+        sent += 3;
+        client.SendNow();
+        ASSERT_TRUE(Delivered(client, static_cast<size_t>(sent)));
+        const auto times = collector.RequestTimes();
+        ASSERT_EQ(times.size(), before + 2);
+        EXPECT_GE(times[before + 1] - times[before], c.least);
+        EXPECT_LT(times[before + 1] - times[before], 30s);
+    }
+    EXPECT_EQ(Numbers(), Range(0, sent));
+}
+
+TEST_F(AnalyticsClientTest, ABatchAcceptedWithALongAnswerIsDeliveredOnce) {
+    ASSERT_TRUE(collector.Up());
+    collector.SetAnswerBytes(10 << 20);
+    AnalyticsClient client(Config(collector.Endpoint()));
+    ReportNumbered(client, 0, 81);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 81));
+    client.Shutdown();
+    bool unique = false;
+    EXPECT_EQ(Numbers(&unique), Range(0, 81));
+    EXPECT_TRUE(unique);
+    EXPECT_EQ(collector.Requests(), 1);
+    EXPECT_EQ(client.Stats().FailedRequests, 0u);
+}
+
+TEST_F(AnalyticsClientTest, TemporaryRedirectsCarryTheBatchAndAMovedCollectorIsNamed) {
+    ASSERT_TRUE(collector.Up());
+    struct Case {
+        int status;
+        bool followed;
+    };
+    int sent = 0;
+    for (const Case& c : {Case{307, true}, Case{308, true}, Case{301, false}, Case{302, false}, Case{303, false}}) {
+        SCOPED_TRACE(c.status);
+        collector.RedirectNext(c.followed ? 1 : 2, c.status, "/relay/v1/batch");
+        AnalyticsClient client(Config(collector.Endpoint()));
+        ReportNumbered(client, sent, sent + 2);
+        sent += 2;
+        client.SendNow();
+        ASSERT_TRUE(Delivered(client, static_cast<size_t>(sent)));
+        // Followed: the batch went on to the new place. Not followed: the events waited and went to the
+        // collector's old place once it stopped redirecting, and the warning says where it moved.
+        EXPECT_EQ(collector.AcceptedTargets().back(), c.followed ? "/relay/v1/batch" : "/v1/batch");
+        const std::string named =
+            "HTTP " + std::to_string(c.status) + ": it has moved to " + collector.Endpoint() + "/relay/v1/batch";
+        EXPECT_EQ(sink->Text().find(named) != std::string::npos, !c.followed) << sink->Text();
+    }
+    bool unique = false;
+    EXPECT_EQ(Numbers(&unique), Range(0, sent));
+    EXPECT_TRUE(unique);
+}
+
+TEST_F(AnalyticsClientTest, ACollectorUrlWithAQueryGetsTheBatchPathBeforeIt) {
+    ASSERT_TRUE(collector.Up());
+    AnalyticsClient client(Config(collector.Endpoint() + "/?token=abc"));
+    ReportNumbered(client, 0, 5);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 5));
+    EXPECT_EQ(collector.AcceptedTargets(), std::vector<std::string>{"/v1/batch?token=abc"});
+    EXPECT_EQ(sink->Text().find("abc"), std::string::npos) << "the query reached the log";
+}
+
+TEST_F(AnalyticsClientTest, AnAnswerThatIsNotHttpIsNamedInTheWarning) {
+    TestRawServer raw("SSH-2.0-OpenSSH_9.2\r\n");
+    ASSERT_NE(raw.Port(), 0);
+    AnalyticsClient client(Config(raw.Url()));
+    ReportNumbered(client, 0, 2);
+    client.SendNow();
+    ASSERT_TRUE(WaitUntil([&] { return client.Stats().FailedRequests >= 1; }));
+    client.Shutdown();
+    EXPECT_NE(sink->Text().find("failed (an answer that is not HTTP"), std::string::npos) << sink->Text();
+    EXPECT_EQ(sink->Text().find("bad URL"), std::string::npos) << sink->Text();
+    EXPECT_EQ(client.Queued(), 2u);
+}
+
 TEST_F(AnalyticsClientTest, AnEventTheCollectorRefusesIsDroppedAloneAndTheRestDelivered) {
     ASSERT_TRUE(collector.Up());
     collector.RefuseEvent("poison");
@@ -251,8 +355,8 @@ TEST_F(AnalyticsClientTest, OfflineTheQueueKeepsTheNewestTenThousand) {
 TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEventsAreRefused) {
     ASSERT_TRUE(collector.Up());
     AnalyticsClient client(Config(collector.Endpoint()));
-    // 40 events of about 30 KB: a batch of them all would be well over 500 KB.
-    const std::string filler(30 * 1024 - 600, 'f');
+    // 40 events of about 25 KB: twenty of them fit in 512,000 bytes, but not in the format's 500,000.
+    const std::string filler(25000, 'f');
     for (int i = 0; i < 40; ++i) client.Report("numbered", {{"i", i}, {"filler", filler}});
     client.Report("too_big", {{"filler", std::string(33 * 1024, 'g')}});
     EXPECT_EQ(client.Stats().Refused, 1u);
@@ -262,7 +366,9 @@ TEST_F(AnalyticsClientTest, BatchesStayWithinTheCountAndSizeLimitsAndOversizedEv
     ASSERT_TRUE(Delivered(client, 290));
     EXPECT_EQ(Numbers(), Range(0, 290));
     EXPECT_LE(collector.LargestBatch(), 100u);
-    EXPECT_GE(collector.AcceptedBatches(), 2 + 3);  // the big ones need at least two, 250 small ones three
+    EXPECT_LE(collector.LargestBody(), 500000u);
+    EXPECT_GT(collector.LargestBody(), 450000u) << "batches should fill up to the limit";
+    EXPECT_GE(collector.AcceptedBatches(), 2 + 3);  // two full of big ones, then 252 events at 100 a batch
 }
 
 TEST_F(AnalyticsClientTest, ABatchBodyNeverPassesTheByteLimitEnvelopeIncluded) {

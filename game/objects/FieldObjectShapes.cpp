@@ -1,6 +1,7 @@
-// Built-in shapes of the field objects: the planked crate and its boards, the carrot's slices, tip
-// and leaves, and the rim of a pressure plate. Their colours are vertex colours, so one plain white
-// lit material shows them as designed and a tinted one shades them.
+// Their colours are vertex colours, so one plain white lit material shows them as designed and a
+// tinted one shades them.
+#include "game/objects/FieldObjectShapes.h"
+
 #include <cmath>
 #include <utility>
 
@@ -104,9 +105,7 @@ void Cap(ShapeBuilder& s, int segments, float y, float r, bool up, Rgba centre, 
     }
 }
 
-}  // namespace
-
-std::shared_ptr<Mesh> Mesh::Crate() {
+std::shared_ptr<Mesh> Crate() {
     ShapeBuilder s;
     const float beam = 0.12f, h = 0.5f;
     // The frame: twelve dark beams along the edges.
@@ -145,7 +144,7 @@ std::shared_ptr<Mesh> Mesh::Crate() {
     return s.Finish("Crate");
 }
 
-std::shared_ptr<Mesh> Mesh::Plank() {
+std::shared_ptr<Mesh> Plank() {
     ShapeBuilder s;
     s.Box({0, 0, 0}, {1, 1, 1}, WOOD_LIGHT);
     // a darker groove down the middle of the broad faces, so a tumbling board reads as wood
@@ -153,7 +152,7 @@ std::shared_ptr<Mesh> Mesh::Plank() {
     return s.Finish("Plank");
 }
 
-std::shared_ptr<Mesh> Mesh::CarrotSlice(int segments) {
+std::shared_ptr<Mesh> CarrotSlice(int segments = 16) {
     ShapeBuilder s;
     // Tapered towards the ground: 0.4 at the bottom, 0.5 at the top, the cut faces showing the core.
     Wall(s, segments, -0.5f, 0.4f, 0.5f, 0.5f, CARROT_SKIN);
@@ -162,14 +161,14 @@ std::shared_ptr<Mesh> Mesh::CarrotSlice(int segments) {
     return s.Finish("CarrotSlice");
 }
 
-std::shared_ptr<Mesh> Mesh::CarrotTip(int segments) {
+std::shared_ptr<Mesh> CarrotTip(int segments = 16) {
     ShapeBuilder s;
     Wall(s, segments, -0.5f, 0.02f, 0.5f, 0.5f, CARROT_SKIN);
     Cap(s, segments, 0.5f, 0.5f, true, CARROT_CORE, CARROT_FLESH);
     return s.Finish("CarrotTip");
 }
 
-std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
+std::shared_ptr<Mesh> LeafTuft(int leaves = 6) {
     ShapeBuilder s;
     // Tapered blades fanning up and out from the centre, seen from both sides.
     for (int i = 0; i < leaves; ++i) {
@@ -195,7 +194,7 @@ std::shared_ptr<Mesh> Mesh::LeafTuft(int leaves) {
     return s.Finish("LeafTuft");
 }
 
-std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, int segments) {
+std::shared_ptr<Mesh> Ring(float innerRadius = 0.4f, int segments = 24) {
     ShapeBuilder s;
     const Rgba white = Rgba::White();
     Wall(s, segments, -0.5f, 0.5f, 0.5f, 0.5f, white);
@@ -216,16 +215,15 @@ std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, int segments) {
     return s.Finish("Ring");
 }
 
-std::shared_ptr<Mesh> FieldObjectShape(std::string_view shape) {
-    static const std::shared_ptr<Mesh> crate = Mesh::Crate(), plank = Mesh::Plank(), slice = Mesh::CarrotSlice(),
-                                       tip = Mesh::CarrotTip(), leaves = Mesh::LeafTuft(), ring = Mesh::Ring();
-    if (shape == "crate") return crate;
-    if (shape == "plank") return plank;
-    if (shape == "carrot_slice") return slice;
-    if (shape == "carrot_tip") return tip;
-    if (shape == "leaf_tuft") return leaves;
-    if (shape == "ring") return ring;
-    return nullptr;
+}  // namespace
+
+void RegisterFieldObjectShapes() {
+    AddMeshShape("crate", [] { return Crate(); });
+    AddMeshShape("plank", [] { return Plank(); });
+    AddMeshShape("carrot_slice", [] { return CarrotSlice(); });
+    AddMeshShape("carrot_tip", [] { return CarrotTip(); });
+    AddMeshShape("leaf_tuft", [] { return LeafTuft(); });
+    AddMeshShape("ring", [] { return Ring(); });
 }
 
 }  // namespace mf

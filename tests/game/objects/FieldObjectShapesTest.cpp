@@ -6,6 +6,7 @@
 
 #include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
+#include "game/objects/FieldObjectShapes.h"
 
 namespace mf {
 namespace {
@@ -26,6 +27,7 @@ int WindingAgainstNormals(const Mesh& mesh, bool opposite) {
 }
 
 TEST(FieldObjectShapes, EveryNameGivesOneSharedColouredMeshWithinItsUnitSize) {
+    RegisterFieldObjectShapes();
     const std::shared_ptr<Mesh> cube = Mesh::Cube();
     const bool cubeFacesAgree = WindingAgainstNormals(*cube, false) == static_cast<int>(cube->TriangleCount());
     ASSERT_TRUE(cubeFacesAgree || WindingAgainstNormals(*cube, true) == static_cast<int>(cube->TriangleCount()));
@@ -41,9 +43,9 @@ TEST(FieldObjectShapes, EveryNameGivesOneSharedColouredMeshWithinItsUnitSize) {
                           {"ring", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<Mesh> mesh = FieldObjectShape(c.name);
+        std::shared_ptr<Mesh> mesh = FindMeshShape(c.name);
         ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(FieldObjectShape(c.name), mesh);  // made once
+        EXPECT_EQ(FindMeshShape(c.name), mesh);  // made once
         ASSERT_EQ(mesh->Colors().size(), mesh->Vertices().size());
         ASSERT_EQ(mesh->Normals().size(), mesh->Vertices().size());
         EXPECT_GT(mesh->TriangleCount(), 8u);
@@ -58,15 +60,16 @@ TEST(FieldObjectShapes, EveryNameGivesOneSharedColouredMeshWithinItsUnitSize) {
         // Every triangle winds the way the built-in cube's do, seen from the side its normals face.
         EXPECT_EQ(WindingAgainstNormals(*mesh, cubeFacesAgree), 0);
     }
-    EXPECT_EQ(FieldObjectShape("teapot"), nullptr);
+    EXPECT_EQ(FindMeshShape("teapot"), nullptr);
 }
 
 TEST(FieldObjectShapes, AFilterNamingAShapeGetsIt) {
+    RegisterFieldObjectShapes();
     Scene scene;
     auto* filter = scene.CreateObject("Carrot")->AddComponent<MeshFilter>();
     filter->Shape = "carrot_slice";
     filter->OnCreate();
-    EXPECT_EQ(filter->Geometry, FieldObjectShape("carrot_slice"));
+    EXPECT_EQ(filter->Geometry, FindMeshShape("carrot_slice"));
 }
 
 }  // namespace
