@@ -31,7 +31,7 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
 #if MOWFIELD_AD_SERVER
     // An ad server named on the command line or in ads.json beside the save takes the house
     // network's place.
-    const fs::path save = o.Save.empty() ? Prefs::DefaultPath() : fs::path(o.Save);
+    const fs::path save = SavePathOf(o);
     const VastAdServerSetting server =
         ResolveAdServerSetting(o.AdServer, (save.has_parent_path() ? save.parent_path() : fs::path(".")) / "ads.json");
     if (!server.Problem.empty()) Log().warn("Ads: {}; the house network serves instead", server.Problem);

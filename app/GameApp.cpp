@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "app/GameScene.h"
 #include "app/Report.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsSystem.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameSession.h"
+#include "game/core/ProgressKeys.h"
 #include "game/level/LevelManager.h"
 #include "game/objects/SawBonus.h"
 #include "game/player/CharacterControll.h"
@@ -73,6 +76,18 @@ void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const 
     report.Set("carrots_sliced", carrots.Count());
     const SawBonus* bonus = scene.FindFirstActive<SawBonus>();
     report.Set("saw_bonuses", bonus ? bonus->ActivationCount() : 0);
+}
+
+// The run's last save. Settings that could not be kept are already in the log; a completed level
+// that could not be kept is the player's progress lost, which the exit says.
+bool SaveAtExit(Scene& scene) {
+    auto* system = scene.GetSystem<PrefsSystem>();
+    if (!system) return true;
+    Prefs& prefs = system->Store();
+    if (prefs.CommitAtQuit() || !prefs.IsPending(ProgressKeys::LEVEL)) return true;
+    std::fprintf(stderr, "mowfield: completed level %d could not be saved to %s: %s\n",
+                 prefs.GetInt(ProgressKeys::LEVEL), prefs.Path().c_str(), prefs.LastCommitError().c_str());
+    return false;
 }
 
 }  // namespace
@@ -140,14 +155,15 @@ public:
             return 1;
         }
         scene.Quit();
-        if (!reporting) return exitCode;
+        const int runCode = SaveAtExit(scene) ? exitCode : 1;
+        if (!reporting) return runCode;
         report.Set("startup_ms", _startupMs);
         report.Set("wall_ms", MsSince(_start));
         if (!WriteReport(report, o.Report)) {
             Log().error("cannot write the report to {}", o.Report);
             return 1;
         }
-        return exitCode;
+        return runCode;
     }
 
 private:
@@ -186,6 +202,12 @@ bool GameRunner::Frame() {
     // saved on its way out.
     _options.NewGame = true;
     return true;
+}
+
+int RunGame(const LaunchOptions& options) {
+    GameRunner runner(options);
+    while (runner.Frame()) {}
+    return runner.ExitCode();
 }
 
 }  // namespace mf

@@ -34,4 +34,8 @@ private:
     int _exitCode = 0;
 };
 
+// Runs the game as asked, frame after frame, on the calling thread (the desktop's way; the browser
+// hands the runner to the page's main loop instead); returns the process exit code.
+int RunGame(const LaunchOptions& options);
+
 }  // namespace mf

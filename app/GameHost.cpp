@@ -55,7 +55,7 @@ int OpenWindow(const LaunchOptions& o, GameHost& host) {
 
 int InstallSystems(const LaunchOptions& o, GameHost& host) {
     Scene& scene = *host.MainScene;
-    fs::path savePath = o.Save.empty() ? Prefs::DefaultPath() : fs::path(o.Save);
+    fs::path savePath = SavePathOf(o);
     try {
         scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(savePath));
     } catch (const PrefsError& e) {

@@ -20,10 +20,19 @@ int LoadGameScene(const LaunchOptions& o, GameHost& host) {
         return 1;
     }
     // Key B works in every windowed run; the timed presses only when asked for.
-    if (!o.Headless || o.DebugBooster || o.DebugComplete) {
+    if (!o.Headless || o.DebugBooster || o.DebugComplete || o.DebugStars) {
         DebugAids* aids = scene.CreateObject("DebugAids")->AddComponent<DebugAids>();
         aids->BoosterAt = o.DebugBooster;
         aids->CompleteAt = o.DebugComplete;
+        aids->StarsAt = o.DebugStars;
+        if (o.DebugStars) {
+            try {
+                aids->Star = host.Store->LoadTemplate("templates/star.json");
+            } catch (const DataError& e) {
+                Log().error("{}", e.what());
+                return 1;
+            }
+        }
     }
     if (o.Autoplay) {
         scene.CreateObject("Autoplay")->AddComponent<AutoplayBot>()->DragsJoystick = o.AutoplayDrag;

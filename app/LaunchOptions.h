@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "game/core/GameFolder.h"
 
 namespace mf {
 
@@ -40,6 +43,12 @@ struct LaunchOptions {
     std::string AdsLog;                   // empty: none; else the run's ad log
     std::optional<float> DebugBooster;    // press the booster panel's button after this much game time
     std::optional<float> DebugComplete;   // clear what is left of the current field after this much game time
+    std::optional<float> DebugStars;      // five stars pop out of the character after this much game time
 };
+
+// The save file of a run: `--save`, else progress.db in the game's folder (may throw PrefsError).
+inline std::filesystem::path SavePathOf(const LaunchOptions& o) {
+    return o.Save.empty() ? GameFolder() / "progress.db" : std::filesystem::path(o.Save);
+}
 
 }  // namespace mf

@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
                    "After S seconds of game time mow what is left of the current field, so that it completes "
                    "(for looking at the banner, the interstitial and the next field)")
         ->check(FiniteRange(0.0, MAX_DEBUG_SECONDS));
+    app.add_option("--debug-stars", o.DebugStars,
+                   "After S seconds of game time five stars pop out of the character and fly into the counter "
+                   "(for looking at collecting)")
+        ->check(CLI::NonNegativeNumber);
     // The command line, or in the browser the page's URL parameters spelled the same way.
     std::vector<std::string> args = mf::LaunchArguments(argc, argv);
     std::vector<char*> argp;

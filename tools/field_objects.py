@@ -104,6 +104,9 @@ def carrot():
                            children=children))
     # The assembled carrot lies along x, tip first, over the carrot's head.
     places = [_obj(f"Place{i}", ((i - (n - 1) / 2) * SLICE_HEIGHT, 0, 0), rotation=(0, 0, 90)) for i in range(n)]
+    # orange sparkles follow the carrot into the counter (the trail rides on a place, not beside
+    # them: every child of the frame is a place)
+    places[0]["children"] = [hud_scene.sparkle_trail([1.6, 0.8, 0.3, 1], 10, 0.3)]
     return {"template": _obj("Carrot", layer=LAYER_OBSTACLE, components=[
         {"type": "SlicingCarrot", "fields": {
             "_slicing": "channels/Slicing.json", "_assembly": "channels/Assembly.json",
@@ -121,8 +124,15 @@ def flying_saw():
         {"type": "FlyingSaw", "fields": {"_speed": 7, "_angularSpeed": 70, "_lifeTime": 5.2}},
         _box((1.4, 0.6, 1.4), (0, 0.2, 0)),
         {"type": "GrassMower"}],
-        children=[_obj("Blade", (0, 0.25, 0), scale=(1.5, 0.05, 1.5),
-                       components=_mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 900}}])])}
+        children=[saw_blade("Blade", (0, 0.25, 0), 1.5, 900)])}
+
+
+def saw_blade(name, position, diameter, speed):
+    """The steel blade of the saw-bonus button in 3D, turning with the blur of its teeth over it: the
+    character's saw and the bonus's saws are this one blade."""
+    return _obj(name, position, scale=(diameter, 0.05, diameter),
+                components=_mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": speed}}],
+                children=[_obj("Blur", (0, 0.8, 0), components=_mesh("saw_blur", "materials/saw_blur.json"))])
 
 
 def plate_channel_names(sector_key, index):

@@ -206,14 +206,28 @@ def joystick_image(sprite, colour):
 
 # ---- the star ----------------------------------------------------------------------------------
 
+def sparkle_trail(colour, rate_per_unit, size):
+    """Sparkles a collectable sheds along its way, drawn over the HUD with it."""
+    from game_constants import LAYER_COLLECTABLES
+    return obj("Trail", layer=LAYER_COLLECTABLES, components=[
+        {"type": "ParticleSystem", "fields": {
+            "SimulationSpace": 1, "RatePerSecond": 0, "RatePerUnit": rate_per_unit, "MaxParticles": 120,
+            "StartLifetime": 0.35, "StartSpeed": 0.4, "StartSize": size, "StartColor": colour,
+            "ColorOverLifetime": {"Start": [1, 1, 1, 1], "End": [1, 1, 1, 0]}}},
+        {"type": "MeshDrawer", "fields": {"_material": "materials/particle.json", "CastShadows": False}}])
+
+
 def write_star(write, material, layer_debris):
-    write("materials/star.json", material("lit", colors=[("_Color", [1.0, 0.78, 0.12, 1])]))
+    """A gold star lying flat and spinning about its up axis, so its face always shows to the camera
+    above; unlit, its two golds are its own light. It sheds sparkles on its way to the counter."""
+    write("materials/star.json", material("unlit", colors=[("_Color", [1, 1, 1, 1])]))
     write("templates/star.json", {"template": obj(
         "Star", layer=layer_debris,
         components=[
-            {"type": "PhysicsBody", "fields": {"Mass": 0.3}},
+            {"type": "PhysicsBody", "fields": {"Mass": 1.0}},
             {"type": "BoxCollider", "fields": {"Size": [0.5, 0.5, 0.2]}},
             {"type": "FlyingStar", "fields": {"_force": 2.0, "_rotationSpeed": 240}}],
-        children=[obj("Visual", (0, 0.6, 0), scale=(1.1, 1.1, 1.1), components=[
+        children=[obj("Visual", (0, 0.6, 0), scale=(1.5, 1.5, 1.5), components=[
             {"type": "MeshFilter", "fields": {"Shape": "star"}},
-            {"type": "MeshDrawer", "fields": {"_material": "materials/star.json", "CastShadows": False}}])])})
+            {"type": "MeshDrawer", "fields": {"_material": "materials/star.json", "CastShadows": False}}],
+            children=[sparkle_trail([1.6, 1.35, 0.5, 1], 9, 0.16)])])})

@@ -19,7 +19,7 @@ import os
 
 import field_objects
 from game_constants import (LAYER_DEFAULT, LAYER_CUTTING, LAYER_OBSTACLE, LAYER_DEBRIS, LAYER_PUSH,
-                            FIELD_LENGTH)
+                            LAYER_COLLECTABLES, FIELD_LENGTH)
 from scene_objects import obj
 import hud_scene
 import menu_assets
@@ -31,8 +31,9 @@ import ads_assets
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 SECTOR_LENGTH = 44.0
-# Cameras that show the game leave out the push-map layer, which only the field cameras draw.
-ALL_BUT_PUSH_LAYER = ~(1 << LAYER_PUSH)
+# Cameras that show the game leave out the push-map layer, which only the field cameras draw, and the
+# collectables flying to the HUD, which a camera of their own draws over it.
+WORLD_LAYERS = ~((1 << LAYER_PUSH) | (1 << LAYER_COLLECTABLES))
 FIELD = FIELD_LENGTH
 
 
@@ -96,7 +97,10 @@ def write_shared():
     write("materials/character.json", material("lit", colors=[("_Color", [0.25, 0.45, 0.85, 1])]))
     write("materials/skin.json", material("lit", colors=[("_Color", [0.96, 0.78, 0.62, 1])]))
     write("materials/cutter.json", material("lit", colors=[("_Color", [0.9, 0.2, 0.15, 1])]))
-    write("materials/saw.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
+    # The blade's steel, groove and hub are its vertex colours.
+    write("materials/saw.json", material("lit", colors=[("_Color", [1, 1, 1, 1])]))
+    write("materials/saw_blur.json", material("unlit", transparent=True, colors=[("_Color", [0.9, 0.93, 1, 1])]))
+    write("materials/deck.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
 
     for name in ["FieldCompleted", "StarCollect", "VegetableCollect"]:
         write(f"channels/{name}.json", {"type": "IntEvent"})
@@ -259,7 +263,10 @@ def camera_rig():
                                           "method": "OnMountGrassCutter"}]}}],
                children=[obj("MainCamera", components=[
                    {"type": "Camera", "fields": {"IsMain": True, "FieldOfView": 65, "BackgroundColor": HAZE,
-                                                 "CullingMask": ALL_BUT_PUSH_LAYER}}])])
+                                                 "CullingMask": WORLD_LAYERS}}],
+                   children=[obj("CollectCamera", components=[
+                       {"type": "Camera", "fields": {"FieldOfView": 65, "Clear": "depth", "OverUI": True,
+                                                     "CullingMask": 1 << LAYER_COLLECTABLES, "Depth": 1}}])])])
 
 
 def hud():
@@ -359,8 +366,7 @@ def foot_cutter():
     d = field_tuning.SAW_DIAMETER
     # The blade is what the saw scale widens: disc, cut, clippings edge and push-map mark together.
     blade = obj("Blade", (0, 0, 0.2), layer=LAYER_CUTTING, components=[box_collider((d, 0.6, d)), {"type": "GrassMower"}],
-                children=[obj("Saw", (0, 0.05, 0), scale=(d, 0.05, d),
-                              components=mesh("saw", "materials/saw.json") + [{"type": "Spin", "fields": {"_speed": 720}}]),
+                children=[field_objects.saw_blade("Saw", (0, 0.05, 0), d, 720),
                           obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(d + 0.5, 0.2, d + 0.5),
                               components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
                           clippings(d / 2, d / 2)])
@@ -416,7 +422,7 @@ def vehicle():
             emitter("Dust.R", (0.8, 0.05, -0.8), **dust), emitter("Dust.L", (-0.8, 0.05, -0.8), **dust),
             obj("CarCutter", (0, 0.15, 2.0), layer=LAYER_CUTTING, components=[
                 box_collider((2.6, 0.6, 1.0)), {"type": "GrassMower"}],
-                children=[obj("Deck", (0, 0.1, 0), scale=(2.4, 0.15, 0.9), components=mesh("cube", "materials/saw.json")),
+                children=[obj("Deck", (0, 0.1, 0), scale=(2.4, 0.15, 0.9), components=mesh("cube", "materials/deck.json")),
                           obj("Pusher", (0, 0, 0), layer=LAYER_PUSH, scale=(3.2, 0.2, 2.0),
                               components=mesh("quad", "materials/pusher.json") + [{"type": "GrassPusher"}]),
                           clippings(1.2, 0.5)]),

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/core/Assert.h"
+
 namespace mf {
 
 namespace {
@@ -125,7 +127,10 @@ void Input::Reset() { g = InputState{}; }
 
 int Input::TouchCount() { return g.TouchCount; }
 
-const Touch& Input::GetTouch(int index) { return g.Touches[std::clamp(index, 0, MAX_TOUCHES - 1)]; }
+const Touch& Input::GetTouch(int index) {
+    MOWFIELD_ASSERT(index >= 0 && index < g.TouchCount);
+    return g.Touches[index];
+}
 
 const Touch* Input::FindTouch(int fingerId) {
     int i = TouchIndex(fingerId);

@@ -57,7 +57,7 @@ public:
     static void Reset();
 
     static int TouchCount();
-    // Touches in the order their fingers went down.
+    // Touches in the order their fingers went down; `index` below TouchCount().
     static const Touch& GetTouch(int index);
     // The touch with this finger id, or nullptr.
     static const Touch* FindTouch(int fingerId);

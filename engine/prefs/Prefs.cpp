@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <system_error>
@@ -57,11 +58,24 @@ Prefs::Prefs(const fs::path& path) : _path(path) {
 }
 
 Prefs::~Prefs() {
-    if (HasPendingWrites()) {
-        sqlite3_busy_timeout(_db, QUIT_BUSY_WAIT_MS);
-        Commit();
-    }
+    CommitAtQuit();
     Close();
+}
+
+bool Prefs::CommitAtQuit() {
+    if (!HasPendingWrites()) return true;
+    sqlite3_busy_timeout(_db, QUIT_BUSY_WAIT_MS);
+    const bool saved = Commit();
+    sqlite3_busy_timeout(_db, 0);
+    return saved;
+}
+
+void Prefs::CommitWhenDue(Clock::time_point now) {
+    if (!HasPendingWrites() || (_failedCommits > 0 && now < _retryAt)) return;
+    if (Commit()) return;
+    // The analytics sender's steps: 1 s doubling to 5 min.
+    const int doublings = std::min(_failedCommits - 1, 9);
+    _retryAt = now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings), std::chrono::minutes(5));
 }
 
 StoreOutcome Prefs::ReadValues(sqlite3* db, bool tablesExist) {
@@ -235,8 +249,8 @@ void Prefs::DeleteAll() {
     _clearPending = true;
 }
 
-void Prefs::Commit() {
-    if (_pending.empty() && !_clearPending) return;
+bool Prefs::Commit() {
+    if (_pending.empty() && !_clearPending) return true;
 
     std::string error;
     if (_copyBeforeWrite) {
@@ -251,7 +265,7 @@ void Prefs::Commit() {
             if (_failedCommits == 1 || _lastCommitError != e.what())
                 Log().error("Not saving settings yet: {} (will keep retrying)", e.what());
             _lastCommitError = e.what();
-            return;
+            return false;
         }
     }
     auto step = [&](sqlite3_stmt* stmt) {
@@ -283,7 +297,7 @@ void Prefs::Commit() {
         if (_failedCommits == 1 || error != _lastCommitError)
             Log().error("Could not save settings to {}: {} (will keep retrying)", _path.string(), error);
         _lastCommitError = std::move(error);
-        return;
+        return false;
     }
 
     for (auto it : _pending) it->second.Pending = false;
@@ -295,20 +309,26 @@ void Prefs::Commit() {
         _failedCommits = 0;
         _lastCommitError.clear();
     }
+    return true;
+}
+
+bool Prefs::IsPending(std::string_view key) const {
+    auto it = _values.find(key);
+    return _clearPending || (it != _values.end() && it->second.Pending);
 }
 
 bool Prefs::HasPendingWrites() const { return !_pending.empty() || _clearPending; }
 
 const fs::path& Prefs::Path() const { return _path; }
 
-fs::path Prefs::DefaultPath() {
+fs::path Prefs::UserDataFolder() {
     fs::path base;
     // The XDG rules say a relative value is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         base = xdg;
     else
         base = HomeFolder() / ".local" / "share";
-    return base / "mowfield" / "progress.db";
+    return base;
 }
 
 }  // namespace mf

@@ -3,6 +3,7 @@
 // and reach the disk together when the frame loop calls Commit().
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -47,11 +48,22 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteAll();
 
+    using Clock = std::chrono::steady_clock;
+
     // Writes made since the last commit land together in one transaction, or not at all. Does nothing
-    // (no SQL at all) when nothing was written. The game calls it at the end of every frame and at quit.
-    // When it fails the writes stay pending and the next call tries again.
-    void Commit();
+    // (no SQL at all) when nothing was written. When it fails the writes stay pending and the next call
+    // tries again. True when nothing is left pending.
+    bool Commit();
+    // Commit() at the end of a frame: after a failure the next attempts wait 1 s, then 2 s, 4 s ... up
+    // to 5 min, so a full disk is not hammered every frame.
+    void CommitWhenDue(Clock::time_point now);
+    // The last try at quit: waits a moment for a lock.
+    bool CommitAtQuit();
     bool HasPendingWrites() const;
+    bool IsPending(std::string_view key) const;
+    // Commits that failed in a row, and why the last one did.
+    int FailedCommits() const { return _failedCommits; }
+    const std::string& LastCommitError() const { return _lastCommitError; }
 
     const std::filesystem::path& Path() const;
 
@@ -64,8 +76,9 @@ public:
     // Keys whose stored values could not be read (they read as absent until written again).
     const std::vector<std::string>& UnreadableKeys() const { return _unreadableKeys; }
 
-    // $XDG_DATA_HOME/mowfield/progress.db, falling back to $HOME/.local/share/mowfield/progress.db
-    static std::filesystem::path DefaultPath();
+    // Where a program keeps its user's data: $XDG_DATA_HOME, falling back to $HOME/.local/share
+    // (each program in a folder of its own there). Throws PrefsError without a home folder.
+    static std::filesystem::path UserDataFolder();
 
 private:
     struct Entry {
@@ -96,6 +109,7 @@ private:
     bool _clearPending = false;  // DeleteAll() since the last successful commit
     int _failedCommits = 0;      // in a row, so a stuck disk does not flood the log every frame
     std::string _lastCommitError;
+    Clock::time_point _retryAt{};
     std::vector<std::string> _unreadableKeys;
     bool _copyBeforeWrite = false;  // the file holds unreadable values: keep a copy before the first save
 };

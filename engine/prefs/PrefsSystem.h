@@ -12,10 +12,10 @@ namespace mf {
 class PrefsSystem : public SceneSystem {
 public:
     explicit PrefsSystem(std::unique_ptr<Prefs> prefs) : _prefs(std::move(prefs)) {}
-    ~PrefsSystem() override { _prefs->Commit(); }
+    ~PrefsSystem() override { _prefs->CommitAtQuit(); }
 
     Prefs& Store() { return *_prefs; }
-    void EndFrame() override { _prefs->Commit(); }
+    void EndFrame() override { _prefs->CommitWhenDue(Prefs::Clock::now()); }
 
 private:
     std::unique_ptr<Prefs> _prefs;

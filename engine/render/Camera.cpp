@@ -99,6 +99,7 @@ MF_REFLECT(Camera) {
     MF_FIELD(TargetTexture);
     MF_FIELD(Depth);
     MF_FIELD(IsMain);
+    MF_FIELD(OverUI);
 }
 
 }  // namespace mf

@@ -37,6 +37,8 @@ public:
     std::shared_ptr<RenderTexture> TargetTexture;
     float Depth = 0;      // cameras draw in ascending depth
     bool IsMain = false;  // the designated main camera
+    // Draws after the UI, over it: collectables flying into the HUD's counters pass in front of them.
+    bool OverUI = false;
 
     // The first active, enabled camera marked as main, or nullptr.
     static Camera* Main();

@@ -4,19 +4,18 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/Assert.h"
+
 namespace mf {
 
-void Mesh::CheckVertexCount(size_t count) const {
-    if (IndexWidth == IndexFormat::UInt16 && count > MAX_VERTICES_16BIT)
-        throw std::length_error("mesh '" + Name + "' has " + std::to_string(count) +
-                                " vertices, more than a 16-bit index format holds");
+void Mesh::CheckVertexCount([[maybe_unused]] size_t count) const {
+    MOWFIELD_ASSERT(IndexWidth != IndexFormat::UInt16 || count <= MAX_VERTICES_16BIT);
 }
 
-void Mesh::CheckIndices(const std::vector<uint32_t>& triangles) const {
-    for (uint32_t i : triangles)
-        if (i >= _vertices.size())
-            throw std::out_of_range("mesh '" + Name + "' triangle index " + std::to_string(i) + " past its " +
-                                    std::to_string(_vertices.size()) + " vertices");
+void Mesh::CheckIndices([[maybe_unused]] const std::vector<uint32_t>& triangles) const {
+#if MOWFIELD_ASSERTS
+    for (uint32_t i : triangles) MOWFIELD_ASSERT(i < _vertices.size());
+#endif
 }
 
 void Mesh::SetVertices(std::vector<Vec3> vertices) {
@@ -141,71 +140,6 @@ std::shared_ptr<Mesh> Mesh::Quad() {
     return m;
 }
 
-std::shared_ptr<Mesh> Mesh::SawBlade(int teeth) {
-    auto m = std::make_shared<Mesh>();
-    m->Name = "SawBlade";
-    std::vector<Vec3> v{{0, 0, 0}};
-    std::vector<Vec3> n{Vec3::Up()};
-    std::vector<Vec2> uv{{0.5f, 0.5f}};
-    std::vector<uint32_t> t;
-    // Each tooth: the rim where it starts, then its tip, leaning forward in the turning direction.
-    const int points = teeth * 2;
-    for (int i = 0; i < points; ++i) {
-        float a = 2 * PI * static_cast<float>(i) / static_cast<float>(points);
-        float r = i % 2 == 0 ? 0.42f : 0.5f;
-        v.push_back({std::sin(a) * r, 0, std::cos(a) * r});
-        n.push_back(Vec3::Up());
-        uv.push_back({0.5f + std::sin(a) * r, 0.5f + std::cos(a) * r});
-    }
-    for (int i = 0; i < points; ++i) {
-        uint32_t a = 1 + static_cast<uint32_t>(i), b = 1 + static_cast<uint32_t>((i + 1) % points);
-        for (uint32_t k : {0u, a, b}) t.push_back(k);
-    }
-    m->SetVertices(std::move(v));
-    m->SetTriangles(std::move(t));
-    m->SetNormals(std::move(n));
-    m->SetUVs(std::move(uv));
-    return m;
-}
-
-std::shared_ptr<Mesh> Mesh::Star(int points) {
-    auto m = std::make_shared<Mesh>();
-    m->Name = "Star";
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
-    const int rim = points * 2;
-    auto corner = [&](int i) {
-        float a = 2 * PI * static_cast<float>(i) / static_cast<float>(rim);
-        float r = i % 2 == 0 ? 0.5f : 0.22f;
-        return Vec3{std::sin(a) * r, std::cos(a) * r, 0};
-    };
-    for (float side : {1.0f, -1.0f}) {
-        const Vec3 apex{0, 0, 0.12f * side};
-        for (int i = 0; i < rim; ++i) {
-            Vec3 a = corner(i), b = corner((i + 1) % rim);
-            // Counter-clockwise seen from the side the face looks out to.
-            Vec3 normal = Cross(a - apex, b - apex);
-            if (Dot(normal, apex) < 0) {
-                std::swap(a, b);
-                normal = normal * -1.0f;
-            }
-            normal = normal.Normalized();
-            for (const Vec3& p : {apex, a, b}) {
-                t.push_back(static_cast<uint32_t>(v.size()));
-                v.push_back(p);
-                n.push_back(normal);
-                uv.push_back({0.5f + p.x, 0.5f + p.y});
-            }
-        }
-    }
-    m->SetVertices(std::move(v));
-    m->SetTriangles(std::move(t));
-    m->SetNormals(std::move(n));
-    m->SetUVs(std::move(uv));
-    return m;
-}
-
 std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     auto m = std::make_shared<Mesh>();
     m->Name = "Cylinder";
@@ -263,9 +197,9 @@ struct NamedShape {
 
 std::map<std::string, NamedShape, std::less<>>& NamedShapes() {
     static std::map<std::string, NamedShape, std::less<>> shapes = {
-        {"cube", {[] { return Mesh::Cube(); }, nullptr}},         {"quad", {[] { return Mesh::Quad(); }, nullptr}},
-        {"cylinder", {[] { return Mesh::Cylinder(); }, nullptr}}, {"saw", {[] { return Mesh::SawBlade(); }, nullptr}},
-        {"star", {[] { return Mesh::Star(); }, nullptr}},
+        {"cube", {[] { return Mesh::Cube(); }, nullptr}},
+        {"quad", {[] { return Mesh::Quad(); }, nullptr}},
+        {"cylinder", {[] { return Mesh::Cylinder(); }, nullptr}},
     };
     return shapes;
 }

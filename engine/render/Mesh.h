@@ -23,9 +23,9 @@ public:
     std::string Name;
     IndexFormat IndexWidth = IndexFormat::UInt16;
 
-    // Throws std::length_error when the vertices do not fit the index format.
+    // The vertices must fit the index format (MOWFIELD_ASSERT).
     void SetVertices(std::vector<Vec3> vertices);
-    // Throws std::out_of_range when an index names a missing vertex.
+    // Every index must name a vertex (MOWFIELD_ASSERT).
     void SetTriangles(std::vector<uint32_t> triangles, int subMesh = 0);
     void SetUVs(std::vector<Vec2> uvs) {
         _uvs = std::move(uvs);
@@ -89,11 +89,6 @@ public:
     static std::shared_ptr<Mesh> Cube();
     static std::shared_ptr<Mesh> Quad();
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);
-    // A flat saw blade on y = 0 facing up: a disc of radius 0.5 with `teeth` pointed teeth round it.
-    static std::shared_ptr<Mesh> SawBlade(int teeth = 12);
-    // A faceted star standing in the x-y plane (the collectable): `Points` points of radius 0.5,
-    // each face rising to a centre 0.12 in front of and behind the plane, flat-shaded.
-    static std::shared_ptr<Mesh> Star(int points = 5);
 
 private:
     struct SubMesh {
@@ -127,7 +122,7 @@ private:
 };
 
 // Shapes that scene data names by a word (a MeshFilter's `Shape`): the engine's building blocks
-// "cube", "quad", "cylinder", "saw" and "star", and those the game adds. Each is made on first use
+// "cube", "quad" and "cylinder", and those the game adds. Each is made on first use
 // and shared by every filter that names it.
 void AddMeshShape(std::string name, std::shared_ptr<Mesh> (*make)());
 // The shared mesh of a shape, or nullptr for a name nobody added.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/SceneObject.h"
 
 namespace mf {
@@ -42,7 +43,10 @@ Vec3 FieldParams::Origin() const {
     return o ? o->GetTransform().Position() : Vec3::Zero();
 }
 
-Vec3 FieldParams::GetPosition(int index) const { return grassPositions.at(static_cast<size_t>(index)) + Origin(); }
+Vec3 FieldParams::GetPosition(int index) const {
+    MOWFIELD_ASSERT(index >= 0 && static_cast<size_t>(index) < grassPositions.size());
+    return grassPositions[static_cast<size_t>(index)] + Origin();
+}
 
 namespace {
 // One field texture read at every step-th pixel of every step-th row; the alpha comes from
@@ -139,6 +143,7 @@ void FieldParams::ResetField(const std::vector<Rgba>& colors) {
 }
 
 void FieldParams::CutBlade(int index) {
+    MOWFIELD_ASSERT(index >= 0 && index < BLADE_COUNT);
     Rgba& blade = grassColors[static_cast<size_t>(index)];
     if (!(blade.a > 0.0f)) return;
     blade.a = 0;

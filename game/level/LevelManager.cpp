@@ -10,6 +10,7 @@
 #include "game/core/FrameStage.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
+#include "game/core/StoredRange.h"
 #include "game/field/FieldData.h"
 #include "game/field/GrassGenerator.h"
 #include "game/field/GrassMeshWorkers.h"
@@ -41,12 +42,7 @@ int WrapIndex(int value, int n) {
 }
 
 int StoredInRange(Prefs& prefs, const char* key, int fallback, int lowest, int highest) {
-    int stored = prefs.GetInt(key, fallback);
-    int value = std::clamp(stored, lowest, highest);
-    if (value != stored)
-        Log().warn("Saved progress {}: '{}' holds {}, outside {}..{}; using {}", prefs.Path().string(), key, stored,
-                   lowest, highest, value);
-    return value;
+    return BroughtIntoRange(prefs.Path().string(), key, prefs.GetInt(key, fallback), lowest, highest);
 }
 
 SceneObject* SectorRoot(GrassGenerator& g) { return g.GetObject().Parent(); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -43,7 +44,10 @@ public:
     const std::shared_ptr<Mesh>& EmissionMesh() const { return _mesh; }
     const std::vector<int>& Triangles() const { return trianglesBuffer; }
     const std::vector<Rgba>& Colors() const { return colorsBuffer; }
-    ParticleSystem* Emitter(int index) const { return _particles[static_cast<size_t>(index)].Get(); }
+    ParticleSystem* Emitter(int index) const {
+        MOWFIELD_ASSERT(index >= 0 && static_cast<size_t>(index) < _particles.size());
+        return _particles[static_cast<size_t>(index)].Get();
+    }
 
     void OnStart() override;
     void OnEnable() override;

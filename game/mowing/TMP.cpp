@@ -5,6 +5,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/PngLoader.h"
 #include "engine/render/Texture.h"
+#include "game/core/GameFolder.h"
 
 namespace mf {
 
@@ -13,9 +14,7 @@ Rgba TMP::PushNormal(int x, int y) {
     return {0.5f + 0.5f * v.x, 0, 0.5f + 0.5f * v.y, 1};
 }
 
-std::filesystem::path TMP::OutputPath() {
-    return Prefs::DefaultPath().parent_path() / "Textures" / "grassPushNormals.tga";
-}
+std::filesystem::path TMP::OutputPath() { return GameFolder() / "Textures" / "grassPushNormals.tga"; }
 
 void TMP::OnCreate() {
     ImageTexture image(IMAGE_SIZE, IMAGE_SIZE, TextureFormat::ARGB32, false);

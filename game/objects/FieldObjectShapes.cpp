@@ -2,6 +2,7 @@
 // tinted one shades them.
 #include "game/objects/FieldObjectShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -103,6 +104,129 @@ void Cap(ShapeBuilder& s, int segments, float y, float r, bool up, Rgba centre, 
         const uint32_t a = first + static_cast<uint32_t>(i);
         s.Triangle(c, a, a + 1);
     }
+}
+
+constexpr Rgba STEEL{0.66f, 0.69f, 0.74f, 1};
+constexpr Rgba STEEL_EDGE{0.22f, 0.24f, 0.28f, 1};
+constexpr Rgba STEEL_GROOVE{0.95f, 0.97f, 1.0f, 1};
+constexpr Rgba HUB_RED{0.86f, 0.16f, 0.2f, 1};
+constexpr Rgba BOLT{0.95f, 0.95f, 0.95f, 1};
+constexpr Rgba GOLD_LIGHT{1.0f, 0.93f, 0.42f, 1};
+constexpr Rgba GOLD_DEEP{1.0f, 0.7f, 0.08f, 1};
+
+// Light falling across the blade from one side, as on the button's picture.
+Rgba SteelLight(Rgba c, Vec3 p) {
+    const float light = 0.78f + 0.36f * Clamp01(0.5f + p.x - p.z);
+    return {std::min(c.r * light, 1.0f), std::min(c.g * light, 1.0f), std::min(c.b * light, 1.0f), c.a};
+}
+
+// The blade's outline at a turn of `along` through a tooth (0 at its tip, rising to its root).
+float ToothRadius(float along) { return 0.5f - 0.1f * along; }
+
+std::shared_ptr<Mesh> SawBlade(int teeth = 14) {
+    ShapeBuilder s;
+    // Rings from the bolt out to the teeth; past the last, the teeth's steel and their dark edge
+    // follow the tooth profile.
+    struct Ring {
+        float Radius;
+        Rgba Colour;
+    };
+    const Ring rings[] = {{0, BOLT},           {0.045f, BOLT},  {0.055f, STEEL_EDGE}, {0.135f, HUB_RED},
+                          {0.15f, STEEL_EDGE}, {0.165f, STEEL}, {0.29f, STEEL},       {0.305f, STEEL_GROOVE},
+                          {0.32f, STEEL},      {0.36f, STEEL}};
+    constexpr int RINGS = sizeof(rings) / sizeof(rings[0]);
+    constexpr int STEPS = 3;  // angular steps a tooth
+    const int columns = teeth * STEPS;
+    // Ring k at a column; `closing` is the far side of a step, where a tooth ends at its root.
+    auto point = [&](int k, int column, bool closing, float y) {
+        const float a = 2 * PI * static_cast<float>(column) / static_cast<float>(columns);
+        const float along = closing && column % STEPS == 0 ? 1.0f : static_cast<float>(column % STEPS) / STEPS;
+        const float r = k < RINGS ? rings[k].Radius : ToothRadius(along) * (k == RINGS ? 0.94f : 1.0f);
+        return Vec3{std::sin(a) * r, y, std::cos(a) * r};
+    };
+    auto colour = [&](int k, Vec3 p) {
+        return SteelLight(k < RINGS ? rings[k].Colour : k == RINGS ? STEEL : STEEL_EDGE, p);
+    };
+    for (float side : {1.0f, -1.0f}) {
+        const Vec3 nrm = side > 0 ? Vec3::Up() : Vec3::Down();
+        const float y = 0.5f * side;
+        for (int k = 0; k <= RINGS; ++k)
+            for (int column = 0; column < columns; ++column) {
+                const Vec3 p0 = point(k, column, false, y), p1 = point(k, column + 1, true, y);
+                const Vec3 q0 = point(k + 1, column, false, y), q1 = point(k + 1, column + 1, true, y);
+                const uint32_t i0 = s.Vertex(p0, nrm, {0.5f + p0.x, 0.5f + p0.z}, colour(k, p0));
+                const uint32_t i1 = s.Vertex(p1, nrm, {0.5f + p1.x, 0.5f + p1.z}, colour(k, p1));
+                const uint32_t i2 = s.Vertex(q1, nrm, {0.5f + q1.x, 0.5f + q1.z}, colour(k + 1, q1));
+                const uint32_t i3 = s.Vertex(q0, nrm, {0.5f + q0.x, 0.5f + q0.z}, colour(k + 1, q0));
+                s.Triangle(i0, i1, i2);
+                s.Triangle(i0, i2, i3);
+            }
+    }
+    // The edge all round: each tooth's slope, then the step from its root out to the next tip.
+    for (int tooth = 0; tooth < teeth; ++tooth) {
+        const float a0 = 2 * PI * static_cast<float>(tooth) / static_cast<float>(teeth);
+        const float a1 = 2 * PI * static_cast<float>(tooth + 1) / static_cast<float>(teeth);
+        const Vec3 tip{std::sin(a0) * ToothRadius(0), 0, std::cos(a0) * ToothRadius(0)};
+        const Vec3 root{std::sin(a1) * ToothRadius(1), 0, std::cos(a1) * ToothRadius(1)};
+        const Vec3 nextTip{std::sin(a1) * ToothRadius(0), 0, std::cos(a1) * ToothRadius(0)};
+        for (auto [a, b] : {std::pair{tip, root}, std::pair{root, nextTip}}) {
+            Vec3 out = Cross(b - a, Vec3::Up()).Normalized();
+            if (Dot(out, a + b) < 0) out = out * -1.0f;
+            const Vec3 half{0, 0.5f, 0};
+            s.Quad(a + half, b + half, b - half, a - half, out, STEEL_EDGE);
+        }
+    }
+    return s.Finish("SawBlade");
+}
+
+std::shared_ptr<Mesh> SawBlur(int teeth = 14) {
+    ShapeBuilder s;
+    constexpr int STEPS = 4;
+    const int columns = teeth * STEPS;
+    uint32_t first = 0;
+    for (int column = 0; column <= columns; ++column) {
+        const float a = 2 * PI * static_cast<float>(column) / static_cast<float>(columns);
+        // bright just behind a tooth's tip, gone by the next one
+        const float fade = 1 - static_cast<float>(column % STEPS) / STEPS;
+        const Vec3 d{std::sin(a), 0, std::cos(a)};
+        const uint32_t k = s.Vertex(d * 0.3f, Vec3::Up(), {0, 0}, {1, 1, 1, 0});
+        s.Vertex(d * 0.44f, Vec3::Up(), {0.5f, 0}, {1, 1, 1, 0.45f * fade});
+        s.Vertex(d * 0.52f, Vec3::Up(), {1, 0}, {1, 1, 1, 0.15f * fade});
+        if (column == 0) first = k;
+    }
+    for (int column = 0; column < columns; ++column) {
+        const uint32_t a = first + static_cast<uint32_t>(3 * column), b = a + 3;
+        s.Triangle(a, b, b + 1);
+        s.Triangle(a, b + 1, a + 1);
+        s.Triangle(a + 1, b + 1, b + 2);
+        s.Triangle(a + 1, b + 2, a + 2);
+    }
+    return s.Finish("SawBlur");
+}
+
+std::shared_ptr<Mesh> Star(int points = 5) {
+    ShapeBuilder s;
+    const int rim = points * 2;
+    auto corner = [&](int i) {
+        const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(rim);
+        const float r = i % 2 == 0 ? 0.5f : 0.22f;
+        return Vec3{std::sin(a) * r, 0, std::cos(a) * r};
+    };
+    for (float side : {1.0f, -1.0f}) {
+        const Vec3 apex{0, 0.14f * side, 0};
+        for (int i = 0; i < rim; ++i) {
+            const Vec3 a = corner(i), b = corner((i + 1) % rim);
+            Vec3 normal = Cross(a - apex, b - apex).Normalized();
+            if (Dot(normal, apex) < 0) normal = normal * -1.0f;
+            // Each point shows a light and a deep facet, as a cut gem does.
+            const Rgba colour = i % 2 == 0 ? GOLD_LIGHT : GOLD_DEEP;
+            const uint32_t k0 = s.Vertex(apex, normal, {0.5f, 0.5f}, colour);
+            const uint32_t k1 = s.Vertex(a, normal, {0.5f + a.x, 0.5f + a.z}, colour);
+            const uint32_t k2 = s.Vertex(b, normal, {0.5f + b.x, 0.5f + b.z}, colour);
+            s.Triangle(k0, k1, k2);
+        }
+    }
+    return s.Finish("Star");
 }
 
 std::shared_ptr<Mesh> Crate() {
@@ -224,6 +348,9 @@ void RegisterFieldObjectShapes() {
     AddMeshShape("carrot_tip", [] { return CarrotTip(); });
     AddMeshShape("leaf_tuft", [] { return LeafTuft(); });
     AddMeshShape("ring", [] { return Ring(); });
+    AddMeshShape("saw", [] { return SawBlade(); });
+    AddMeshShape("saw_blur", [] { return SawBlur(); });
+    AddMeshShape("star", [] { return Star(); });
 }
 
 }  // namespace mf

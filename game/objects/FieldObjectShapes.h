@@ -2,7 +2,12 @@
 // data to name on a MeshFilter: "crate" (a planked crate with a dark frame), "plank" (one of its
 // boards), "carrot_slice" (a frustum, 0.4 at the bottom, 0.5 at the top, y -0.5..0.5),
 // "carrot_tip" (the carrot's pointed tip), "leaf_tuft" (leaves rising from the origin to about 1 up)
-// and "ring" (outer radius 0.5, y -0.5..0.5: the rim of a pressure plate).
+// "ring" (outer radius 0.5, y -0.5..0.5: the rim of a pressure plate), and lying in the x-z plane,
+// radius 0.5: "saw" (a steel blade, y -0.5..0.5, with hooked teeth, a bright groove, a red hub and
+// a bolt, lit from one side: the blade on the saw-bonus button, in 3D), "saw_blur" (the smear of a
+// spinning blade's teeth, white fading behind each tooth, for a transparent material on a child of
+// the blade) and "star" (a faceted gold star rising 0.14 above and below the plane, in two golds for
+// an unlit material; spinning about y, it always shows its face to a camera above).
 #pragma once
 
 namespace mf {

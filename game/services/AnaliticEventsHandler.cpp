@@ -22,6 +22,7 @@ void AnaliticEventsHandler::ReportLevelEvent(AnalyticsClient& client, std::strin
 }
 
 void AnaliticEventsHandler::OnStart() {
+    _completed.reserve(4);
     AnalyticsClient* client = Client();
     LevelManager* levels = LevelManager::Instance();
     if (!client || !levels) return;
@@ -30,14 +31,34 @@ void AnaliticEventsHandler::OnStart() {
 }
 
 void AnaliticEventsHandler::OnLevelComplete(int level) {
-    AnalyticsClient* client = Client();
-    if (!client) return;
-    ReportLevelEvent(*client, "level_finish", level);
-    ReportLevelEvent(*client, "level_start", level + 1);
-    client->SendNow();
+    // The level manager saves right after this channel; the save commits at the end of the frame.
+    _completed.push_back(level);
+    if (!GetScene().GetSystem<PrefsSystem>()) ReportSaved();
 }
 
-void AnaliticEventsHandler::OnQuit() { Client(); }
+void AnaliticEventsHandler::OnUpdate() {
+    if (!_completed.empty()) ReportSaved();
+}
+
+void AnaliticEventsHandler::ReportSaved() {
+    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    if (prefs && prefs->Store().HasPendingWrites()) return;
+    AnalyticsClient* client = Client();
+    if (client) {
+        for (int level : _completed) {
+            ReportLevelEvent(*client, "level_finish", level);
+            ReportLevelEvent(*client, "level_start", level + 1);
+        }
+        client->SendNow();
+    }
+    _completed.clear();
+}
+
+void AnaliticEventsHandler::OnQuit() {
+    if (auto* prefs = GetScene().GetSystem<PrefsSystem>()) prefs->Store().CommitAtQuit();
+    if (!_completed.empty()) ReportSaved();
+    Client();
+}
 
 MF_REFLECT(AnaliticEventsHandler) { MF_METHOD(OnLevelComplete); }
 

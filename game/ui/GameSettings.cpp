@@ -9,6 +9,7 @@
 #include "engine/sdk/AdClient.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
+#include "game/core/StoredRange.h"
 #include "game/ui/FrameRateToggle.h"
 
 namespace mf {
@@ -37,9 +38,13 @@ void GameSettings::Write(const char* key, int value) {
 
 void GameSettings::Load() {
     if (const Prefs* prefs = Store()) {
-        _soundOn = prefs->GetInt(KEY_SOUND_ON, 1) != 0;
-        _volume = std::clamp(prefs->GetInt(KEY_VOLUME, DEFAULT_VOLUME), 0, 100);
-        _showFps = prefs->GetInt(KEY_SHOW_FPS, 0) != 0;
+        const std::string store = prefs->Path().string();
+        auto stored = [&](const char* key, int fallback, int highest) {
+            return BroughtIntoRange(store, key, prefs->GetInt(key, fallback), 0, highest);
+        };
+        _soundOn = stored(KEY_SOUND_ON, 1, 1) == 1;
+        _volume = stored(KEY_VOLUME, DEFAULT_VOLUME, 100);
+        _showFps = stored(KEY_SHOW_FPS, 0, 1) == 1;
         _adsConsent = ReadChoice(*prefs, KEY_ADS_CONSENT);
         _statsConsent = ReadChoice(*prefs, KEY_STATS_CONSENT);
     }

@@ -66,3 +66,32 @@ foreach(name --debug-complete --debug-clear)
   endif()
   expect_contains("${out}" "\"levels_completed\": 1" "${name} 1")
 endforeach()
+
+# the stars aid: five stars pop out of the character and reach the counter
+execute_process(COMMAND ${MOWFIELD} --headless --new-game --save ${WORK}/stars.db --frames 240 --fixed-dt 0.0166667
+                        --debug-stars 0.5 --report -
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--debug-stars 0.5 failed (${rc}): ${err}")
+endif()
+expect_contains("${out}" "\"stars\": 5," "--debug-stars 0.5")
+
+# the UI listing: at the frame asked for, every visible element with its kind, pixel rectangle from
+# the top left and text size; a file that cannot be written is an error naming it
+execute_process(COMMAND ${MOWFIELD} --headless --new-game --save ${WORK}/ui.db --width 720 --height 1280
+                        --fixed-dt 0.0166667 --screenshot-frame 3 --dump-ui ${WORK}/ui.json
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--dump-ui failed (${rc}): ${err}")
+endif()
+file(READ ${WORK}/ui.json ui)
+expect_contains("${ui}" "{\"screen\": [720, 1280], \"elements\": [" "UI listing")
+expect_contains("${ui}" "{\"path\": \"HUD/Gear\", \"kind\": \"button\", \"rect\": [24.0, 24.0, 101.3, 101.3], \"text_size\": null}" "UI listing")
+expect_contains("${ui}" "\"path\": \"HUD/LevelCounter\", \"kind\": \"text\"" "UI listing")
+execute_process(COMMAND ${MOWFIELD} --headless --new-game --save ${WORK}/ui2.db --frames 2
+                        --dump-ui ${WORK}/no/such/folder/ui.json
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "--dump-ui into a missing folder was accepted")
+endif()
+expect_contains("${err}" "${WORK}/no/such/folder/ui.json" "UI listing error")

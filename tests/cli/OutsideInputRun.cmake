@@ -69,6 +69,19 @@ if(copies)
   message(FATAL_ERROR "starts on a fresh save left copies: ${copies}")
 endif()
 
+# The booster aid presses once for each offer: a rewarded ad it opened is asked for once, not every
+# frame it is up.
+execute_process(COMMAND ${MOWFIELD} --headless --frames 4000 --fixed-dt 0.0166667 --seed 7 --save ${WORK}/booster.db
+                        --ads-log ${WORK}/booster.log --debug-booster 1
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(STRINGS ${WORK}/booster.log asked REGEX "event=show_requested format=rewarded")
+file(STRINGS ${WORK}/booster.log shown REGEX "event=displayed format=rewarded")
+list(LENGTH asked askedCount)
+list(LENGTH shown shownCount)
+if(NOT rc EQUAL 0 OR shownCount LESS 1 OR askedCount GREATER shownCount)
+  message(FATAL_ERROR "--debug-booster: ${askedCount} rewarded ads asked for, ${shownCount} shown (exit ${rc})")
+endif()
+
 # Side files with URLs nobody could mean: a line break, and a URL of 20 MB. Refused, and never echoed whole.
 file(MAKE_DIRECTORY ${WORK}/side)
 file(WRITE ${WORK}/side/ads.json "{\"ad_server\": \"http://127.0.0.1:9/tag\\r\\nX-Injected: 1\"}")

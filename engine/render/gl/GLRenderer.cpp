@@ -216,15 +216,18 @@ void GLRenderer::Render() {
     glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDepthMask(GL_TRUE);
     // The screen starts black, unless the first camera that draws on it clears it anyway: a clear of
-    // the whole screen is not free on a software rasteriser.
+    // the whole screen is not free on a software rasteriser. Cameras over the UI draw after it.
     const auto onScreen =
-        std::find_if(_cameras.begin(), _cameras.end(), [](const Camera* c) { return !c->TargetTexture; });
+        std::find_if(_cameras.begin(), _cameras.end(), [](const Camera* c) { return !c->TargetTexture && !c->OverUI; });
     if (onScreen == _cameras.end() || (*onScreen)->ClearMode != CameraClear::SolidColor) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* camera : _cameras) RenderCamera(*camera);
+    for (Camera* camera : _cameras)
+        if (!camera->OverUI) RenderCamera(*camera);
     DrawUI();
+    for (Camera* camera : _cameras)
+        if (camera->OverUI) RenderCamera(*camera);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

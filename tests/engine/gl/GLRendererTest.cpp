@@ -333,6 +333,26 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     EXPECT_TRUE(Near(shot->GetPixel(W * 3 / 4, H / 4), BACKGROUND));
 }
 
+TEST_F(GLRendererTest, ACameraOverTheUIDrawsItsLayersInFrontOfTheHud) {
+    AddCamera({0, 0, -3}, nullptr);
+    Camera* over = AddCamera({0, 0, -3}, nullptr, CameraClear::DepthOnly);
+    over->CullingMask = 1 << 14;
+    over->Depth = 1;
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), 14);
+    const float w = static_cast<float>(scene->Screen().Width), h = static_cast<float>(scene->Screen().Height);
+    UIDrawList list;
+    list.push_back({{0, 0, w, h}, {0, 0}, {1, 1}, RED, nullptr});  // a panel over the whole screen
+    renderer->SetUIDrawList(&list);
+    const int W = scene->Screen().Width, H = scene->Screen().Height;
+    Frame();
+    EXPECT_TRUE(Near(renderer->ReadScreen()->GetPixel(W / 2, H / 2), RED)) << "an ordinary camera is under the UI";
+    over->OverUI = true;
+    Frame();
+    std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
+    EXPECT_TRUE(Near(shot->GetPixel(W / 2, H / 2), GREEN));
+    EXPECT_TRUE(Near(shot->GetPixel(2, 2), RED)) << "clearing only depth, it keeps the UI round what it draws";
+}
+
 TEST_F(GLRendererTest, SteadyFramesAllocateNothing) {
     // Every path of a frame at once: a post-processed camera into a texture, an accumulating one on
     // the screen, opaque and transparent draws, lights, the UI and copies through a material.
@@ -382,7 +402,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     glass->Transparent = true;
     AddPanel({0.5f, 0, -1}, Vec3::One(), glass);
     MeshDrawer* late =
-        AddMesh(Mesh::Star(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
+        AddMesh(Mesh::Cylinder(7), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, MakeMaterial("lit", GREEN));
     scene->CreateObject("Sun")->AddComponent<Light>();
     UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
     renderer->SetUIDrawList(&list);
@@ -409,7 +429,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     AddCamera({0, 0, -3}, nullptr);
     auto red = MakeMaterial("lit", RED);
     AddCube({0, 0, 0}, Vec3::One() * 0.2f, red);
-    MeshDrawer* late = AddMesh(Mesh::Star(), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
+    MeshDrawer* late = AddMesh(Mesh::Cylinder(7), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
     scene->RunStartPhase();
@@ -417,7 +437,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     for (int i = 0; i < 3; ++i) Frame();
 
     // Made after the warm-up: a mesh the renderer has never seen.
-    late->GetObject().FindComponent<MeshFilter>()->Geometry = Mesh::Star();
+    late->GetObject().FindComponent<MeshFilter>()->Geometry = Mesh::Cylinder(7);
     late->GetObject().SetActive(true);
     const uint64_t meshes = renderer->Resources().MeshUploads();
     Frame();

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_scancode.h>
 
 #include "engine/input/Input.h"
+#include "tests/support/ExpectAssert.h"
 
 namespace mf::test {
 namespace {
@@ -14,6 +15,12 @@ protected:
     void SetUp() override { Input::Reset(); }
     void TearDown() override { Input::Reset(); }
 };
+
+TEST_F(InputState, ATouchPastTheCountIsAProgrammerError) {
+    Input::BeginFrame();
+    Input::FeedTouch(7, {100, 50}, TouchPhase::Began);
+    EXPECT_ASSERTION(Input::GetTouch(1));
+}
 
 TEST_F(InputState, TouchPhasesAdvanceAcrossFrames) {
     Input::BeginFrame();

@@ -617,22 +617,22 @@ private:
     std::optional<std::string> _old;
 };
 
-TEST(PrefsDefaultPath, FollowsXdgDataHomeAndFallsBackToHome) {
+TEST(PrefsUserDataFolder, FollowsXdgDataHomeAndFallsBackToHome) {
     struct Case {
         std::optional<std::string> xdg;
         fs::path expected;
     };
     const Case cases[] = {
-        {"/srv/data", "/srv/data/mowfield/progress.db"},
-        {std::nullopt, "/home/player/.local/share/mowfield/progress.db"},
-        {"", "/home/player/.local/share/mowfield/progress.db"},
-        {"relative/data", "/home/player/.local/share/mowfield/progress.db"},  // not absolute, so ignored
+        {"/srv/data", "/srv/data"},
+        {std::nullopt, "/home/player/.local/share"},
+        {"", "/home/player/.local/share"},
+        {"relative/data", "/home/player/.local/share"},  // not absolute, so ignored
     };
     ScopedEnv home("HOME", "/home/player");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xdg ? "XDG_DATA_HOME='" + *c.xdg + "'" : "XDG_DATA_HOME unset");
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
-        EXPECT_EQ(Prefs::DefaultPath(), c.expected);
+        EXPECT_EQ(Prefs::UserDataFolder(), c.expected);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/ExpectAssert.h"
 #include "tests/support/ExpectNear.h"
 #include "tests/support/TempFolder.h"
 
@@ -458,12 +459,12 @@ TEST(MeshInPlace, MarkChangedChecksTheBuffersAndRefreshesBoundsAndVersion) {
     EXPECT_EQ(m.Bounds().Max(), (Vec3{1, 2, 3}));
     EXPECT_EQ(m.SubMeshBounds(0).Max(), (Vec3{1, 2, 3}));
     m.MutableTriangles().push_back(7);
-    EXPECT_THROW(m.MarkChanged(), std::out_of_range);
+    EXPECT_ASSERTION(m.MarkChanged());
     m.MutableTriangles().pop_back();
     m.MutableVertices().resize(Mesh::MAX_VERTICES_16BIT + 1);
-    EXPECT_THROW(m.MarkChanged(), std::length_error);
+    EXPECT_ASSERTION(m.MarkChanged());
     m.IndexWidth = IndexFormat::UInt32;
-    EXPECT_NO_THROW(m.MarkChanged());
+    m.MarkChanged();
 }
 
 }  // namespace

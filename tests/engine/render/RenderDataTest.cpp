@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 #include "tests/engine/render/TextureRowUpdates.h"
+#include "tests/support/ExpectAssert.h"
 
 namespace mf {
 namespace {
@@ -82,9 +83,9 @@ TEST(Materials, CopiesAreIndependent) {
 
 TEST(Meshes, IndexFormatAndBounds) {
     Mesh m;
-    EXPECT_THROW(m.SetVertices(std::vector<Vec3>(Mesh::MAX_VERTICES_16BIT + 1)), std::length_error);
+    EXPECT_ASSERTION(m.SetVertices(std::vector<Vec3>(Mesh::MAX_VERTICES_16BIT + 1)));
     m.SetVertices({{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {9, 9, 9}});
-    EXPECT_THROW(m.SetTriangles({0, 1, 7}), std::out_of_range);
+    EXPECT_ASSERTION(m.SetTriangles({0, 1, 7}));
     m.SetTriangles({0, 1, 2});
     EXPECT_EQ(m.SubMeshBounds(0).Center, (Vec3{1, 2, 0}));  // the unused vertex is not in it
     EXPECT_EQ(m.Bounds().Max(), (Vec3{9, 9, 9}));

@@ -8,6 +8,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/field/FieldData.h"
+#include "tests/support/ExpectAssert.h"
 #include "tests/support/game/SectorFixture.h"
 
 namespace mf {
@@ -143,7 +144,8 @@ TEST(FieldData, PositionsAreGridPointsPlusTheFieldOrigin) {
     f.p.grassPositions[130] = {2 * D, 0, 1 * D};
     EXPECT_EQ(f.p.GetPosition(130), (Vec3{10 + 2 * D, 2, 5 + D}));
     EXPECT_FLOAT_EQ(f.p.GrassDensity(), D);
-    EXPECT_THROW(f.p.GetPosition(COUNT), std::out_of_range);
+    EXPECT_ASSERTION(f.p.GetPosition(COUNT));
+    EXPECT_ASSERTION(f.p.CutBlade(-1));
 }
 
 TEST(FieldData, IndicesBetweenCornersOfAWorldBox) {

@@ -2,7 +2,9 @@
 // lit from outside and within their unit size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/render/MeshDrawer.h"
 #include "engine/scene/Scene.h"
@@ -70,6 +72,52 @@ TEST(FieldObjectShapes, AFilterNamingAShapeGetsIt) {
     filter->Shape = "carrot_slice";
     filter->OnCreate();
     EXPECT_EQ(filter->Geometry, FindMeshShape("carrot_slice"));
+}
+
+// The saw (the character's and the bonus's), its blur and the star: lying in the x-z plane so that
+// a camera above sees their faces whatever their turn about y.
+TEST(FieldObjectShapes, TheSawTheBlurAndTheStarLieFlatAndShowTheirFacesToACameraAbove) {
+    RegisterFieldObjectShapes();
+    const std::shared_ptr<Mesh> cube = Mesh::Cube();
+    const bool cubeFacesAgree = WindingAgainstNormals(*cube, false) == static_cast<int>(cube->TriangleCount());
+    for (const char* name : {"saw", "saw_blur", "star"}) {
+        SCOPED_TRACE(name);
+        Scene scene;
+        auto* filter = scene.CreateObject(name)->AddComponent<MeshFilter>();
+        filter->Shape = name;
+        filter->OnCreate();
+        ASSERT_NE(filter->Geometry, nullptr);
+        const Mesh& mesh = *filter->Geometry;
+        ASSERT_EQ(mesh.Colors().size(), mesh.Vertices().size());
+        const Box3& b = mesh.Bounds();
+        EXPECT_LE(b.Max().x, 0.52f + 1e-4f);
+        EXPECT_GE(b.Min().z, -0.52f - 1e-4f);
+        EXPECT_EQ(WindingAgainstNormals(mesh, cubeFacesAgree), 0);
+        // Most of the surface faces up or down (the blade as the scene scales it, a twentieth as thick).
+        const float thickness = std::string(name) == "saw" ? 0.05f : 1.0f;
+        float flat = 0, all = 0;
+        const auto& v = mesh.Vertices();
+        const auto& t = mesh.Triangles();
+        auto at = [&](uint32_t k) { return Vec3{v[k].x, v[k].y * thickness, v[k].z}; };
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const Vec3 face = Cross(at(t[i + 1]) - at(t[i]), at(t[i + 2]) - at(t[i]));
+            all += face.Length();
+            flat += std::fabs(face.y);
+        }
+        EXPECT_GT(flat, 0.75f * all);
+    }
+    // The blade as on the saw-bonus button: a red hub at the centre, steel out to the teeth.
+    const std::shared_ptr<Mesh> saw = FindMeshShape("saw");
+    float hubRed = 0, rimRed = 1;
+    for (size_t i = 0; i < saw->Vertices().size(); ++i) {
+        const Vec3 p = saw->Vertices()[i];
+        const float r = std::hypot(p.x, p.z);
+        const Rgba c = saw->Colors()[i];
+        if (r > 0.13f && r < 0.14f) hubRed = std::max(hubRed, c.r - c.b);
+        if (r > 0.4f) rimRed = std::min(rimRed, c.r - c.b);
+    }
+    EXPECT_GT(hubRed, 0.5f);
+    EXPECT_LT(rimRed, 0.1f);
 }
 
 }  // namespace

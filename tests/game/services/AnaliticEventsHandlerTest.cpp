@@ -3,6 +3,8 @@
 // reports is sent on its own, and that nothing is reported without the player's consent.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "engine/prefs/PrefsSystem.h"
@@ -81,13 +83,15 @@ protected:
         scene->RunFrame(DT);
     }
 
-    // Mows the current field bare; the level manager completes it within two frames.
+    // Mows the current field bare; the level manager completes it within two frames, its save
+    // commits at the end of that frame and the report follows in the next.
     void CompleteLevel() {
         const int before = level->Level();
         for (auto& c : level->CurrentField()->Params.grassColors) c.a = 0;
         level->CurrentField()->Params.BladesChanged();
         for (int i = 0; i < 3 && level->Level() == before; ++i) scene->RunFrame(DT);
         ASSERT_EQ(level->Level(), before + 1);
+        scene->RunFrame(DT);
     }
 
     // "<event> <level_number>" for everything the collector accepted, in arrival order.
@@ -163,6 +167,32 @@ TEST_F(AnaliticEventsHandlerTest, NothingIsReportedUntilThePlayerSaysYesAndANoEm
     CompleteLevel();
     EXPECT_EQ(client->Queued(), 0u);
     EXPECT_EQ(client->Consent(), AnalyticsConsent::Refused);
+}
+
+TEST_F(AnaliticEventsHandlerTest, ACompletionIsReportedOnlyOnceItsSaveIsOnDisk) {
+    Store({{"StatsConsent", 1}});
+    Start();
+    ASSERT_TRUE(Arrived(1));
+    // Another program holds the save's write lock: the completion's save cannot commit.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CompleteLevel();
+    for (int i = 0; i < 30; ++i) scene->RunFrame(DT);
+    EXPECT_EQ(client->Stats().Reported, 1u) << "a finish was reported before its level was saved";
+    Prefs& store = scene->GetSystem<PrefsSystem>()->Store();
+    EXPECT_TRUE(store.IsPending("Level"));
+    EXPECT_LE(store.FailedCommits(), 1) << "a failed save is retried after a pause, not every frame";
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(WaitUntil([&] {
+        scene->RunFrame(DT);
+        return client->Stats().Reported == 3u;
+    }));
+    EXPECT_FALSE(store.HasPendingWrites());
+    ASSERT_TRUE(Arrived(3));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"level_start 1", "level_finish 1", "level_start 2"}));
 }
 
 TEST_F(AnaliticEventsHandlerTest, WithoutAnAnalyticsClientTheHandlerDoesNothing) {

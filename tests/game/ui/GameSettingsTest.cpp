@@ -12,6 +12,7 @@
 #include "game/ui/FrameRateToggle.h"
 #include "game/ui/GameSettings.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/audio/AudioTestUtil.h"
 
 namespace mf::test {
@@ -106,6 +107,31 @@ TEST(GameSettings, OutOfRangeStoredValuesAreClampedOrAskedAgain) {
     EXPECT_FALSE(run.settings->PrivacyAnswered()) << "so the question is asked again";
     run.settings->SetVolume(-5);
     EXPECT_EQ(run.settings->Volume(), 0);
+}
+
+TEST(GameSettings, SettingsOutOfRangeAreBroughtIntoRangeWithAWarning) {
+    struct Case {
+        const char* key;
+        int stored;
+        int expected;  // what the settings read
+    };
+    const Case cases[] = {{"SoundOn", 7, 1},  {"SoundOn", -3, 0},   {"ShowFps", 5, 1},
+                          {"ShowFps", -1, 0}, {"Volume", 150, 100}, {"Volume", -20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        const fs::path save = SaveFile();
+        { Prefs(save).SetInt(c.key, c.stored); }
+        LogCapture log;
+        SettingsRun run(save);
+        const int read = std::string(c.key) == "SoundOn"   ? run.settings->SoundOn()
+                         : std::string(c.key) == "ShowFps" ? run.settings->ShowFps()
+                                                           : run.settings->Volume();
+        EXPECT_EQ(read, c.expected);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("[warning]"), std::string::npos) << text;
+        EXPECT_NE(text.find("'" + std::string(c.key) + "' holds " + std::to_string(c.stored)), std::string::npos)
+            << text;
+    }
 }
 
 TEST(GameSettings, ResetProgressWritesTheNewGameValuesKeepsTheSettingsAndStartsOver) {
