@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game with the given arguments.
+# Installs what is missing, builds the game (and only what it needs: no tests, no benchmarks), and
+# starts it with the given arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh mowfield
 exec build/mowfield "$@"

@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web.sh
-scripts/build.sh
+scripts/build.sh mowfield
 # Debian's Python: Selenium and Pillow are its packages.
 exec /usr/bin/python3 tests/web/test_web.py "$@"

@@ -146,7 +146,7 @@ def dialogue():
                                      text("How to play", colour="#FFD54AFF")]),
             obj("Text", id="dialogueText", components=[
                 rect((580, 150), position=(0, 30)), narrow((460, 200), (0, 50)),
-                text("Drag anywhere to steer \u2014 mow every blade!\nCut fences to earn stars.",
+                text("Drag anywhere to steer\nand mow every blade!\nFences give a star,\ncrates give five.",
                      size=FONT_BODY, align=0, bold=False, colour="#3B2A14FF", outline=False, wrap=True)]),
             obj("BoosterLine", id="dialogueBooster", active=False, components=[
                 rect((580, 40), position=(0, -52)), narrow((460, 60), (0, -80)),

@@ -18,6 +18,7 @@ import math
 import os
 
 import field_objects
+import scenery
 from game_constants import (LAYER_DEFAULT, LAYER_CUTTING, LAYER_OBSTACLE, LAYER_DEBRIS, LAYER_PUSH,
                             LAYER_COLLECTABLES, FIELD_LENGTH)
 from scene_objects import obj
@@ -126,7 +127,8 @@ def write_shared():
                            "ignoredLayerPairs": [list(p) for p in unique]})
 
     # Decorations on the grass have no colliders: the cutter mows right through them, so no blade
-    # is ever out of reach.
+    # is ever out of reach. Only soft ones stand on the grass (a bush, a flowerpot); the rock, which
+    # nothing could mow through, lies beyond the fields with the scenery.
     write("templates/bush.json", {"template": obj("Bush",
         children=[obj("Leaves", (0, 0.6, 0), scale=(1.6, 1.2, 1.6), components=mesh("cylinder", "materials/bush.json"))])})
     write("templates/rock.json", {"template": obj("Rock",
@@ -165,12 +167,12 @@ def fence_row(name, x, segments):
 def entity_placer(groups, spawn_rate=0.6):
     return obj("Entities", components=[{"type": "EntitiesPlacer", "fields": {
         "_spawnRate": spawn_rate,
-        "_prefabs": ["templates/bush.json", "templates/rock.json", "templates/flowerpot.json"]}}],
+        "_prefabs": ["templates/bush.json", "templates/flowerpot.json"]}}],
         children=[obj(f"Group{g}", children=[obj(f"Spot{s}", spot) for s, spot in enumerate(spots)])
                   for g, spots in enumerate(groups)])
 
 
-def sector(name, rows, groups):
+def sector(name, rows, groups, key):
     root = name
     grass = obj("Grass", components=[
         {"type": "GrassGenerator", "fields": {
@@ -211,6 +213,7 @@ def sector(name, rows, groups):
         wall("HedgeFar", (hedge_x, 0.6, FIELD + 1.2), (hedge_length, 1.2, 1.0)),
         obj("Fences", children=rows),
         entity_placer(groups),
+        scenery.sector_scenery(key),
     ]
     return {"template": obj(root, children=children)}
 
@@ -240,7 +243,7 @@ def write_sectors():
     }
     for name, rows in layouts.items():
         title = "Sector" + name[-1].upper()
-        write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name]), name))
+        write(f"templates/{name}.json", field_objects.add_to_sector(sector(title, rows, groups[name], name), name))
     for path, data in (list(field_objects.materials().items()) + list(field_objects.templates().items()) +
                        list(field_objects.channels().items())):
         write(path, data)
@@ -480,6 +483,7 @@ def write_main_scene():
         player(listener),
         camera_rig(),
         horizon(),
+        scenery.behind_the_start(),
         hud(),
         menu_assets.menus(),
         sound_assets.level_sounds(listener),
@@ -496,6 +500,7 @@ def write_main_scene():
 if __name__ == "__main__":
     write_shared()
     hud_scene.write_star(write, material, LAYER_DEBRIS)
+    write("materials/scenery.json", scenery.material(material, HAZE))
     write("materials/horizon.json", material("horizon", colors=[
         ("_Color", [0.36, 0.62, 0.26, 1]), ("_StripeColor", [0.40, 0.67, 0.29, 1]), ("_FogColor", HAZE)],
         floats=[("_StripeWidth", 6.0), ("_FogStart", 40.0), ("_FogEnd", 170.0)],

@@ -12,7 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <utility>
+
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
 
 namespace mf {
 
@@ -24,6 +28,51 @@ struct NextFrame {};
 struct WaitSeconds {
     float Seconds = 0;
     explicit WaitSeconds(float s) : Seconds(s) {}
+};
+
+// The eased move, one step a frame over `duration` seconds of game time:
+//
+//     for (const EasedStep step : EasedMove(0.3f, GetTime())) {
+//         rect.SetScale(Lerp(from, to, step.Progress()));
+//         co_await NextFrame();
+//     }
+//
+// The first step has all the time still to go (Left 1), each later one the time of the frame less;
+// the last comes while some time is left, so a move that must end exactly in place sets the end
+// after the loop.
+struct EasedStep {
+    float Left = 1;  // the share of the time still to go, 1 down towards 0
+    // The eased share still to go, S(Left) with S(u) = 3u^2 - 2u^3: 1 down to 0, slow at both ends.
+    float EasedLeft() const { return SmoothStep01(Left); }
+    // The eased share done, 0 up to 1.
+    float Progress() const { return 1 - SmoothStep01(Left); }
+};
+
+class EasedMove {
+public:
+    EasedMove(float duration, const Time& time) : _duration(duration), _time(time) {}
+
+    class Iterator {
+    public:
+        Iterator(const EasedMove& move) : _move(move), _remaining(move._duration) {}
+        EasedStep operator*() const { return {_remaining / _move._duration}; }
+        // Read after the frame's wait: the time of the frame that has just begun.
+        Iterator& operator++() {
+            _remaining -= _move._time.FrameTime;
+            return *this;
+        }
+        bool operator!=(std::default_sentinel_t) const { return _remaining > 0; }
+
+    private:
+        const EasedMove& _move;
+        float _remaining;
+    };
+    Iterator begin() const { return Iterator(*this); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    float _duration;
+    const Time& _time;
 };
 
 // Coroutine frames come from a pool of reused blocks, so routines started during play (a fence that

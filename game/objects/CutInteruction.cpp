@@ -74,11 +74,9 @@ Routine CutInteruction::HideFlyingPart() {
     const Vec3 c0 = part.WorldCenterOfMass();
     const Vec3 off = c0 - t.Position();
     const Vec3 target{c0.x, SINK_DEPTH, c0.z};
-    float r = SINK_TIME;
-    while (r > 0) {
-        const float p = 1 - SmoothStep01(r / SINK_TIME);
+    for (const EasedStep step : EasedMove(SINK_TIME, GetTime())) {
+        const float p = step.Progress();
         t.SetPosition(c0 + (target - c0) * p - off);
-        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
 }

@@ -229,6 +229,136 @@ std::shared_ptr<Mesh> Star(int points = 5) {
     return s.Finish("Star");
 }
 
+constexpr Rgba TRUNK{0.42f, 0.28f, 0.16f, 1};
+constexpr Rgba PINE_DARK{0.1f, 0.36f, 0.2f, 1};
+constexpr Rgba PINE_LIGHT{0.16f, 0.48f, 0.24f, 1};
+constexpr Rgba LEAF_DARK{0.2f, 0.46f, 0.14f, 1};
+constexpr Rgba LEAF_LIGHT{0.36f, 0.62f, 0.2f, 1};
+constexpr Rgba BARN_RED{0.72f, 0.16f, 0.12f, 1};
+constexpr Rgba ROOF{0.3f, 0.26f, 0.24f, 1};
+constexpr Rgba TRIM{0.95f, 0.93f, 0.86f, 1};
+constexpr Rgba SILO{0.78f, 0.8f, 0.82f, 1};
+
+// Moves the vertices from `first` on by `by`: a part built round the origin put in its place.
+void Move(ShapeBuilder& s, size_t first, Vec3 by) {
+    for (size_t i = first; i < s.V.size(); ++i) s.V[i] = s.V[i] + by;
+}
+
+// A low tree standing at `at`: a trunk and a crown of two cones (a pine) or a faceted ball.
+void Tree(ShapeBuilder& s, Vec3 at, float height, bool pine) {
+    const size_t first = s.V.size();
+    const float h = height;
+    Wall(s, 6, 0, 0.08f * h, 0.35f * h, 0.06f * h, TRUNK);
+    if (pine) {
+        Wall(s, 8, 0.22f * h, 0.3f * h, 0.68f * h, 0.0f, PINE_DARK);
+        Wall(s, 8, 0.5f * h, 0.23f * h, h, 0.0f, PINE_LIGHT);
+    } else {
+        Wall(s, 8, 0.3f * h, 0.14f * h, 0.58f * h, 0.34f * h, LEAF_DARK);
+        Wall(s, 8, 0.58f * h, 0.34f * h, h, 0.06f * h, LEAF_LIGHT);
+        Cap(s, 8, h, 0.06f * h, true, LEAF_LIGHT, LEAF_LIGHT);
+    }
+    Move(s, first, at);
+}
+
+// A round bush of radius `r` sitting on the ground at `at`.
+void Bush(ShapeBuilder& s, Vec3 at, float r) {
+    const size_t first = s.V.size();
+    Wall(s, 7, 0, 0.7f * r, 0.45f * r, r, LEAF_DARK);
+    Wall(s, 7, 0.45f * r, r, 0.9f * r, 0.4f * r, LEAF_LIGHT);
+    Cap(s, 7, 0.9f * r, 0.4f * r, true, LEAF_LIGHT, LEAF_LIGHT);
+    Move(s, first, at);
+}
+
+// Trees and bushes in a clump about 12 x 10 round the origin: the woods beyond the fields.
+std::shared_ptr<Mesh> Grove() {
+    ShapeBuilder s;
+    struct Plant {
+        float x, z, size;
+        int kind;  // 0 pine, 1 broadleaf, 2 bush
+    };
+    const Plant plants[] = {{-3.5f, -1.5f, 5.5f, 0}, {-0.5f, 1.8f, 4.2f, 1}, {2.8f, -0.8f, 6.2f, 0},
+                            {4.6f, 2.6f, 3.8f, 1},   {0.8f, -3.2f, 4.6f, 1}, {-5.4f, 2.8f, 4.8f, 0},
+                            {-4.6f, 0.9f, 1.0f, 2},  {1.6f, 4.2f, 0.8f, 2},  {-1.8f, -3.8f, 0.9f, 2},
+                            {5.4f, -2.8f, 0.7f, 2},  {3.4f, 1.0f, 0.6f, 2}};
+    for (const Plant& p : plants) {
+        if (p.kind == 2)
+            Bush(s, {p.x, 0, p.z}, p.size);
+        else
+            Tree(s, {p.x, 0, p.z}, p.size, p.kind == 0);
+    }
+    return s.Finish("Grove");
+}
+
+// A post-and-rail fence 44 long along x from the origin: what parts the meadows beyond the hedges.
+std::shared_ptr<Mesh> FarmFence() {
+    ShapeBuilder s;
+    for (int post = 0; post <= 11; ++post)
+        s.Box({4.0f * static_cast<float>(post), 0.55f, 0}, {0.16f, 1.1f, 0.16f}, WOOD_LIGHT);
+    for (float y : {0.45f, 0.85f}) s.Box({22, y, 0}, {44, 0.1f, 0.06f}, WOOD_MID);
+    return s.Finish("FarmFence");
+}
+
+// A red barn with a pitched roof and a white door, and a silo beside it, on the ground round the
+// origin (about 18 x 8).
+std::shared_ptr<Mesh> Farm() {
+    ShapeBuilder s;
+    const float w = 9, d = 6, wall = 5, ridge = 7.6f;
+    s.Box({0, wall / 2, 0}, {w, wall, d}, BARN_RED);
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 eave0{-w / 2 - 0.3f, wall, side * (d / 2 + 0.3f)}, eave1{w / 2 + 0.3f, wall, side * (d / 2 + 0.3f)};
+        const Vec3 top0{-w / 2 - 0.3f, ridge, 0}, top1{w / 2 + 0.3f, ridge, 0};
+        const Vec3 normal = Vec3{0, d / 2 + 0.3f, side * (ridge - wall)}.Normalized();
+        s.Quad(eave0, top0, top1, eave1, normal, ROOF);
+        // the gable under the roof at either end
+        const Vec3 out{side, 0, 0};
+        const uint32_t a = s.Vertex({side * w / 2, wall, -d / 2}, out, {0, 0}, BARN_RED);
+        const uint32_t b = s.Vertex({side * w / 2, wall, d / 2}, out, {1, 0}, BARN_RED);
+        const uint32_t c = s.Vertex({side * w / 2, ridge - 0.2f, 0}, out, {0.5f, 1}, BARN_RED);
+        s.Triangle(a, b, c);
+    }
+    s.Box({w / 2 + 0.05f, 1.7f, 0}, {0.1f, 3.4f, 2.8f}, TRIM);
+    s.Box({w / 2 + 0.08f, 1.7f, 0}, {0.1f, 3.6f, 0.25f}, BARN_RED);
+    const size_t first = s.V.size();
+    Wall(s, 12, 0, 1.4f, 8, 1.4f, SILO);
+    Wall(s, 12, 8, 1.5f, 9.6f, 0.0f, ROOF);
+    Move(s, first, {-7.5f, 0, 1.0f});
+    return s.Finish("Farm");
+}
+
+// Farmland out to the horizon: 44 along x by 60 along z from the origin, plots of wheat, soil,
+// young and ripe green in furrowed stripes, with grass showing between them.
+std::shared_ptr<Mesh> Patchwork() {
+    ShapeBuilder s;
+    struct Crop {
+        Rgba A, B;
+    };
+    const Crop crops[] = {{{0.86f, 0.72f, 0.32f, 1}, {0.8f, 0.64f, 0.26f, 1}},
+                          {{0.52f, 0.38f, 0.24f, 1}, {0.46f, 0.33f, 0.2f, 1}},
+                          {{0.56f, 0.74f, 0.3f, 1}, {0.5f, 0.68f, 0.26f, 1}},
+                          {{0.3f, 0.55f, 0.2f, 1}, {0.26f, 0.5f, 0.18f, 1}}};
+    constexpr int COLUMNS = 4, ROWS = 4;
+    const float plotW = 44.0f / COLUMNS, plotD = 60.0f / ROWS, gap = 0.7f, furrow = 1.2f;
+    for (int col = 0; col < COLUMNS; ++col)
+        for (int row = 0; row < ROWS; ++row) {
+            const Crop& crop = crops[(col * 7 + row * 5 + col * row) % 4];
+            const float x0 = col * plotW + gap / 2, x1 = (col + 1) * plotW - gap / 2;
+            const float z0 = row * plotD + gap / 2, z1 = (row + 1) * plotD - gap / 2;
+            // furrows across the plot, along x or along z by turns
+            const bool alongX = (col + row) % 2 == 0;
+            const float from = alongX ? z0 : x0, to = alongX ? z1 : x1;
+            int stripe = 0;
+            for (float a = from; a < to; a += furrow, ++stripe) {
+                const float b = std::min(a + furrow, to);
+                const Rgba c = stripe % 2 == 0 ? crop.A : crop.B;
+                if (alongX)
+                    s.Quad({x0, 0, a}, {x0, 0, b}, {x1, 0, b}, {x1, 0, a}, Vec3::Up(), c);
+                else
+                    s.Quad({a, 0, z0}, {a, 0, z1}, {b, 0, z1}, {b, 0, z0}, Vec3::Up(), c);
+            }
+        }
+    return s.Finish("Patchwork");
+}
+
 std::shared_ptr<Mesh> Crate() {
     ShapeBuilder s;
     const float beam = 0.12f, h = 0.5f;
@@ -351,6 +481,10 @@ void RegisterFieldObjectShapes() {
     AddMeshShape("saw", [] { return SawBlade(); });
     AddMeshShape("saw_blur", [] { return SawBlur(); });
     AddMeshShape("star", [] { return Star(); });
+    AddMeshShape("grove", [] { return Grove(); });
+    AddMeshShape("farm_fence", [] { return FarmFence(); });
+    AddMeshShape("farm", [] { return Farm(); });
+    AddMeshShape("patchwork", [] { return Patchwork(); });
 }
 
 }  // namespace mf

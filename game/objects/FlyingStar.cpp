@@ -46,11 +46,11 @@ Routine FlyingStar::FlyToCounter() {
                       0.5f * static_cast<float>(GetScene().Screen().Height), camera ? camera->NearClip : 0.3f};
     Vec3 corner = middle;
     if (level && level->StarCounterUI) corner = Extensions::GetScreenPosition(*level->StarCounterUI);
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
+    for (const EasedStep step : EasedMove(d, GetTime())) {
         camera = _mainCamera.Get();
-        const float k = 1 - SmoothStep01(r / d);
+        const float k = step.Progress();
         if (camera) {
-            const Vec3 s = Lerp(corner, middle, r / d);
+            const Vec3 s = Lerp(corner, middle, step.Left);
             const Vec3 eye = camera->GetTransform().Position();
             const Vec3 w = camera->ScreenToWorld(s);
             const Ray ray{eye, (w - eye).Normalized()};

@@ -21,12 +21,10 @@ void PlateSwitch::OnTriggerLeave(Collider& /*other*/) {
 
 Routine PlateSwitch::PlateRise() {
     const float d = _riseTime;
-    float r = d;
-    while (r > 0) {
-        const float k = 1 - SmoothStep01(r / d);
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        const float k = step.Progress();
         if (SceneObject* plate = _plate.Get())
             plate->GetTransform().SetLocalPosition(Lerp(_offPosition, Vec3::Zero(), k));
-        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
 }

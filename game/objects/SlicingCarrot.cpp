@@ -132,9 +132,8 @@ Routine SlicingCarrot::CarrotAssembly() {
     if (_assembly) _assembly->Raise();
     const int count =
         SliceCount() < static_cast<int>(_targets.size()) ? SliceCount() : static_cast<int>(_targets.size());
-    float r = d;
-    while (r > 0) {
-        const float k = 1 - SmoothStep01(r / d);
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        const float k = step.Progress();
         for (int i = 0; i < count; ++i) {
             PhysicsBody* s = _slices[i].Get();
             SceneObject* target = _targets[i].Get();
@@ -143,7 +142,6 @@ Routine SlicingCarrot::CarrotAssembly() {
             s->MovePosition(Lerp(s->Position(), tt.Position(), k));
             s->MoveRotation(Nlerp(s->Rotation(), tt.Rotation(), k));
         }
-        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
     for (int i = 0; i < count; ++i) {
@@ -168,7 +166,6 @@ Routine SlicingCarrot::FollowCamera() {
     for (const Ref<PhysicsBody>& ref : _slices)
         if (PhysicsBody* s = ref.Get()) s->GetObject().SetLayer(LAYER_COLLECTABLES);
     const float d = 0.75f;
-    float r = d;
     LevelManager* level = LevelManager::Instance();
     Camera* camera = _mainCamera.Get();
     const float nearClip = camera ? camera->NearClip : 0.3f;
@@ -179,9 +176,9 @@ Routine SlicingCarrot::FollowCamera() {
     if (UIRect* counter = level ? level->VegasCounterUI.Get() : nullptr)
         corner = Extensions::GetScreenPosition(*counter);
     Transform& frame = _slicesTarget->GetTransform();  // checked by the assembly that started this
-    while (r > 0) {
-        const float k = 1 - SmoothStep01(r / d);
-        const Vec3 s = Lerp(corner, middle, r / d);
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        const float k = step.Progress();
+        const Vec3 s = Lerp(corner, middle, step.Left);
         if (camera) {
             const Vec3 eye = camera->GetTransform().Position();
             const Vec3 w = camera->ScreenToWorld(s);
@@ -193,7 +190,6 @@ Routine SlicingCarrot::FollowCamera() {
             frame.SetPosition(Lerp(frame.Position(), h, LerpUnclamped(2 * dt, 1.0f, Clamp01(k))));
         }
         frame.SetLocalScale(Vec3::One() * Lerp(1.0f, 0.5f, k));
-        r -= GetTime().FrameTime;
         co_await NextFrame();
     }
     if (level) level->SetVegetableCount(level->VegetableCount() + 1);

@@ -112,12 +112,8 @@ void PlayerInput::OnMountGrassCutter(bool value) {
 
 Routine PlayerInput::ChangeFieldOfView(float target) {
     const float from = _cameras.empty() || !_cameras[0] ? target : _cameras[0]->FieldOfView;
-    float remaining = FIELD_OF_VIEW_CHANGE_TIME;
-    while (remaining > 0.0f) {
-        const float u = remaining / FIELD_OF_VIEW_CHANGE_TIME;
-        const float w = 1.0f - (3.0f * u * u - 2.0f * u * u * u);
-        SetFieldOfView(from + (target - from) * w);
-        remaining -= GetTime().FrameTime;
+    for (const EasedStep step : EasedMove(FIELD_OF_VIEW_CHANGE_TIME, GetTime())) {
+        SetFieldOfView(from + (target - from) * step.Progress());
         co_await NextFrame();
     }
     SetFieldOfView(target);

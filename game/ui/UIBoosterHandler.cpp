@@ -14,15 +14,6 @@
 
 namespace mf {
 
-namespace {
-
-float SmoothStep(float u) {
-    u = u < 0 ? 0 : (u > 1 ? 1 : u);
-    return u * u * (3 - 2 * u);
-}
-
-}  // namespace
-
 int UIBoosterHandler::CountdownLabel(float remaining) {
     // Whole seconds left, counting the one under way: 30 while 29 < r < 30, 1 in the last second
     // and in the step that runs out. A step in which no game time passes (the booster granted while
@@ -120,8 +111,8 @@ Routine UIBoosterHandler::Unhide() {
     if (!rect) co_return;
     const Vec2 start = rect->AnchoredPosition;
     const Vec2 end = _zeroPosition;
-    for (float r = _duration; r > 0; r -= GetTime().FrameTime) {
-        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+    for (const EasedStep step : EasedMove(_duration, GetTime())) {
+        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * step.EasedLeft();
         co_await NextFrame();
     }
     if (UIRect* live = _rect.Get()) live->AnchoredPosition = end;
@@ -130,8 +121,8 @@ Routine UIBoosterHandler::Unhide() {
 Routine UIBoosterHandler::Hide() {
     const Vec2 start = _zeroPosition;
     const Vec2 end{HIDDEN_X, 0};
-    for (float r = _duration; r > 0; r -= GetTime().FrameTime) {
-        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * SmoothStep(r / _duration);
+    for (const EasedStep step : EasedMove(_duration, GetTime())) {
+        if (UIRect* live = _rect.Get()) live->AnchoredPosition = end + (start - end) * step.EasedLeft();
         co_await NextFrame();
     }
     if (UIRect* live = _rect.Get()) live->AnchoredPosition = end;

@@ -30,8 +30,8 @@ Routine UICollectableCounter::Pop() {
     if (!rect) co_return;
     Transform& t = rect->GetTransform();
     t.SetLocalScale(Vec3{POP_SCALE, POP_SCALE, POP_SCALE});
-    for (float r = POP_TIME; r > 0; r -= GetTime().FrameTime) {
-        const float s = 1 + (POP_SCALE - 1) * SmoothStep01(r / POP_TIME);
+    for (const EasedStep step : EasedMove(POP_TIME, GetTime())) {
+        const float s = 1 + (POP_SCALE - 1) * step.EasedLeft();
         t.SetLocalScale(Vec3{s, s, s});
         co_await NextFrame();
     }

@@ -32,15 +32,15 @@ void UICompleteHandler::Place(Vec2 position, Vec3 scale) {
 Routine UICompleteHandler::PopUp() {
     const Vec3 one{1, 1, 1};
     const float d = _duration;
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        const float s = SmoothStep01(r / d);
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        const float s = step.EasedLeft();
         Place(_targetPosition + (_zeroPosition - _targetPosition) * s, one + (_zeroScale - one) * s);
         co_await NextFrame();
     }
     Place(_targetPosition, one);
     co_await WaitSeconds(d);
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        const float s = SmoothStep01(r / d);
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        const float s = step.EasedLeft();
         Place(_onePosition + (_targetPosition - _onePosition) * s, _zeroScale + (one - _zeroScale) * s);
         co_await NextFrame();
     }

@@ -41,8 +41,8 @@ void UIDialogueHandler::SetBoxScale(float scale) {
 // Makes the dialogue appear.
 Routine UIDialogueHandler::FadeOut() {
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        SetAlpha(1 - SmoothStep01(r / d));
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        SetAlpha(step.Progress());
         co_await NextFrame();
     }
     SetAlpha(1);
@@ -50,13 +50,13 @@ Routine UIDialogueHandler::FadeOut() {
 
 Routine UIDialogueHandler::PopUp() {
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        SetBoxScale(BIG_SCALE + (SMALL_SCALE - BIG_SCALE) * SmoothStep01(r / d));
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        SetBoxScale(BIG_SCALE + (SMALL_SCALE - BIG_SCALE) * step.EasedLeft());
         co_await NextFrame();
     }
     SetBoxScale(BIG_SCALE);
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        SetBoxScale(1 + (BIG_SCALE - 1) * SmoothStep01(r / d));
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        SetBoxScale(1 + (BIG_SCALE - 1) * step.EasedLeft());
         co_await NextFrame();
     }
     SetBoxScale(1);
@@ -67,8 +67,8 @@ Routine UIDialogueHandler::PopUp() {
 Routine UIDialogueHandler::FadeIn() {
     if (UICanvasGroup* g = _canvasGroup.Get()) g->Interactable = false;
     const float d = _fadeTime;
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        SetAlpha(SmoothStep01(r / d));
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        SetAlpha(step.EasedLeft());
         co_await NextFrame();
     }
     SetAlpha(0);

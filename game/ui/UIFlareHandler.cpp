@@ -37,8 +37,8 @@ Routine UIFlareHandler::FlareMovement() {
         const float w = static_cast<float>(GetScene().Screen().Width);
         target.x = w;
         const float d = w / _speed;
-        for (float r = d; r > 0; r -= GetTime().FrameTime) {
-            rect->SetWorldPosition(target + (p - target) * Clamp01(r / d));
+        for (const EasedStep step : EasedMove(d, GetTime())) {
+            rect->SetWorldPosition(target + (p - target) * step.Left);
             co_await NextFrame();
         }
         const Vec3 now = rect->WorldPosition();

@@ -26,8 +26,8 @@ Routine UIMowedGrassSlider::Transition() {
     _isTransition = true;
     co_await WaitSeconds(2 * _delayDuration);
     const float d = _delayDuration;
-    for (float r = d; r > 0; r -= GetTime().FrameTime) {
-        if (UISlider* s = _slider.Get()) s->SetValue(SmoothStep01(r / d));
+    for (const EasedStep step : EasedMove(d, GetTime())) {
+        if (UISlider* s = _slider.Get()) s->SetValue(step.EasedLeft());
         co_await NextFrame();
     }
     _isTransition = false;

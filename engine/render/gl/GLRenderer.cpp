@@ -226,8 +226,15 @@ void GLRenderer::Render() {
     for (Camera* camera : _cameras)
         if (!camera->OverUI) RenderCamera(*camera);
     DrawUI();
-    for (Camera* camera : _cameras)
-        if (camera->OverUI) RenderCamera(*camera);
+    // A camera over the UI has nothing to draw most frames (no star is flying): then it costs no
+    // clear either.
+    for (Camera* camera : _cameras) {
+        if (!camera->OverUI) continue;
+        const auto mask = static_cast<uint32_t>(camera->CullingMask);
+        if (std::any_of(_renderers.begin(), _renderers.end(),
+                        [&](const RendererEntry& e) { return mask & e.LayerBit; }))
+            RenderCamera(*camera);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -28,7 +28,15 @@ public:
         co_await NextFrame();
         stepFrames.push_back(99);  // never reached
     }
+    Routine Eased(float duration) {
+        for (const EasedStep step : EasedMove(duration, GetTime())) {
+            eased.push_back({step.Left, step.Progress()});
+            co_await NextFrame();
+        }
+        eased.push_back({-1, -1});  // finished
+    }
     void Ring() { ++invoked; }
+    std::vector<std::pair<float, float>> eased;
 };
 MF_REFLECT(Stepper) { MF_METHOD(Ring); }
 
@@ -49,6 +57,20 @@ TEST_F(Routines, FirstStepRunsInsideStartThenOneStepPerFrame) {
     Frames(4);
     EXPECT_EQ(stepper->stepFrames, (std::vector<long long>{1, 2, 3, -1}));
     EXPECT_EQ(scene.RunningRoutineCount(), 0);
+}
+
+TEST_F(Routines, AnEasedMoveStepsOnceAFrameFromAllLeftTowardsNone) {
+    // Times a float holds exactly, so the steps fall where expected.
+    scene.RunFrame(0.125f);
+    stepper->StartRoutine(stepper->Eased(0.5f));
+    Frames(5, 0.125f);
+    const std::vector<std::pair<float, float>> expected = {
+        {1.0f, 0.0f}, {0.75f, 0.15625f}, {0.5f, 0.5f}, {0.25f, 0.84375f}, {-1, -1}};
+    ASSERT_EQ(stepper->eased.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(stepper->eased[i].first, expected[i].first, 1e-5f) << i;
+        EXPECT_NEAR(stepper->eased[i].second, expected[i].second, 1e-5f) << i;
+    }
 }
 
 TEST_F(Routines, WaitsCountGameTime) {

@@ -2,13 +2,16 @@
 // carrot and saw templates played through with their designed values, and the saw-bonus button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/core/Random.h"
 #include "engine/data/AssetStore.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshDrawer.h"
 #include "engine/render/PngLoader.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
@@ -95,6 +98,50 @@ TEST(FieldObjectsScene, EverySectorCarriesCarrotsPlatesAVaneAndLampsThatAnswer) 
             EXPECT_NE(s->GetObject().FindComponent<Light>(), nullptr);
         }
         EXPECT_NE(sector->Find("Weathervane/Vane")->FindComponent<Spin>(), nullptr);
+    }
+}
+
+// Beyond the hedges every sector carries its country: fences, woods, farmland, all in the scenery
+// material (so each shape costs one instanced draw), nothing of it on the field or in the way; and the
+// solid-looking rock lies out there, never on the grass the player mows.
+TEST(FieldObjectsScene, EverySectorCarriesItsCountryBeyondTheHedgesAndNoRockOnTheGrass) {
+    Assets assets;
+    const Box3 field{{22, 0, 20}, {23, 5, 21.5f}};  // x 0..44 (with the path), z -1.5..41.5 (with the hedges)
+    for (const char* path :
+         {"templates/sector_a.json", "templates/sector_b.json", "templates/sector_c.json", "templates/sector_d.json"}) {
+        SCOPED_TRACE(path);
+        Scene scene;
+        SceneObject* sector = scene.Instantiate(*assets.Template(path)->Prototype, {0, 0, 0}, Quat::Identity());
+        SceneObject* country = sector->Find("Scenery");
+        ASSERT_NE(country, nullptr);
+        int shapes[2] = {0, 0};  // near side (z < 0), far side (z > 40)
+        std::vector<std::string> kinds;
+        for (MeshDrawer* d : All<MeshDrawer>(*country)) {
+            const Vec3 p = d->GetTransform().Position();
+            const auto* filter = d->GetObject().FindComponent<MeshFilter>();
+            ASSERT_NE(filter, nullptr);
+            EXPECT_FALSE(field.Contains(p)) << filter->Shape << " stands on the field";
+            if (filter->Shape == "cube") continue;  // a rock, below
+            EXPECT_EQ(d->SharedMaterial()->Path(), "materials/scenery.json") << filter->Shape;
+            kinds.push_back(filter->Shape);
+            ++shapes[p.z < 20 ? 0 : 1];
+        }
+        for (const char* kind : {"farm_fence", "grove", "patchwork"})
+            EXPECT_GE(std::count(kinds.begin(), kinds.end(), kind), 2) << kind;
+        EXPECT_GE(shapes[0], 4);
+        EXPECT_GE(shapes[1], 4);
+        EXPECT_TRUE(All<Collider>(*country).empty()) << "the country is for the eye only";
+
+        for (EntitiesPlacer* placer : All<EntitiesPlacer>(*sector))
+            for (const auto& prefab : FieldOf<std::vector<std::shared_ptr<ObjectTemplate>>>(*placer, "_prefabs"))
+                EXPECT_NE(prefab->Prototype->Name(), "Rock") << "a rock the saw passes through stays off the grass";
+        int rocks = 0;
+        for (int i = 0; i < country->ChildCount(); ++i)
+            if (country->Child(i)->Name().rfind("Rock", 0) == 0) {
+                ++rocks;
+                EXPECT_FALSE(field.Contains(country->Child(i)->GetTransform().Position()));
+            }
+        EXPECT_GE(rocks, 1);
     }
 }
 
