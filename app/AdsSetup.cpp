@@ -25,7 +25,7 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     settings.LoadFailRate = o.AdsFailRate;
     settings.ShowFails = o.AdsShowFail;
     settings.FaultSeed = o.Seed ? *o.Seed : 1;
-    if (auto* prefs = scene.GetSystem<PrefsSystem>())
+    if (auto* prefs = scene.Systems().Find<PrefsSystem>())
         settings.Personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
     if (o.FixedDt) settings.FixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
 #if MOWFIELD_AD_SERVER
@@ -74,7 +74,7 @@ AdRunLog::AdRunLog(Scene& scene, AdClient* client, std::shared_ptr<BoolEvent> bo
 }
 
 AdRunLog::~AdRunLog() {
-    if (AdClient* client = AdClient::Of(_scene)) client->SetLogger(nullptr);
+    if (AdClient* client = _scene.Systems().Find<AdClient>()) client->SetLogger(nullptr);
     if (_booster) _booster->UnregisterListener(this);
     if (_completed) _completed->UnregisterListener(&_completedListener);
 }
@@ -140,7 +140,7 @@ bool AdRunLog::Write(const fs::path& file) const {
 }
 
 std::unique_ptr<AdRunLog> MakeAdRunLog(Scene& scene, AssetStore& store) {
-    AdClient* client = AdClient::Of(scene);
+    AdClient* client = scene.Systems().Find<AdClient>();
     if (!client) return nullptr;
     std::shared_ptr<BoolEvent> booster;
     std::shared_ptr<IntEvent> completed;

@@ -20,7 +20,7 @@ void InstallAnalytics(const LaunchOptions& o, Scene& scene, const std::filesyste
     config.QueuePath = folder / "analytics.db";
     config.Endpoint = settings.Url;
     config.WriteKey = settings.Key;
-    auto* prefs = scene.GetSystem<PrefsSystem>();
+    auto* prefs = scene.Systems().Find<PrefsSystem>();
     config.Consent = prefs ? StatsConsentOf(prefs->Store()) : AnalyticsConsent::NotAnswered;
     // Nobody answers the statistics question in a bot's run: it reports only to a collector named for it,
     // and never against the player's stored refusal.
@@ -32,7 +32,7 @@ void InstallAnalytics(const LaunchOptions& o, Scene& scene, const std::filesyste
     if (bot) client->LockConsent(client->Consent());
     if (client->Sending() && client->Consent() == AnalyticsConsent::Given)
         Log().info("Analytics: events go to {} (write key {})", UrlForLog(settings.Url), MaskedKey(settings.Key));
-    scene.AddSystem<AnalyticsSystem>(std::move(client));
+    scene.Systems().Add<AnalyticsSystem>(std::move(client));
 }
 
 }  // namespace mf

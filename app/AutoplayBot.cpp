@@ -86,7 +86,7 @@ int AutoplayBot::NearestStandingBlade(const FieldData& field, Vec3 from) const {
 }
 
 bool AutoplayBot::WatchAds(LevelManager* level) {
-    AdClient* ads = AdClient::Of(GetScene());
+    AdClient* ads = GetScene().Systems().Find<AdClient>();
     if (!ads) return false;
     // An ad on screen is watched to its end and closed, the way a patient player would.
     if (const AdShowing* showing = ads->Showing()) {

@@ -59,7 +59,7 @@ bool FrameLoop::Step() {
 
 bool FrameLoop::DumpUI() const {
     const Scene& scene = *_host.MainScene;
-    const UISystem* ui = scene.GetSystem<UISystem>();
+    const UISystem* ui = scene.Systems().Find<UISystem>();
     const std::string json = UIElementsJson(ui ? ui->VisibleElements() : std::vector<UIElementView>{}, scene.Screen());
     std::ofstream out(_options.DumpUI, std::ios::binary);
     out << json;
@@ -75,7 +75,7 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const LaunchOptions& o = _options;
     Scene& scene = *_host.MainScene;
     Window* window = _host.MainWindow.get();
-    const AdClient* ads = AdClient::Of(scene);
+    const AdClient* ads = scene.Systems().Find<AdClient>();
     Clock::time_point frameStart = Clock::now();
     FramePhaseClock& phases = _host.Phases;
     phases.FrameStarted(frameStart);

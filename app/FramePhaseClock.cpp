@@ -35,9 +35,9 @@ private:
     bool _opening;
 };
 
-void FramePhaseClock::InstallOpeningMark(Scene& scene) { scene.AddSystem<Mark>(*this, true); }
+void FramePhaseClock::InstallOpeningMark(Scene& scene) { scene.Systems().Add<Mark>(*this, true); }
 
-void FramePhaseClock::InstallClosingMark(Scene& scene) { scene.AddSystem<Mark>(*this, false); }
+void FramePhaseClock::InstallClosingMark(Scene& scene) { scene.Systems().Add<Mark>(*this, false); }
 
 void FramePhaseClock::FrameStarted(Clock::time_point now) {
     _frameStart = now;

@@ -81,7 +81,7 @@ void ReportFieldObjects(RunReport& report, const ChannelCounter& crushes, const 
 // The run's last save. Settings that could not be kept are already in the log; a completed level
 // that could not be kept is the player's progress lost, which the exit says.
 bool SaveAtExit(Scene& scene) {
-    auto* system = scene.GetSystem<PrefsSystem>();
+    auto* system = scene.Systems().Find<PrefsSystem>();
     if (!system) return true;
     Prefs& prefs = system->Store();
     if (prefs.CommitAtQuit() || !prefs.IsPending(ProgressKeys::LEVEL)) return true;
@@ -129,7 +129,7 @@ public:
         const LevelManager* level = scene.FindFirstActive<LevelManager>();
         const CharacterControll* character = level ? level->Character.Get() : nullptr;
         const Vec3 at = character ? character->GetTransform().Position() : Vec3{};
-        const UISystem* ui = scene.GetSystem<UISystem>();
+        const UISystem* ui = scene.Systems().Find<UISystem>();
         return fmt::format(R"({{"frames":{},"levels_completed":{},"level":{},"character":[{},{},{}],"ui":{}}})",
                            _loop->Frames(), _loop->LevelsCompleted(), level ? level->Level() : 0, at.x, at.y, at.z,
                            UIElementsJson(ui ? ui->VisibleElements() : std::vector<UIElementView>{}, scene.Screen()));
@@ -141,7 +141,7 @@ public:
         const LaunchOptions& o = _options;
         Scene& scene = *_host.MainScene;
         const int exitCode = _loop->ExitCode();
-        if (auto* session = scene.GetSystem<GameSession>()) restart = session->restartRequested && exitCode == 0;
+        if (auto* session = scene.Systems().Find<GameSession>()) restart = session->restartRequested && exitCode == 0;
 
         const bool reporting = !o.Report.empty();
         RunReport report;

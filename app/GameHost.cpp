@@ -57,14 +57,14 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
     Scene& scene = *host.MainScene;
     fs::path savePath = SavePathOf(o);
     try {
-        scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(savePath));
+        scene.Systems().Add<PrefsSystem>(std::make_unique<Prefs>(savePath));
     } catch (const PrefsError& e) {
         Log().error("cannot open the save file: {}", e.what());
         return 1;
     }
     InstallAnalytics(o, scene, savePath);
     if (!InstallAds(o, scene, host.Assets)) return 2;
-    scene.AddSystem<GameSession>().startNewGame = o.NewGame;
+    scene.Systems().Add<GameSession>().startNewGame = o.NewGame;
     host.Phases.InstallOpeningMark(scene);
     try {
         PhysicsWorld::Install(scene, LoadPhysicsSettings(host.Assets / "physics.json"));
@@ -80,11 +80,11 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
 
     // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
     // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
-    UISystem& uiSystem = UISystem::For(scene);
+    UISystem& uiSystem = scene.Systems().Get<UISystem>();
     uiSystem.SetDrawListUsed(host.MainWindow != nullptr);
     const UIDrawList& ui = uiSystem.DrawList();
     if (host.MainWindow) {
-        host.Renderer = &scene.AddSystem<GLRenderer>(scene, host.Assets / "shaders");
+        host.Renderer = &scene.Systems().Add<GLRenderer>(scene, host.Assets / "shaders");
         host.Renderer->SetUIDrawList(&ui);
     }
     return 0;

@@ -27,7 +27,7 @@ struct MowingScene {
     std::vector<int> underCutter;
 
     MowingScene() {
-        PhysicsWorld::Of(scene);
+        scene.Systems().Get<PhysicsWorld>();
         SceneObject* grass = scene.CreateObject("Grass");
         auto* generator = grass->AddComponent<GrassGenerator>();
         generator->Field = field;

@@ -41,7 +41,7 @@ MF_REFLECT(StayCounter) {}
 // layers (a few of them saws on the cutting layer), and 20 trigger volumes, each with something in it.
 struct Field {
     Scene scene;
-    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    PhysicsWorld& world = scene.Systems().Get<PhysicsWorld>();
     StayCounter* counter = nullptr;
     Box3 sawBounds;
     static constexpr float SAW_RADIUS = 1.5f;

@@ -63,7 +63,7 @@ void BM_GrassFieldFrame(benchmark::State& state) {
     if (!window) return;
     {
         Scene scene;
-        GLRenderer& renderer = scene.AddSystem<GLRenderer>(scene, Shaders());
+        GLRenderer& renderer = scene.Systems().Add<GLRenderer>(scene, Shaders());
         SceneObject* cameraObject = scene.CreateObject("Camera");
         cameraObject->GetTransform().SetPositionAndRotation({20, 16, -6}, Quat::Euler(50, 0, 0));
         cameraObject->AddComponent<Camera>();
@@ -112,7 +112,7 @@ void BM_ShadowCopyAndBlur(benchmark::State& state) {
     if (!window) return;
     {
         Scene scene;
-        scene.AddSystem<GLRenderer>(scene, Shaders());
+        scene.Systems().Add<GLRenderer>(scene, Shaders());
         auto alpha = std::make_shared<ImageTexture>(128, 128);
         auto shadow = std::make_shared<RenderTexture>(256, 256);
         auto pass = std::make_shared<RenderTexture>(256, 256);

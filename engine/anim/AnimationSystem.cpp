@@ -6,11 +6,6 @@
 
 namespace mf {
 
-AnimationSystem& AnimationSystem::Of(Scene& scene) {
-    if (auto* s = scene.GetSystem<AnimationSystem>()) return *s;
-    return scene.AddSystem<AnimationSystem>(scene);
-}
-
 void AnimationSystem::Add(Animator& animator) {
     if (std::find(_animators.begin(), _animators.end(), &animator) == _animators.end()) _animators.push_back(&animator);
 }

@@ -15,9 +15,6 @@ class AnimationSystem : public SceneSystem {
 public:
     explicit AnimationSystem(Scene& scene) : _scene(scene) {}
 
-    // The scene's animation system, made if it has none yet.
-    static AnimationSystem& Of(Scene& scene);
-
     void Add(Animator& animator);
     // Safe while animating (an event may switch an animator off); the slot is tidied afterwards.
     void Remove(Animator& animator);

@@ -80,10 +80,10 @@ void Animator::SetLimbGoalWeight(LimbGoal goal, float weight) {
     _goals[static_cast<int>(goal)].Weight = Clamp01(weight);
 }
 
-void Animator::OnEnable() { AnimationSystem::Of(GetScene()).Add(*this); }
+void Animator::OnEnable() { GetScene().Systems().Get<AnimationSystem>().Add(*this); }
 
 void Animator::OnDisable() {
-    if (auto* system = GetScene().GetSystem<AnimationSystem>()) system->Remove(*this);
+    if (auto* system = GetScene().Systems().Find<AnimationSystem>()) system->Remove(*this);
 }
 
 void Animator::Rebind() {

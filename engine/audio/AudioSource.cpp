@@ -7,7 +7,7 @@ namespace mf {
 
 AudioSystem* AudioSource::System() const {
     const Scene* scene = GetObject().GetScenePtr();
-    return scene ? AudioSystem::Of(*scene) : nullptr;
+    return scene ? scene->Systems().Find<AudioSystem>() : nullptr;
 }
 
 void AudioSource::Play() {

@@ -141,8 +141,8 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem& AudioSystem::Install(Scene& scene, AudioSettings settings) {
-    if (AudioSystem* existing = Of(scene)) return *existing;
-    return scene.AddSystem<AudioSystem>(scene, std::move(settings));
+    if (AudioSystem* existing = scene.Systems().Find<AudioSystem>()) return *existing;
+    return scene.Systems().Add<AudioSystem>(scene, std::move(settings));
 }
 
 void AudioSystem::MakeCurrent() const {

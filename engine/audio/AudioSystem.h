@@ -51,7 +51,6 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     // The scene's audio system, or nullptr when the scene plays no sound.
-    static AudioSystem* Of(const Scene& scene) { return scene.GetSystem<AudioSystem>(); }
     // The scene's audio system, made with these settings if it has none yet.
     static AudioSystem& Install(Scene& scene, AudioSettings settings = {});
 

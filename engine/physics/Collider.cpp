@@ -17,7 +17,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    _world = &PhysicsWorld::Of(GetScene());
+    _world = &GetScene().Systems().Get<PhysicsWorld>();
     _world->_impl->AddCollider(*this);
 }
 

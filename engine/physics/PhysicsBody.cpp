@@ -22,7 +22,7 @@ PhysicsBody::~PhysicsBody() {
 }
 
 void PhysicsBody::OnEnable() {
-    _world = &PhysicsWorld::Of(GetScene());
+    _world = &GetScene().Systems().Get<PhysicsWorld>();
     _world->_impl->AddBody(*this);
 }
 

@@ -708,17 +708,12 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) {
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
-    if (PhysicsWorld* w = scene.GetSystem<PhysicsWorld>()) return *w;
-    return scene.AddSystem<PhysicsWorld>();
-}
-
 PhysicsWorld& PhysicsWorld::Install(Scene& scene, const PhysicsSettings& settings) {
-    PhysicsWorld* w = scene.GetSystem<PhysicsWorld>();
+    PhysicsWorld* w = scene.Systems().Find<PhysicsWorld>();
     if (w)
         w->ApplySettings(settings);
     else
-        w = &scene.AddSystem<PhysicsWorld>(settings);
+        w = &scene.Systems().Add<PhysicsWorld>(settings);
     scene.GetTime().FixedFrameTime = settings.FixedStep;
     return *w;
 }

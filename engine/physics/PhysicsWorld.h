@@ -1,5 +1,5 @@
 // The physics of one scene, on Bullet: rigid bodies, colliders, triggers, ray casts and the
-// character mover. Add it with scene.AddSystem<PhysicsWorld>(settings) or PhysicsWorld::Install;
+// character mover. Add it with scene.Systems().Add<PhysicsWorld>(settings) or PhysicsWorld::Install;
 // a scene whose colliders switch on without one gets one with default settings.
 //
 // Each fixed step (after the components' OnFixedStep): placements that code changed since the last
@@ -59,8 +59,6 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The scene's world, made with default settings if it has none yet.
-    static PhysicsWorld& Of(Scene& scene);
     // The scene's world with these settings; also sets the scene's physics step to theirs.
     static PhysicsWorld& Install(Scene& scene, const PhysicsSettings& settings);
 

@@ -241,7 +241,7 @@ void Scene::ObjectDeactivated(SceneObject& o) {
 
 void Scene::RunFrame(float realSeconds) {
     _time.BeginFrame(realSeconds);
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->BeginFrame();
+    _systems.BeginFrame();
     RunStartPhase();
     _fixedAccumulator += _time.FrameTime;
     const double step = _time.FixedFrameTime;
@@ -255,9 +255,9 @@ void Scene::RunFrame(float realSeconds) {
     if (steps == MAX_FIXED_STEPS_PER_FRAME) _fixedAccumulator = std::min(_fixedAccumulator, step);
     RunUpdate();
     RunRoutines();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->Animate();
+    _systems.Animate();
     RunAfterUpdate();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->Render();
+    _systems.Render();
     RunEndOfFrame();
 }
 
@@ -286,7 +286,7 @@ void Scene::RunFixedStep() {
     _time.FrameTime = _time.FixedFrameTime;
     _time.FixedTime += _time.FixedFrameTime;
     ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedStep(_time.FixedFrameTime);
+    _systems.FixedStep(_time.FixedFrameTime);
     _time.FrameTime = frameDelta;
 }
 
@@ -424,7 +424,7 @@ void Scene::RunEndOfFrame() {
             if (SceneObject* o = _doomedObjects[i].Get()) DestroyNow(*o);
         _doomedObjects.clear();
     }
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->EndFrame();
+    _systems.EndFrame();
 }
 
 static void CollectComponents(SceneObject& o, std::vector<Component*>& out) {

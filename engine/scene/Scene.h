@@ -15,23 +15,13 @@
 #include "engine/scene/ListenerPose.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneSystems.h"
 
 namespace mf {
 
 // A detached copy of `original` (outside any scene): components get copies of their described
 // fields, and references that lead inside the copied hierarchy are re-pointed to the copies.
 std::shared_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
-
-// A part of the engine that runs inside the frame loop (physics world, renderer, audio, ...).
-class SceneSystem {
-public:
-    virtual ~SceneSystem() = default;
-    virtual void BeginFrame() {}             // after time advances, before the start phase
-    virtual void FixedStep(float /*dt*/) {}  // after the components' fixed-step hooks
-    virtual void Animate() {}                // after routines, before late updates
-    virtual void Render() {}                 // after late updates
-    virtual void EndFrame() {}               // after destruction
-};
 
 // The size of the game's screen in pixels: the window's drawable size, which the frame loop driver
 // hands to the scene every frame, or the size asked for when running headless.
@@ -112,21 +102,9 @@ public:
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
 
-    // Systems. A system may be added at any time, even from inside another system's phase (the loops
-    // over them go by index).
-    template <class T, class... Args>
-    T& AddSystem(Args&&... args) {
-        auto s = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *s;
-        _systems.push_back(std::move(s));
-        return ref;
-    }
-    template <class T>
-    T* GetSystem() const {
-        for (const auto& s : _systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
-    }
+    // The systems that plug into the frame loop (SceneSystems.h).
+    SceneSystems& Systems() { return _systems; }
+    const SceneSystems& Systems() const { return _systems; }
 
     // Routines and delayed calls (components call these through their own helpers).
     RoutineId StartRoutine(Component& owner, Routine routine);
@@ -208,7 +186,7 @@ private:
     std::vector<DelayedCall> _delayed;
     std::vector<Ref<SceneObject>> _doomedObjects;
     std::vector<Ref<Component>> _doomedComponents;
-    std::vector<std::unique_ptr<SceneSystem>> _systems;
+    SceneSystems _systems{*this};
     bool _quitting = false;
     bool _quitRequested = false;
     uint64_t _instantiatedCount = 0;

@@ -225,10 +225,8 @@ AdClient& AdClient::Install(Scene& scene, AdSettings settings) {
 }
 
 AdClient& AdClient::Install(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider> provider) {
-    return scene.AddSystem<AdClient>(scene, std::move(settings), std::move(provider));
+    return scene.Systems().Add<AdClient>(scene, std::move(settings), std::move(provider));
 }
-
-AdClient* AdClient::Of(const Scene& scene) { return scene.GetSystem<AdClient>(); }
 
 AdClient::AdClient(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider> provider)
     : _scene(scene), _settings(std::move(settings)), _provider(std::move(provider)), _faults(_settings.FaultSeed) {

@@ -123,8 +123,6 @@ public:
     static AdClient& Install(Scene& scene, AdSettings settings);
     // With a provider made by the caller (tests, or a provider not registered by name).
     static AdClient& Install(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider> provider);
-    // The scene's client, or nullptr when the game runs without ads.
-    static AdClient* Of(const Scene& scene);
 
     AdClient(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider> provider);
     ~AdClient() override;

@@ -50,10 +50,10 @@ Vec3 Canvas::WorldPosition() const {
     return {static_cast<float>(screen.Width) * 0.5f, static_cast<float>(screen.Height) * 0.5f, 0};
 }
 
-void Canvas::OnEnable() { UISystem::For(GetScene()).AddCanvas(*this); }
+void Canvas::OnEnable() { GetScene().Systems().Get<UISystem>().AddCanvas(*this); }
 
 void Canvas::OnDisable() {
-    if (auto* ui = GetScene().GetSystem<UISystem>()) ui->RemoveCanvas(*this);
+    if (auto* ui = GetScene().Systems().Find<UISystem>()) ui->RemoveCanvas(*this);
 }
 
 void UIRect::ParentLayout(Rect2& rect, UIFrame& frame) const {

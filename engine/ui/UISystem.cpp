@@ -85,11 +85,6 @@ bool HierarchyBefore(const SceneObject& a, const SceneObject& b) {
 
 }  // namespace
 
-UISystem& UISystem::For(Scene& scene) {
-    if (auto* ui = scene.GetSystem<UISystem>()) return *ui;
-    return scene.AddSystem<UISystem>();
-}
-
 UISystem::UISystem() {
     _canvases.reserve(16);
     _sorted.reserve(16);

@@ -38,9 +38,6 @@ public:
     // Draw-list room made before play.
     static constexpr size_t MAX_QUADS_AHEAD = 4096;
 
-    // The scene's UI system, added if it has none yet.
-    static UISystem& For(Scene& scene);
-
     UISystem();
 
     // Presses, releases and clicks of this frame's input.

@@ -11,7 +11,7 @@ namespace mf {
 
 void LevelSoundsHandler::OnCreate() {
     FindCharacter();
-    AudioSystem* audio = AudioSystem::Of(GetScene());
+    AudioSystem* audio = GetScene().Systems().Find<AudioSystem>();
     for (AudioClipsData* set : {_coin.get(), _clear.get(), _slicing.get(), _assembly.get(), _fenceCut.get(),
                                 _woodCut.get(), _ceramicCut.get(), _crateCrush.get(), _plateOn.get(), _plateOff.get()})
         if (set) set->Preload(audio);
@@ -34,7 +34,7 @@ Vec3 LevelSoundsHandler::CameraPoint(float distance) {
 }
 
 void LevelSoundsHandler::PlayInFront(AudioClipsData* set, float distance) {
-    if (set) set->PlayAtPoint(CameraPoint(distance), AudioSystem::Of(GetScene()));
+    if (set) set->PlayAtPoint(CameraPoint(distance), GetScene().Systems().Find<AudioSystem>());
 }
 
 void LevelSoundsHandler::OnSawShrink() { PlayInFront(_coin.get(), _distanceToCamera); }

@@ -9,7 +9,7 @@ namespace mf {
 
 void StepSoundsHandler::OnCreate() {
     _character = GetObject().FindComponent<CharacterControll>();
-    AudioSystem* audio = AudioSystem::Of(GetScene());
+    AudioSystem* audio = GetScene().Systems().Find<AudioSystem>();
     if (_grassFootSteps) _grassFootSteps->Preload(audio);
     if (_concreteFootSteps) _concreteFootSteps->Preload(audio);
 }

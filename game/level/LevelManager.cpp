@@ -128,7 +128,7 @@ std::string LevelManager::MissingSceneData() const {
 }
 
 void LevelManager::OnStart() {
-    if (auto* prefs = GetScene().GetSystem<PrefsSystem>()) RestoreProgress(prefs->Store());
+    if (auto* prefs = GetScene().Systems().Find<PrefsSystem>()) RestoreProgress(prefs->Store());
 
     int finished = CurrentFieldIndex + _savedLevel;
     int colours = std::max<int>(1, static_cast<int>(_fieldColors.size()));
@@ -162,7 +162,7 @@ bool NoProgressYet(const Prefs& prefs) {
 }  // namespace
 
 void LevelManager::RestoreProgress(Prefs& prefs) {
-    auto* session = GetScene().GetSystem<GameSession>();
+    auto* session = GetScene().Systems().Find<GameSession>();
     // A fresh store is of this format: it starts a new game, whose first save says so.
     const bool fresh = NoProgressYet(prefs);
     int version = fresh ? _saveVersion : prefs.GetInt(KEY_VERSION, 0);
@@ -326,7 +326,7 @@ void LevelManager::CompleteField() {
 }
 
 void LevelManager::AutoSave() {
-    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    auto* prefs = GetScene().Systems().Find<PrefsSystem>();
     if (!prefs) return;
     Prefs& p = prefs->Store();
     p.SetInt(KEY_LEVEL, CurrentFieldIndex + _savedLevel);

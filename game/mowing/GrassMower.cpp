@@ -17,7 +17,7 @@ void GrassMower::OnUpdate() {
     LevelManager* levels = LevelManager::Instance();
     FieldData* field = levels ? levels->CurrentField() : nullptr;
     if (!cutter || !field) return;
-    Mow(*field, cutter->Bounds(), PhysicsWorld::Of(GetScene()));
+    Mow(*field, cutter->Bounds(), GetScene().Systems().Get<PhysicsWorld>());
 }
 
 void GrassMower::Mow(FieldData& field, const Box3& bounds, PhysicsWorld& physics) {

@@ -13,7 +13,7 @@ namespace mf {
 
 namespace {
 void SyncPhysics(Scene& scene) {
-    if (PhysicsWorld* world = scene.GetSystem<PhysicsWorld>()) world->SyncTransforms();
+    if (PhysicsWorld* world = scene.Systems().Find<PhysicsWorld>()) world->SyncTransforms();
 }
 }  // namespace
 

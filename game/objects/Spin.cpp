@@ -16,7 +16,7 @@ void Spin::OnUpdate() {
         undo = Angle(f, _previousForward) * sign;
     }
     t.SetRotation(Quat::AxisAngle(Vec3::Up(), undo + _speed * GetTime().FrameTime) * t.Rotation());
-    if (PhysicsWorld* world = GetScene().GetSystem<PhysicsWorld>()) world->SyncTransforms();
+    if (PhysicsWorld* world = GetScene().Systems().Find<PhysicsWorld>()) world->SyncTransforms();
     _previousForward = t.Forward();
 }
 

@@ -233,7 +233,7 @@ void PauseMenu::ReadNavigation(int& vertical, int& horizontal) {
 
 void PauseMenu::OnUpdate() {
     // While an ad is up, input belongs to the ad (and game time has stopped already).
-    if (const AdClient* ads = AdClient::Of(GetScene()); ads && ads->Showing()) return;
+    if (const AdClient* ads = GetScene().Systems().Find<AdClient>(); ads && ads->Showing()) return;
     const bool back = Input::EscapeDown() || Input::GetGamepadButtonDown(GamepadButton::B);
     const bool start = Input::GetGamepadButtonDown(GamepadButton::Start);
     if (_panel == Panel::None) {

@@ -87,14 +87,14 @@ bool PlayerInput::ReadPointer(Vec2& position) const { return ReadTouch(position)
 bool PlayerInput::ReadTouch(Vec2& position) const {
     if (Input::TouchCount() == 0) return false;
     const Touch& touch = Input::GetTouch(0);
-    if (UISystem::For(GetScene()).IsPointerOverUI(touch.FingerId)) return false;
+    if (GetScene().Systems().Get<UISystem>().IsPointerOverUI(touch.FingerId)) return false;
     position = touch.Position;
     return true;
 }
 
 bool PlayerInput::ReadMouse(Vec2& position) const {
     if (Input::TouchCount() != 0 || !Input::GetMouseButton(static_cast<int>(MouseButton::Left))) return false;
-    if (UISystem::For(GetScene()).IsPointerOverUI(UISystem::MOUSE_POINTER)) return false;
+    if (GetScene().Systems().Get<UISystem>().IsPointerOverUI(UISystem::MOUSE_POINTER)) return false;
     position = Input::MousePosition();
     return true;
 }

@@ -8,9 +8,11 @@
 namespace mf {
 
 AnalyticsClient* AnaliticEventsHandler::Client() {
-    AnalyticsClient* client = AnalyticsSystem::Of(GetScene());
+    // Most tests run without analytics.
+    auto* analytics = GetScene().Systems().Find<AnalyticsSystem>();
+    AnalyticsClient* client = analytics ? &analytics->Client() : nullptr;
     if (!client) return nullptr;
-    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    auto* prefs = GetScene().Systems().Find<PrefsSystem>();
     client->SetConsent(prefs ? StatsConsentOf(prefs->Store()) : AnalyticsConsent::NotAnswered);
     return client;
 }
@@ -33,7 +35,7 @@ void AnaliticEventsHandler::OnStart() {
 void AnaliticEventsHandler::OnLevelComplete(int level) {
     // The level manager saves right after this channel; the save commits at the end of the frame.
     _completed.push_back(level);
-    if (!GetScene().GetSystem<PrefsSystem>()) ReportSaved();
+    if (!GetScene().Systems().Find<PrefsSystem>()) ReportSaved();
 }
 
 void AnaliticEventsHandler::OnUpdate() {
@@ -41,7 +43,7 @@ void AnaliticEventsHandler::OnUpdate() {
 }
 
 void AnaliticEventsHandler::ReportSaved() {
-    auto* prefs = GetScene().GetSystem<PrefsSystem>();
+    auto* prefs = GetScene().Systems().Find<PrefsSystem>();
     if (prefs && prefs->Store().HasPendingWrites()) return;
     AnalyticsClient* client = Client();
     if (client) {
@@ -55,7 +57,7 @@ void AnaliticEventsHandler::ReportSaved() {
 }
 
 void AnaliticEventsHandler::OnQuit() {
-    if (auto* prefs = GetScene().GetSystem<PrefsSystem>()) prefs->Store().CommitAtQuit();
+    if (auto* prefs = GetScene().Systems().Find<PrefsSystem>()) prefs->Store().CommitAtQuit();
     if (!_completed.empty()) ReportSaved();
     Client();
 }

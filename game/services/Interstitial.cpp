@@ -10,7 +10,7 @@ namespace mf {
 
 Interstitial::Interstitial() : adUnitId(ad_build::INTERSTITIAL_UNIT) {}
 
-AdClient* Interstitial::Ads() const { return AdClient::Of(GetScene()); }
+AdClient* Interstitial::Ads() const { return GetScene().Systems().Find<AdClient>(); }
 
 void Interstitial::OnStart() {
     // Without a client the game plays without ads.

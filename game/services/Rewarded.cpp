@@ -15,7 +15,7 @@ float AdRetryDelay(int retryAttempt) {
     return static_cast<float>(std::pow(2.0, static_cast<double>(n)));
 }
 
-AdClient* Rewarded::Ads() const { return AdClient::Of(GetScene()); }
+AdClient* Rewarded::Ads() const { return GetScene().Systems().Find<AdClient>(); }
 
 void Rewarded::InitializeRewardedAds() {
     AdClient* ads = Ads();

@@ -28,7 +28,7 @@ int ReadChoice(const Prefs& prefs, const char* key) {
 void GameSettings::OnCreate() { Load(); }
 
 Prefs* GameSettings::Store() const {
-    auto* system = GetScene().GetSystem<PrefsSystem>();
+    auto* system = GetScene().Systems().Find<PrefsSystem>();
     return system ? &system->Store() : nullptr;
 }
 
@@ -53,11 +53,11 @@ void GameSettings::Load() {
 }
 
 void GameSettings::AllowAdRequests() {
-    if (AdClient* ads = AdClient::Of(GetScene())) ads->AllowRequests();
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->AllowRequests();
 }
 
 void GameSettings::Apply() {
-    if (AudioSystem* audio = AudioSystem::Of(GetScene()))
+    if (AudioSystem* audio = GetScene().Systems().Find<AudioSystem>())
         audio->SetMasterVolume(_soundOn ? static_cast<float>(_volume) / 100.0f : 0.0f);
     if (FrameRateToggle* frameRate = GetScene().FindFirstActive<FrameRateToggle>()) frameRate->SetShown(_showFps);
 }
@@ -84,7 +84,7 @@ void GameSettings::SetAdsConsent(bool personalised) {
     _adsConsent = personalised ? 1 : 0;
     Write(KEY_ADS_CONSENT, _adsConsent);
     // Later ad requests carry the new answer.
-    if (AdClient* ads = AdClient::Of(GetScene())) ads->SetPersonalised(personalised);
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->SetPersonalised(personalised);
 }
 
 void GameSettings::SetStatsConsent(bool share) {
@@ -101,7 +101,7 @@ void GameSettings::AnswerPrivacy(bool personalisedAds, bool shareStatistics) {
 void GameSettings::AnswerPrivacyForRun(bool personalisedAds, bool shareStatistics) {
     _adsConsent = personalisedAds ? 1 : 0;
     _statsConsent = shareStatistics ? 1 : 0;
-    if (AdClient* ads = AdClient::Of(GetScene())) ads->SetPersonalised(personalisedAds);
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->SetPersonalised(personalisedAds);
     AllowAdRequests();
 }
 
@@ -109,7 +109,7 @@ void GameSettings::ResetProgress() {
     for (const ProgressKeys::Value& v : ProgressKeys::NEW_GAME) Write(v.key, v.value);
     // The running level holds its own counters and would save them over the reset; a fresh run
     // reads the new values instead.
-    if (auto* session = GetScene().GetSystem<GameSession>()) session->restartRequested = true;
+    if (auto* session = GetScene().Systems().Find<GameSession>()) session->restartRequested = true;
     GetScene().RequestQuit();
 }
 

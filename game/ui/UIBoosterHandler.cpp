@@ -29,7 +29,7 @@ void UIBoosterHandler::OnStart() {
     // Off-screen until there is a booster to offer.
     if (UIRect* rect = _rect.Get()) rect->AnchoredPosition.x += HIDDEN_X;
     SetActive(true);
-    if (AdClient* ads = AdClient::Of(GetScene())) {
+    if (AdClient* ads = GetScene().Systems().Find<AdClient>()) {
         auto self = WeakSelf();
         ads->RewardedEvents.Loaded.Subscribe([this](std::string_view u, const AdInfo& i) { OnRewardReady(u, i); },
                                              self);
@@ -60,7 +60,7 @@ void UIBoosterHandler::OnBoosterActivate() {
     if (!level) return;
     if (!level->IsFirstBooster) {
         // The booster starts when the reward arrives.
-        if (AdClient* ads = AdClient::Of(GetScene())) ads->ShowRewardedAd(Rewarded::adUnitId);
+        if (AdClient* ads = GetScene().Systems().Find<AdClient>()) ads->ShowRewardedAd(Rewarded::adUnitId);
         return;
     }
     level->IsFirstBooster = false;
@@ -100,7 +100,7 @@ Routine UIBoosterHandler::BoostTimer() {
     }
     _boosting = false;
     if (_boosterEvent) _boosterEvent->Raise(false);
-    AdClient* ads = AdClient::Of(GetScene());
+    AdClient* ads = GetScene().Systems().Find<AdClient>();
     if (!ads || !ads->IsRewardedAdReady(Rewarded::adUnitId)) StartRoutine(Hide());
     co_await WaitSeconds(_duration);
     SetActive(true);

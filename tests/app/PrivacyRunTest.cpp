@@ -102,7 +102,7 @@ TEST_F(PrivacyRun, TheAdServerHearsNothingBeforeThePrivacyAnswer) {
     LaunchOptions o = Options();
     o.AdServer = server.Url("/tag/{unit}");
     Play(o, 120);
-    AdClient* ads = AdClient::Of(*host->MainScene);
+    AdClient* ads = host->MainScene->Systems().Find<AdClient>();
     ASSERT_NE(ads, nullptr);
     ASSERT_TRUE(ads->WaitUntilIdle(10));
     EXPECT_EQ(hits, 0);

@@ -69,8 +69,8 @@ protected:
         }
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         scene = std::make_unique<Scene>();
-        scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
-        scene->AddSystem<GameSession>().startNewGame = savedLevel < 0;
+        scene->Systems().Add<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
+        scene->Systems().Add<GameSession>().startNewGame = savedLevel < 0;
         PhysicsWorld::Install(*scene, LoadPhysicsSettings(assets / "physics.json"));
         AssetStore store(assets);
         RegisterImageLoaders(store);

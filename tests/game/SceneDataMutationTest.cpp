@@ -259,7 +259,7 @@ void WriteText(const fs::path& path, const std::string& text) { std::ofstream(pa
 // Progress is not stored: the level manager plays a new game without a store.
 std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
     Scene scene;
-    scene.AddSystem<GameSession>().startNewGame = true;
+    scene.Systems().Add<GameSession>().startNewGame = true;
     try {
         PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
     } catch (const DataError& e) {
@@ -268,7 +268,7 @@ std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
     AudioSettings audio;
     audio.Mute = true;
     AudioSystem::Install(scene, audio);
-    UISystem::For(scene);
+    scene.Systems().Get<UISystem>();
     AssetStore store(assets);
     RegisterImageLoaders(store);
     RegisterAudioLoaders(store);

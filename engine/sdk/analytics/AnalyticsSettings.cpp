@@ -68,7 +68,8 @@ AnalyticsSettings ResolveAnalyticsSettings(const AnalyticsSettingsSources& sourc
         } else {
             for (const auto& [name, value] : j.items()) {
                 if (name != "url" && name != "key") {
-                    out.Problems.push_back(where + ": unknown setting '" + name + "' (expected \"url\", \"key\")");
+                    out.Problems.push_back(where + ": unknown setting '" + Shown(name) +
+                                           "' (expected \"url\", \"key\")");
                 } else if (!value.is_string()) {
                     out.Problems.push_back(where + ": \"" + name + "\" must be a string");
                 } else if (name == "url") {

@@ -16,12 +16,6 @@ public:
 
     AnalyticsClient& Client() { return *_client; }
 
-    // The scene's client, or nullptr when the game runs without analytics (most tests).
-    static AnalyticsClient* Of(const Scene& scene) {
-        auto* system = scene.GetSystem<AnalyticsSystem>();
-        return system ? &system->Client() : nullptr;
-    }
-
 private:
     std::unique_ptr<AnalyticsClient> _client;
 };

@@ -62,10 +62,10 @@ TEST_F(AnimatorTest, FindsTheBonesByNameBelowItsObjectAndAddsItselfToTheScenesAn
         EXPECT_EQ(bone->Name(), rig.animator->Rig.NameOf(static_cast<BodyBone>(b)));
         EXPECT_TRUE(bone->IsDescendantOf(rig.root));
     }
-    ASSERT_NE(scene.GetSystem<AnimationSystem>(), nullptr);
-    EXPECT_EQ(scene.GetSystem<AnimationSystem>()->AnimatorCount(), 1);
+    ASSERT_NE(scene.Systems().Find<AnimationSystem>(), nullptr);
+    EXPECT_EQ(scene.Systems().Find<AnimationSystem>()->AnimatorCount(), 1);
     rig.animator->SetEnabled(false);
-    EXPECT_EQ(scene.GetSystem<AnimationSystem>()->AnimatorCount(), 0);
+    EXPECT_EQ(scene.Systems().Find<AnimationSystem>()->AnimatorCount(), 0);
 }
 
 TEST_F(AnimatorTest, RenamedAndMissingBonesFollowTheRigNames) {

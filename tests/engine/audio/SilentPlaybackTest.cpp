@@ -157,7 +157,7 @@ TEST(SceneWithoutAudio, SourcesDoNothing) {
     s->PlayOnTop(s->Clip);
     EXPECT_FALSE(s->IsPlaying());
     scene.RunFrame(DT);
-    EXPECT_EQ(AudioSystem::Of(scene), nullptr);
+    EXPECT_EQ(scene.Systems().Find<AudioSystem>(), nullptr);
 }
 
 TEST_F(SilentAudio, InstallKeepsTheFirstSystem) {

@@ -58,7 +58,7 @@ void GLTest::SetUp() {
     ASSERT_TRUE(window) << error;
     scene = std::make_unique<Scene>();
     scene->SetScreen({window->DrawableWidth(), window->DrawableHeight()});
-    renderer = &scene->AddSystem<GLRenderer>(*scene, ShaderFolder());
+    renderer = &scene->Systems().Add<GLRenderer>(*scene, ShaderFolder());
 }
 
 void GLTest::TearDown() {

@@ -90,7 +90,7 @@ TEST(PhysicsSettings, TheProjectFileLoads) {
 
 TEST(PhysicsSettings, InstallSetsTheScenesStepAndReconfiguresAnExistingWorld) {
     Scene scene;
-    PhysicsWorld& lazy = PhysicsWorld::Of(scene);
+    PhysicsWorld& lazy = scene.Systems().Get<PhysicsWorld>();
     PhysicsSettings s;
     s.FixedStep = 0.01f;
     s.Gravity = {0, -1, 0};

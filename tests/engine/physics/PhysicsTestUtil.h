@@ -80,7 +80,7 @@ struct PhysicsScene {
     }
 
     Scene scene;
-    PhysicsWorld& world = scene.AddSystem<PhysicsWorld>();
+    PhysicsWorld& world = scene.Systems().Add<PhysicsWorld>();
 };
 
 class PhysicsTest : public ::testing::Test, public PhysicsScene {

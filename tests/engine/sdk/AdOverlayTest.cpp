@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         scene.SetScreen({1280, 720});
         Input::Reset();
-        UISystem::For(scene);
+        scene.Systems().Get<UISystem>();
         AdSettings s;
         s.FixedLoadFrames = 1;
         client = &AdClient::Install(scene, s, std::make_unique<StillProvider>());
@@ -91,7 +91,7 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheScreenAndClosesByItsButtonAfterFive
     Input::BeginFrame();
     Input::FeedMouseMove({20, 20});
     Input::FeedMouseButton(0, true);
-    EXPECT_TRUE(UISystem::For(scene).IsPointerOverUI(UISystem::MOUSE_POINTER));
+    EXPECT_TRUE(scene.Systems().Get<UISystem>().IsPointerOverUI(UISystem::MOUSE_POINTER));
     Input::FeedMouseButton(0, false);
     // The picture keeps its shape (16:9 on a 16:9 screen).
     const Rect2 pic = Find("Picture")->FindComponent<UIRect>()->ScreenRect();

@@ -41,7 +41,7 @@ protected:
         return AddRect(name, parent, placement)->GetObject().template AddComponent<T>();
     }
 
-    UISystem& UI() { return UISystem::For(scene); }
+    UISystem& UI() { return scene.Systems().Get<UISystem>(); }
 
     // One frame: new input phase, then the events of this frame, then the scene's frame.
     template <class Feed>

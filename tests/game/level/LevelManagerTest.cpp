@@ -64,8 +64,8 @@ protected:
     LevelManager* Start(int templates = 4, bool newGameFlag = false,
                         const std::function<void(LevelManager&)>& adjust = nullptr) {
         scene = std::make_unique<Scene>();
-        prefs = &scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
-        scene->AddSystem<GameSession>().startNewGame = newGameFlag;
+        prefs = &scene->Systems().Add<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
+        scene->Systems().Add<GameSession>().startNewGame = newGameFlag;
         SceneObject* player = scene->CreateObject("Player");
         character = player->AddComponent<CharacterControll>();
         player->GetTransform().SetPosition({4, 0, 20});

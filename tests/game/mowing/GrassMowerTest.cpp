@@ -27,7 +27,7 @@ constexpr float DT = 0.02f;
 class MowingWorld {
 public:
     explicit MowingWorld(Vec3 origin = {}) : field(test::MakeField(scene, origin)) {
-        PhysicsWorld::Of(scene);
+        scene.Systems().Get<PhysicsWorld>();
         LevelManager::Instance()->AddField(field.generator);
     }
 

@@ -24,7 +24,7 @@ constexpr float D = 0.3125f;
 
 TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheAlphaTexture) {
     Scene scene;
-    PhysicsWorld::Of(scene);
+    scene.Systems().Get<PhysicsWorld>();
     test::TestField field = test::MakeField(scene);
     LevelManager::Instance()->AddField(field.generator);
     auto* remover = field.object->AddComponent<GrassScrapsRemove>();

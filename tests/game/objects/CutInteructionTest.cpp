@@ -42,7 +42,7 @@ struct Obstacle {
     explicit Obstacle(bool withStar = true, float posValue = 0.05f, float rotValue = 0.5f) {
         Random::Shared().Seed(99);
         scene.GetTime().FixedFrameTime = DT;
-        PhysicsWorld::Of(scene).SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
+        scene.Systems().Get<PhysicsWorld>().SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
         star->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
         sawShrink->RegisterListener(&shrinkRecorder);
         cutChannel->RegisterListener(&cutRecorder);

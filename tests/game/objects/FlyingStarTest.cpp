@@ -42,9 +42,9 @@ protected:
         fs::create_directories(dir);
         scene = std::make_unique<Scene>();
         scene->SetScreen({1280, 720});
-        scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
-        scene->AddSystem<GameSession>().startNewGame = true;
-        PhysicsWorld::Of(*scene);
+        scene->Systems().Add<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
+        scene->Systems().Add<GameSession>().startNewGame = true;
+        scene->Systems().Get<PhysicsWorld>();
         scene->CreateObject("Player")->AddComponent<CharacterControll>();
         SceneObject* cam = scene->CreateObject("Camera");
         cam->AddComponent<Camera>()->IsMain = true;

@@ -45,7 +45,7 @@ struct IntRecorder : IGameEventListener<int> {
 // never meets the cutter, the obstacle triggers or other debris.
 inline void SetUpLayers(Scene& scene) {
     scene.GetTime().FixedFrameTime = DT;
-    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    PhysicsWorld& world = scene.Systems().Get<PhysicsWorld>();
     for (int other = 0; other < 32; ++other)
         if (other != CUTTER_LAYER) world.SetLayerCollision(OBSTACLE_LAYER, other, false);
     world.SetLayerCollision(CUTTER_LAYER, DEBRIS_LAYER, false);

@@ -153,7 +153,7 @@ TEST(SlicingCarrot, TheHopMovesOnlyTheUncutSlicesAndKeepsZWithinTheBand) {
 TEST(FlyingCarrotSlice, ADynamicSliceIsPulledTowardsItsTargetAKinematicOneIsNot) {
     Scene scene;
     scene.GetTime().FixedFrameTime = DT;
-    PhysicsWorld::Of(scene);
+    scene.Systems().Get<PhysicsWorld>();
     SceneObject* target = scene.CreateObject("Target");
     target->GetTransform().SetPosition({0, 1, 0});
     SceneObject* slice = scene.CreateObject("Slice");

@@ -35,8 +35,8 @@ protected:
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
         // One save folder per test: ctest runs the tests side by side, and other builds run them too.
         save = folder.Path();
-        scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
-        scene.AddSystem<GameSession>().startNewGame = true;
+        scene.Systems().Add<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db"));
+        scene.Systems().Add<GameSession>().startNewGame = true;
         PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
         AssetStore store(assets);
         RegisterImageLoaders(store);

@@ -55,13 +55,13 @@ protected:
     // The level, its completion channel and the handler, then the first frame (everything starts).
     void Start() {
         scene = std::make_unique<Scene>();
-        scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
-        scene->AddSystem<GameSession>();
+        scene->Systems().Add<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
+        scene->Systems().Add<GameSession>();
         AnalyticsConfig config;
         config.QueuePath = dir / "analytics.db";
         config.Endpoint = collector.Endpoint();
         config.WriteKey = "test-write-key-0123456789";
-        client = &scene->AddSystem<AnalyticsSystem>(std::make_unique<AnalyticsClient>(config)).Client();
+        client = &scene->Systems().Add<AnalyticsSystem>(std::make_unique<AnalyticsClient>(config)).Client();
 
         SceneObject* player = scene->CreateObject("Player");
         player->AddComponent<CharacterControll>();
@@ -154,7 +154,7 @@ TEST_F(AnaliticEventsHandlerTest, NothingIsReportedUntilThePlayerSaysYesAndANoEm
     EXPECT_EQ(client->Stats().Reported, 0u);
 
     // The player says yes during play: the next completion is reported.
-    scene->GetSystem<PrefsSystem>()->Store().SetInt("StatsConsent", 1);
+    scene->Systems().Find<PrefsSystem>()->Store().SetInt("StatsConsent", 1);
     CompleteLevel();
     ASSERT_TRUE(Arrived(2));
     EXPECT_EQ(Received(), (std::vector<std::string>{"level_finish 2", "level_start 3"}));
@@ -163,7 +163,7 @@ TEST_F(AnaliticEventsHandlerTest, NothingIsReportedUntilThePlayerSaysYesAndANoEm
     collector.Down();
     CompleteLevel();
     ASSERT_EQ(client->Queued(), 2u);
-    scene->GetSystem<PrefsSystem>()->Store().SetInt("StatsConsent", 0);
+    scene->Systems().Find<PrefsSystem>()->Store().SetInt("StatsConsent", 0);
     CompleteLevel();
     EXPECT_EQ(client->Queued(), 0u);
     EXPECT_EQ(client->Consent(), AnalyticsConsent::Refused);
@@ -180,7 +180,7 @@ TEST_F(AnaliticEventsHandlerTest, ACompletionIsReportedOnlyOnceItsSaveIsOnDisk) 
     CompleteLevel();
     for (int i = 0; i < 30; ++i) scene->RunFrame(DT);
     EXPECT_EQ(client->Stats().Reported, 1u) << "a finish was reported before its level was saved";
-    Prefs& store = scene->GetSystem<PrefsSystem>()->Store();
+    Prefs& store = scene->Systems().Find<PrefsSystem>()->Store();
     EXPECT_TRUE(store.IsPending("Level"));
     EXPECT_LE(store.FailedCommits(), 1) << "a failed save is retried after a pause, not every frame";
 
@@ -198,7 +198,7 @@ TEST_F(AnaliticEventsHandlerTest, ACompletionIsReportedOnlyOnceItsSaveIsOnDisk) 
 TEST_F(AnaliticEventsHandlerTest, WithoutAnAnalyticsClientTheHandlerDoesNothing) {
     Store({{"StatsConsent", 1}});
     scene = std::make_unique<Scene>();
-    scene->AddSystem<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
+    scene->Systems().Add<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
     auto* handler = scene->CreateObject("AnaliticEvents")->AddComponent<AnaliticEventsHandler>();
     scene->RunFrame(DT);
     handler->OnLevelComplete(3);

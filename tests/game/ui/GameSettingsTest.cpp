@@ -32,8 +32,8 @@ fs::path SaveFile() {
 struct SettingsRun {
     explicit SettingsRun(const fs::path& save, AudioSettings audio = {.Mute = true}) {
         RegisterGameTypes();
-        prefs = &scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save)).Store();
-        session = &scene.AddSystem<GameSession>();
+        prefs = &scene.Systems().Add<PrefsSystem>(std::make_unique<Prefs>(save)).Store();
+        session = &scene.Systems().Add<GameSession>();
         this->audio = &AudioSystem::Install(scene, audio);
         // The HUD's frame-rate label and its switch, as the HUD sets them up.
         SceneObject* hud = scene.CreateObject("HUD");

@@ -222,7 +222,7 @@ std::vector<UIElementView> Shown(Scene& scene) {
     dialogue->FindComponent<UICanvasGroup>()->Alpha = 1;
     scene.Find("HUD/Dialogue/Box")->GetTransform().SetLocalScale({1, 1, 1});  // its bounce ended
     scene.Find("Menus/Paused")->SetActive(false);                             // the first start's privacy question
-    return UISystem::For(scene).VisibleElements();
+    return scene.Systems().Get<UISystem>().VisibleElements();
 }
 
 TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {

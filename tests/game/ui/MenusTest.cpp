@@ -51,8 +51,8 @@ protected:
             prefs.SetInt("StatsConsent", 0);
         }
         const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
-        prefs = &scene.AddSystem<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db")).Store();
-        scene.AddSystem<GameSession>().startNewGame = true;
+        prefs = &scene.Systems().Add<PrefsSystem>(std::make_unique<Prefs>(save / "progress.db")).Store();
+        scene.Systems().Add<GameSession>().startNewGame = true;
         PhysicsWorld::Install(scene, LoadPhysicsSettings(assets / "physics.json"));
         AssetStore store(assets);
         RegisterImageLoaders(store);
@@ -214,7 +214,7 @@ TEST_F(Menus, ResetAsksFirstAndCancelWritesNothing) {
     menu->AskReset();
     ClickOn("Menus/Paused/ConfirmReset/Yes");
     EXPECT_EQ(prefs->GetInt("Stars", -1), 0);
-    EXPECT_TRUE(scene.GetSystem<GameSession>()->restartRequested);
+    EXPECT_TRUE(scene.Systems().Find<GameSession>()->restartRequested);
     EXPECT_TRUE(scene.QuitRequested());
 }
 

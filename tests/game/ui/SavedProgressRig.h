@@ -41,7 +41,7 @@ public:
         prefs->SetInt("Version", 1003);
         prefs->SetInt("Level", saved.finishedLevels);
         prefs->SetInt("IsFirstBooster", saved.firstBoosterToCome ? 1 : 0);
-        scene.AddSystem<PrefsSystem>(std::move(prefs));
+        scene.Systems().Add<PrefsSystem>(std::move(prefs));
         level = scene.CreateObject("Level")->AddComponent<LevelManager>();
         scene.SetScreen({1280, 720});
         canvas = scene.CreateObject("Canvas");

@@ -79,7 +79,7 @@ struct Sector {
     explicit Sector(const SectorOptions& o = {}, Vec3 at = {}) {
         Random::Shared().Seed(1234);
         // A loose part must not cut its own obstacle.
-        PhysicsWorld::Of(scene).SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
+        scene.Systems().Get<PhysicsWorld>().SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
         level = scene.CreateObject("Level")->AddComponent<LevelManager>();
         level->ClearTexture = ClearGrey();
 

@@ -1,8 +1,11 @@
 // The analytics client against a real collector on 127.0.0.1: no reported event is lost or delivered
 // twice, whatever the collector or the process does, and the queue stays bounded and rescuable.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -586,6 +589,36 @@ TEST_F(AnalyticsClientTest, AQueueWithTheLogOfAnotherDatabaseGoesAsideWithItsEve
     const std::string text = sink->Text();
     EXPECT_NE(text.find(db.string() + " "), std::string::npos) << text;
     EXPECT_NE(text.find("belongs to another database"), std::string::npos) << text;
+}
+
+// Makes `file` unwritable even for root (the immutable flag), else by its permissions. False when
+// neither holds it.
+bool MakeUnwritable(const fs::path& file, bool on) {
+    const int fd = open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+    std::error_code ec;
+    fs::permissions(file, fs::perms::owner_write, on ? fs::perm_options::remove : fs::perm_options::add, ec);
+    return access(file.c_str(), W_OK) != 0 || !on;
+}
+
+TEST_F(AnalyticsClientTest, AnUnwritableQueueIsNamedInTheWarning) {
+    { AnalyticsClient(Config("")).Report("numbered", {{"i", 0}}); }
+    const fs::path db = dir / "analytics.db";
+    if (!MakeUnwritable(db, true)) GTEST_SKIP() << "cannot make a file unwritable here";
+    {
+        AnalyticsClient client(Config(""));
+        EXPECT_FALSE(client.Queue().Available());
+        client.Report("numbered", {{"i", 1}});
+        EXPECT_EQ(client.Stats().Refused, 1u);
+    }
+    MakeUnwritable(db, false);
+    const std::string text = sink->Text();
+    EXPECT_NE(text.find("cannot keep analytics events in " + db.string() + ": "), std::string::npos) << text;
 }
 
 TEST_F(AnalyticsClientTest, AWithdrawnConsentDeletesTheQueueAndTheInstallId) {
