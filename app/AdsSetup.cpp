@@ -32,14 +32,16 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     // An ad server named on the command line or in ads.json beside the save takes the house
     // network's place.
     const fs::path save = SavePathOf(o);
-    const VastAdServerSetting server =
-        ResolveAdServerSetting(o.AdServer, (save.has_parent_path() ? save.parent_path() : fs::path(".")) / "ads.json");
+    const fs::path saveFolder = save.has_parent_path() ? save.parent_path() : fs::path(".");
+    const VastAdServerSetting server = ResolveAdServerSetting(o.AdServer, saveFolder / "ads.json");
     if (!server.Problem.empty()) Log().warn("Ads: {}; the house network serves instead", server.Problem);
     if (!server.Url.empty()) {
         VastProviderSettings vast;
         vast.AdServer = server.Url;
         vast.Load.WindowWidth = o.Width;
         vast.Load.WindowHeight = o.Height;
+        // Video files wait beside the save while their ad lives.
+        vast.Load.MediaFolder = saveFolder / "ad-media";
         Log().info("Ads: from the ad server {} (set in {})", server.Url, server.Source);
         // The player's privacy answer comes first (the house network, on this machine, needs none).
         settings.HoldRequests = true;

@@ -69,6 +69,14 @@ def text(value, size=FONT_BIG, align=1, valign=1, bold=True, colour="#FFFFFFFF",
     return {"type": "UIText", "fields": fields}
 
 
+def burst(sprite, channel, ident, **fields):
+    """Bits of `sprite` flung out from the element's middle when `channel` brings a positive value."""
+    c = image(sprite)
+    c["type"] = "UIBurst"
+    c["fields"].update({k if k.startswith("_") else "_" + k: v for k, v in fields.items()})
+    return [c, int_listener(channel, ident, "UIBurst", "Play")]
+
+
 def int_listener(channel, target, component, method):
     return {"type": "IntListener", "fields": {"gameEvent": f"channels/{channel}.json",
                                               "eventResponse": [{"target": target, "component": component,
@@ -100,9 +108,9 @@ def grass_bar():
 
 # ---- top right -------------------------------------------------------------------------------
 
-def counter(name, ident, icon, channel, y):
+def counter(name, ident, icon, channel, y, sparks):
     """The icon, then the number written from its left, so a longer number grows away from the icon
-    (room for four digits in the panel)."""
+    (room for four digits in the panel); a burst of sparks over the icon when something lands."""
     return obj(name, id=ident, components=[
         rect((220, 60), anchor=(1, 1), position=(-18, y)),
         image("panel", "#00000055", slice_border=22, slice_fraction=22 / 64),
@@ -110,7 +118,10 @@ def counter(name, ident, icon, channel, y):
         int_listener(channel, ident, "UICollectableCounter", "OnCollected")],
         children=[obj("Icon", components=[rect((56, 56), anchor=(0, 0.5), position=(14, 2)), image(icon)]),
                   obj("Label", components=[rect((134, 56), anchor=(0, 0.5), position=(76, 0)),
-                                           text("", align=0)])])
+                                           text("", align=0)]),
+                  obj("Burst", id=ident + "Burst", components=[rect((56, 56), anchor=(0, 0.5), position=(14, 2))] +
+                      burst(sparks[0], channel, ident + "Burst", count=12, speed=260, gravity=-300, lifeTime=0.45,
+                            size=[20, 20], spin=300, colors=sparks[1]))])
 
 
 # ---- centre: banner and dialogue ---------------------------------------------------------------
@@ -136,6 +147,14 @@ def banner_flare():
         {"type": "UIBannerGlow", "fields": {"_banner": "banner", "_ribbon": "bannerRibbon", "_flare": "bannerFlare"}}],
         children=[obj("Flare", id="bannerFlare", components=[rect((200, 200)), image("flare", "#FFF6D0D0"),
                                            {"type": "UIFlareHandler", "fields": {"_speed": 1600, "_coolDown": 0.6}}])])
+
+
+def confetti():
+    """Streamers thrown up over the banner as it settles in place, falling past it."""
+    return obj("Confetti", components=[rect((640, 240), position=(0, 110)), fit(640)] + burst(
+        "pill", "FieldCompleted", "confetti", count=48, speed=760, direction=90, spread=150, gravity=-1300,
+        lifeTime=1.5, size=[18, 9], spin=520, delay=0.6,
+        colors=["#FF5A5AFF", "#FFD54AFF", "#4AB8FFFF", "#7CE05AFF", "#FF8AD8FF", "#FFFFFFFF"]), id="confetti")
 
 
 def dialogue():
@@ -194,9 +213,11 @@ def hud_components():
 def hud_widgets():
     """The HUD's widgets, drawn in this order (later on top)."""
     return [grass_bar(), level_counter(),
-            counter("StarCounter", "starCounter", "star", "StarCollect", -14),
-            counter("VegetableCounter", "vegetableCounter", "carrot", "VegetableCollect", -82),
-            help_button(), frame_rate(), banner(), banner_flare(), dialogue()]
+            counter("StarCounter", "starCounter", "star", "StarCollect", -14,
+                    ("star", ["#FFE65AFF", "#FFF6C0FF", "#FFB81EFF"])),
+            counter("VegetableCounter", "vegetableCounter", "carrot", "VegetableCollect", -82,
+                    ("dot", ["#FF9A2EFF", "#FFD08AFF", "#7CD33CFF"])),
+            help_button(), frame_rate(), banner(), banner_flare(), confetti(), dialogue()]
 
 
 def joystick_image(sprite, colour):

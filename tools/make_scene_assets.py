@@ -251,6 +251,11 @@ def write_sectors():
 
 # ---- the main scene --------------------------------------------------------------------------
 
+def camera_listener(kind, channel, method):
+    return {"type": kind, "fields": {"gameEvent": f"channels/{channel}.json", "eventResponse": [
+        {"target": "mainCamera", "component": "CameraPunch", "method": method}]}}
+
+
 def camera_rig():
     """The rig looks down at 50 degrees from behind the player, turned 45 degrees off the chain (+x)
     towards +z: the steering turns every drag by the same 45 degrees, so a drag up the screen runs
@@ -264,9 +269,14 @@ def camera_rig():
                        "gameEvent": "channels/Booster.json",
                        "eventResponse": [{"target": "rig", "component": "PlayerInput",
                                           "method": "OnMountGrassCutter"}]}}],
-               children=[obj("MainCamera", components=[
+               children=[obj("MainCamera", id="mainCamera", components=[
                    {"type": "Camera", "fields": {"IsMain": True, "FieldOfView": 65, "BackgroundColor": HAZE,
-                                                 "CullingMask": WORLD_LAYERS}}],
+                                                 "CullingMask": WORLD_LAYERS}},
+                   # a kick at every burst crate and cut fence, none while riding
+                   {"type": "CameraPunch", "fields": {"_distance": 0.06, "_duration": 0.1}},
+                   camera_listener("VoidListener", "CrateCrush", "Punch"),
+                   camera_listener("VoidListener", "FenceCut", "Punch"),
+                   camera_listener("BoolListener", "Booster", "OnMountGrassCutter")],
                    children=[obj("CollectCamera", components=[
                        {"type": "Camera", "fields": {"FieldOfView": 65, "Clear": "depth", "OverUI": True,
                                                      "CullingMask": 1 << LAYER_COLLECTABLES, "Depth": 1}}])])])

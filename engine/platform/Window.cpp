@@ -177,6 +177,59 @@ void Window::PumpEvents() {
 }
 
 void Window::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: _closeRequested = true; break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(e); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: HandleKey(e); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: HandlePointer(e); break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: HandleGamepad(e); break;
+        default: break;
+    }
+}
+
+void Window::HandleWindowEvent(const SDL_Event& e) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: _closeRequested = true; break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            // A browser tab put in the background pauses like a window that lost the focus.
+            if (!PLATFORM_BROWSER) break;
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            _hasFocus = false;
+            _focusLost = true;
+            // Keys and buttons released while away never arrive: forget them now.
+            Input::Reset();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _hasFocus = true;
+            _focusGained = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: RefreshDrawableSize(); break;
+        default: break;
+    }
+}
+
+void Window::HandleKey(const SDL_Event& e) {
+    const bool down = e.type == SDL_KEYDOWN;
+    Input::FeedKey(e.key.keysym.scancode, down);
+    const bool enter = e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    if (down && !e.key.repeat &&
+        (e.key.keysym.scancode == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))))
+        ToggleFullscreen();
+}
+
+void Window::HandlePointer(const SDL_Event& e) {
     // Window points to drawable pixels, with the origin moved to the bottom left.
     const float sx = static_cast<float>(_drawableWidth) / static_cast<float>(_pointWidth);
     const float sy = static_cast<float>(_drawableHeight) / static_cast<float>(_pointHeight);
@@ -187,42 +240,7 @@ void Window::HandleEvent(const SDL_Event& e) {
     auto fingerPixels = [&](float x, float y) {
         return Vec2{x * static_cast<float>(_drawableWidth), (1.0f - y) * static_cast<float>(_drawableHeight)};
     };
-
     switch (e.type) {
-        case SDL_QUIT: _closeRequested = true; break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: _closeRequested = true; break;
-                case SDL_WINDOWEVENT_HIDDEN:
-                    // A browser tab put in the background pauses like a window that lost the focus.
-                    if (!PLATFORM_BROWSER) break;
-                    [[fallthrough]];
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    _hasFocus = false;
-                    _focusLost = true;
-                    // Keys and buttons released while away never arrive: forget them now.
-                    Input::Reset();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    _hasFocus = true;
-                    _focusGained = true;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: RefreshDrawableSize(); break;
-                default: break;
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = e.type == SDL_KEYDOWN;
-            Input::FeedKey(e.key.keysym.scancode, down);
-            const bool enter =
-                e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
-            if (down && !e.key.repeat &&
-                (e.key.keysym.scancode == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))))
-                ToggleFullscreen();
-            break;
-        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -236,17 +254,20 @@ void Window::HandleEvent(const SDL_Event& e) {
             if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMouseMove(mousePixels(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
-            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y),
-                             TouchPhase::Began);
-            break;
         case SDL_FINGERMOTION:
-            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y),
-                             TouchPhase::Moved);
+        case SDL_FINGERUP: {
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
+            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y), phase);
             break;
-        case SDL_FINGERUP:
-            Input::FeedTouch(static_cast<int>(e.tfinger.fingerId), fingerPixels(e.tfinger.x, e.tfinger.y),
-                             TouchPhase::Ended);
-            break;
+        }
+        default: break;
+    }
+}
+
+void Window::HandleGamepad(const SDL_Event& e) {
+    switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED: OpenFirstGamepad(); break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (IsOpenGamepad(e.cdevice.which)) {

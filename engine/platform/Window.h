@@ -71,6 +71,11 @@ public:
     void HandleEvent(const SDL_Event& event);
 
 private:
+    // The parts of HandleEvent: the window's own events, keys, mouse and touch, the gamepad.
+    void HandleWindowEvent(const SDL_Event& event);
+    void HandleKey(const SDL_Event& event);
+    void HandlePointer(const SDL_Event& event);
+    void HandleGamepad(const SDL_Event& event);
     Window() = default;
     void RefreshDrawableSize();
     void OpenFirstGamepad();

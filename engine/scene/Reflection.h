@@ -358,84 +358,113 @@ const TypeInfo& TypeOf() {
     return info;
 }
 
+namespace detail {
+
+// The kind of a plain value field (bool, int or an int enumeration, float, string, math values,
+// curves); FieldKind::Struct for anything else.
+template <class M>
+constexpr FieldKind ValueKind() {
+    if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
+    // Enumerations stored as a 32-bit int read and write as their int value.
+    else if constexpr (std::is_same_v<M, int> || IsIntEnum<M>())
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vec2>)
+        return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<M, Vec3>)
+        return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<M, Vec4>)
+        return FieldKind::Vec4;
+    else if constexpr (std::is_same_v<M, Quat>)
+        return FieldKind::Quat;
+    else if constexpr (std::is_same_v<M, Rgba>)
+        return FieldKind::Rgba;
+    else if constexpr (std::is_same_v<M, Curve>)
+        return FieldKind::Curve;
+    else
+        return FieldKind::Struct;
+}
+
+// A Ref<SceneObject> or a Ref<SomeComponent>: set from the loader's object or component, re-pointed
+// into a copied hierarchy.
+template <class M>
+void DescribeReference(FieldType& t) {
+    using Target = typename IsRef<M>::Target;
+    if constexpr (std::is_same_v<Target, SceneObject>) {
+        t.Kind = FieldKind::ObjectRef;
+        t.SetObject = [](void* f, SceneObject* o) {
+            *static_cast<M*>(f) = o;
+            return true;
+        };
+        t.Remap = [](void* f, const RefMap& map) {
+            M& r = *static_cast<M*>(f);
+            if (SceneObject* o = r.Get())
+                if (SceneObject* n = map.MapObject(o)) r = n;
+        };
+    } else {
+        t.Kind = FieldKind::ComponentRef;
+        t.RefType = &TypeOf<Target>();
+        t.SetComponent = [](void* f, Component* c) {
+            Target* typed = dynamic_cast<Target*>(c);
+            if (c && !typed) return false;
+            *static_cast<M*>(f) = typed;
+            return true;
+        };
+        t.Remap = [](void* f, const RefMap& map) {
+            M& r = *static_cast<M*>(f);
+            if (Target* c = r.Get())
+                if (Component* n = map.MapComponent(c)) r = static_cast<Target*>(n);
+        };
+    }
+}
+
+// A shared asset: loaded by path and shared, never copied.
+template <class M>
+void DescribeAsset(FieldType& t) {
+    using Target = typename IsSharedPtr<M>::Target;
+    static_assert(std::is_base_of_v<Asset, Target>, "shared fields must hold assets");
+    t.Kind = FieldKind::Asset;
+    t.RefType = &TypeOf<Target>();
+    t.SetAsset = [](void* f, std::shared_ptr<Asset> a) {
+        auto typed = std::dynamic_pointer_cast<Target>(a);
+        if (a && !typed) return false;
+        *static_cast<M*>(f) = std::move(typed);
+        return true;
+    };
+}
+
+template <class M>
+void DescribeList(FieldType& t) {
+    using E = typename IsVector<M>::Element;
+    t.Kind = FieldKind::List;
+    t.Element = &FieldTypeOf<E>();
+    t.ListSize = [](const void* l) { return static_cast<const M*>(l)->size(); };
+    t.ListResize = [](void* l, size_t n) { static_cast<M*>(l)->resize(n); };
+    t.ListAt = [](void* l, size_t i) -> void* { return &(*static_cast<M*>(l))[i]; };
+}
+
+}  // namespace detail
+
 template <class M>
 const FieldType& FieldTypeOf() {
     static const FieldType type = [] {
         FieldType t;
         t.Copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
-        if constexpr (std::is_same_v<M, bool>)
-            t.Kind = FieldKind::Bool;
-        else if constexpr (std::is_same_v<M, int>)
-            t.Kind = FieldKind::Int;
-        // Enumerations stored as a 32-bit int read and write as their int value.
-        else if constexpr (detail::IsIntEnum<M>())
-            t.Kind = FieldKind::Int;
-        else if constexpr (std::is_same_v<M, float>)
-            t.Kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>)
-            t.Kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vec2>)
-            t.Kind = FieldKind::Vec2;
-        else if constexpr (std::is_same_v<M, Vec3>)
-            t.Kind = FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, Vec4>)
-            t.Kind = FieldKind::Vec4;
-        else if constexpr (std::is_same_v<M, Quat>)
-            t.Kind = FieldKind::Quat;
-        else if constexpr (std::is_same_v<M, Rgba>)
-            t.Kind = FieldKind::Rgba;
-        else if constexpr (std::is_same_v<M, Curve>)
-            t.Kind = FieldKind::Curve;
-        else if constexpr (detail::IsRef<M>::value) {
-            using Target = typename detail::IsRef<M>::Target;
-            if constexpr (std::is_same_v<Target, SceneObject>) {
-                t.Kind = FieldKind::ObjectRef;
-                t.SetObject = [](void* f, SceneObject* o) {
-                    *static_cast<M*>(f) = o;
-                    return true;
-                };
-                t.Remap = [](void* f, const RefMap& map) {
-                    M& r = *static_cast<M*>(f);
-                    if (SceneObject* o = r.Get())
-                        if (SceneObject* n = map.MapObject(o)) r = n;
-                };
-            } else {
-                t.Kind = FieldKind::ComponentRef;
-                t.RefType = &TypeOf<Target>();
-                t.SetComponent = [](void* f, Component* c) {
-                    Target* typed = dynamic_cast<Target*>(c);
-                    if (c && !typed) return false;
-                    *static_cast<M*>(f) = typed;
-                    return true;
-                };
-                t.Remap = [](void* f, const RefMap& map) {
-                    M& r = *static_cast<M*>(f);
-                    if (Target* c = r.Get())
-                        if (Component* n = map.MapComponent(c)) r = static_cast<Target*>(n);
-                };
-            }
+        if constexpr (detail::ValueKind<M>() != FieldKind::Struct) {
+            t.Kind = detail::ValueKind<M>();
+        } else if constexpr (detail::IsRef<M>::value) {
+            detail::DescribeReference<M>(t);
         } else if constexpr (detail::IsSharedPtr<M>::value) {
-            using Target = typename detail::IsSharedPtr<M>::Target;
-            static_assert(std::is_base_of_v<Asset, Target>, "shared fields must hold assets");
-            t.Kind = FieldKind::Asset;
-            t.RefType = &TypeOf<Target>();
-            t.SetAsset = [](void* f, std::shared_ptr<Asset> a) {
-                auto typed = std::dynamic_pointer_cast<Target>(a);
-                if (a && !typed) return false;
-                *static_cast<M*>(f) = std::move(typed);
-                return true;
-            };
+            detail::DescribeAsset<M>(t);
         } else if constexpr (detail::ResponseList<M>) {
             t.Kind = FieldKind::Response;
             t.Remap = [](void* f, const RefMap& map) { static_cast<M*>(f)->RemapTargets(map); };
             t.Response = [](void* f) -> ResponseBase* { return static_cast<M*>(f); };
         } else if constexpr (detail::IsVector<M>::value) {
-            using E = typename detail::IsVector<M>::Element;
-            t.Kind = FieldKind::List;
-            t.Element = &FieldTypeOf<E>();
-            t.ListSize = [](const void* l) { return static_cast<const M*>(l)->size(); };
-            t.ListResize = [](void* l, size_t n) { static_cast<M*>(l)->resize(n); };
-            t.ListAt = [](void* l, size_t i) -> void* { return &(*static_cast<M*>(l))[i]; };
+            detail::DescribeList<M>(t);
         } else if constexpr (detail::Described<M>) {
             t.Kind = FieldKind::Struct;
             t.RefType = &TypeOf<M>();

@@ -237,7 +237,8 @@ AdClient::AdClient(Scene& scene, AdSettings settings, std::unique_ptr<AdProvider
 }
 
 AdClient::~AdClient() {
-    // The worker goes first: it may be inside the provider.
+    // The worker goes first: it may be inside the provider, which is told to stop what it waits for.
+    _provider->Stop();
     _worker.reset();
     if (_showing) _scene.GetTime().Scale = _resumeScale;
 }

@@ -99,76 +99,98 @@ AdOverlay::~AdOverlay() = default;
 
 SceneObject* AdOverlay::Root() const { return _parts->Root.Get(); }
 
-void AdOverlay::Open(const AdShowing& showing) {
+// Built on first use and kept, hidden, for the next ad.
+void AdOverlay::Build() {
     Parts& p = *_parts;
-    if (!p.Root) {
-        // Built on first use and kept, hidden, for the next ad.
-        SceneObject* root = _scene.CreateObject("AdOverlay");
-        root->KeepAcrossLoads();
-        Canvas* canvas = root->AddComponent<Canvas>();
-        canvas->DrawOrder = SORTING_ORDER;
-        canvas->ScaleByShortSide = true;  // thumb-sized close button on a phone held upright
-        p.Root = root;
-        p.OverlayCanvas = canvas;
+    SceneObject* root = _scene.CreateObject("AdOverlay");
+    root->KeepAcrossLoads();
+    Canvas* canvas = root->AddComponent<Canvas>();
+    canvas->DrawOrder = SORTING_ORDER;
+    canvas->ScaleByShortSide = true;  // thumb-sized close button on a phone held upright
+    p.Root = root;
+    p.OverlayCanvas = canvas;
 
-        SceneObject* backdrop = _scene.CreateObject("Backdrop", root);
-        UIRect* full = Place(*backdrop, {0, 0}, {0, 0}, {0, 0});
-        full->AnchorMax = {1, 1};
-        Fill(*backdrop, DIM);  // catches every press the ad's own parts do not
+    SceneObject* backdrop = _scene.CreateObject("Backdrop", root);
+    UIRect* full = Place(*backdrop, {0, 0}, {0, 0}, {0, 0});
+    full->AnchorMax = {1, 1};
+    Fill(*backdrop, DIM);  // catches every press the ad's own parts do not
 
-        SceneObject* picture = _scene.CreateObject("Picture", root);
-        p.Picture = Place(*picture, {0.5f, 0.5f}, {960, 540}, {0, 20});
-        p.PictureImage = Fill(*picture, {1, 1, 1, 1});
+    SceneObject* picture = _scene.CreateObject("Picture", root);
+    p.Picture = Place(*picture, {0.5f, 0.5f}, {960, 540}, {0, 20});
+    p.PictureImage = Fill(*picture, {1, 1, 1, 1});
 
-        SceneObject* badge = _scene.CreateObject("AdBadge", root);
-        Place(*badge, {0, 1}, {64, 34}, {16, -16}, {0, 1});
-        Fill(*badge, {0.98f, 0.8f, 0.2f, 1}, false);
-        Label(_scene, *badge, "Ad", 20, {64, 34});
+    SceneObject* badge = _scene.CreateObject("AdBadge", root);
+    Place(*badge, {0, 1}, {64, 34}, {16, -16}, {0, 1});
+    Fill(*badge, {0.98f, 0.8f, 0.2f, 1}, false);
+    Label(_scene, *badge, "Ad", 20, {64, 34});
 
-        SceneObject* close = _scene.CreateObject("Close", root);
-        p.Close = Place(*close, {1, 1}, {72, 72}, {-16, -16}, {1, 1});
-        Fill(*close, BUTTON);
-        Label(_scene, *close, "X", 36, {72, 72});
-        p.CloseObject = close;
+    SceneObject* close = _scene.CreateObject("Close", root);
+    p.Close = Place(*close, {1, 1}, {72, 72}, {-16, -16}, {1, 1});
+    Fill(*close, BUTTON);
+    Label(_scene, *close, "X", 36, {72, 72});
+    p.CloseObject = close;
 
-        SceneObject* countdown = _scene.CreateObject("Countdown", root);
-        Place(*countdown, {0.5f, 0}, {BAR_WIDTH + 40, 96}, {0, 18}, {0.5f, 0});
-        Fill(*countdown, BUTTON, false);
-        SceneObject* text = _scene.CreateObject("Text", countdown);
-        Place(*text, {0.5f, 1}, {BAR_WIDTH, 48}, {0, -6}, {0.5f, 1});
-        UIText* t = text->AddComponent<UIText>();
-        t->FontSize = 28;
-        t->Style = FontStyle::Bold;
-        t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
-        t->Wrap = false;
-        t->CatchesPointer = false;
-        p.CountdownText = t;
-        SceneObject* bar = _scene.CreateObject("Bar", countdown);
-        Place(*bar, {0.5f, 0}, {BAR_WIDTH, 18}, {0, 16}, {0.5f, 0});
-        Fill(*bar, {1, 1, 1, 0.25f}, false);
-        SceneObject* fill = _scene.CreateObject("Fill", bar);
-        p.BarFill = Place(*fill, {0, 0.5f}, {0, 18}, {0, 0}, {0, 0.5f});
-        Fill(*fill, GREEN, false);
-        p.Countdown = countdown;
+    BuildCountdown(*root);
+    BuildQuestion(*root);
+}
 
-        SceneObject* question = _scene.CreateObject("Question", root);
-        Place(*question, {0.5f, 0.5f}, {620, 260}, {0, 0});
-        Fill(*question, {0.12f, 0.13f, 0.15f, 0.97f});
-        SceneObject* ask = _scene.CreateObject("Ask", question);
-        Place(*ask, {0.5f, 1}, {560, 120}, {0, -20}, {0.5f, 1});
-        Label(_scene, *ask, "Close the ad and lose the reward?", 30, {560, 120});
-        SceneObject* yes = _scene.CreateObject("Yes", question);
-        p.Yes = Place(*yes, {0.5f, 0}, {240, 70}, {-135, 30}, {0.5f, 0});
-        Fill(*yes, {0.55f, 0.2f, 0.18f, 1});
-        Label(_scene, *yes, "Close", 28, {240, 70});
-        SceneObject* no = _scene.CreateObject("No", question);
-        p.No = Place(*no, {0.5f, 0}, {240, 70}, {135, 30}, {0.5f, 0});
-        Fill(*no, GREEN);
-        Label(_scene, *no, "Keep watching", 26, {240, 70});
-        p.Question = question;
-        p.QuestionRect = question->FindComponent<UIRect>();
-    }
+// The rewarded ad's countdown: the seconds left above a filling bar.
+void AdOverlay::BuildCountdown(SceneObject& root) {
+    Parts& p = *_parts;
+    SceneObject* countdown = _scene.CreateObject("Countdown", &root);
+    Place(*countdown, {0.5f, 0}, {BAR_WIDTH + 40, 96}, {0, 18}, {0.5f, 0});
+    Fill(*countdown, BUTTON, false);
+    SceneObject* text = _scene.CreateObject("Text", countdown);
+    Place(*text, {0.5f, 1}, {BAR_WIDTH, 48}, {0, -6}, {0.5f, 1});
+    UIText* t = text->AddComponent<UIText>();
+    t->FontSize = 28;
+    t->Style = FontStyle::Bold;
+    t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
+    t->Wrap = false;
+    t->CatchesPointer = false;
+    p.CountdownText = t;
+    SceneObject* bar = _scene.CreateObject("Bar", countdown);
+    Place(*bar, {0.5f, 0}, {BAR_WIDTH, 18}, {0, 16}, {0.5f, 0});
+    Fill(*bar, {1, 1, 1, 0.25f}, false);
+    SceneObject* fill = _scene.CreateObject("Fill", bar);
+    p.BarFill = Place(*fill, {0, 0.5f}, {0, 18}, {0, 0}, {0, 0.5f});
+    Fill(*fill, GREEN, false);
+    p.Countdown = countdown;
+}
 
+// "Close the ad and lose the reward?", asked when a rewarded ad is closed early.
+void AdOverlay::BuildQuestion(SceneObject& root) {
+    Parts& p = *_parts;
+    SceneObject* question = _scene.CreateObject("Question", &root);
+    Place(*question, {0.5f, 0.5f}, {620, 260}, {0, 0});
+    Fill(*question, {0.12f, 0.13f, 0.15f, 0.97f});
+    SceneObject* ask = _scene.CreateObject("Ask", question);
+    Place(*ask, {0.5f, 1}, {560, 120}, {0, -20}, {0.5f, 1});
+    Label(_scene, *ask, "Close the ad and lose the reward?", 30, {560, 120});
+    SceneObject* yes = _scene.CreateObject("Yes", question);
+    p.Yes = Place(*yes, {0.5f, 0}, {240, 70}, {-135, 30}, {0.5f, 0});
+    Fill(*yes, {0.55f, 0.2f, 0.18f, 1});
+    Label(_scene, *yes, "Close", 28, {240, 70});
+    SceneObject* no = _scene.CreateObject("No", question);
+    p.No = Place(*no, {0.5f, 0}, {240, 70}, {135, 30}, {0.5f, 0});
+    Fill(*no, GREEN);
+    Label(_scene, *no, "Keep watching", 26, {240, 70});
+    p.Question = question;
+    p.QuestionRect = question->FindComponent<UIRect>();
+}
+
+void AdOverlay::Open(const AdShowing& showing) {
+    if (!_parts->Root) Build();
+    ShowCreative(showing);
+    Parts& p = *_parts;
+    SetActive(p.Question, false);
+    SetActive(p.CloseObject, false);
+    SetActive(p.Root, true);
+    Update(showing);
+}
+
+void AdOverlay::ShowCreative(const AdShowing& showing) {
+    Parts& p = *_parts;
     // The picture in the orientation closer to the screen's, fitted inside it with a margin.
     // A video creative brings its own streaming texture (the client feeds it); pictures are copied
     // into one of ours.
@@ -200,11 +222,6 @@ void AdOverlay::Open(const AdShowing& showing) {
     p.Picture->SizeOffset = {width * fit, height * fit};
     p.Picture->AnchoredPosition = {0, 40};
     if (UIRect* q = p.QuestionRect.Get()) q->LayoutScale = std::min(1.0f, (area.Width - 20) / q->SizeOffset.x);
-
-    SetActive(p.Question, false);
-    SetActive(p.CloseObject, false);
-    SetActive(p.Root, true);
-    Update(showing);
 }
 
 void AdOverlay::HandleInput(AdClient& client) {

@@ -35,6 +35,13 @@ public:
     SceneObject* Root() const;
 
 private:
+    // The overlay's parts, made on the first Open: the backdrop, picture, badge and close button,
+    // then the countdown and the question.
+    void Build();
+    void BuildCountdown(SceneObject& root);
+    void BuildQuestion(SceneObject& root);
+    // The picture (or the video's texture) in the screen's orientation, fitted inside it.
+    void ShowCreative(const AdShowing& showing);
     struct Parts;
     Scene& _scene;
     std::unique_ptr<Parts> _parts;

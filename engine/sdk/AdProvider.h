@@ -132,6 +132,11 @@ public:
     // Main thread, every frame while one of this provider's creatives shows, after the client has
     // advanced it: `Elapsed` real seconds since it was displayed. Must not block.
     virtual void OnShowTime(const AdCreative& /*creative*/, AdFormat /*format*/, float /*elapsed*/) {}
+
+    // Main thread, when the game quits, before the client waits for its worker: whatever a Load is
+    // waiting for must end now. Must not block; what must still go out (tracking) is the provider's to
+    // send, within a bounded time, when it is destroyed.
+    virtual void Stop() {}
 };
 
 // Makes the provider the settings name ("house"); nullptr for any other name. Other providers (the

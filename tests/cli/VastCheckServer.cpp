@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
     VastTestAdServer server;
     server.Set("/m/card.png", {200, mf::test::MakeTestPng(640, 360, green, yellow), "image/png"});
     server.Set("/m/clip.webm", {200, std::string(video.begin(), video.end()), "video/webm"});
-    const std::string imageDoc = mf::test::InLineDocument("i", mf::test::UNPLAYABLE_MEDIA,
-                                                          mf::test::ImageCreative("/m/card.png", 640, 360), "00:00:06");
-    // Rewarded: a 15 s video; interstitials: a card closable after the usual 5 s.
+    const std::string imageDoc = mf::test::InLineDocument(
+        "i", mf::test::UNPLAYABLE_MEDIA, mf::test::NonLinearCreative("i", "/m/card.png", 640, 360), "00:00:06");
+    // Rewarded: a 15 s video; interstitials: a card in place of a linear the game cannot play, closable
+    // once its 6 s have run.
     const std::string videoDoc =
         mf::test::InLineDocument("r", mf::test::VideoCreative("/m/clip.webm", "video/webm", 320, 180), "", "00:00:15");
     VastTestAdServer::Answer interstitial;
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     out << "  \"game_exit\": " << (finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ",\n";
     out << "  \"tag_requests\": " << tagRequests << ",\n";
     // Per format ("i" interstitial, "r" rewarded): ads put on screen (their impression) and ads
-    // closed (skip or closeLinear); any URL hit more than once.
+    // closed (skip or closeLinear of a video, close of a card); any URL hit more than once.
     std::map<std::string, int> impressions, closed;
     int repeated = 0;
     auto endsWith = [](const std::string& s, const std::string& tail) {
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
         if (count != 1) ++repeated;
         const std::string format = hit.substr(3, 1);
         if (endsWith(hit, "/imp")) ++impressions[format];
-        if (endsWith(hit, "/skip") || endsWith(hit, "/closeLinear")) ++closed[format];
+        if (endsWith(hit, "/skip") || endsWith(hit, "/closeLinear") || endsWith(hit, "/nonLinearClose"))
+            ++closed[format];
     }
     out << "  \"impressions\": " << impressions["i"] + impressions["r"] << ",\n";
     out << "  \"interstitial_impressions\": " << impressions["i"] << ",\n";

@@ -20,6 +20,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UISlider.h"
 #include "game/GameTypes.h"
+#include "game/core/GameEventListener.h"
 #include "game/core/GameSession.h"
 #include "game/core/Layers.h"
 #include "game/field/FieldData.h"
@@ -97,6 +98,33 @@ protected:
     LevelManager* level = nullptr;
     CharacterControll* character = nullptr;
 };
+
+TEST_F(MainSceneWiring, ABurstCrateOrACutFenceKicksTheCameraButNotWhileRiding) {
+    Start();
+    SceneObject* camera = scene->Find("CameraRig/MainCamera");
+    ASSERT_NE(camera, nullptr);
+    std::vector<VoidListener*> hits;
+    camera->FindComponentsInChildren<VoidListener>(hits);
+    ASSERT_EQ(hits.size(), 2u);
+    auto* riding = camera->FindComponent<BoolListener>();
+    ASSERT_NE(riding, nullptr);
+    for (VoidListener* hit : hits) {
+        SCOPED_TRACE(hit->GameEvent()->Path());
+        hit->GameEvent()->Raise();
+        Frames(1);
+        const float kick = camera->GetTransform().LocalPosition().Length();
+        EXPECT_GT(kick, 0.02f);
+        EXPECT_LE(kick, 0.06f) << "a few centimetres";
+        Frames(6);  // a tenth of a second
+        EXPECT_EQ(camera->GetTransform().LocalPosition(), Vec3::Zero());
+
+        riding->GameEvent()->Raise(true);
+        hit->GameEvent()->Raise();
+        Frames(1);
+        EXPECT_EQ(camera->GetTransform().LocalPosition(), Vec3::Zero()) << "the vehicle shakes enough";
+        riding->GameEvent()->Raise(false);
+    }
+}
 
 TEST_F(MainSceneWiring, EveryFieldRemovesItsOwnScraps) {
     Start();

@@ -227,9 +227,10 @@ void GLRenderer::Render() {
         if (!camera->OverUI) RenderCamera(*camera);
     DrawUI();
     // A camera over the UI has nothing to draw most frames (no star is flying): then it costs no
-    // clear either.
+    // clear either. It shows what moves in play, so while game time stands still (a menu or an ad is
+    // up over the HUD) it rests: nothing hangs over them.
     for (Camera* camera : _cameras) {
-        if (!camera->OverUI) continue;
+        if (!camera->OverUI || _scene.GetTime().Scale <= 0) continue;
         const auto mask = static_cast<uint32_t>(camera->CullingMask);
         if (std::any_of(_renderers.begin(), _renderers.end(),
                         [&](const RendererEntry& e) { return mask & e.LayerBit; }))
@@ -810,7 +811,6 @@ void GLRenderer::WarmUp() {
     std::vector<MeshDrawer*> renderers;
     std::vector<Camera*> cameras;
     for (int i = 0; i < _scene.RootCount(); ++i) CollectAll(*_scene.Root(i), renderers, cameras);
-
     // The per-frame lists hold at most every renderer once; the map entries are made here.
     _renderers.reserve(renderers.size());
     _opaque.reserve(renderers.size());
@@ -822,72 +822,9 @@ void GLRenderer::WarmUp() {
     _uiVertices.reserve(6 * 1024);
     _resources.Reserve(2 * renderers.size() + 256, 4 * renderers.size() + 256);
 
-    // The kinds of target a frame draws into: the screen, and camera textures with and without depth
-    // (with the temporary source of a post-processed camera). The driver's variants depend on the
-    // kind, not on the texture. Each kind is warmed with the layers its cameras draw: a camera with
-    // post-processes draws its scene into its source, never straight into its target.
-    struct Target {
-        unsigned Framebuffer;
-        bool Depth;
-        uint32_t Layers;
-    };
-    std::vector<Target> targets{{0, true, 0}};
-    auto addTarget = [&](unsigned framebuffer, bool depth, uint32_t layers) {
-        for (Target& t : targets)
-            if ((t.Framebuffer == 0) == (framebuffer == 0) && (framebuffer == 0 || t.Depth == depth)) {
-                t.Layers |= layers;
-                return;
-            }
-        targets.push_back({framebuffer, depth, layers});
-    };
-    for (Camera* camera : cameras) {
-        const uint32_t layers = static_cast<uint32_t>(camera->CullingMask);
-        const SceneObject& object = camera->GetObject();
-        bool postProcessed = false;
-        for (int i = 0; i < object.ComponentCount() && !postProcessed; ++i)
-            postProcessed = (object.ComponentAt(i)->Type().Hooks & HOOK_POST_PROCESS) != 0;
-        RenderTexture* target = camera->TargetTexture.get();
-        if (postProcessed)
-            addTarget(FramebufferOf(CameraSource(camera->PixelWidth(), camera->PixelHeight())), true, layers);
-        // The target of a post-processed camera only receives its passes' copies: made now, drawn into later.
-        if (target)
-            addTarget(FramebufferOf(*target), target->HasDepth(), postProcessed ? 0 : layers);
-        else if (!postProcessed)
-            addTarget(0, true, layers);
-    }
-
-    // Every mesh goes up; one draw stands for all that share a shader, a blend state, the way their
-    // textures are sampled and a kind of mesh (the fields' copies of one material, say).
-    struct WarmDrawItem {
-        const Mesh* DrawnMesh;
-        const Material* DrawnMaterial;
-        uint32_t LayerBit;
-    };
-    std::vector<uint64_t> drawn;
-    std::vector<WarmDrawItem> draws;
-    for (MeshDrawer* renderer : renderers) {
-        const Material* material = renderer->SharedMaterial().get();
-        const auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
-        if (!material || !filter || !filter->Geometry) continue;
-        const Mesh& mesh = *filter->Geometry;
-        _resources.MeshFor(mesh);
-        const int layer = renderer->GetObject().Layer();
-        uint64_t key = static_cast<uint64_t>(layer);
-        key = key * 31 + _shaders.Get(material->Shader).Id;
-        key = key * 31 + (material->Transparent ? 1 : 0);
-        key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.IndexWidth == IndexFormat::UInt16 ? 2 : 0);
-        for (const MaterialTexture& t : material->Textures()) {
-            if (!t.Image) continue;
-            const auto* t2d = dynamic_cast<const ImageTexture*>(t.Image.get());
-            key = key * 31 + static_cast<uint64_t>(t.Image->Filter) * 7 + static_cast<uint64_t>(t.Image->Wrap) * 3 +
-                  (t2d && t2d->MipChain() ? 1 : 0);
-        }
-        if (std::find(drawn.begin(), drawn.end(), key) != drawn.end()) continue;
-        drawn.push_back(key);
-        draws.push_back({&mesh, material, 1u << layer});
-    }
-
-    for (const Target& target : targets) {
+    const std::vector<WarmTarget> targets = WarmTargets(cameras);
+    const std::vector<WarmDrawItem> draws = WarmDrawItems(renderers);
+    for (const WarmTarget& target : targets) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer);
         // Beside the target: the driver sets up every draw, yet no pixel of any target changes.
         glViewport(WARM_UP_VIEWPORT, WARM_UP_VIEWPORT, 1, 1);
@@ -934,6 +871,69 @@ void GLRenderer::WarmUp() {
     glViewport(0, 0, _scene.Screen().Width, _scene.Screen().Height);
     glDepthMask(GL_TRUE);
     glFinish();
+}
+
+std::vector<GLRenderer::WarmTarget> GLRenderer::WarmTargets(const std::vector<Camera*>& cameras) {
+    // The kinds of target a frame draws into: the screen, and camera textures with and without depth
+    // (with the temporary source of a post-processed camera). The driver's variants depend on the
+    // kind, not on the texture. Each kind is warmed with the layers its cameras draw: a camera with
+    // post-processes draws its scene into its source, never straight into its target.
+    std::vector<WarmTarget> targets{{0, true, 0}};
+    auto addTarget = [&](unsigned framebuffer, bool depth, uint32_t layers) {
+        for (WarmTarget& t : targets)
+            if ((t.Framebuffer == 0) == (framebuffer == 0) && (framebuffer == 0 || t.Depth == depth)) {
+                t.Layers |= layers;
+                return;
+            }
+        targets.push_back({framebuffer, depth, layers});
+    };
+    for (Camera* camera : cameras) {
+        const uint32_t layers = static_cast<uint32_t>(camera->CullingMask);
+        const SceneObject& object = camera->GetObject();
+        bool postProcessed = false;
+        for (int i = 0; i < object.ComponentCount() && !postProcessed; ++i)
+            postProcessed = (object.ComponentAt(i)->Type().Hooks & HOOK_POST_PROCESS) != 0;
+        RenderTexture* target = camera->TargetTexture.get();
+        if (postProcessed)
+            addTarget(FramebufferOf(CameraSource(camera->PixelWidth(), camera->PixelHeight())), true, layers);
+        // The target of a post-processed camera only receives its passes' copies: made now, drawn into later.
+        if (target)
+            addTarget(FramebufferOf(*target), target->HasDepth(), postProcessed ? 0 : layers);
+        else if (!postProcessed)
+            addTarget(0, true, layers);
+    }
+
+    return targets;
+}
+
+std::vector<GLRenderer::WarmDrawItem> GLRenderer::WarmDrawItems(const std::vector<MeshDrawer*>& renderers) {
+    // Every mesh goes up; one draw stands for all that share a shader, a blend state, the way their
+    // textures are sampled and a kind of mesh (the fields' copies of one material, say).
+    std::vector<uint64_t> drawn;
+    std::vector<WarmDrawItem> draws;
+    for (MeshDrawer* renderer : renderers) {
+        const Material* material = renderer->SharedMaterial().get();
+        const auto* filter = renderer->GetObject().FindComponent<MeshFilter>();
+        if (!material || !filter || !filter->Geometry) continue;
+        const Mesh& mesh = *filter->Geometry;
+        _resources.MeshFor(mesh);
+        const int layer = renderer->GetObject().Layer();
+        uint64_t key = static_cast<uint64_t>(layer);
+        key = key * 31 + _shaders.Get(material->Shader).Id;
+        key = key * 31 + (material->Transparent ? 1 : 0);
+        key = key * 31 + (mesh.Vertices().empty() ? 1 : 0) + (mesh.IndexWidth == IndexFormat::UInt16 ? 2 : 0);
+        for (const MaterialTexture& t : material->Textures()) {
+            if (!t.Image) continue;
+            const auto* t2d = dynamic_cast<const ImageTexture*>(t.Image.get());
+            key = key * 31 + static_cast<uint64_t>(t.Image->Filter) * 7 + static_cast<uint64_t>(t.Image->Wrap) * 3 +
+                  (t2d && t2d->MipChain() ? 1 : 0);
+        }
+        if (std::find(drawn.begin(), drawn.end(), key) != drawn.end()) continue;
+        drawn.push_back(key);
+        draws.push_back({&mesh, material, 1u << layer});
+    }
+
+    return draws;
 }
 
 }  // namespace mf

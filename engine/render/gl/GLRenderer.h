@@ -122,6 +122,20 @@ private:
     // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound target,
     // alone and, when the shader has the variant, as two instanced copies.
     void WarmDraw(const Mesh* mesh, const Material& material);
+    // The parts of WarmUp: the kinds of target the cameras draw into, with the layers drawn there,
+    // and one draw for each way of drawing the scene's meshes (their meshes go up on the way).
+    struct WarmTarget {
+        unsigned Framebuffer;
+        bool Depth;
+        uint32_t Layers;
+    };
+    struct WarmDrawItem {
+        const Mesh* DrawnMesh;
+        const Material* DrawnMaterial;
+        uint32_t LayerBit;
+    };
+    std::vector<WarmTarget> WarmTargets(const std::vector<Camera*>& cameras);
+    std::vector<WarmDrawItem> WarmDrawItems(const std::vector<MeshDrawer*>& renderers);
     void AddRenderer(MeshDrawer& renderer);
     void PrepareLighting();
     void RenderCamera(Camera& camera);

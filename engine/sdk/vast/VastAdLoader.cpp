@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -24,7 +25,18 @@ HttpRequest RequestFor(const std::string& url, const VastLoadSettings& settings,
     request.MaxRedirects = settings.MaxRedirects;
     request.MaxBodyBytes = maxBytes;
     request.CaFile = settings.CaFile;
+    request.Cancel = settings.Cancel;
     return request;
+}
+
+constexpr const char* MEDIA_SUFFIX = ".media";
+
+// A name no other load (of this game or another running beside it) uses.
+std::filesystem::path NewMediaPath(const std::filesystem::path& folder) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, "ad-%016llx", static_cast<unsigned long long>(random()));
+    return folder / (std::string(name) + MEDIA_SUFFIX);
 }
 
 VastFetchResult FetchDocument(const std::string& url, const VastLoadSettings& settings, const VastMacroValues& macros) {
@@ -37,6 +49,7 @@ VastFetchResult FetchDocument(const std::string& url, const VastLoadSettings& se
         case HttpFailure::Timeout: out.Outcome = VastFetchResult::Status::Timeout; return out;
         case HttpFailure::BodyTooLarge: out.Outcome = VastFetchResult::Status::TooLarge; return out;
         case HttpFailure::BadUrl: out.Outcome = VastFetchResult::Status::Refused; return out;
+        case HttpFailure::Cancelled: out.Outcome = VastFetchResult::Status::Cancelled; return out;
         default: out.Outcome = VastFetchResult::Status::Failed; return out;
     }
     if (response.Status == 204) {
@@ -57,6 +70,27 @@ void FireErrors(const std::vector<std::string>& urls, VastError code, const Vast
         values.ErrorCode = code;
         pinger.Fire(ReplaceVastMacros(url, values));
     }
+}
+
+// What a media request that did not bring the file means in VAST's words; None when it did.
+VastError MediaError(const HttpResponse& media, std::string& why) {
+    if (media.Failure == HttpFailure::Timeout) {
+        why = "media file timed out";
+        return VastError::MediaTimeout;
+    }
+    if (media.Failure == HttpFailure::BodyTooLarge) {
+        why = "media file larger than the cap";
+        return VastError::ProblemDisplaying;
+    }
+    if (!media.Answered()) {
+        why = std::string("media file unavailable: ") + std::string(HttpFailureName(media.Failure));
+        return VastError::FileNotFound;
+    }
+    if (!media.Succeeded()) {
+        why = "media file answered HTTP " + std::to_string(media.Status);
+        return VastError::FileNotFound;
+    }
+    return VastError::None;
 }
 
 VastLoadOutcome Failed(VastError code, std::string message) {
@@ -104,53 +138,90 @@ bool DecodeAdImage(const std::vector<uint8_t>& file, int& width, int& height, st
     return true;
 }
 
+VastMediaDownload::~VastMediaDownload() {
+    std::error_code ec;
+    std::filesystem::remove(_path, ec);
+}
+
+std::filesystem::path VastMediaFolder(const VastLoadSettings& settings) {
+    if (!settings.MediaFolder.empty()) return settings.MediaFolder;
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    return (ec ? std::filesystem::path(".") : temp) / "mowfield-ad-media";
+}
+
+void ClearVastMediaFolder(const std::filesystem::path& folder) {
+    // Only files an hour old: another game running beside this one may be loading into the folder now.
+    const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code fileError;
+        if (entry.path().extension() == MEDIA_SUFFIX && entry.last_write_time(fileError) < cutoff && !fileError)
+            std::filesystem::remove(entry.path(), fileError);
+    }
+}
+
 VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& settings, const VastMacroValues& macros,
                            VastPinger& pinger) {
     VastResolveOptions options;
     options.WindowWidth = settings.WindowWidth;
     options.WindowHeight = settings.WindowHeight;
     options.AllowVideo = settings.AllowVideo;
+    options.MaxMediaBytes = settings.MaxMediaBytes;
     VastResolveResult resolved = ResolveVast(
         tagUrl, [&](const std::string& url) { return FetchDocument(url, settings, macros); }, options);
-    for (const VastPing& ping : resolved.ErrorPings) FireErrors({ping.Url}, ping.Code, macros, pinger);
-    if (!resolved.Found) return Failed(resolved.Error, resolved.Message);
+    // A load the game stopped at quit reports nothing: its failures are the game's, not the ad's.
+    const bool cancelled = settings.Cancel && settings.Cancel->load();
+    if (!cancelled)
+        for (const VastPing& ping : resolved.ErrorPings) FireErrors({ping.Url}, ping.Code, macros, pinger);
+    if (!resolved.Found || cancelled) {
+        VastLoadOutcome out = Failed(resolved.Error, resolved.Message);
+        out.Cancelled = cancelled;
+        return out;
+    }
 
     VastLoadOutcome out;
     out.Ad.Ad = std::move(resolved.Ad);
     out.Ad.Creative = std::move(resolved.Creative);
     const VastAd& ad = out.Ad.Ad;
     const VastCreative& creative = out.Ad.Creative;
-    bool video = creative.Medium == VastCreative::Kind::Video;
+    const bool video = creative.Medium == VastCreative::Kind::Video;
+    VastMacroValues mediaMacros = macros;
+    mediaMacros.AssetUri = creative.Url;
+    mediaMacros.MediaMime = creative.MimeType;
 
-    HttpResponse media = PerformHttpRequest(RequestFor(creative.Url, settings, settings.MaxMediaBytes));
-    VastError mediaError = VastError::None;
+    // A video goes to a file, so a long one never sits in memory; a picture is decoded from memory.
+    HttpRequest request = RequestFor(creative.Url, settings, video ? settings.MaxMediaBytes : settings.MaxImageBytes);
     std::string why;
-    if (media.Failure == HttpFailure::Timeout) {
-        mediaError = VastError::MediaTimeout;
-        why = "media file timed out";
-    } else if (media.Failure == HttpFailure::BodyTooLarge) {
-        mediaError = VastError::ProblemDisplaying;
-        why = "media file larger than the cap";
-    } else if (!media.Answered()) {
-        mediaError = VastError::FileNotFound;
-        why = std::string("media file unavailable: ") + std::string(HttpFailureName(media.Failure));
-    } else if (!media.Succeeded()) {
-        mediaError = VastError::FileNotFound;
-        why = "media file answered HTTP " + std::to_string(media.Status);
+    if (video) {
+        const std::filesystem::path folder = VastMediaFolder(settings);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        request.BodyFile = NewMediaPath(folder);
     }
+    HttpResponse media = PerformHttpRequest(request);
+    if (media.Failure == HttpFailure::Cancelled) {
+        VastLoadOutcome stopped = Failed(VastError::None, "cancelled");
+        stopped.Cancelled = true;
+        return stopped;
+    }
+    // Held from here, so the file goes whatever becomes of the load.
+    if (video && media.Answered()) out.Ad.MediaFile = std::make_shared<VastMediaDownload>(request.BodyFile);
+    if (media.Failure == HttpFailure::File) {
+        why = "the media folder " + request.BodyFile.parent_path().string() + " cannot be written";
+        return Failed(VastError::Undefined, why);
+    }
+    const VastError mediaError = MediaError(media, why);
     if (mediaError != VastError::None) {
-        FireErrors(ad.Errors, mediaError, macros, pinger);
+        FireErrors(ad.Errors, mediaError, mediaMacros, pinger);
         return Failed(mediaError, why + " (" + creative.Url + ")");
     }
 
-    auto bytes = std::make_shared<std::vector<uint8_t>>(media.Body.begin(), media.Body.end());
-    media.Body.clear();
-    media.Body.shrink_to_fit();
     if (video) {
         auto decoder = std::make_shared<VideoDecoder>();
         std::string error;
-        if (!decoder->Open(bytes, error)) {
-            FireErrors(ad.Errors, VastError::ProblemDisplaying, macros, pinger);
+        if (!decoder->Open(out.Ad.MediaFile->Path(), error)) {
+            FireErrors(ad.Errors, VastError::ProblemDisplaying, mediaMacros, pinger);
             return Failed(VastError::ProblemDisplaying, "video " + creative.Url + ": " + error);
         }
         out.Ad.Width = decoder->Width();
@@ -158,9 +229,10 @@ VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& se
         out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : static_cast<float>(decoder->Duration());
         out.Ad.Video = std::move(decoder);
     } else {
+        const std::vector<uint8_t> bytes(media.Body.begin(), media.Body.end());
         std::string error;
-        if (!DecodeAdImage(*bytes, out.Ad.Width, out.Ad.Height, out.Ad.Rgba, error)) {
-            FireErrors(ad.Errors, VastError::ProblemDisplaying, macros, pinger);
+        if (!DecodeAdImage(bytes, out.Ad.Width, out.Ad.Height, out.Ad.Rgba, error)) {
+            FireErrors(ad.Errors, VastError::ProblemDisplaying, mediaMacros, pinger);
             return Failed(VastError::ProblemDisplaying, "image " + creative.Url + ": " + error);
         }
         out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : settings.DefaultImageSeconds;

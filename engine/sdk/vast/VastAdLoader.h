@@ -1,10 +1,19 @@
 // Loading one ad from an ad server, on a worker thread: the tag's document and its wrappers over
-// HTTP(S), the creative's media file downloaded in full (so showing never waits on the network),
-// images decoded, videos opened to make sure they play. What failed fires its error pixels.
+// HTTP(S), the creative's media file downloaded in full (so showing never waits on the network) into
+// a file of the media folder, images decoded, videos opened to make sure they play. What failed fires
+// its error pixels.
+//
+// A video file may be at most MaxMediaBytes: 32 MiB holds 30 s of 1080p H.264 at 8 Mbit/s, more than
+// the heaviest rendition a phone interstitial or rewarded ad is served in (the game picks the file
+// closest to its window), while a server that never stops sending fills neither memory nor the disk.
+// A file that says (fileSize) it is larger is passed over when choosing; one that turns out larger is
+// VAST's 405 (found, but it cannot be shown).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +30,31 @@ struct VastLoadSettings {
     std::chrono::milliseconds ConnectTimeout{3000};
     std::chrono::milliseconds TotalTimeout{8000};  // each document and each media file
     int MaxRedirects = 5;
-    size_t MaxMediaBytes = 50 * 1024 * 1024;
+    size_t MaxMediaBytes = 32 * 1024 * 1024;  // a video file
+    size_t MaxImageBytes = 8 * 1024 * 1024;   // a picture, decoded from memory
+    // Where video files go while their ad lives; empty: a folder in the system's temporary folder.
+    std::filesystem::path MediaFolder;
+    // When it turns true, every request of the load stops and the load fails without error pixels.
+    const std::atomic<bool>* Cancel = nullptr;
     int WindowWidth = 1280;
     int WindowHeight = 720;
     bool AllowVideo = true;
     std::string CaFile;  // extra CA bundle (local HTTPS test servers); empty: the system's
     // How long an image is shown when the ad has no linear Duration.
     float DefaultImageSeconds = 15;
+};
+
+// A downloaded media file, removed from the media folder when its last holder lets go.
+class VastMediaDownload {
+public:
+    explicit VastMediaDownload(std::filesystem::path path) : _path(std::move(path)) {}
+    ~VastMediaDownload();
+    VastMediaDownload(const VastMediaDownload&) = delete;
+    VastMediaDownload& operator=(const VastMediaDownload&) = delete;
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
 };
 
 struct VastLoadedAd {
@@ -38,12 +65,14 @@ struct VastLoadedAd {
     int Width = 0;
     int Height = 0;
     std::vector<uint8_t> Rgba;
-    // Video creatives: the decoder, opened on the downloaded file and ready to start.
+    // Video creatives: the downloaded file, and the decoder opened on it and ready to start.
+    std::shared_ptr<const VastMediaDownload> MediaFile;
     std::shared_ptr<VideoDecoder> Video;
 };
 
 struct VastLoadOutcome {
     bool Loaded = false;
+    bool Cancelled = false;             // the settings' cancel flag stopped it
     VastError Error = VastError::None;  // None with !loaded: the server had no ad (no fill)
     std::string Message;
     VastLoadedAd Ad;
@@ -53,6 +82,12 @@ struct VastLoadOutcome {
 // made fresh for each request. Error pixels go to `pinger`.
 VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& settings, const VastMacroValues& macros,
                            VastPinger& pinger);
+
+// Removes what earlier runs left in the media folder (a game that was killed while an ad was loaded):
+// media files more than an hour old.
+void ClearVastMediaFolder(const std::filesystem::path& folder);
+// The media folder the settings name, or the default one.
+std::filesystem::path VastMediaFolder(const VastLoadSettings& settings);
 
 // Fills in a fresh [CACHEBUSTING] and [TIMESTAMP] for a URL requested now.
 VastMacroValues FreshMacros(const VastMacroValues& base);

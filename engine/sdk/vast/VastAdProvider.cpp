@@ -13,8 +13,6 @@ namespace mf {
 
 namespace {
 
-constexpr float INTERSTITIAL_CLOSE_SECONDS = 5;
-
 // What the provider keeps with a loaded creative: the ad and, once it shows, its session.
 struct VastShowState {
     VastLoadedAd Ad;
@@ -54,9 +52,14 @@ void OpenInBrowser(const std::string& url) {
 
 VastAdProvider::VastAdProvider(VastProviderSettings settings) : _settings(std::move(settings)) {
     if (!_settings.OpenUrl) _settings.OpenUrl = OpenInBrowser;
+    _settings.Load.Cancel = &_cancel;
 }
 
-VastAdProvider::~VastAdProvider() = default;
+VastAdProvider::~VastAdProvider() {
+    if (!_pinger) return;
+    const int lost = _pinger->Finish(_settings.QuitBudget);
+    if (lost > 0) Log().warn("ads: {} tracking pings were not sent before quitting", lost);
+}
 
 std::string VastAdProvider::TagUrl(const std::string& adServer, std::string_view adUnitId) {
     std::string url = adServer;
@@ -72,6 +75,7 @@ bool VastAdProvider::Initialise(const AdProviderSetup&, AdWorker&, AdError& erro
         error = MakeError(AdError::NOT_INITIALISED, "the ad server must be an http:// or https:// URL");
         return false;
     }
+    ClearVastMediaFolder(VastMediaFolder(_settings.Load));
     _pinger = std::make_unique<VastPinger>(_settings.Ping);
     return true;
 }
@@ -118,14 +122,11 @@ bool VastAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, Ad
             price.Model.empty() || price.Model == "CPM" || price.Model == "cpm" ? price.Value / 1000.0 : price.Value;
         creative.Currency = price.Currency;
     }
-    // Interstitials can be closed after the skip offset when the ad has one, else after the usual
-    // 5 s; an ad shorter than that can be closed once it has run. Rewarded ads reward at the end.
+    // An ad server's interstitial closes when VAST says: a skippable video at its skip offset, anything
+    // else once it has run (the 5 s close button is the house network's). Rewarded ads reward at the end.
     if (request.Format == AdFormat::Interstitial) {
-        if (ad.Ad.SkipOffset >= 0) {
-            creative.CloseAfterSeconds = std::min(ad.Ad.SkipOffset, ad.Seconds);
-        } else if (ad.Seconds < INTERSTITIAL_CLOSE_SECONDS) {
-            creative.CloseAfterSeconds = ad.Seconds;
-        }
+        creative.CloseAfterSeconds =
+            ad.Video && ad.Ad.SkipOffset >= 0 ? std::min(ad.Ad.SkipOffset, ad.Seconds) : ad.Seconds;
     }
     if (request.Format == AdFormat::Rewarded) creative.RewardAfterSeconds = ad.Seconds;
     creative.ProviderData = state;

@@ -2,13 +2,17 @@
 // HTTP(S). The ad tag URL is a setting; "{unit}" in it is replaced by the ad unit id, so one server
 // can serve both formats. Loads run on the client's worker (documents, wrappers, the media file,
 // decoding); pings run on the provider's own thread; showing is the client's overlay, told where it
-// stands each frame so the quartiles follow the playback clock.
+// stands each frame so the quartiles follow the playback clock. At quit a load under way is cancelled,
+// and the pings still queued get the quit budget (2 s) to go out; what is left then is dropped, with a
+// warning saying how many.
 //
 // Consent: without the player's agreement to personalised ads, [LIMITADTRACKING] is 1 and nothing
 // that identifies the player goes out; the request is still made (the server can pick a contextual
 // ad). The game never sends an identifier of the player or the device in either case.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,8 @@ struct VastProviderSettings {
     VastLoadSettings Load;
     VastPingSettings Ping;
     std::string GdprConsent;  // the consent string for [GDPRCONSENT], when the game has one
+    // At quit, how long tracking pings still queued may take to go out (the analytics sender's budget).
+    std::chrono::milliseconds QuitBudget{2000};
     // Opens a click-through page; empty: the system browser. Only ever given http(s) URLs.
     std::function<void(const std::string&)> OpenUrl;
 };
@@ -38,6 +44,7 @@ public:
     bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) override;
     void OnShowProgress(const AdCreative& creative, AdFormat format, AdShowStep step) override;
     void OnShowTime(const AdCreative& creative, AdFormat format, float elapsed) override;
+    void Stop() override { _cancel = true; }
 
     // Tests wait on it for the pings to reach the server.
     VastPinger& Pinger() { return *_pinger; }
@@ -47,6 +54,7 @@ public:
 
 private:
     VastProviderSettings _settings;
+    std::atomic<bool> _cancel{false};  // raised at quit: loads stop waiting on the network
     std::unique_ptr<VastPinger> _pinger;
 };
 

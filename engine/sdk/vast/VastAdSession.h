@@ -1,7 +1,8 @@
 // One showing of a loaded ad server ad, on the main thread: the impressions when it is displayed,
-// the tracking events as its playback clock runs, the click pings, skip or closeLinear when it is
-// closed, and error 405 when it could not be shown. Each URL is fired once per ad, through the
-// pinger, so nothing here waits on the network.
+// the shown creative's tracking events as its playback clock runs (a video: the linear's, with its
+// progress offsets; an image: the image's own creativeView and close), the click pings, skip or
+// closeLinear when it is closed, and error 405 when it could not be shown. Each URL is fired once per
+// ad, through the pinger, so nothing here waits on the network.
 #pragma once
 
 #include <functional>
@@ -34,11 +35,14 @@ public:
 private:
     void Fire(const VastEventList& events);
     void FireAll(const std::vector<std::string>& urls, VastError code = VastError::None);
+    void FireOne(const std::string& url, VastError code);
 
     const VastLoadedAd& _ad;
     VastMacroValues _macros;
     VastPinger& _pinger;
     std::function<void(const std::string&)> _openUrl;
+    const VastTracking& _tracking;           // of the creative on screen
+    std::vector<std::string> _progressUrls;  // in the order of the playback's progress offsets
     VastPlayback _playback;
     bool _displayed = false;
     bool _clicked = false;

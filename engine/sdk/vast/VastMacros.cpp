@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace mf {
 
@@ -43,6 +44,49 @@ std::string PercentEncode(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// VAST 4.x's macros. One the game has no value for (it has no content video, page, placement, store,
+// verification or server-side details) is replaced by nothing.
+constexpr std::string_view VAST_MACROS[] = {
+    "ERRORCODE",        "CACHEBUSTING",
+    "RANDOM",           "random",
+    "TIMESTAMP",        "ADPLAYHEAD",
+    "CONTENTPLAYHEAD",  "MEDIAPLAYHEAD",
+    "ASSETURI",         "MEDIAMIME",
+    "PODSEQUENCE",      "ADSERVINGID",
+    "PLAYERSIZE",       "CLIENTUA",
+    "DEVICEUA",         "SERVERUA",
+    "GDPRCONSENT",      "LIMITADTRACKING",
+    "REGULATIONS",      "IFA",
+    "IFATYPE",          "DEVICEIP",
+    "LATLONG",          "SERVERSIDE",
+    "APPBUNDLE",        "STOREID",
+    "STOREURL",         "DOMAIN",
+    "PAGEURL",          "CONTENTID",
+    "CONTENTURI",       "INVENTORYSTATE",
+    "PLAYERSTATE",      "CLICKPOS",
+    "PLACEMENTTYPE",    "ADTYPE",
+    "UNIVERSALADID",    "BLOCKEDADCATEGORIES",
+    "ADCATEGORIES",     "ADCOUNT",
+    "TRANSACTIONID",    "BREAKPOSITION",
+    "BREAKMAXDURATION", "BREAKMINDURATION",
+    "BREAKMAXADS",      "BREAKMINADLENGTH",
+    "BREAKMAXADLENGTH", "VERIFICATIONVENDORS",
+    "OMIDPARTNER",      "REASON",
+    "PLAYBACKMETHODS",  "APIFRAMEWORKS",
+    "EXTENSIONS",       "VASTVERSIONS",
+    "MEDIATYPE",
+};
+// Identifiers of the player or the device: never sent.
+constexpr std::string_view WITHHELD_MACROS[] = {"IFA", "IFATYPE", "DEVICEIP", "LATLONG"};
+
+bool IsOneOf(std::string_view name, const std::string_view* list, size_t count) {
+    return std::find(list, list + count, name) != list + count;
+}
+
+}  // namespace
+
 std::string ReplaceVastMacros(std::string_view url, const VastMacroValues& values) {
     std::string out;
     out.reserve(url.size() + 32);
@@ -59,22 +103,37 @@ std::string ReplaceVastMacros(std::string_view url, const VastMacroValues& value
         }
         out.append(url.substr(i, open - i));
         std::string_view name = url.substr(open + 1, close - open - 1);
+        // The known values first; a known macro without a value falls through to "left out".
         if (name == "ERRORCODE") {
             if (values.ErrorCode != VastError::None) out += std::to_string(static_cast<int>(values.ErrorCode));
-        } else if (name == "CACHEBUSTING") {
+        } else if (name == "CACHEBUSTING" || name == "RANDOM" || name == "random") {
             char buf[16];
             std::snprintf(buf, sizeof buf, "%08u", values.CacheBuster % 100000000u);
             out += buf;
         } else if (name == "TIMESTAMP") {
             out += PercentEncode(FormatVastTimestamp(values.UnixMillis));
-        } else if (name == "CONTENTPLAYHEAD" || name == "ADPLAYHEAD") {
-            if (values.AdPlayhead >= 0) out += PercentEncode(FormatVastTime(values.AdPlayhead));
+        } else if (name == "ADPLAYHEAD" && values.AdPlayhead >= 0) {
+            out += PercentEncode(FormatVastTime(values.AdPlayhead));
         } else if (name == "GDPRCONSENT") {
             out += PercentEncode(values.GdprConsent);
         } else if (name == "LIMITADTRACKING") {
             out += values.LimitAdTracking ? '1' : '0';
-        } else {
-            out.append(url.substr(open, close - open + 1));
+        } else if (name == "ASSETURI" && !values.AssetUri.empty()) {
+            out += PercentEncode(values.AssetUri);
+        } else if (name == "MEDIAMIME" && !values.MediaMime.empty()) {
+            out += PercentEncode(values.MediaMime);
+        } else if (name == "PODSEQUENCE" && values.PodSequence > 0) {
+            out += std::to_string(values.PodSequence);
+        } else if (name == "ADSERVINGID" && !values.AdServingId.empty()) {
+            out += PercentEncode(values.AdServingId);
+        } else if (name == "PLAYERSIZE" && values.PlayerWidth > 0 && values.PlayerHeight > 0) {
+            out += std::to_string(values.PlayerWidth) + "%2C" + std::to_string(values.PlayerHeight);
+        } else if (name == "CLIENTUA" && !values.ClientUa.empty()) {
+            out += PercentEncode(values.ClientUa);
+        } else if (IsOneOf(name, WITHHELD_MACROS, std::size(WITHHELD_MACROS))) {
+            out += "-2";
+        } else if (!IsOneOf(name, VAST_MACROS, std::size(VAST_MACROS))) {
+            out.append(url.substr(open, close - open + 1));  // not a VAST macro: the server's own text
         }
         i = close + 1;
     }

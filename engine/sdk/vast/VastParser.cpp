@@ -10,6 +10,9 @@ namespace mf {
 
 namespace {
 
+// More progress events than this in one ad are not tracking, they are a flood.
+constexpr size_t MAX_PROGRESS_PINGS = 100;
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -39,7 +42,8 @@ void AddUrl(std::vector<std::string>& list, pugi::xml_node node) {
 }
 
 int EventIndex(std::string_view name) {
-    // VAST 2.0 calls the close of a linear ad "close"; later versions "closeLinear".
+    // VAST 2.0 calls the close of a linear ad "close", later versions "closeLinear"; a NonLinear's close
+    // is "close" in every version.
     if (name == "close") return static_cast<int>(VastEvent::CloseLinear);
     for (int i = 0; i < VAST_EVENT_COUNT; ++i) {
         if (name == VastEventName(static_cast<VastEvent>(i))) return i;
@@ -49,8 +53,35 @@ int EventIndex(std::string_view name) {
 
 bool IsImageType(const std::string& type) { return type == "image/png" || type == "image/jpeg" || type == "image/jpg"; }
 
-void ReadImage(pugi::xml_node node, const char* clickThroughName, const char* clickTrackingName,
-               std::vector<VastImage>& images) {
+// An xs:boolean attribute; `fallback` when absent or not a boolean.
+bool BoolAttribute(pugi::xml_node node, const char* name, bool fallback) {
+    const std::string v = Lower(Trim(node.attribute(name).value()));
+    if (v == "true" || v == "1") return true;
+    if (v == "false" || v == "0") return false;
+    return fallback;
+}
+
+// The <Tracking> children of a <TrackingEvents>: named events into `tracking`, progress events (which
+// only linear creatives have) into `progress` when given.
+void ReadTracking(pugi::xml_node events, VastTracking& tracking, std::vector<VastProgressPing>* progress) {
+    for (pugi::xml_node t : events.children("Tracking")) {
+        const std::string_view name = Trim(t.attribute("event").value());
+        if (name == "progress") {
+            std::string url = TextOf(t);
+            std::string offset(Trim(t.attribute("offset").value()));
+            if (progress && progress->size() < MAX_PROGRESS_PINGS && !url.empty() && !offset.empty())
+                progress->push_back({std::move(offset), std::move(url)});
+            continue;
+        }
+        int index = EventIndex(name);
+        if (index >= 0) AddUrl(tracking[index], t);
+    }
+}
+
+// A NonLinear's or Companion's still image. NonLinears share the TrackingEvents of their NonLinearAds;
+// a Companion has its own.
+void ReadImage(pugi::xml_node node, pugi::xml_node trackingEvents, const char* clickThroughName,
+               const char* clickTrackingName, std::vector<VastImage>& images) {
     for (pugi::xml_node res : node.children("StaticResource")) {
         VastImage image;
         image.Type = Lower(Trim(res.attribute("creativeType").value()));
@@ -61,43 +92,52 @@ void ReadImage(pugi::xml_node node, const char* clickThroughName, const char* cl
         image.Height = IntAttribute(node, "height");
         image.ClickThrough = TextOf(node.child(clickThroughName));
         for (pugi::xml_node t : node.children(clickTrackingName)) AddUrl(image.ClickTracking, t);
+        ReadTracking(trackingEvents, image.Tracking, nullptr);
         images.push_back(std::move(image));
         return;
     }
 }
 
+// A Linear creative. The first one of an ad is the one the game plays: its duration, skip offset, media
+// and click-through. Every one adds its pings, since a wrapper may track through several.
 void ReadLinear(pugi::xml_node linear, VastAd& ad) {
+    const bool first = !ad.HasLinear;
     ad.HasLinear = true;
-    float duration = ParseVastTime(TextOf(linear.child("Duration")));
-    if (duration > 0) ad.Duration = duration;
-    ad.SkipOffset = ParseVastOffset(linear.attribute("skipoffset").value(), ad.Duration);
-    for (pugi::xml_node m : linear.child("MediaFiles").children("MediaFile")) {
-        VastMediaFile file;
-        file.Url = TextOf(m);
-        file.Type = Lower(Trim(m.attribute("type").value()));
-        file.Width = IntAttribute(m, "width");
-        file.Height = IntAttribute(m, "height");
-        file.Bitrate = IntAttribute(m, "bitrate");
-        file.Streaming = Lower(Trim(m.attribute("delivery").value())) == "streaming";
-        if (!file.Url.empty()) ad.MediaFiles.push_back(std::move(file));
+    if (first) {
+        float duration = ParseVastTime(TextOf(linear.child("Duration")));
+        if (duration > 0) ad.Duration = duration;
+        ad.SkipOffset = ParseVastOffset(linear.attribute("skipoffset").value(), ad.Duration);
+        for (pugi::xml_node m : linear.child("MediaFiles").children("MediaFile")) {
+            VastMediaFile file;
+            file.Url = TextOf(m);
+            file.Type = Lower(Trim(m.attribute("type").value()));
+            file.Width = IntAttribute(m, "width");
+            file.Height = IntAttribute(m, "height");
+            file.Bitrate = IntAttribute(m, "bitrate");
+            file.FileSize = static_cast<size_t>(IntAttribute(m, "fileSize"));
+            file.Streaming = Lower(Trim(m.attribute("delivery").value())) == "streaming";
+            if (!file.Url.empty()) ad.MediaFiles.push_back(std::move(file));
+        }
     }
-    for (pugi::xml_node t : linear.child("TrackingEvents").children("Tracking")) {
-        int index = EventIndex(Trim(t.attribute("event").value()));
-        if (index >= 0) AddUrl(ad.Tracking[index], t);
-    }
+    ReadTracking(linear.child("TrackingEvents"), ad.Tracking, &ad.Progress);
     pugi::xml_node clicks = linear.child("VideoClicks");
     if (clicks) {
         std::string through = TextOf(clicks.child("ClickThrough"));
-        if (!through.empty()) ad.ClickThrough = through;
+        if (first && !through.empty()) ad.ClickThrough = through;
         for (pugi::xml_node t : clicks.children("ClickTracking")) AddUrl(ad.ClickTracking, t);
     }
 }
 
-void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
+void ReadAd(pugi::xml_node adNode, pugi::xml_node body, bool vast2, VastAd& ad) {
     ad.Id = adNode.attribute("id").value();
     ad.Sequence = IntAttribute(adNode, "sequence");
     ad.IsWrapper = std::strcmp(body.name(), "Wrapper") == 0;
-    if (ad.IsWrapper) ad.AdTagUri = TextOf(body.child("VASTAdTagURI"));
+    if (ad.IsWrapper) {
+        ad.AdTagUri = TextOf(body.child("VASTAdTagURI"));
+        ad.AllowMultipleAds = BoolAttribute(body, "allowMultipleAds", vast2);
+        ad.FollowAdditionalWrappers = BoolAttribute(body, "followAdditionalWrappers", true);
+    }
+    ad.AdServingId = TextOf(body.child("AdServingId"));
     for (pugi::xml_node n : body.children("Impression")) AddUrl(ad.Impressions, n);
     for (pugi::xml_node n : body.children("Error")) AddUrl(ad.Errors, n);
     pugi::xml_node pricing = body.child("Pricing");
@@ -114,14 +154,17 @@ void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
         }
     }
     for (pugi::xml_node creative : body.child("Creatives").children("Creative")) {
-        // An ad has one linear creative; a second one would only contradict the first.
+        ++ad.CreativeCount;
+        // The game plays an InLine's first linear creative; a wrapper's linears all carry tracking.
         pugi::xml_node linear = creative.child("Linear");
-        if (linear && !ad.HasLinear) ReadLinear(linear, ad);
-        for (pugi::xml_node n : creative.child("NonLinearAds").children("NonLinear")) {
-            ReadImage(n, "NonLinearClickThrough", "NonLinearClickTracking", ad.Images);
+        if (linear && (!ad.HasLinear || ad.IsWrapper)) ReadLinear(linear, ad);
+        pugi::xml_node nonLinears = creative.child("NonLinearAds");
+        for (pugi::xml_node n : nonLinears.children("NonLinear")) {
+            ReadImage(n, nonLinears.child("TrackingEvents"), "NonLinearClickThrough", "NonLinearClickTracking",
+                      ad.Images);
         }
         for (pugi::xml_node c : creative.child("CompanionAds").children("Companion")) {
-            ReadImage(c, "CompanionClickThrough", "CompanionClickTracking", ad.Images);
+            ReadImage(c, c.child("TrackingEvents"), "CompanionClickThrough", "CompanionClickTracking", ad.Images);
         }
     }
 }
@@ -130,7 +173,8 @@ void ReadAd(pugi::xml_node adNode, pugi::xml_node body, VastAd& ad) {
 
 const char* VastEventName(VastEvent event) {
     static constexpr const char* NAMES[VAST_EVENT_COUNT] = {
-        "start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "skip", "closeLinear", "mute", "unmute",
+        "creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile",
+        "complete",     "skip",  "closeLinear",   "mute",     "unmute",
     };
     int i = static_cast<int>(event);
     return i >= 0 && i < VAST_EVENT_COUNT ? NAMES[i] : nullptr;
@@ -219,7 +263,7 @@ VastParseResult ParseVastDocument(std::string_view xml) {
         if (!body) body = adNode.child("Wrapper");
         if (!body) continue;
         VastAd ad;
-        ReadAd(adNode, body, ad);
+        ReadAd(adNode, body, major == '2', ad);
         out.Ads.push_back(std::move(ad));
     }
     return result;

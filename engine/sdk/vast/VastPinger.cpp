@@ -11,20 +11,29 @@ VastPinger::VastPinger(VastPingSettings settings) : _settings(std::move(settings
     _thread = std::thread([this] { Run(); });
 }
 
-VastPinger::~VastPinger() {
+VastPinger::~VastPinger() { Finish(std::chrono::milliseconds(0)); }
+
+int VastPinger::Finish(std::chrono::milliseconds budget) {
+    if (!_thread.joinable()) return 0;
+    WaitUntilIdle(budget);
+    int lost = 0;
     {
         std::lock_guard lock(_mutex);
         _stop = true;
+        lost = static_cast<int>(_queue.size()) + (_busy ? 1 : 0);
+        _queue.clear();
     }
     _cancel = true;
     _wake.notify_all();
     _thread.join();
+    return lost;
 }
 
 void VastPinger::Fire(std::string url) {
     if (url.empty()) return;
     {
         std::lock_guard lock(_mutex);
+        if (_stop) return;
         _queue.push_back({std::move(url), 0, std::chrono::steady_clock::now()});
     }
     _wake.notify_all();

@@ -25,7 +25,7 @@ struct VastPingSettings {
 class VastPinger {
 public:
     explicit VastPinger(VastPingSettings settings = {});
-    // Stops at once: a ping in flight is cancelled, queued ones are dropped.
+    // Stops at once (unless Finish() came first): a ping in flight is cancelled, queued ones are dropped.
     ~VastPinger();
     VastPinger(const VastPinger&) = delete;
     VastPinger& operator=(const VastPinger&) = delete;
@@ -38,6 +38,9 @@ public:
     int GivenUp() const { return _givenUp.load(); }
     // Bounded wait until nothing is queued or in flight (tests and the end of a run).
     bool WaitUntilIdle(std::chrono::milliseconds max);
+    // Quitting: sends what is queued (with its retries) for at most `budget`, then stops, cancelling a
+    // ping in flight. Returns how many pings were not sent. Pings fired later are dropped.
+    int Finish(std::chrono::milliseconds budget);
 
 private:
     struct Ping {

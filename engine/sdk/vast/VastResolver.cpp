@@ -21,6 +21,10 @@ VastAd MergePings(const VastAd& outer, const VastAd& ad) {
     AppendUnique(merged.Impressions, ad.Impressions);
     AppendUnique(merged.Errors, ad.Errors);
     for (int i = 0; i < VAST_EVENT_COUNT; ++i) AppendUnique(merged.Tracking[i], ad.Tracking[i]);
+    for (const VastProgressPing& p : ad.Progress) {
+        auto same = [&](const VastProgressPing& q) { return q.Url == p.Url && q.Offset == p.Offset; };
+        if (std::none_of(merged.Progress.begin(), merged.Progress.end(), same)) merged.Progress.push_back(p);
+    }
     AppendUnique(merged.ClickTracking, ad.ClickTracking);
     return merged;
 }
@@ -31,21 +35,38 @@ int SizeDistance(int w, int h, int windowWidth, int windowHeight) {
     return std::abs(w - windowWidth) + std::abs(h - windowHeight);
 }
 
+// What the wrapper that asked for a document allows of its answer. A tag the game asks for itself allows
+// everything.
+struct AnswerRules {
+    bool AllowMultipleAds = true;
+    bool FollowWrappers = true;
+};
+
 class Resolver {
 public:
     Resolver(const VastFetch& fetch, const VastResolveOptions& options, VastResolveResult& result)
         : _fetch(fetch), _options(options), _result(result) {}
 
-    // Tries the ads of one document in pod order, then the stand-alone ones.
-    bool TryAds(const std::vector<VastAd>& ads, const VastAd& outer, int depth) {
+    // Tries the ads of one document that `rules` allow: every ad, pods in sequence first, then the
+    // stand-alone ones; or only the first stand-alone ad. Wrappers are left out where no more may come.
+    bool TryAds(const std::vector<VastAd>& ads, const VastAd& outer, int depth, AnswerRules rules) {
         std::vector<const VastAd*> order;
         for (const VastAd& ad : ads) {
-            if (ad.Sequence > 0) order.push_back(&ad);
+            if (ad.Sequence > 0 && rules.AllowMultipleAds && (rules.FollowWrappers || !ad.IsWrapper))
+                order.push_back(&ad);
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const VastAd* a, const VastAd* b) { return a->Sequence < b->Sequence; });
         for (const VastAd& ad : ads) {
-            if (ad.Sequence <= 0) order.push_back(&ad);
+            if (ad.Sequence > 0 || (!rules.FollowWrappers && ad.IsWrapper)) continue;
+            order.push_back(&ad);
+            if (!rules.AllowMultipleAds) break;
+        }
+        if (order.empty()) {
+            Fail(outer.Errors, VastError::NoAdsAfterWrapper,
+                 !rules.FollowWrappers ? "the wrapper allows no further wrapper, and its answer holds no other ad"
+                                       : "the wrapper allows one stand-alone ad, and its answer holds none");
+            return false;
         }
         for (const VastAd* ad : order) {
             if (TryAd(*ad, outer, depth)) return true;
@@ -54,51 +75,63 @@ public:
     }
 
 private:
-    void Fail(const std::vector<std::string>& errors, VastError code, std::string message) {
+    void AddErrorPings(const std::vector<std::string>& errors, VastError code) {
         for (const std::string& url : errors) {
             bool seen = std::any_of(_result.ErrorPings.begin(), _result.ErrorPings.end(),
                                     [&](const VastPing& p) { return p.Url == url; });
             if (!seen) _result.ErrorPings.push_back({url, code});
         }
+    }
+
+    void Fail(const std::vector<std::string>& errors, VastError code, std::string message) {
+        AddErrorPings(errors, code);
         _result.Error = code;
         _result.Message = std::move(message);
     }
 
+    bool TryInLine(const VastAd& ad, VastAd merged) {
+        if (ad.CreativeCount == 0) {
+            Fail(merged.Errors, VastError::NoAdsAfterWrapper, "ad " + ad.Id + " has no creatives");
+            return false;
+        }
+        VastCreative creative = ChooseCreative(ad, _options);
+        if (creative.Medium == VastCreative::Kind::None) {
+            Fail(merged.Errors, VastError::NoSupportedMedia, "ad " + ad.Id + " has no creative the game can show");
+            return false;
+        }
+        merged.Id = ad.Id;
+        merged.Sequence = ad.Sequence;
+        merged.IsWrapper = false;
+        merged.AdTagUri.clear();
+        merged.AdServingId = ad.AdServingId;
+        merged.CreativeCount = ad.CreativeCount;
+        merged.ClickThrough = ad.ClickThrough;
+        merged.HasLinear = ad.HasLinear;
+        merged.Duration = ad.Duration;
+        merged.SkipOffset = ad.SkipOffset;
+        merged.MediaFiles = ad.MediaFiles;
+        merged.Images = ad.Images;
+        merged.Pricing = ad.Pricing;
+        if (creative.Medium == VastCreative::Kind::Video) {
+            creative.ClickThrough = ad.ClickThrough;
+            creative.ClickTracking = merged.ClickTracking;
+        } else if (ad.HasLinear) {
+            // The picture stands in for a linear creative none of whose files can play: that is the
+            // linear's 403, and the showing pings the picture's own tracking only.
+            creative.InPlaceOfLinear = true;
+            AddErrorPings(merged.Errors, VastError::NoSupportedMedia);
+        }
+        _result.Found = true;
+        _result.Ad = std::move(merged);
+        _result.Creative = std::move(creative);
+        _result.Error = VastError::None;
+        _result.Message.clear();
+        return true;
+    }
+
     bool TryAd(const VastAd& ad, const VastAd& outer, int depth) {
         VastAd merged = MergePings(outer, ad);
-        if (!ad.IsWrapper) {
-            VastCreative creative = ChooseCreative(ad, _options);
-            if (creative.Medium == VastCreative::Kind::None) {
-                Fail(merged.Errors, VastError::NoSupportedMedia, "ad " + ad.Id + " has no creative the game can show");
-                return false;
-            }
-            merged.Id = ad.Id;
-            merged.Sequence = ad.Sequence;
-            merged.IsWrapper = false;
-            merged.AdTagUri.clear();
-            merged.ClickThrough = ad.ClickThrough;
-            merged.HasLinear = ad.HasLinear;
-            merged.Duration = ad.Duration;
-            merged.SkipOffset = ad.SkipOffset;
-            merged.MediaFiles = ad.MediaFiles;
-            merged.Images = ad.Images;
-            merged.Pricing = ad.Pricing;
-            if (creative.Medium == VastCreative::Kind::Image) {
-                std::vector<std::string> clicks = merged.ClickTracking;
-                AppendUnique(clicks, creative.ClickTracking);
-                creative.ClickTracking = std::move(clicks);
-                if (creative.ClickThrough.empty()) creative.ClickThrough = ad.ClickThrough;
-            } else {
-                creative.ClickThrough = ad.ClickThrough;
-                creative.ClickTracking = merged.ClickTracking;
-            }
-            _result.Found = true;
-            _result.Ad = std::move(merged);
-            _result.Creative = std::move(creative);
-            _result.Error = VastError::None;
-            _result.Message.clear();
-            return true;
-        }
+        if (!ad.IsWrapper) return TryInLine(ad, std::move(merged));
         if (depth >= _options.MaxWrapperDepth) {
             Fail(merged.Errors, VastError::WrapperLimit,
                  "more than " + std::to_string(_options.MaxWrapperDepth) + " wrappers");
@@ -117,6 +150,7 @@ private:
             case VastFetchResult::Status::Timeout:
                 Fail(merged.Errors, VastError::WrapperTimeout, "wrapped tag timed out");
                 return false;
+            case VastFetchResult::Status::Cancelled: _result.Message = "cancelled"; return false;
             default:
                 Fail(merged.Errors, VastError::WrapperTimeout,
                      "wrapped tag unavailable (HTTP " + std::to_string(fetched.HttpStatus) + ")");
@@ -133,7 +167,7 @@ private:
             Fail(errors, VastError::NoAdsAfterWrapper, "wrapped document has no ads");
             return false;
         }
-        return TryAds(parsed.Document.Ads, merged, depth + 1);
+        return TryAds(parsed.Document.Ads, merged, depth + 1, {ad.AllowMultipleAds, ad.FollowAdditionalWrappers});
     }
 
     const VastFetch& _fetch;
@@ -143,12 +177,13 @@ private:
 
 }  // namespace
 
-int ChooseMediaFile(const std::vector<VastMediaFile>& files, int windowWidth, int windowHeight) {
+int ChooseMediaFile(const std::vector<VastMediaFile>& files, int windowWidth, int windowHeight, size_t maxBytes) {
     int best = -1;
     int bestDistance = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const VastMediaFile& f = files[i];
         if (f.Streaming || (f.Type != "video/mp4" && f.Type != "video/webm")) continue;
+        if (maxBytes > 0 && f.FileSize > maxBytes) continue;
         int d = SizeDistance(f.Width, f.Height, windowWidth, windowHeight);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
@@ -161,7 +196,7 @@ int ChooseMediaFile(const std::vector<VastMediaFile>& files, int windowWidth, in
 VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options) {
     VastCreative creative;
     if (options.AllowVideo && ad.HasLinear) {
-        int index = ChooseMediaFile(ad.MediaFiles, options.WindowWidth, options.WindowHeight);
+        int index = ChooseMediaFile(ad.MediaFiles, options.WindowWidth, options.WindowHeight, options.MaxMediaBytes);
         if (index >= 0) {
             const VastMediaFile& f = ad.MediaFiles[index];
             creative.Medium = VastCreative::Kind::Video;
@@ -176,7 +211,7 @@ VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options)
     std::vector<VastImage> images = ad.Images;
     for (const VastMediaFile& f : ad.MediaFiles) {
         if (!f.Streaming && (f.Type == "image/png" || f.Type == "image/jpeg")) {
-            images.push_back({f.Url, f.Type, f.Width, f.Height, {}, {}});
+            images.push_back({f.Url, f.Type, f.Width, f.Height, {}, {}, {}});
         }
     }
     int best = -1;
@@ -197,6 +232,7 @@ VastCreative ChooseCreative(const VastAd& ad, const VastResolveOptions& options)
         creative.Height = image.Height;
         creative.ClickThrough = std::move(image.ClickThrough);
         creative.ClickTracking = std::move(image.ClickTracking);
+        creative.Tracking = std::move(image.Tracking);
     }
     return creative;
 }
@@ -211,6 +247,7 @@ VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch,
             result.Error = VastError::WrapperTimeout;
             result.Message = "ad server timed out";
             return result;
+        case VastFetchResult::Status::Cancelled: result.Message = "cancelled"; return result;
         default:
             result.Error = VastError::Undefined;
             result.Message = "ad server unavailable (HTTP " + std::to_string(fetched.HttpStatus) + ")";
@@ -230,7 +267,7 @@ VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch,
         return result;
     }
     Resolver resolver(fetch, options, result);
-    resolver.TryAds(parsed.Document.Ads, VastAd{}, 0);
+    resolver.TryAds(parsed.Document.Ads, VastAd{}, 0, AnswerRules{});
     return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ enum class VastError : int {
     Undefined = 900,
 };
 
-// The tracking events of a linear creative the game fires.
+// The tracking events the game fires: a linear creative's, and creativeView (and close, read into
+// CloseLinear) of the image creatives a NonLinear or Companion shows.
 enum class VastEvent : int {
+    CreativeView,
     Start,
     FirstQuartile,
     Midpoint,
@@ -38,7 +41,8 @@ enum class VastEvent : int {
     Mute,
     Unmute,
 };
-inline constexpr int VAST_EVENT_COUNT = 9;
+inline constexpr int VAST_EVENT_COUNT = 10;
+using VastTracking = std::array<std::vector<std::string>, VAST_EVENT_COUNT>;
 
 // The name the event has in a document ("firstQuartile"); nullptr for an out-of-range value.
 const char* VastEventName(VastEvent event);
@@ -50,6 +54,14 @@ struct VastMediaFile {
     int Height = 0;
     int Bitrate = 0;         // kbit/s, 0 when not given
     bool Streaming = false;  // delivery="streaming": the game only plays files it has downloaded
+    size_t FileSize = 0;     // bytes, as the document says (VAST 4.1 fileSize); 0 when not given
+};
+
+// A progress event: its URL is pinged once the playhead passes `Offset` (a time or a percentage of the
+// duration, as written in the document).
+struct VastProgressPing {
+    std::string Offset;
+    std::string Url;
 };
 
 // A still image from a NonLinear or Companion StaticResource.
@@ -60,6 +72,7 @@ struct VastImage {
     int Height = 0;
     std::string ClickThrough;
     std::vector<std::string> ClickTracking;
+    VastTracking Tracking;  // the image's own: creativeView, and close for a NonLinear
 };
 
 struct VastPricing {
@@ -74,10 +87,18 @@ struct VastAd {
     int Sequence = 0;  // > 0: part of an ad pod, in that order; 0: a stand-alone (buffet) ad
     bool IsWrapper = false;
     std::string AdTagUri;  // wrappers: where the next document is
+    // Wrappers: whether the next document may hold more than its first stand-alone ad (a pod, several
+    // ads), and whether it may be another wrapper. VAST's defaults: no, and yes (VAST 2, which has no
+    // such attribute, allowed both).
+    bool AllowMultipleAds = false;
+    bool FollowAdditionalWrappers = true;
+    std::string AdServingId;  // for [ADSERVINGID]
+    int CreativeCount = 0;    // <Creative> elements, showable or not
 
     std::vector<std::string> Impressions;
     std::vector<std::string> Errors;
-    std::array<std::vector<std::string>, VAST_EVENT_COUNT> Tracking;
+    VastTracking Tracking;  // of the linear creatives
+    std::vector<VastProgressPing> Progress;
     std::vector<std::string> ClickTracking;
     std::string ClickThrough;
 
@@ -99,6 +120,10 @@ struct VastCreative {
     int Height = 0;
     std::string ClickThrough;
     std::vector<std::string> ClickTracking;
+    // An image shown where the ad's linear creative could not play: the image's own tracking, not the
+    // linear's, is what its showing pings.
+    bool InPlaceOfLinear = false;
+    VastTracking Tracking;  // images: the image's own
 };
 
 struct VastDocument {

@@ -1,10 +1,11 @@
-// Video creatives: an MP4 (H.264) or WebM (VP8, VP9) file held in memory, decoded on a worker thread
+// Video creatives: an MP4 (H.264) or WebM (VP8, VP9) file, on disk or in memory, decoded on a worker thread
 // into a few RGBA frames, and handed to one streaming texture by the playback clock. Showing a frame
 // copies it into the texture's pixels; nothing is allocated once decoding runs.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 namespace mf {
 
 class ImageTexture;
+class MediaReader;  // where the decoder reads the file from
 
 class VideoDecoder {
 public:
@@ -25,6 +27,8 @@ public:
     // Opens the file and its first video stream. False, with `error` saying why, when it is not a
     // video the game can decode. May run on any thread; the decoder belongs to that thread until Start.
     bool Open(std::shared_ptr<const std::vector<uint8_t>> file, std::string& error);
+    // The same from a file on disk, read as the decoder goes (the file must stay while the decoder lives).
+    bool Open(const std::filesystem::path& file, std::string& error);
 
     int Width() const { return _width; }
     int Height() const { return _height; }
@@ -57,6 +61,10 @@ private:
     };
     struct Codec;
 
+    bool OpenReader(std::unique_ptr<MediaReader> reader, std::string& error);
+    // The parts of OpenReader; false with `error` set when the media cannot be played.
+    static bool OpenContainer(Codec& codec, std::string& error);
+    static bool OpenVideoStream(Codec& codec, std::string& error);
     void Run();
     int ReadyIndex(double playhead) const;  // under _mutex
 

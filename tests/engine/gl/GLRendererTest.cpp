@@ -333,7 +333,7 @@ TEST_F(GLRendererTest, UIQuadsArePaintedOverTheCamerasInPixelSpace) {
     EXPECT_TRUE(Near(shot->GetPixel(W * 3 / 4, H / 4), BACKGROUND));
 }
 
-TEST_F(GLRendererTest, ACameraOverTheUIDrawsItsLayersInFrontOfTheHud) {
+TEST_F(GLRendererTest, ACameraOverTheUIDrawsItsLayersInFrontOfTheHudWhileGameTimeRuns) {
     AddCamera({0, 0, -3}, nullptr);
     Camera* over = AddCamera({0, 0, -3}, nullptr, CameraClear::DepthOnly);
     over->CullingMask = 1 << 14;
@@ -351,6 +351,9 @@ TEST_F(GLRendererTest, ACameraOverTheUIDrawsItsLayersInFrontOfTheHud) {
     std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
     EXPECT_TRUE(Near(shot->GetPixel(W / 2, H / 2), GREEN));
     EXPECT_TRUE(Near(shot->GetPixel(2, 2), RED)) << "clearing only depth, it keeps the UI round what it draws";
+    scene->GetTime().Scale = 0;  // a menu or an ad over the HUD stops the game
+    Frame();
+    EXPECT_TRUE(Near(renderer->ReadScreen()->GetPixel(W / 2, H / 2), RED)) << "nothing hangs over a menu or an ad";
 }
 
 TEST_F(GLRendererTest, SteadyFramesAllocateNothing) {

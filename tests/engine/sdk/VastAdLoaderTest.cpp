@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "TestVideo.h"
@@ -8,6 +10,7 @@
 #include "engine/sdk/vast/VastAdSession.h"
 #include "engine/sdk/vast/VastPinger.h"
 #include "engine/sdk/vast/VideoDecoder.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf {
 namespace {
@@ -60,9 +63,30 @@ protected:
     }();
 };
 
+// The <Ad> element of a one-ad document, as the `sequence`-th ad of a pod (0: stand-alone).
+std::string AdElement(const std::string& document, int sequence) {
+    const size_t from = document.find("<Ad ");
+    const size_t to = document.find("</Ad>") + 5;
+    std::string ad = document.substr(from, to - from);
+    if (sequence > 0) ad.insert(4, "sequence=\"" + std::to_string(sequence) + "\" ");
+    return ad;
+}
+
+// A document of several ads: each a video InLine ad named as given, with its place in the pod.
+std::string AdsDocument(const std::vector<std::pair<std::string, int>>& ads) {
+    std::string doc = R"(<VAST version="4.1">)";
+    for (const auto& [name, sequence] : ads) {
+        doc += AdElement(
+            test::InLineDocument(name, test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02"),
+            sequence);
+    }
+    return doc + "</VAST>";
+}
+
 std::vector<std::string> Watched(const std::string& name) {
     std::vector<std::string> out = {"/t/" + name + "/imp"};
-    for (const char* e : {"start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "closeLinear"}) {
+    for (const char* e :
+         {"creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "closeLinear"}) {
         out.push_back("/t/" + name + "/" + e);
     }
     return out;
@@ -79,12 +103,16 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
     };
     using Kind = VastCreative::Kind;
     const Case cases[] = {
+        // The picture shown where the linear cannot play: the linear's 403, then only the picture's own pings.
         {"inline image",
          [](VastTestAdServer& s) {
              s.Xml("/tag", test::InLineDocument("img", test::UNPLAYABLE_MEDIA,
-                                                test::ImageCreative("/m/card.png", 640, 360), "00:00:02"));
+                                                test::ImageCreative("/m/card.png", 640, 360, "img"), "00:00:02"));
          },
-         true, VastError::None, Kind::Image, Watched("img")},
+         true,
+         VastError::None,
+         Kind::Image,
+         {"/t/img/err?c=403", "/t/img/imp", "/t/img/companionView"}},
         {"inline short video",
          [](VastTestAdServer& s) {
              s.Xml("/tag", test::InLineDocument("vid", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
@@ -101,9 +129,9 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
          true,
          VastError::None,
          Kind::Video,
-         {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/w1/start", "/t/w2/start", "/t/in/start", "/t/in/firstQuartile",
-          "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete", "/t/in/complete",
-          "/t/in/closeLinear"}},
+         {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/in/creativeView", "/t/w1/start", "/t/w2/start", "/t/in/start",
+          "/t/in/firstQuartile", "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete",
+          "/t/in/complete", "/t/in/closeLinear"}},
         {"wrapper loop",
          [](VastTestAdServer& s) { s.Xml("/tag", test::WrapperDocument("loop", "{base}/tag")); },
          false,
@@ -168,6 +196,83 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
          VastError::ProblemDisplaying,
          Kind::None,
          {"/t/bad/err?c=405"}},
+        {"inline with no creatives",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", R"(<VAST version="4.1"><Ad id="empty"><InLine><AdSystem>x</AdSystem><AdTitle>e</AdTitle>
+                   <Impression>{base}/t/empty/imp</Impression><Error>{base}/t/empty/err?c=[ERRORCODE]</Error>
+                   <Creatives/></InLine></Ad></VAST>)");
+         },
+         false,
+         VastError::NoAdsAfterWrapper,
+         Kind::None,
+         {"/t/empty/err?c=303"}},
+        {"nonlinear picture in place of the linear",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", test::InLineDocument("nl", test::UNPLAYABLE_MEDIA,
+                                                test::NonLinearCreative("nl", "/m/card.png", 640, 360), "00:00:02"));
+         },
+         true,
+         VastError::None,
+         Kind::Image,
+         {"/t/nl/err?c=403", "/t/nl/imp", "/t/nl/nonLinearView", "/t/nl/nonLinearClose"}},
+        {"a wrapper takes the first stand-alone ad, not the pod",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", test::WrapperDocument("w", "{base}/mixed"));
+             s.Xml("/mixed", AdsDocument({{"p1", 1}, {"p2", 2}, {"solo", 0}, {"later", 0}}));
+         },
+         true,
+         VastError::None,
+         Kind::Video,
+         {"/t/w/imp", "/t/solo/imp", "/t/solo/creativeView", "/t/w/start", "/t/solo/start", "/t/solo/firstQuartile",
+          "/t/solo/midpoint", "/t/solo/thirdQuartile", "/t/w/complete", "/t/solo/complete", "/t/solo/closeLinear"}},
+        {"a wrapper allowing multiple ads takes the pod first",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", test::WrapperDocument("w", "{base}/mixed", R"(allowMultipleAds="true")"));
+             s.Xml("/mixed", AdsDocument({{"solo", 0}, {"p2", 2}, {"p1", 1}}));
+         },
+         true,
+         VastError::None,
+         Kind::Video,
+         {"/t/w/imp", "/t/p1/imp", "/t/p1/creativeView", "/t/w/start", "/t/p1/start", "/t/p1/firstQuartile",
+          "/t/p1/midpoint", "/t/p1/thirdQuartile", "/t/w/complete", "/t/p1/complete", "/t/p1/closeLinear"}},
+        {"a pod where one stand-alone ad is allowed",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", test::WrapperDocument("w", "{base}/pod"));
+             s.Xml("/pod", AdsDocument({{"p1", 1}, {"p2", 2}}));
+         },
+         false,
+         VastError::NoAdsAfterWrapper,
+         Kind::None,
+         {"/t/w/err?c=303"}},
+        {"no further wrapper allowed",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", test::WrapperDocument("w", "{base}/w2", R"(followAdditionalWrappers="false")"));
+             s.Xml("/w2", test::WrapperDocument("w2", "{base}/never"));
+             s.Xml("/never", test::InLineDocument("in", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
+                                                  "00:00:02"));
+         },
+         false,
+         VastError::NoAdsAfterWrapper,
+         Kind::None,
+         {"/t/w/err?c=303"}},
+        {"a wrapper's second linear tracks too",
+         [](VastTestAdServer& s) {
+             s.Xml("/tag", R"(<VAST version="4.1"><Ad id="w2l"><Wrapper><AdSystem>x</AdSystem>
+                   <Impression>{base}/t/w2l/imp</Impression><VASTAdTagURI>{base}/inline</VASTAdTagURI><Creatives>
+                   <Creative><Linear><TrackingEvents><Tracking event="start">{base}/t/w2l/startA</Tracking>
+                   </TrackingEvents></Linear></Creative>
+                   <Creative><Linear><TrackingEvents><Tracking event="start">{base}/t/w2l/startB</Tracking>
+                   <Tracking event="complete">{base}/t/w2l/completeB</Tracking></TrackingEvents></Linear></Creative>
+                   </Creatives></Wrapper></Ad></VAST>)");
+             s.Xml("/inline", test::InLineDocument("in", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
+                                                   "00:00:02"));
+         },
+         true,
+         VastError::None,
+         Kind::Video,
+         {"/t/w2l/imp", "/t/in/imp", "/t/in/creativeView", "/t/w2l/startA", "/t/w2l/startB", "/t/in/start",
+          "/t/in/firstQuartile", "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w2l/completeB", "/t/in/complete",
+          "/t/in/closeLinear"}},
         {"no showable creative",
          [](VastTestAdServer& s) {
              s.Xml("/tag", test::InLineDocument("flash", test::UNPLAYABLE_MEDIA, "", "00:00:02"));
@@ -201,6 +306,7 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
         }
         ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
         EXPECT_EQ(server.Hits(), c.hits);
+        for (const std::string& r : server.Requests()) EXPECT_NE(r, "/never") << "a wrapper not allowed was followed";
         // The tag went out with consent's macro filled in.
         ASSERT_FALSE(server.Requests().empty());
         EXPECT_EQ(server.Requests()[0], "/tag?lat=1");
@@ -225,7 +331,92 @@ TEST_F(VastAdLoaderTest, FailedPingsAreRetriedInTheBackgroundAndNeverFailTheAd) 
     EXPECT_EQ(server.Count("/t/flaky/start"), 3);  // three tries, then given up
     EXPECT_EQ(server.Count("/t/flaky/complete"), 1);
     EXPECT_EQ(pinger.GivenUp(), 1);
-    EXPECT_EQ(pinger.Delivered(), 6);  // imp, q1, mid, q3, complete, closeLinear
+    EXPECT_EQ(pinger.Delivered(), 7);  // imp, creativeView, q1, mid, q3, complete, closeLinear
+}
+
+TEST_F(VastAdLoaderTest, ProgressOffsetsPingOnceInPlaceAndMacrosAreFilled) {
+    std::string doc =
+        test::InLineDocument("pr", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02");
+    const std::string tracking = "<TrackingEvents>";
+    doc.replace(doc.find(tracking), tracking.size(),
+                tracking + R"(<Tracking event="progress" offset="00:00:00.300">{base}/t/pr/p300</Tracking>
+      <Tracking event="progress" offset="60%">{base}/t/pr/p60</Tracking>
+      <Tracking event="progress" offset="soon">{base}/t/pr/bad</Tracking>)");
+    const std::string impression = "<Impression>";
+    doc.replace(doc.find(impression), impression.size(),
+                impression +
+                    R"(<![CDATA[{base}/px?asset=[ASSETURI]&r=[RANDOM]&ifa=[IFA]&page=[PAGEURL]&own=[OWN]]]></Impression>
+      <Impression>)");
+    server.Xml("/tag", doc);
+    VastPinger pinger(pingSettings);
+    VastLoadOutcome outcome = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
+    ASSERT_TRUE(outcome.Loaded) << outcome.Message;
+    WatchAndClose(outcome.Ad, pinger);
+    ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/pr/imp", "/t/pr/creativeView", "/t/pr/start", "/t/pr/p300",
+                                                       "/t/pr/firstQuartile", "/t/pr/midpoint", "/t/pr/p60",
+                                                       "/t/pr/thirdQuartile", "/t/pr/complete", "/t/pr/closeLinear"}));
+    // The asset is the file on screen; the identifier is withheld, the page unknown, the server's own
+    // bracketed text left as it is.
+    std::string pixel;
+    for (const std::string& r : server.Requests())
+        if (r.rfind("/px?", 0) == 0) pixel = r;
+    EXPECT_NE(pixel.find("asset=" + server.Url("/m/clip.webm")), std::string::npos) << pixel;
+    EXPECT_NE(pixel.find("ifa=-2"), std::string::npos) << pixel;
+    EXPECT_NE(pixel.find("page=&"), std::string::npos) << pixel;
+    EXPECT_NE(pixel.find("own=[OWN]"), std::string::npos) << pixel;
+    const size_t r = pixel.find("&r=");
+    ASSERT_NE(r, std::string::npos) << pixel;
+    const std::string random = pixel.substr(r + 3, pixel.find('&', r + 3) - (r + 3));
+    EXPECT_EQ(random.size(), 8u) << pixel;
+    EXPECT_EQ(random.find_first_not_of("0123456789"), std::string::npos) << pixel;
+}
+
+TEST_F(VastAdLoaderTest, AVideoGoesToTheMediaFolderUpToTheCap) {
+    test::TempFolder folder("ad-media");
+    settings.MediaFolder = folder.Path();
+    settings.MaxMediaBytes = 256 * 1024;
+    auto mediaFiles = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) n += entry.is_regular_file();
+        return n;
+    };
+    VastPinger pinger(pingSettings);
+    server.Xml("/tag",
+               test::InLineDocument("vid", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02"));
+    {
+        VastLoadOutcome outcome = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
+        ASSERT_TRUE(outcome.Loaded) << outcome.Message;
+        ASSERT_TRUE(outcome.Ad.MediaFile);
+        EXPECT_EQ(outcome.Ad.MediaFile->Path().parent_path(), folder.Path());
+        EXPECT_EQ(std::filesystem::file_size(outcome.Ad.MediaFile->Path()), Video().size());
+        EXPECT_EQ(outcome.Ad.Video->Width(), 160);
+    }
+    EXPECT_EQ(mediaFiles(), 0) << "the file outlived its ad";
+
+    // A file that never ends is cut off at the cap: VAST's 405, and nothing left on disk.
+    server.Set("/m/endless.webm", [] {
+        VastTestAdServer::Answer endless(200, "", "video/webm");
+        endless.endless = true;
+        return endless;
+    }());
+    server.Xml("/tag", test::InLineDocument("end", test::VideoCreative("/m/endless.webm", "video/webm", 160, 90), "",
+                                            "00:00:02"));
+    VastLoadOutcome endless = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
+    EXPECT_FALSE(endless.Loaded);
+    EXPECT_EQ(endless.Error, VastError::ProblemDisplaying) << endless.Message;
+    EXPECT_EQ(mediaFiles(), 0);
+
+    // A file that says it is larger than the cap is not even tried: no file the game can play, 403.
+    std::string big =
+        test::InLineDocument("big", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02");
+    big.replace(big.find("<MediaFile "), 11, R"(<MediaFile fileSize="999999999" )");
+    server.Xml("/tag", big);
+    EXPECT_EQ(LoadVastAd(server.Url("/tag"), settings, macros, pinger).Error, VastError::NoSupportedMedia);
+    ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/end/err?c=405", "/t/big/err?c=403"}));
+    const auto requests = server.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/m/clip.webm"), 1) << "the oversized file was fetched";
 }
 
 TEST_F(VastAdLoaderTest, RefusesSchemesOtherThanHttpAndOversizedBodies) {
@@ -249,7 +440,7 @@ TEST_F(VastAdLoaderTest, RefusesSchemesOtherThanHttpAndOversizedBodies) {
 }
 
 TEST_F(VastAdLoaderTest, ClicksPingThenOpenOnlyWebPages) {
-    server.Xml("/tag", test::InLineDocument("clk", test::UNPLAYABLE_MEDIA, test::ImageCreative("/m/card.png", 64, 36),
+    server.Xml("/tag", test::InLineDocument("clk", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
                                             "00:00:10", "00:00:03"));
     VastPinger pinger(pingSettings);
     VastLoadOutcome outcome = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
@@ -265,8 +456,8 @@ TEST_F(VastAdLoaderTest, ClicksPingThenOpenOnlyWebPages) {
     session.Closed();  // before the end: a skip
     ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://games.example/clk", "https://games.example/clk"}));
-    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/clk/imp", "/t/clk/start", "/t/clk/firstQuartile",
-                                                       "/t/clk/click", "/t/clk/skip"}));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/clk/imp", "/t/clk/creativeView", "/t/clk/start",
+                                                       "/t/clk/firstQuartile", "/t/clk/click", "/t/clk/skip"}));
 
     VastLoadedAd evil = outcome.Ad;
     evil.Creative.ClickThrough = "file:///etc/passwd";

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,8 @@
 #include "engine/sdk/AdClient.h"
 #include "engine/sdk/vast/VastAdProvider.h"
 #include "engine/sdk/vast/VastAdServerSetting.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf {
 namespace {
@@ -49,14 +52,15 @@ protected:
     void Install(bool personalised = false) {
         VastProviderSettings settings;
         settings.AdServer = server.Url("/tag/{unit}?lat=[LIMITADTRACKING]");
-        settings.Load.TotalTimeout = std::chrono::milliseconds(400);
+        settings.Load.TotalTimeout = loadTimeout;
+        settings.Load.MediaFolder = media.Path();
         settings.Ping.RetryDelay = std::chrono::milliseconds(10);
         settings.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
         auto provider = std::make_unique<VastAdProvider>(settings);
         vast = provider.get();
         AdSettings ads;
         ads.Personalised = personalised;
-        client = &AdClient::Install(scene, ads, std::move(provider));
+        client = &AdClient::Install(*scene, ads, std::move(provider));
         for (auto [name, events] :
              {std::pair{"interstitial", &client->InterstitialEvents}, std::pair{"rewarded", &client->RewardedEvents}}) {
             std::string f = std::string(name) + " ";
@@ -84,14 +88,14 @@ protected:
     }
     void Settle() {
         ASSERT_TRUE(client->WaitUntilIdle(10));
-        scene.RunFrame(DT);
+        scene->RunFrame(DT);
     }
     // Plays the ad on screen with a fixed step for `Seconds`, letting the video's worker keep up.
     void Play(float seconds) {
         for (float t = 0; t < seconds && client->Showing(); t += DT) {
             const AdShowing* s = client->Showing();
             if (s->Creative->Video) s->Creative->Video->WaitForFrame(s->Elapsed + DT, 5000);
-            scene.RunFrame(DT);
+            scene->RunFrame(DT);
         }
     }
     void Load(AdFormat format) {
@@ -99,7 +103,9 @@ protected:
         Settle();
     }
 
-    Scene scene;
+    test::TempFolder media{"ad-media"};
+    std::chrono::milliseconds loadTimeout{400};
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     VastTestAdServer server;
     AdClient* client = nullptr;
     VastAdProvider* vast = nullptr;
@@ -112,7 +118,8 @@ protected:
 
 std::vector<std::string> Watched(const std::string& name) {
     std::vector<std::string> out = {"/t/" + name + "/imp"};
-    for (const char* e : {"start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "closeLinear"}) {
+    for (const char* e :
+         {"creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "closeLinear"}) {
         out.push_back("/t/" + name + "/" + e);
     }
     return out;
@@ -128,14 +135,15 @@ TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
     };
     const std::string tag = std::string("/tag/") + UNIT;
     const Case cases[] = {
+        // A picture where the linear cannot play: the linear's 403, then the picture's own pings only.
         {"interstitial image",
          AdFormat::Interstitial,
          [&](VastTestAdServer& s) {
              s.Xml(tag, test::InLineDocument("img", test::UNPLAYABLE_MEDIA,
-                                             test::ImageCreative("/m/card.png", 640, 360), "00:00:02"));
+                                             test::NonLinearCreative("img", "/m/card.png", 640, 360), "00:00:02"));
          },
          {"interstitial loaded", "interstitial displayed", "interstitial revenue", "interstitial hidden"},
-         Watched("img")},
+         {"/t/img/err?c=403", "/t/img/imp", "/t/img/nonLinearView", "/t/img/nonLinearClose"}},
         {"rewarded video",
          AdFormat::Rewarded,
          [&](VastTestAdServer& s) {
@@ -153,9 +161,9 @@ TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
                                                    "00:00:02"));
          },
          {"rewarded loaded", "rewarded displayed", "rewarded revenue", "rewarded reward", "rewarded hidden"},
-         {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/w1/start", "/t/w2/start", "/t/in/start", "/t/in/firstQuartile",
-          "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete", "/t/in/complete",
-          "/t/in/closeLinear"}},
+         {"/t/w1/imp", "/t/w2/imp", "/t/in/imp", "/t/in/creativeView", "/t/w1/start", "/t/w2/start", "/t/in/start",
+          "/t/in/firstQuartile", "/t/in/midpoint", "/t/in/thirdQuartile", "/t/w1/complete", "/t/w2/complete",
+          "/t/in/complete", "/t/in/closeLinear"}},
         {"wrapper loop",
          AdFormat::Interstitial,
          [&](VastTestAdServer& s) { s.Xml(tag, test::WrapperDocument("loop", "{base}" + tag)); },
@@ -209,7 +217,7 @@ TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
             ASSERT_TRUE(client->Showing());
             EXPECT_TRUE(client->Showing()->CloseButtonShown());
             client->PressClose();
-            scene.RunFrame(DT);
+            scene->RunFrame(DT);
             EXPECT_FALSE(client->Showing());
             EXPECT_NEAR(revenue, 0.0035, 1e-9);  // 3.5 EUR per thousand
             EXPECT_EQ(currency, "EUR");
@@ -245,15 +253,15 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 24) << k;
     // Halfway: the quartiles so far, not the rest. A click pings and opens the page.
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(server.Hits(),
-              (std::vector<std::string>{"/t/vid/imp", "/t/vid/start", "/t/vid/firstQuartile", "/t/vid/midpoint"}));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/vid/imp", "/t/vid/creativeView", "/t/vid/start",
+                                                       "/t/vid/firstQuartile", "/t/vid/midpoint"}));
     client->PressCreative();
-    scene.RunFrame(DT);
+    scene->RunFrame(DT);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://games.example/vid"}));
     // A 2 s ad can be closed once it has run: complete, then closeLinear.
     Play(1.5f);
     client->PressClose();
-    scene.RunFrame(DT);
+    scene->RunFrame(DT);
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Count("/t/vid/click"), 1);
     EXPECT_EQ(server.Count("/t/vid/complete"), 1);
@@ -263,8 +271,8 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
 
 TEST_F(VastAdProviderTest, SkipOffsetOpensTheCloseButtonEarlyAndClosingSkips) {
     server.Xml(std::string("/tag/") + UNIT,
-               test::InLineDocument("skip", test::UNPLAYABLE_MEDIA, test::ImageCreative("/m/card.png", 64, 36),
-                                    "00:00:20", "00:00:02"));
+               test::InLineDocument("skip", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:20",
+                                    "00:00:02"));
     Install();
     Load(AdFormat::Interstitial);
     client->ShowInterstitial(UNIT);
@@ -273,9 +281,98 @@ TEST_F(VastAdProviderTest, SkipOffsetOpensTheCloseButtonEarlyAndClosingSkips) {
     Play(0.2f);
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
     client->PressClose();
-    scene.RunFrame(DT);
+    scene->RunFrame(DT);
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/skip/imp", "/t/skip/start", "/t/skip/skip"}));
+    EXPECT_EQ(server.Hits(),
+              (std::vector<std::string>{"/t/skip/imp", "/t/skip/creativeView", "/t/skip/start", "/t/skip/skip"}));
+}
+
+TEST_F(VastAdProviderTest, AnAdThatCannotBeSkippedClosesOnlyWhenItCompletes) {
+    // 8 s, past the house network's 5 s close button.
+    server.Xml(std::string("/tag/") + UNIT,
+               test::InLineDocument("ns", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:08"));
+    Install();
+    Load(AdFormat::Interstitial);
+    client->ShowInterstitial(UNIT);
+    Play(5.5f);
+    ASSERT_TRUE(client->Showing());
+    EXPECT_FALSE(client->Showing()->CloseButtonShown());
+    client->PressClose();
+    scene->RunFrame(DT);
+    ASSERT_TRUE(client->Showing()) << "closed before the end";
+    Play(2.6f);
+    EXPECT_TRUE(client->Showing()->CloseButtonShown());
+    client->PressClose();
+    scene->RunFrame(DT);
+    EXPECT_FALSE(client->Showing());
+    ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), Watched("ns"));
+}
+
+TEST_F(VastAdProviderTest, ARewardedAdLeftEarlyIsNeitherSkippedNorClosed) {
+    server.Xml(
+        std::string("/tag/") + UNIT,
+        test::InLineDocument("left", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:08"));
+    Install();
+    Load(AdFormat::Rewarded);
+    client->ShowRewardedAd(UNIT);
+    Play(2.5f);
+    client->PressClose();  // asks whether to lose the reward
+    scene->RunFrame(DT);
+    client->AnswerCloseQuestion(true);
+    scene->RunFrame(DT);
+    EXPECT_FALSE(client->Showing());
+    ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/left/imp", "/t/left/creativeView", "/t/left/start",
+                                                       "/t/left/firstQuartile"}));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "rewarded reward"), 0);
+}
+
+TEST_F(VastAdProviderTest, QuittingCancelsALoadAndSendsThePingsStillQueued) {
+    const std::string tag = std::string("/tag/") + UNIT;
+    // A load waiting on a server that does not answer for 20 s, with a timeout longer than that.
+    server.Set(tag, {200, "<VAST version='3.0'/>", "application/xml", 20000});
+    loadTimeout = std::chrono::milliseconds(30000);
+    Install();
+    client->Load(AdFormat::Interstitial, UNIT);
+    ASSERT_TRUE(test::WaitUntil([&] { return !server.Requests().empty(); }));
+    const auto before = std::chrono::steady_clock::now();
+    scene.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << "quitting waited for the load";
+
+    // Pings fired just before quitting go out within the quit budget; each takes a moment, so most are
+    // still queued when the game quits.
+    scene = std::make_unique<Scene>();
+    server.ClearLog();
+    for (const std::string& hit : Watched("q")) server.Set(hit, {200, "", "image/gif", 50});
+    server.Set(tag, {200, test::InLineDocument("q", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
+                                               "00:00:02")});
+    loadTimeout = std::chrono::milliseconds(5000);
+    Install();
+    Load(AdFormat::Interstitial);
+    client->ShowInterstitial(UNIT);
+    Play(2.1f);
+    client->PressClose();
+    scene->RunFrame(DT);
+    scene.reset();
+    EXPECT_EQ(server.Hits(), Watched("q"));
+}
+
+TEST_F(VastAdProviderTest, PingsThatCannotGoOutWithinTheQuitBudgetAreCountedInAWarning) {
+    const std::string tag = std::string("/tag/") + UNIT;
+    server.Xml(
+        tag, test::InLineDocument("slow", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02"));
+    server.Set("/t/slow/imp", {200, "", "image/gif", 20000});  // the impression pixel hangs
+    Install();
+    Load(AdFormat::Interstitial);
+    client->ShowInterstitial(UNIT);
+    scene->RunFrame(DT);
+    ASSERT_TRUE(test::WaitUntil([&] { return server.Count("/t/slow/imp") == 1; }));
+    test::LogCapture log;
+    const auto before = std::chrono::steady_clock::now();
+    scene.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_NE(log.Text().find("tracking pings were not sent before quitting"), std::string::npos) << log.Text();
 }
 
 TEST(VastAdProvider, TagUrlsAndTheAdServerSetting) {

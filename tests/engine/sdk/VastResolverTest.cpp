@@ -207,8 +207,8 @@ TEST(VastResolver, ChoosesMediaByTypeAndSizeAndFallsBackToImages) {
     ad.Duration = 10;
     ad.ClickThrough = "https://linear.example";
     ad.MediaFiles = {files[0]};
-    ad.Images = {{"small.png", "image/png", 300, 250, "", {"http://t/ct"}},
-                 {"big.jpg", "image/jpeg", 1200, 700, "https://big.example", {}}};
+    ad.Images = {{"small.png", "image/png", 300, 250, "", {"http://t/ct"}, {}},
+                 {"big.jpg", "image/jpeg", 1200, 700, "https://big.example", {}, {}}};
     VastResolveOptions options;
     VastCreative creative = ChooseCreative(ad, options);
     EXPECT_EQ(creative.Medium, VastCreative::Kind::Image);

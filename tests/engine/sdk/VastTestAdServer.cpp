@@ -58,6 +58,13 @@ VastTestAdServer::VastTestAdServer() {
             return;
         }
         res.status = answer.status;
+        if (answer.endless) {
+            res.set_chunked_content_provider(answer.contentType, [](size_t, httplib::DataSink& sink) {
+                static const std::string piece(64 * 1024, 'v');
+                return sink.write(piece.data(), piece.size());
+            });
+            return;
+        }
         if (answer.bodyFor) answer.body = answer.bodyFor(nth);
         if (!answer.body.empty()) res.set_content(ReplaceAll(answer.body, "{base}", _http.Url()), answer.contentType);
     });
@@ -128,6 +135,8 @@ std::string InLineDocument(const std::string& name, const std::string& mediaFile
     <Duration>)" +
            duration + R"(</Duration>
     <TrackingEvents>
+      <Tracking event="creativeView"><![CDATA[)" +
+           t + R"(/creativeView]]></Tracking>
       <Tracking event="start"><![CDATA[)" +
            t + R"(/start]]></Tracking>
       <Tracking event="firstQuartile"><![CDATA[)" +
@@ -161,21 +170,45 @@ std::string VideoCreative(const std::string& mediaPath, const std::string& type,
            R"(" height=")" + std::to_string(h) + R"("><![CDATA[{base})" + mediaPath + R"(]]></MediaFile></MediaFiles>)";
 }
 
-std::string ImageCreative(const std::string& imagePath, int w, int h) {
+std::string ImageCreative(const std::string& imagePath, int w, int h, const std::string& name) {
+    const std::string tracking = name.empty() ? ""
+                                              : R"(<TrackingEvents><Tracking event="creativeView">{base}/t/)" + name +
+                                                    "/companionView</Tracking></TrackingEvents>";
     return R"(<Creative><CompanionAds><Companion width=")" + std::to_string(w) + R"(" height=")" + std::to_string(h) +
            R"(">
       <StaticResource creativeType="image/png"><![CDATA[{base})" +
-           imagePath + R"(]]></StaticResource>
+           imagePath + R"(]]></StaticResource>)" + tracking + R"(
     </Companion></CompanionAds></Creative>)";
+}
+
+std::string NonLinearCreative(const std::string& name, const std::string& imagePath, int w, int h) {
+    const std::string t = "{base}/t/" + name;
+    return R"(<Creative><NonLinearAds>
+      <TrackingEvents>
+        <Tracking event="creativeView"><![CDATA[)" +
+           t + R"(/nonLinearView]]></Tracking>
+        <Tracking event="close"><![CDATA[)" +
+           t + R"(/nonLinearClose]]></Tracking>
+      </TrackingEvents>
+      <NonLinear width=")" +
+           std::to_string(w) + R"(" height=")" + std::to_string(h) + R"(">
+        <StaticResource creativeType="image/png"><![CDATA[{base})" +
+           imagePath + R"(]]></StaticResource>
+        <NonLinearClickThrough><![CDATA[https://games.example/)" +
+           name + R"(/card]]></NonLinearClickThrough>
+        <NonLinearClickTracking><![CDATA[)" +
+           t + R"(/nonLinearClick]]></NonLinearClickTracking>
+      </NonLinear>
+    </NonLinearAds></Creative>)";
 }
 
 // A linear slot whose only file the game cannot play, so the companion picture is what it shows.
 const char* const UNPLAYABLE_MEDIA =
     R"(<MediaFiles><MediaFile delivery="progressive" type="video/x-flv" width="640" height="360">{base}/m/none.flv</MediaFile></MediaFiles>)";
 
-std::string WrapperDocument(const std::string& name, const std::string& nextUrl) {
+std::string WrapperDocument(const std::string& name, const std::string& nextUrl, const std::string& attributes) {
     std::string t = "{base}/t/" + name;
-    return R"(<VAST version="3.0"><Ad id=")" + name + R"("><Wrapper>
+    return R"(<VAST version="3.0"><Ad id=")" + name + R"("><Wrapper )" + attributes + R"(>
   <AdSystem>Mowfield test wrapper</AdSystem>
   <Impression><![CDATA[)" +
            t + R"(/imp]]></Impression>

@@ -31,6 +31,8 @@ public:
         int failFirst = 0;  // answer 500 to this many requests first
         // When set, makes the body of the n-th request (from 1) to this path instead of `body`.
         std::function<std::string(int n)> bodyFor;
+        // A body that never ends (sent in pieces until the client lets go or the server stops).
+        bool endless = false;
     };
 
     VastTestAdServer();
@@ -68,10 +70,14 @@ std::string InLineDocument(const std::string& name, const std::string& mediaFile
                            const std::string& duration, const std::string& skipoffset = "");
 // <MediaFiles> with one file.
 std::string VideoCreative(const std::string& mediaPath, const std::string& type, int w, int h);
-// A companion <Creative> with a PNG.
-std::string ImageCreative(const std::string& imagePath, int w, int h);
+// A companion <Creative> with a PNG; with a name, its creativeView pings {base}/t/NAME/companionView.
+std::string ImageCreative(const std::string& imagePath, int w, int h, const std::string& name = "");
+// A NonLinear <Creative> with a PNG, whose creativeView and close ping {base}/t/NAME/nonLinearView and
+// /nonLinearClose, and whose click pings /nonLinearClick and opens https://games.example/NAME/card.
+std::string NonLinearCreative(const std::string& name, const std::string& imagePath, int w, int h);
 // MediaFiles the game cannot play (Flash), for ads whose picture is a companion.
 extern const char* const UNPLAYABLE_MEDIA;
-std::string WrapperDocument(const std::string& name, const std::string& nextUrl);
+// `attributes` go on the <Wrapper> element (allowMultipleAds="true", ...).
+std::string WrapperDocument(const std::string& name, const std::string& nextUrl, const std::string& attributes = "");
 
 }  // namespace mf::test

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "TestVideo.h"
 #include "engine/render/Texture.h"
 #include "engine/sdk/vast/VideoDecoder.h"
+#include "tests/support/TempFolder.h"
 
 namespace mf {
 namespace {
@@ -24,42 +26,47 @@ TEST(VideoDecoder, DecodesEachCodecFrameByFrameOnThePlaybackClock) {
         const char* decodedAs;
     };
     const Case cases[] = {{"webm", "libvpx", "vp8"}, {"webm", "libvpx-vp9", "vp9"}, {"mp4", "libx264", "h264"}};
-    for (const Case& c : cases) {
-        test::TestVideoSpec spec;
-        spec.container = c.container;
-        spec.codec = c.codec;
-        std::string error;
-        auto file = std::make_shared<std::vector<uint8_t>>(test::MakeTestVideo(spec, error));
-        ASSERT_FALSE(file->empty()) << c.codec << ": " << error;
+    test::TempFolder folder("video");
+    for (const Case& c : cases)
+        for (bool fromDisk : {false, true}) {
+            SCOPED_TRACE(fromDisk ? "from a file on disk" : "from memory");
+            test::TestVideoSpec spec;
+            spec.container = c.container;
+            spec.codec = c.codec;
+            std::string error;
+            auto file = std::make_shared<std::vector<uint8_t>>(test::MakeTestVideo(spec, error));
+            ASSERT_FALSE(file->empty()) << c.codec << ": " << error;
+            const std::filesystem::path path = folder / (std::string(c.codec) + "." + c.container);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file->data()), file->size());
 
-        VideoDecoder decoder;
-        ASSERT_TRUE(decoder.Open(file, error)) << c.codec << ": " << error;
-        EXPECT_EQ(decoder.CodecName(), c.decodedAs);
-        EXPECT_EQ(decoder.Width(), spec.width);
-        EXPECT_EQ(decoder.Height(), spec.height);
-        EXPECT_NEAR(decoder.Duration(), 1.0, 0.15) << c.codec;
-        ImageTexture texture(decoder.Width(), decoder.Height());
-        decoder.Start();
+            VideoDecoder decoder;
+            ASSERT_TRUE(fromDisk ? decoder.Open(path, error) : decoder.Open(file, error)) << c.codec << ": " << error;
+            EXPECT_EQ(decoder.CodecName(), c.decodedAs);
+            EXPECT_EQ(decoder.Width(), spec.width);
+            EXPECT_EQ(decoder.Height(), spec.height);
+            EXPECT_NEAR(decoder.Duration(), 1.0, 0.15) << c.codec;
+            ImageTexture texture(decoder.Width(), decoder.Height());
+            decoder.Start();
 
-        // Frame i is due at i / fps: step the clock a frame at a time and check the colour shown.
-        for (int i = 0; i < spec.frames; ++i) {
-            double playhead = static_cast<double>(i) / spec.fps;
-            ASSERT_TRUE(decoder.WaitForFrame(playhead, 5000)) << c.codec;
-            uint32_t version = texture.Version();
-            ASSERT_TRUE(decoder.Present(playhead, texture)) << c.codec << " frame " << i;
-            EXPECT_NE(texture.Version(), version);
-            uint8_t want[3], got[3];
-            test::TestVideoColour(i, spec.frames, want);
-            LeftColour(texture, got);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(got[k], want[k], 24) << c.codec << " frame " << i << " channel " << k;
+            // Frame i is due at i / fps: step the clock a frame at a time and check the colour shown.
+            for (int i = 0; i < spec.frames; ++i) {
+                double playhead = static_cast<double>(i) / spec.fps;
+                ASSERT_TRUE(decoder.WaitForFrame(playhead, 5000)) << c.codec;
+                uint32_t version = texture.Version();
+                ASSERT_TRUE(decoder.Present(playhead, texture)) << c.codec << " frame " << i;
+                EXPECT_NE(texture.Version(), version);
+                uint8_t want[3], got[3];
+                test::TestVideoColour(i, spec.frames, want);
+                LeftColour(texture, got);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(got[k], want[k], 24) << c.codec << " frame " << i << " channel " << k;
+            }
+            EXPECT_EQ(decoder.FramesPresented(), spec.frames);
+            ASSERT_TRUE(decoder.WaitForFrame(10.0, 5000));
+            EXPECT_FALSE(decoder.Present(10.0, texture)) << "no frames past the last";
+            EXPECT_TRUE(decoder.Ended());
+            decoder.Stop();
         }
-        EXPECT_EQ(decoder.FramesPresented(), spec.frames);
-        ASSERT_TRUE(decoder.WaitForFrame(10.0, 5000));
-        EXPECT_FALSE(decoder.Present(10.0, texture)) << "no frames past the last";
-        EXPECT_TRUE(decoder.Ended());
-        decoder.Stop();
-    }
 }
 
 TEST(VideoDecoder, SkipsFramesWhenTheClockRunsAheadAndStopsMidway) {

@@ -21,6 +21,7 @@
 #include "game/GameTypes.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/UIBeamsRotation.h"
+#include "game/ui/UIBurst.h"
 #include "game/ui/UICollectableCounter.h"
 #include "game/ui/UICompleteHandler.h"
 #include "game/ui/UIFPSCount.h"
@@ -181,6 +182,38 @@ TEST_F(HudWidgets, TheBeamsTurnAFullCircleIn36SecondsAtTenDegreesASecond) {
     const Vec3 right = o->GetTransform().LocalRotation() * Vec3{1, 0, 0};
     EXPECT_NEAR(right.x, 0, 0.01f) << "a quarter turn in 9 seconds";
     EXPECT_NEAR(right.y, 1, 0.01f);
+}
+
+TEST_F(HudWidgets, ABurstFlingsItsBitsOutOnACollectionAndIsGoneAfterItsLife) {
+    SceneObject* o = Widget("Burst", {56, 56});
+    auto* burst = o->AddComponent<UIBurst>();
+    FieldOf<float>(*burst, "_delay") = 0.1f;
+    FieldOf<float>(*burst, "_lifeTime") = 0.5f;
+    FieldOf<float>(*burst, "_direction") = 90;
+    FieldOf<float>(*burst, "_spread") = 60;
+    scene.RunFrame(DT);
+    auto drawn = [&] {
+        UIDrawList list;
+        Rect2 rect = o->FindComponent<UIRect>()->LocalRect();
+        burst->AppendQuads({rect, UIFrame{}, 1, 1}, list);
+        return list.size();
+    };
+    burst->Play(0);
+    burst->Play(-12);
+    Run(0.2f);
+    EXPECT_EQ(drawn(), 0u) << "a restored total sets nothing off";
+
+    burst->Play(13);
+    scene.RunFrame(DT);
+    EXPECT_EQ(drawn(), 0u) << "it waits its delay";
+    Run(0.15f);
+    EXPECT_EQ(drawn(), 16u);
+    // thrown up within 30 degrees of straight up, then falling back under gravity
+    const Vec2 early = burst->BitOffset(3);
+    EXPECT_GT(early.y, 0);
+    EXPECT_LT(std::fabs(early.x), early.y * std::tan(31 * DEG2RAD));
+    Run(0.6f);
+    EXPECT_EQ(drawn(), 0u) << "gone after its life";
 }
 
 // The main scene as the generator writes it, at the screen shapes the game must read well at.
