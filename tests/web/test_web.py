@@ -213,9 +213,17 @@ class WebBuild(unittest.TestCase):
         self.assertTrue(b.js("return GL.currentContext.GLctx instanceof WebGL2RenderingContext"),
                         "the game draws with WebGL 2")
         shot = os.path.join(self.profile, "field.png")
-        b.driver.save_screenshot(shot)
-        colours, commonest = picture_variety(shot)
-        self.assertGreater(colours, 200, "a drawn field, not a blank canvas")
+        # On a loaded machine the browser's compositor now and then hands back a picture before the
+        # canvas is in it: a few more frames and another look, a bounded number of times.
+        for attempt in range(3):
+            b.driver.save_screenshot(shot)
+            colours, commonest = picture_variety(shot)
+            if colours > 200:
+                break
+            status = b.wait_frames(status["frames"] + 10)
+        canvas = b.js("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth,"
+                      " c.clientHeight, !!window.mowfieldContextLost]")
+        self.assertGreater(colours, 200, f"a drawn field, not a blank canvas (canvas {canvas})")
         self.assertLess(commonest, 0.5, "no single colour covers half the picture")
         # The level label at the top centre: white letters over the grass.
         label = next(e for e in status["ui"]["elements"] if e["path"].startswith("HUD/LevelCounter") and
