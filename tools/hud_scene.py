@@ -28,16 +28,17 @@ OUTLINE = {"OutlineColor": "#3A2A10E0", "OutlineWidth": 2.5, "ShadowColor": "#00
 NARROW = 940  # canvas units: below this width the top centre no longer fits between the corners
 
 
-def narrow(size, position, anchor=(0.5, 0.5), pivot=None):
-    """The placement an element takes on a narrow canvas."""
+def narrow(size, position, anchor=(0.5, 0.5), pivot=None, below=NARROW, fits=False):
+    """The placement an element takes on a canvas narrower than `below` units; `fits` also shrinks
+    it to the canvas."""
     return {"type": "UINarrowLayout", "fields": {
-        "NarrowBelow": NARROW, "NarrowAnchorMin": list(anchor), "NarrowAnchorMax": list(anchor),
+        "NarrowBelow": below, "Fit": fits, "NarrowAnchorMin": list(anchor), "NarrowAnchorMax": list(anchor),
         "NarrowPivot": list(pivot or anchor), "NarrowPosition": list(position), "NarrowSize": list(size)}}
 
 
-def fit(width, margin=20):
-    """Shrinks an element whose design is `width` units wide to the canvas's width."""
-    return {"type": "UINarrowLayout", "fields": {"FitWidth": width, "FitMargin": margin}}
+def fit(margin=20):
+    """Shrinks an element to the canvas, `margin` units inside its edges."""
+    return {"type": "UINarrowLayout", "fields": {"Fit": True, "FitMargin": margin}}
 
 
 def sprites():
@@ -128,7 +129,7 @@ def counter(name, ident, icon, channel, y, sparks):
 
 def banner():
     return obj("Banner", id="banner", components=[
-        rect((640, 240), position=(0, 110)), fit(640),
+        rect((640, 240), position=(0, 110)), fit(),
         {"type": "UICompleteHandler", "fields": {"_duration": 0.75}},
         int_listener("FieldCompleted", "banner", "UICompleteHandler", "OnFieldComplete")],
         children=[
@@ -143,7 +144,7 @@ def banner_flare():
     """The flare sweeps the whole screen at the banner's height; its group shows it only while the
     banner is in view and the flare over the ribbon."""
     return obj("BannerFlare", components=[
-        rect((0, 0), position=(0, 110)), fit(640), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
+        rect((640, 240), position=(0, 110)), fit(), {"type": "UICanvasGroup", "fields": {"Alpha": 0}},
         {"type": "UIBannerGlow", "fields": {"_banner": "banner", "_ribbon": "bannerRibbon", "_flare": "bannerFlare"}}],
         children=[obj("Flare", id="bannerFlare", components=[rect((200, 200)), image("flare", "#FFF6D0D0"),
                                            {"type": "UIFlareHandler", "fields": {"_speed": 1600, "_coolDown": 0.6}}])])
@@ -151,7 +152,7 @@ def banner_flare():
 
 def confetti():
     """Streamers thrown up over the banner as it settles in place, falling past it."""
-    return obj("Confetti", components=[rect((640, 240), position=(0, 110)), fit(640)] + burst(
+    return obj("Confetti", components=[rect((640, 240), position=(0, 110)), fit()] + burst(
         "pill", "FieldCompleted", "confetti", count=48, speed=760, direction=90, spread=150, gravity=-1300,
         lifeTime=1.5, size=[18, 9], spin=520, delay=0.6,
         colors=["#FF5A5AFF", "#FFD54AFF", "#4AB8FFFF", "#7CE05AFF", "#FF8AD8FF", "#FFFFFFFF"]), id="confetti")

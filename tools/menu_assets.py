@@ -3,11 +3,17 @@ canvas of their own above the HUD, and the gear button on the HUD that opens the
 make_scene_assets.py; the sprites come from tools/make_menu_art.cpp."""
 
 from scene_objects import obj
-from hud_scene import narrow
+import hud_scene
 
-# On a narrow canvas (a phone held upright) every control is at least 72 units tall, 96 pixels
-# across a 720-pixel-wide phone: the panels grow taller and narrower and their rows spread out.
+# On a canvas narrower than the panels (a phone held upright) every control is at least 72 units
+# tall, 96 pixels across a 720-pixel-wide phone: the panels grow taller and narrower, their rows
+# spread out, and a panel shrinks to a screen too short for it.
 ROW = 76
+BELOW = 700
+
+
+def narrow(size, position, fits=False):
+    return hud_scene.narrow(size, position, below=BELOW, fits=fits)
 
 ART = "textures/ui/"
 MENUS = "menus"
@@ -88,7 +94,7 @@ def volume_row(y, width=560, narrow_y=0):
 
 
 def panel(name, size, title, children, ident, narrow_size):
-    return obj(name, components=[rect(size), narrow(narrow_size, (0, 0)), image("panel.png", PANEL)],
+    return obj(name, components=[rect(size), narrow(narrow_size, (0, 0), fits=True), image("panel.png", PANEL)],
                children=[obj("Title", components=[rect((size[0] - 60, 60), position=(0, size[1] / 2 - 44)),
                                                   narrow((narrow_size[0] - 40, 60), (0, narrow_size[1] / 2 - 44)),
                                                   text(title, 34, bold=True)])]
@@ -102,15 +108,15 @@ def menus():
         button("Settings", "Settings", "OpenSettings", -25, ident="settings", narrow_at=(0, -20)),
         button("Quit", "Quit", "Quit", -100, ident="quit", narrow_at=(0, -110))], "menupanel", (460, 440))
     settings = panel("Settings", (640, 580), "Settings", [
-        toggle_row("Sound", "Sound", "ToggleSound", 180, "soundstate", narrow_y=300),
-        volume_row(120, narrow_y=210),
-        toggle_row("FrameRate", "Show frame rate", "ToggleFps", 60, "fpsstate", narrow_y=120),
-        toggle_row("Ads", "Personalised ads", "ToggleAds", 0, "adsstate", narrow_y=30),
-        toggle_row("Stats", "Share anonymous statistics", "ToggleStats", -60, "statsstate", narrow_y=-60),
+        toggle_row("Sound", "Sound", "ToggleSound", 180, "soundstate", narrow_y=250),
+        volume_row(120, narrow_y=160),
+        toggle_row("FrameRate", "Show frame rate", "ToggleFps", 60, "fpsstate", narrow_y=70),
+        toggle_row("Ads", "Personalised ads", "ToggleAds", 0, "adsstate", narrow_y=-20),
+        toggle_row("Stats", "Share anonymous statistics", "ToggleStats", -60, "statsstate", narrow_y=-110),
         button("Reset", "Reset progress", "AskReset", -130, width=560, height=54, ident="reset",
-               narrow_at=(0, -150), narrow_width=500),
+               narrow_at=(0, -200), narrow_width=500),
         button("Back", "Back", "Back", -200, width=560, height=54, ident="back",
-               narrow_at=(0, -240), narrow_width=500)], "settingspanel", (520, 880))
+               narrow_at=(0, -290), narrow_width=500)], "settingspanel", (520, 780))
     confirm = panel("ConfirmReset", (560, 300), "Reset progress?", [
         obj("Question", components=[rect((480, 90), position=(0, 20)), narrow((460, 120), (0, 40)),
                          text("Your level, stars and vegetables start again from zero. Your settings stay.", 22)]),

@@ -35,14 +35,20 @@ void UINarrowLayout::Apply() {
     UIRect* rect = GetObject().FindComponent<UIRect>();
     const Canvas* canvas = CanvasAbove(GetObject());
     if (!rect || !canvas) return;
-    const float width = canvas->CanvasRect().Width;
-    const bool narrow = NarrowBelow > 0 && width < NarrowBelow;
+    const Rect2 area = canvas->CanvasRect();
+    const bool narrow = NarrowBelow > 0 && area.Width < NarrowBelow;
     if (narrow != _narrow) {
         Put(*rect,
             narrow ? Placement{NarrowAnchorMin, NarrowAnchorMax, NarrowPivot, NarrowPosition, NarrowSize} : _wide);
         _narrow = narrow;
     }
-    if (FitWidth > 0) rect->LayoutScale = std::min(1.0f, std::max(width - 2 * FitMargin, 0.0f) / FitWidth);
+    if (Fit) {
+        const Vec2 size = rect->SizeOffset;
+        float scale = 1;
+        if (size.x > 0) scale = std::min(scale, std::max(area.Width - 2 * FitMargin, 0.0f) / size.x);
+        if (size.y > 0) scale = std::min(scale, std::max(area.Height - 2 * FitMargin, 0.0f) / size.y);
+        rect->LayoutScale = scale;
+    }
 }
 
 MF_REFLECT(UINarrowLayout) {
@@ -52,7 +58,7 @@ MF_REFLECT(UINarrowLayout) {
     MF_FIELD(NarrowPivot);
     MF_FIELD(NarrowPosition);
     MF_FIELD(NarrowSize);
-    MF_FIELD(FitWidth);
+    MF_FIELD(Fit);
     MF_FIELD(FitMargin);
 }
 

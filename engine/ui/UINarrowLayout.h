@@ -1,5 +1,5 @@
 // How an element lays out on a narrow canvas (a portrait phone, a square window): below a canvas
-// width it takes a second placement, and it can shrink to fit the canvas's width. The placement the
+// width it takes a second placement, and it can shrink to fit the canvas. The placement the
 // rectangle was designed with is kept and comes back when the canvas is wide again, so the layout
 // follows the window as it is resized.
 #pragma once
@@ -21,9 +21,9 @@ public:
     Vec2 NarrowPivot{0.5f, 0.5f};
     Vec2 NarrowPosition;
     Vec2 NarrowSize{100, 100};
-    // Shrinks the rectangle (its layout scale) so that `FitWidth` units plus `FitMargin` on each side
-    // fit the canvas width; 0: no fitting.
-    float FitWidth = 0;
+    // Shrinks the rectangle (its layout scale) so that it fits the canvas with `FitMargin` units to
+    // spare on each side.
+    bool Fit = false;
     float FitMargin = 20;
 
     // Whether the narrow placement is in force.

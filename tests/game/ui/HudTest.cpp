@@ -340,6 +340,47 @@ TEST_P(HudLayout, EveryVisibleElementIsOnScreenAndThumbSizedOnAPhone) {
     }
 }
 
+// Every panel of the menus, as the player meets them: on screen, and on a phone held upright its
+// buttons thumb-sized and its texts readable.
+TEST_P(HudLayout, EveryMenuPanelFitsTheScreenWithThumbSizedControls) {
+    const float w = static_cast<float>(scene.Screen().Width), h = static_cast<float>(scene.Screen().Height);
+    const float phone = std::min(w, h) / 720.0f;
+    auto check = [&](const char* panel) {
+        SCOPED_TRACE(panel);
+        scene.RunFrame(1.0f / 60);
+        int controls = 0;
+        for (const UIElementView& e : scene.Systems().Get<UISystem>().VisibleElements()) {
+            if (e.Path.rfind("Menus/", 0) != 0) continue;
+            EXPECT_GE(e.Screen.x, -0.5f) << e.Path;
+            EXPECT_GE(e.Screen.y, -0.5f) << e.Path;
+            EXPECT_LE(e.Screen.x + e.Screen.Width, w + 0.5f) << e.Path;
+            EXPECT_LE(e.Screen.y + e.Screen.Height, h + 0.5f) << e.Path;
+            if (h <= w) continue;
+            if (std::string(e.Kind) == "button") {
+                ++controls;
+                EXPECT_GE(std::min(e.Screen.Width, e.Screen.Height), 96 * phone - 0.01f) << e.Path;
+            }
+            if (std::string(e.Kind) == "text") {
+                EXPECT_GE(e.TextSize, 28 * phone - 0.01f) << e.Path;
+            }
+        }
+        if (h > w) {
+            EXPECT_GE(controls, 2);
+        }
+    };
+    scene.RunFrame(1.0f / 60);
+    auto* menu = scene.FindFirstActive<PauseMenu>();
+    ASSERT_EQ(menu->Showing(), PauseMenu::Panel::Privacy) << "a new install asks first";
+    check("privacy");
+    menu->AnswerPrivacy();
+    menu->Pause();
+    check("pause");
+    menu->OpenSettings();
+    check("settings");
+    menu->AskReset();
+    check("reset");
+}
+
 TEST_P(HudLayout, TheBannerFlareShinesOnlyOverTheRibbon) {
     SceneObject* bannerObject = scene.Find("HUD/Banner");
     UIRect* banner = bannerObject->FindComponent<UIRect>();
@@ -365,7 +406,9 @@ TEST_P(HudLayout, TheBannerFlareShinesOnlyOverTheRibbon) {
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
                          ::testing::Values(ScreenShape{1280, 720}, ScreenShape{1920, 1080}, ScreenShape{1024, 768},
                                            ScreenShape{2560, 1080}, ScreenShape{720, 1280}, ScreenShape{1024, 1024},
-                                           ScreenShape{1080, 1920}, ScreenShape{540, 1170}),
+                                           ScreenShape{1080, 1920}, ScreenShape{540, 1170},
+                                           // the browser's phone (390 x 844 at the capped ratio 2) and tablet
+                                           ScreenShape{780, 1688}, ScreenShape{2048, 1536}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
