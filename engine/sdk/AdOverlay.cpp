@@ -87,6 +87,7 @@ struct AdOverlay::Parts {
     Ref<UIRect> BarFill;
     Ref<SceneObject> Question;
     Ref<UIRect> QuestionRect;
+    Ref<UIRect> CountdownRect;
     Ref<UIRect> Yes;
     Ref<UIRect> No;
     std::shared_ptr<ImageTexture> Texture;
@@ -122,7 +123,7 @@ void AdOverlay::Build() {
     SceneObject* badge = _scene.CreateObject("AdBadge", root);
     Place(*badge, {0, 1}, {64, 34}, {16, -16}, {0, 1});
     Fill(*badge, {0.98f, 0.8f, 0.2f, 1}, false);
-    Label(_scene, *badge, "Ad", 20, {64, 34});
+    Label(_scene, *badge, "Ad", 22, {64, 34});
 
     SceneObject* close = _scene.CreateObject("Close", root);
     p.Close = Place(*close, {1, 1}, {72, 72}, {-16, -16}, {1, 1});
@@ -138,7 +139,7 @@ void AdOverlay::Build() {
 void AdOverlay::BuildCountdown(SceneObject& root) {
     Parts& p = *_parts;
     SceneObject* countdown = _scene.CreateObject("Countdown", &root);
-    Place(*countdown, {0.5f, 0}, {BAR_WIDTH + 40, 96}, {0, 18}, {0.5f, 0});
+    p.CountdownRect = Place(*countdown, {0.5f, 0}, {BAR_WIDTH + 40, 96}, {0, 18}, {0.5f, 0});
     Fill(*countdown, BUTTON, false);
     SceneObject* text = _scene.CreateObject("Text", countdown);
     Place(*text, {0.5f, 1}, {BAR_WIDTH, 48}, {0, -6}, {0.5f, 1});
@@ -221,7 +222,9 @@ void AdOverlay::ShowCreative(const AdShowing& showing) {
     const float fit = std::min(area.Width * 0.94f / width, (area.Height - 190) / height);
     p.Picture->SizeOffset = {width * fit, height * fit};
     p.Picture->AnchoredPosition = {0, 40};
-    if (UIRect* q = p.QuestionRect.Get()) q->LayoutScale = std::min(1.0f, (area.Width - 20) / q->SizeOffset.x);
+    // A phone held upright is narrower than the question and the countdown: they shrink to fit.
+    for (UIRect* r : {p.QuestionRect.Get(), p.CountdownRect.Get()})
+        if (r) r->LayoutScale = std::min(1.0f, (area.Width - 20) / r->SizeOffset.x);
 }
 
 void AdOverlay::HandleInput(AdClient& client) {

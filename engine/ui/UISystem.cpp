@@ -232,6 +232,7 @@ void UISystem::Animate() {
 std::vector<UIElementView> UISystem::VisibleElements() const {
     SortCanvases();
     std::vector<UIElementView> out;
+    UIDrawList quads;
     const Canvas* root = nullptr;
     auto list = [&](const SceneObject& o, const Node& n) {
         if (&o == &root->GetObject() || n.Alpha <= 0.001f || !o.FindComponent<UIRect>()) return;
@@ -245,10 +246,14 @@ std::vector<UIElementView> UISystem::VisibleElements() const {
                 kind = "button";
             } else if (dynamic_cast<const UISlider*>(c)) {
                 if (!kind) kind = "slider";
-            } else if (const auto* g = dynamic_cast<const UIGraphic*>(c)) {
-                drawn = drawn || g->DrawColor(n.Alpha).a > 0.001f;
+            } else if (auto* g = dynamic_cast<UIGraphic*>(o.ComponentAt(i))) {
+                // What it would draw now: nothing for a faded image, an empty label, a burst at rest.
+                quads.clear();
+                g->AppendQuads({n.Rect, n.Frame, n.Alpha, n.CanvasScale}, quads);
+                const bool shows = !quads.empty();
+                drawn = drawn || shows;
+                if (!shows) continue;
                 if (const auto* t = dynamic_cast<const UIText*>(g)) {
-                    if (t->Text().empty()) continue;
                     textSize = t->FontSize * n.Frame.YAxis.Length();
                     if (!kind || std::string_view(kind) == "image" || std::string_view(kind) == "rect") kind = "text";
                 } else if (!kind) {

@@ -62,7 +62,7 @@ public:
     UIButton* ButtonAt(Vec2 screen) const;
 
     // Every element that draws something on screen now (or is a button or a slider), in drawing
-    // order; elements wholly off screen or faded out are left out.
+    // order; elements wholly off screen, faded out or with nothing to draw are left out.
     std::vector<UIElementView> VisibleElements() const;
 
     void AddCanvas(Canvas& canvas);

@@ -3,6 +3,8 @@
 // a click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -112,6 +114,30 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheScreenAndClosesByItsButtonAfterFive
     ClickAt(CentreOf("Close"));
     EXPECT_EQ(client->Showing(), nullptr);
     EXPECT_FALSE(Active(""));
+}
+
+TEST_F(AdOverlayTest, OnAPhoneHeldUprightTheCloseButtonIsThumbSizedAndEverythingFits) {
+    scene.SetScreen({720, 1280});
+    client->LoadRewardedAd(UNIT);
+    Frames(2);
+    client->ShowRewardedAd(UNIT);
+    Frames(2);
+    auto onScreen = [&](const char* path) {
+        const Rect2 r = Find(path)->FindComponent<UIRect>()->ScreenRect();
+        EXPECT_GE(r.x, -0.5f) << path;
+        EXPECT_LE(r.x + r.Width, 720.5f) << path;
+        EXPECT_GE(r.y, -0.5f) << path;
+        EXPECT_LE(r.y + r.Height, 1280.5f) << path;
+        return r;
+    };
+    const Rect2 close = onScreen("Close");
+    EXPECT_GE(std::min(close.Width, close.Height), 96.0f);
+    onScreen("Countdown");
+    onScreen("Picture");
+    ClickAt(CentreOf("Close"));
+    ASSERT_TRUE(Active("Question"));
+    onScreen("Question");
+    EXPECT_GE(onScreen("Question/No").Height, 70.0f);
 }
 
 TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
