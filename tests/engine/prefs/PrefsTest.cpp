@@ -218,6 +218,38 @@ TEST_F(PrefsTest, FailedCommitKeepsWritesForTheNextTry) {
     EXPECT_EQ(OnDisk(DbPath()), (Rows{{"new", 2}}));
 }
 
+// A save that keeps failing (a full disk, another program's lock) is tried again after 1 s, then 2, 4 ...
+// up to 5 min, never every frame; once it goes through the schedule starts over.
+TEST_F(PrefsTest, AFailingSaveIsRetriedAfterAGrowingPause) {
+    Prefs prefs(DbPath());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    prefs.SetInt("Level", 3);
+
+    using std::chrono::milliseconds;
+    const Prefs::Clock::time_point t0{};
+    struct Step {
+        int atMs;
+        int failedAfter;
+    };
+    const Step steps[] = {{0, 1},      {10, 1},      {999, 1},     {1000, 2},    {2999, 2},     {3000, 3},
+                          {6999, 3},   {7000, 4},    {15000, 5},   {31000, 6},   {63000, 7},    {127000, 8},
+                          {255000, 9}, {511000, 10}, {810999, 10}, {811000, 11}, {1110999, 11}, {1111000, 12}};
+    for (const Step& step : steps) {
+        prefs.CommitWhenDue(t0 + milliseconds(step.atMs));
+        EXPECT_EQ(prefs.FailedCommits(), step.failedAfter) << "at " << step.atMs << " ms";
+    }
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    prefs.CommitWhenDue(t0 + milliseconds(1111000 + 300000));
+    EXPECT_FALSE(prefs.HasPendingWrites());
+    EXPECT_EQ(OnDisk(DbPath()), (Rows{{"Level", 3}}));
+    EXPECT_EQ(prefs.FailedCommits(), 0);
+}
+
 // A save that breaks after some rows were already written must take those rows back with it.
 TEST_F(PrefsTest, CommitThatFailsHalfwayWritesNothing) {
     Prefs prefs(DbPath());
