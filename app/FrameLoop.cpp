@@ -33,7 +33,7 @@ double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::
 FrameLoop::FrameLoop(const LaunchOptions& options, GameHost& host, FrameStats* stats)
     : _options(options), _host(host), _stats(stats) {}
 
-int FrameLoop::Run() {
+void FrameLoop::Begin() {
     const LaunchOptions& o = _options;
     Scene& scene = *_host.MainScene;
     std::signal(SIGINT, OnStopSignal);
@@ -46,12 +46,15 @@ int FrameLoop::Run() {
 
     // The scene has loaded: every system it needs is in.
     _host.Phases.InstallClosingMark(scene);
-    int exitCode = 0;
     _lastFrameStart = Clock::now();
-    while (!g_stop && !scene.QuitRequested() && (!o.Frames || _frames < *o.Frames))
-        if (!RunOneFrame(exitCode)) break;
-    if (exitCode == 0 && !o.DumpUI.empty() && !o.ScreenshotFrameGiven && !DumpUI()) exitCode = 1;
-    return exitCode;
+}
+
+bool FrameLoop::Step() {
+    const LaunchOptions& o = _options;
+    if (!g_stop && !_host.MainScene->QuitRequested() && (!o.Frames || _frames < *o.Frames) && RunOneFrame(_exitCode))
+        return true;
+    if (_exitCode == 0 && !o.DumpUI.empty() && !o.ScreenshotFrameGiven && !DumpUI()) _exitCode = 1;
+    return false;
 }
 
 bool FrameLoop::DumpUI() const {

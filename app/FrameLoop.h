@@ -17,9 +17,12 @@ public:
     // `stats` (may be null) receives every frame's figures.
     FrameLoop(const LaunchOptions& options, GameHost& host, FrameStats* stats);
 
-    // Runs frames until --frames, --levels or the screenshot say stop, the window closes, the game
-    // quits or a stop signal arrives. Returns the exit code.
-    int Run();
+    // Begin once, then Step (one frame each) until it returns false: --frames, --levels or the
+    // screenshot say stop, the window closes, the game quits or a stop signal arrives. ExitCode then
+    // says how the run ended.
+    void Begin();
+    bool Step();
+    int ExitCode() const { return _exitCode; }
 
     long long Frames() const { return _frames; }
     int LevelsCompleted() const { return _levelsCompleted; }
@@ -35,6 +38,7 @@ private:
     LevelManager* _level = nullptr;
     int _firstLevel = 0;
     long long _frames = 0;
+    int _exitCode = 0;
     int _levelsCompleted = 0;
     std::chrono::steady_clock::time_point _lastFrameStart;
     FrameLimiter _limiter;

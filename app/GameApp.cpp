@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "app/AdsSetup.h"
 #include "app/FrameLoop.h"
@@ -13,11 +17,13 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/ui/UISystem.h"
 #include "game/core/GameEvent.h"
 #include "game/core/GameSession.h"
 #include "game/core/ProgressKeys.h"
 #include "game/level/LevelManager.h"
 #include "game/objects/SawBonus.h"
+#include "game/player/CharacterControll.h"
 
 namespace mf {
 
@@ -86,63 +92,122 @@ bool SaveAtExit(Scene& scene) {
 
 }  // namespace
 
-// One run of the game; `restart` tells whether it ended to start over (a reset of the progress).
-static int RunOnce(const LaunchOptions& o, bool& restart) {
-    Clock::time_point start = Clock::now();
-    GameHost host;
-    if (int failed = StartGameHost(o, host)) return failed;
-    if (int failed = LoadGameScene(o, host)) return failed;
+// One run of the game, a frame at a time: start-up, the frames, then the report and the quit.
+class GameRun {
+public:
+    explicit GameRun(const LaunchOptions& o) : _options(o), _start(Clock::now()) {}
 
-    // Start-up includes the first start phase: the level manager lays out and grows the fields there.
-    Scene& scene = *host.MainScene;
-    std::unique_ptr<AdRunLog> adLog = MakeAdRunLog(scene, *host.Store);
-    // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
-    ChannelCounter crushes(*host.Store, "channels/CrateCrush.json");
-    ChannelCounter carrots(*host.Store, "channels/Assembly.json");
-    scene.RunStartPhase();
-    // Shaders, meshes and textures go to the GPU now, not in the middle of play.
-    if (host.Renderer) host.Renderer->WarmUp();
-    const double startupMs = MsSince(start);
+    // Returns 0, or the exit code of the failure it reported.
+    int Start() {
+        const LaunchOptions& o = _options;
+        if (int failed = StartGameHost(o, _host)) return failed;
+        if (int failed = LoadGameScene(o, _host)) return failed;
 
-    // The per-frame figures are kept only for a report.
-    const bool reporting = !o.Report.empty();
-    std::unique_ptr<FrameStats> stats = reporting ? std::make_unique<FrameStats>() : nullptr;
-    FrameLoop loop(o, host, stats.get());
-    const int exitCode = loop.Run();
-    if (auto* session = scene.Systems().Find<GameSession>()) restart = session->restartRequested && exitCode == 0;
+        // Start-up includes the first start phase: the level manager lays out and grows the fields there.
+        Scene& scene = *_host.MainScene;
+        _adLog = MakeAdRunLog(scene, *_host.Store);
+        // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
+        _crushes = std::make_unique<ChannelCounter>(*_host.Store, "channels/CrateCrush.json");
+        _carrots = std::make_unique<ChannelCounter>(*_host.Store, "channels/Assembly.json");
+        scene.RunStartPhase();
+        // Shaders, meshes and textures go to the GPU now, not in the middle of play.
+        if (_host.Renderer) _host.Renderer->WarmUp();
+        _startupMs = MsSince(_start);
 
-    RunReport report;
-    if (reporting) {
-        ReportGameState(report, loop, *stats, scene.FindFirstActive<LevelManager>());
-        ReportFieldObjects(report, crushes, carrots, scene);
-        if (adLog) adLog->AddTo(report);
+        // The per-frame figures are kept only for a report.
+        if (!o.Report.empty()) _stats = std::make_unique<FrameStats>();
+        _loop = std::make_unique<FrameLoop>(o, _host, _stats.get());
+        _loop->Begin();
+        return 0;
     }
-    if (adLog && !o.AdsLog.empty() && !adLog->Write(o.AdsLog)) {
-        Log().error("cannot write the ad log to {}", o.AdsLog);
-        return 1;
+
+    // One frame; false when the run is over.
+    bool Frame() { return _loop->Step(); }
+
+    std::string Status() const {
+        const Scene& scene = *_host.MainScene;
+        const LevelManager* level = scene.FindFirstActive<LevelManager>();
+        const CharacterControll* character = level ? level->Character.Get() : nullptr;
+        const Vec3 at = character ? character->GetTransform().Position() : Vec3{};
+        const UISystem* ui = scene.Systems().Find<UISystem>();
+        return fmt::format(R"({{"frames":{},"levels_completed":{},"level":{},"character":[{},{},{}],"ui":{}}})",
+                           _loop->Frames(), _loop->LevelsCompleted(), level ? level->Level() : 0, at.x, at.y, at.z,
+                           UIElementsJson(ui ? ui->VisibleElements() : std::vector<UIElementView>{}, scene.Screen()));
     }
-    scene.Quit();
-    const int runCode = SaveAtExit(scene) ? exitCode : 1;
-    if (!reporting) return runCode;
-    report.Set("startup_ms", startupMs);
-    report.Set("wall_ms", MsSince(start));
-    if (!WriteReport(report, o.Report)) {
-        Log().error("cannot write the report to {}", o.Report);
-        return 1;
+
+    // Writes the report and the ad log and quits the scene. Returns the exit code; `restart` tells
+    // whether the run ended to start over (a reset of the progress).
+    int Finish(bool& restart) {
+        const LaunchOptions& o = _options;
+        Scene& scene = *_host.MainScene;
+        const int exitCode = _loop->ExitCode();
+        if (auto* session = scene.Systems().Find<GameSession>()) restart = session->restartRequested && exitCode == 0;
+
+        const bool reporting = !o.Report.empty();
+        RunReport report;
+        if (reporting) {
+            ReportGameState(report, *_loop, *_stats, scene.FindFirstActive<LevelManager>());
+            ReportFieldObjects(report, *_crushes, *_carrots, scene);
+            if (_adLog) _adLog->AddTo(report);
+        }
+        if (_adLog && !o.AdsLog.empty() && !_adLog->Write(o.AdsLog)) {
+            Log().error("cannot write the ad log to {}", o.AdsLog);
+            return 1;
+        }
+        scene.Quit();
+        const int runCode = SaveAtExit(scene) ? exitCode : 1;
+        if (!reporting) return runCode;
+        report.Set("startup_ms", _startupMs);
+        report.Set("wall_ms", MsSince(_start));
+        if (!WriteReport(report, o.Report)) {
+            Log().error("cannot write the report to {}", o.Report);
+            return 1;
+        }
+        return runCode;
     }
-    return runCode;
+
+private:
+    const LaunchOptions& _options;
+    Clock::time_point _start;
+    GameHost _host;
+    std::unique_ptr<AdRunLog> _adLog;
+    std::unique_ptr<ChannelCounter> _crushes;
+    std::unique_ptr<ChannelCounter> _carrots;
+    double _startupMs = 0;
+    std::unique_ptr<FrameStats> _stats;
+    std::unique_ptr<FrameLoop> _loop;
+};
+
+GameRunner::GameRunner(const LaunchOptions& options) : _options(options) {}
+
+GameRunner::~GameRunner() = default;
+
+std::string GameRunner::Status() const { return _run ? _run->Status() : std::string("{}"); }
+
+bool GameRunner::Frame() {
+    if (!_run) {
+        _run = std::make_unique<GameRun>(_options);
+        if (int failed = _run->Start()) {
+            _exitCode = failed;
+            _run.reset();
+            return false;
+        }
+    }
+    if (_run->Frame()) return true;
+    bool restart = false;
+    _exitCode = _run->Finish(restart);
+    _run.reset();
+    if (!restart) return false;
+    // The level manager of the fresh run writes the new-game values again, whatever the old run
+    // saved on its way out.
+    _options.NewGame = true;
+    return true;
 }
 
 int RunGame(const LaunchOptions& options) {
-    LaunchOptions o = options;
-    for (;;) {
-        bool restart = false;
-        const int exitCode = RunOnce(o, restart);
-        if (!restart) return exitCode;
-        // The level manager of the fresh run writes the new-game values again, whatever the old run
-        // saved on its way out.
-        o.NewGame = true;
-    }
+    GameRunner runner(options);
+    while (runner.Frame()) {}
+    return runner.ExitCode();
 }
 
 }  // namespace mf

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Launch.h"
+
 namespace mf {
 
 void RunReport::Put(std::string_view key, Value value) {
@@ -23,7 +25,7 @@ const RunReport::Value* RunReport::Find(std::string_view key) const {
 
 std::string RunReport::ToJson() const {
     nlohmann::json j = nlohmann::json::object();
-    for (const auto& [name, value] : _figures) std::visit([&](auto v) { j[name] = v; }, value);
+    for (const auto& figure : _figures) std::visit([&](auto v) { j[figure.first] = v; }, figure.second);
     return j.dump(2) + "\n";
 }
 
@@ -32,6 +34,7 @@ bool WriteReport(const RunReport& report, const std::string& target) {
     // A write error shows only when the text leaves the buffer (a full disk, /dev/full): flush first.
     if (target == "-") {
         std::cout << text << std::flush;
+        ShowReport(text);
         return static_cast<bool>(std::cout);
     }
     std::ofstream out(target);

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "engine/core/OutsideText.h"
+#include "engine/platform/Launch.h"
 
 namespace {
 
@@ -117,11 +121,17 @@ int main(int argc, char** argv) {
                    "After S seconds of game time five stars pop out of the character and fly into the counter "
                    "(for looking at collecting)")
         ->check(CLI::NonNegativeNumber);
+    // The command line, or in the browser the page's URL parameters spelled the same way.
+    std::vector<std::string> args = mf::LaunchArguments(argc, argv);
+    std::vector<char*> argp;
+    for (std::string& a : args) argp.push_back(a.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argp.size()), argp.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
     o.ScreenshotFrameGiven = app.count("--screenshot-frame") > 0;
-    return mf::RunGame(o);
+    auto runner = std::make_shared<mf::GameRunner>(o);
+    mf::ExposeStatus([runner] { return runner->Status(); });
+    return mf::RunMainLoop([runner] { return runner->Frame(); }, [runner] { return runner->ExitCode(); }, o.Headless);
 }

@@ -1,12 +1,13 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/Platform.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GLApi.h"
 
 namespace mf {
 
@@ -17,8 +18,8 @@ bool IsDisplaylessDriver(const char* driver) {
 }
 
 bool ContextIsRecentEnough(GLFlavor flavor) {
-    if (flavor == GLFlavor::ES30) return !epoxy_is_desktop_gl() && epoxy_gl_version() >= 30;
-    return epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
+    if (flavor == GLFlavor::ES30) return !GLIsDesktop() && GLVersion() >= 30;
+    return GLIsDesktop() && GLVersion() >= 33;
 }
 
 int MouseButtonIndex(uint8_t sdlButton) {
@@ -54,7 +55,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool driverAsked = asked && *asked;
-    const bool noDisplay = !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
+    // A browser page always has its canvas.
+    const bool noDisplay = !PLATFORM_BROWSER && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
     const char* NO_DISPLAY =
         "there is no display to open the game window on (neither DISPLAY nor WAYLAND_DISPLAY is "
         "set); start it from a desktop session or under xvfb-run, or pass --headless";
@@ -117,8 +119,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
                 (o.Flavor == GLFlavor::ES30 ? "; OpenGL ES 3.0 is needed" : "; OpenGL 3.3 core is needed");
         return nullptr;
     }
-    w->_vsync = o.Vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
-    if (!w->_vsync) SDL_GL_SetSwapInterval(0);
+    if constexpr (PLATFORM_BROWSER) {
+        // The page's main loop draws once per animation frame: the browser keeps the pace.
+        w->_vsync = true;
+    } else {
+        w->_vsync = o.Vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+        if (!w->_vsync) SDL_GL_SetSwapInterval(0);
+    }
     w->RefreshDrawableSize();
     w->OpenFirstGamepad();
     return w;
@@ -193,6 +200,10 @@ void Window::HandleEvent(const SDL_Event& e) {
 void Window::HandleWindowEvent(const SDL_Event& e) {
     switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: _closeRequested = true; break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            // A browser tab put in the background pauses like a window that lost the focus.
+            if (!PLATFORM_BROWSER) break;
+            [[fallthrough]];
         case SDL_WINDOWEVENT_FOCUS_LOST:
             _hasFocus = false;
             _focusLost = true;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Platform.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -25,7 +27,8 @@ struct WindowOptions {
     bool Resizable = true;
     // Never shown: for rendering tests.
     bool Hidden = false;
-    GLFlavor Flavor = GLFlavor::Core33;
+    // The browser has WebGL 2, an OpenGL ES 3.0.
+    GLFlavor Flavor = PLATFORM_BROWSER ? GLFlavor::ES30 : GLFlavor::Core33;
     // Accept SDL's offscreen driver when there is no display.
     bool AllowOffscreen = false;
 };

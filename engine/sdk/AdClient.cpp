@@ -8,6 +8,7 @@
 
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/sdk/AdOverlay.h"
 
 namespace mf {
@@ -53,7 +54,8 @@ struct AdClient::Slot {
     std::unique_ptr<AdCreative> Ready;
 };
 
-// The loading worker: one thread running the provider's calls and posted tasks in order.
+// The loading worker: one thread running the provider's calls and posted tasks in order. Without
+// threads (the browser) it runs each job when it is given; the results still wait for Take.
 class AdClient::Worker : public AdWorker {
 public:
     static constexpr size_t QUEUE_CAPACITY = 64;
@@ -70,7 +72,7 @@ public:
     explicit Worker(AdProvider& provider) : _provider(provider) {
         _jobs.reserve(QUEUE_CAPACITY);
         _results.reserve(QUEUE_CAPACITY);
-        _thread = std::thread([this] { Run(); });
+        if constexpr (PLATFORM_THREADS) _thread = std::thread([this] { Run(); });
     }
     ~Worker() override {
         {
@@ -78,10 +80,14 @@ public:
             _stop = true;
         }
         _wake.notify_all();
-        _thread.join();
+        if (_thread.joinable()) _thread.join();
     }
 
     void Enqueue(Job&& job) {
+        if constexpr (!PLATFORM_THREADS) {
+            RunJob(job);
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             _jobs.push_back(std::move(job));

@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DamagedStore.h"
+#include "engine/storage/DurableWrites.h"
 
 namespace fs = std::filesystem;
 
@@ -129,6 +130,7 @@ StoreOutcome TryOpen(const fs::path& path, const StoreSpec& spec, sqlite3*& db) 
     sqlite3_busy_timeout(db, spec.BusyWaitMs);
     // SQLite quietly opens a file it may not write read-only; every write would then fail on its own.
     if (sqlite3_db_readonly(db, "main") == 1) return StoreOutcome::Failed("attempt to write a readonly database");
+    SaveAfterEachCommit(db);
     // Until the file is known to be ours, closing it leaves it and its log exactly as they are.
     KeepLogOnClose(db);
 

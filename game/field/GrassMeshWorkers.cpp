@@ -4,9 +4,13 @@
 
 #include <sched.h>
 
+#include "engine/core/Platform.h"
+
 namespace mf {
 
 int GrassMeshWorkers::DefaultThreads() {
+    // Without threads (the browser) Finish grows every field in place.
+    if constexpr (!PLATFORM_THREADS) return 0;
     // The processors this thread may run on (taskset, a container's CPU set), not all the machine
     // has: more workers than that only take turns with the main thread.
     int machine = static_cast<int>(std::thread::hardware_concurrency());

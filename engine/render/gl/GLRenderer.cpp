@@ -1,10 +1,9 @@
 #include "engine/render/gl/GLRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/GLApi.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -99,7 +98,7 @@ void SetUpVertexArray(unsigned vertexArray, unsigned vertexBuffer) {
 }  // namespace
 
 GLRenderer::GLRenderer(Scene& scene, const std::filesystem::path& shaderFolder)
-    : _scene(scene), _shaders(shaderFolder, epoxy_is_desktop_gl() ? GLSLDialect::Core330 : GLSLDialect::ES300) {
+    : _scene(scene), _shaders(shaderFolder, GLIsDesktop() ? GLSLDialect::Core330 : GLSLDialect::ES300) {
     _copyProgram = &_shaders.GetBuiltin("<copy>", ShaderLibrary::BlitVertexSource(), COPY_FRAGMENT);
 
     const uint8_t white[4] = {255, 255, 255, 255};

@@ -1,10 +1,9 @@
 #include "engine/render/gl/GpuResources.h"
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GLApi.h"
 
 namespace mf {
 

@@ -1,11 +1,10 @@
 #include "engine/render/gl/ShaderLibrary.h"
 
-#include <epoxy/gl.h>
-
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GLApi.h"
 
 namespace mf {
 

@@ -1,15 +1,16 @@
 #include "engine/sdk/analytics/AnalyticsClient.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <random>
 
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/net/HttpClient.h"
 
 #ifndef MOWFIELD_VERSION
@@ -87,8 +88,10 @@ void AppendJsonValue(std::string& out, const AnalyticsValue& value) {
         if (!std::isfinite(*f)) {
             out += "null";  // JSON has no NaN or infinity
         } else {
+            // The shortest text that reads back as the same float (fmt: the browser's C++ library
+            // has no floating-point to_chars).
             char text[32];
-            const auto end = std::to_chars(text, text + sizeof text, *f).ptr;
+            const auto end = fmt::format_to_n(text, sizeof text, "{}", *f).out;
             std::string_view number(text, static_cast<size_t>(end - text));
             out += number;
             // Keep it a floating-point number for the collector: 2 would read as an integer.
@@ -165,6 +168,8 @@ AnalyticsClient::AnalyticsClient(AnalyticsConfig config)
         }
     }
     if (_batchUrl.empty() || !_queue.Available()) return;
+    // No HTTP client in the browser build yet (engine/core/Platform.h): the events stay queued.
+    if constexpr (!PLATFORM_HTTP) return;
     StartNetworking();
     _nextRound = Clock::now() + _config.SendInterval;
     _thread = std::thread([this] { Run(); });

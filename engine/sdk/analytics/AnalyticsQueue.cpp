@@ -1,7 +1,7 @@
 #include "engine/sdk/analytics/AnalyticsQueue.h"
 
 #include <sqlite3.h>
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
@@ -20,11 +20,8 @@ constexpr int BUSY_WAIT_MS = 2000;
 
 std::string NewUuid() {
     unsigned char b[16];
-    size_t got = 0;
-    while (got < sizeof b) {
-        const ssize_t n = getrandom(b + got, sizeof b - got, 0);
-        if (n > 0) got += static_cast<size_t>(n);
-    }
+    // getentropy: the system's random source on Linux and in the browser alike (crypto.getRandomValues).
+    while (getentropy(b, sizeof b) != 0) {}
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     char text[37];

@@ -406,7 +406,9 @@ TEST_P(HudLayout, TheBannerFlareShinesOnlyOverTheRibbon) {
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
                          ::testing::Values(ScreenShape{1280, 720}, ScreenShape{1920, 1080}, ScreenShape{1024, 768},
                                            ScreenShape{2560, 1080}, ScreenShape{720, 1280}, ScreenShape{1024, 1024},
-                                           ScreenShape{1080, 1920}, ScreenShape{540, 1170}),
+                                           ScreenShape{1080, 1920}, ScreenShape{540, 1170},
+                                           // the browser's phone (390 x 844 at the capped ratio 2) and tablet
+                                           ScreenShape{780, 1688}, ScreenShape{2048, 1536}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

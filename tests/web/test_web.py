@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""The browser build (build-web/) in headless Chromium, driven through Selenium and the DevTools protocol.
+
+Run by scripts/test-web.sh, which builds the game for the browser and the desktop first:
+    /usr/bin/python3 tests/web/test_web.py [--build-web DIR] [--native PATH] [-k NAME]
+
+One HTTP server on one port serves every case: the saved game lives in IndexedDB, which belongs to
+the page's origin, port included. Nothing waits a fixed time: every wait is for something the page
+reports (window.mowfieldStatus(), window.mowfieldReport, the stores' writes), with a bound. The last
+line of the output is "N passed, N failed".
+"""
+
+import argparse
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from functools import partial
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ARGS = None
+
+# The repeatable run the headless cases share with the desktop build.
+FIXED = "fixed-dt=0.0166667&seed=7"
+# SwiftShader draws a frame in tenths of a second; these bound how long a case may wait for one.
+FRAME_WAIT_S = 240
+# The capped pixel ratio of the page (web/index.html): a phone at 3 draws at 2.
+MAX_PIXEL_RATIO = 2
+
+
+class Server:
+    """build-web/ over HTTP on 127.0.0.1, on a free port chosen once for the whole run."""
+
+    def __init__(self, folder):
+        handler = partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, query=""):
+        return f"http://127.0.0.1:{self.port}/" + (f"?{query}" if query else "")
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".webmanifest": "application/manifest+json"}
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless Chromium with WebGL 2 on SwiftShader and a profile folder that outlives it."""
+
+    def __init__(self, profile, width=1280, height=720):
+        options = webdriver.ChromeOptions()
+        for arg in ["--headless=new", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                    "--no-sandbox", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required",
+                    "--no-first-run", "--no-default-browser-check", f"--user-data-dir={profile}",
+                    f"--window-size={width},{height}"]:
+            options.add_argument(arg)
+        options.binary_location = "/usr/bin/chromium"
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.set_script_timeout(30)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def cdp(self, command, params=None):
+        return self.driver.execute_cdp_cmd(command, params or {})
+
+    def wait(self, script, seconds, what):
+        """Polls `script` (a JavaScript expression) until it is truthy; fails naming `what` after `seconds`."""
+        end = time.monotonic() + seconds
+        while True:
+            value = self.js(f"try {{ return {script}; }} catch (e) {{ return null; }}")
+            if value:
+                return value
+            failed = self.js("return window.mowfieldExitCode")
+            if failed is not None and failed != 0:
+                raise AssertionError(f"the game stopped with exit code {failed} while waiting for {what}\n"
+                                     + self.console_text())
+            if time.monotonic() > end:
+                raise AssertionError(f"no {what} within {seconds} s\n" + self.console_text())
+            time.sleep(0.1)
+
+    def status(self):
+        return self.js("return window.mowfieldStatus ? window.mowfieldStatus() : null")
+
+    def wait_frames(self, frames, seconds=FRAME_WAIT_S):
+        return self.wait(f"window.mowfieldStatus && window.mowfieldStatus().frames >= {frames} && "
+                         "window.mowfieldStatus()", seconds, f"frame {frames}")
+
+    def report(self, url, seconds=120):
+        """Opens a page that ends with a report; returns the report once the saved game is written."""
+        self.driver.get(url)
+        report = self.wait("window.mowfieldReport", seconds, "report")
+        self.wait("Module.mowfieldStoresIdle()", 30, "saved game written to IndexedDB")
+        return report
+
+    def console(self):
+        if not hasattr(self, "_log"):
+            self._log = []
+        self._log += self.driver.get_log("browser")
+        return self._log
+
+    def fresh_console(self):
+        """Forgets the console lines so far: what follows belongs to the next page."""
+        self.console()
+        self._log = []
+
+    def console_text(self):
+        return "\n".join(e["message"][:400] for e in self.console()[-30:])
+
+    def touch(self, kind, x=0, y=0, finger=1):
+        points = [] if kind in ("touchEnd", "touchCancel") else [{"x": x, "y": y, "id": finger}]
+        self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap(self, status, path):
+        """Taps the middle of an interface element the status lists (drawable pixels, from the top left)."""
+        x, top, w, h = element(status, path)["rect"]
+        ratio = self.js("return window.devicePixelRatio")
+        self.touch("touchStart", (x + w / 2) / ratio, (top + h / 2) / ratio)
+        self.touch("touchEnd")
+
+    def quit(self):
+        self.driver.quit()
+
+
+def native_report(options):
+    """The desktop build's report for the same options, with a save file of its own."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = subprocess.run([ARGS.native, "--headless", "--save", os.path.join(folder, "progress.db"), "--report",
+                              "-"] + options, capture_output=True, text=True, timeout=300, check=True)
+    return json.loads(out.stdout)
+
+
+def picture_variety(png_path, box=None):
+    """How many distinct colours (in 5-bit steps) a screenshot holds, and the share of its most common one."""
+    from PIL import Image
+    image = Image.open(png_path).convert("RGB")
+    if box:
+        image = image.crop(box)
+    counts = {}
+    for r, g, b in image.getdata():
+        key = (r >> 3, g >> 3, b >> 3)
+        counts[key] = counts.get(key, 0) + 1
+    total = sum(counts.values())
+    return len(counts), max(counts.values()) / total
+
+
+def element(status, path):
+    """The element at `path` among those the status lists as on screen, or None."""
+    return next((e for e in status["ui"]["elements"] if e["path"] == path), None)
+
+
+def check_layout(test, status):
+    """The desktop layout test's rule (tests/game/ui/HudTest.cpp, which also checks these two shapes):
+    every element on screen lies inside it, and the HUD's counters and bar are among them."""
+    w, h = status["ui"]["screen"]
+    for e in status["ui"]["elements"]:
+        x, top, rw, rh = e["rect"]
+        test.assertTrue(x >= -0.5 and top >= -0.5 and x + rw <= w + 0.5 and top + rh <= h + 0.5,
+                        f"{e['path']} {e['rect']} lies inside the {w}x{h} screen")
+    for path in ("HUD/LevelCounter", "HUD/GrassBar", "HUD/StarCounter", "HUD/VegetableCounter", "HUD/HelpButton"):
+        test.assertTrue(any(e["path"].startswith(path) for e in status["ui"]["elements"]), f"{path} is shown")
+
+
+class WebBuild(unittest.TestCase):
+    server = None
+    profile = None
+    browser = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(ARGS.build_web)
+        cls.profile = tempfile.mkdtemp(prefix="mowfield-web-profile-")
+        cls.browser = Browser(cls.profile)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.browser:
+            cls.browser.quit()
+        cls.server.stop()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def restart_browser(self, **size):
+        type(self).browser.quit()
+        type(self).browser = Browser(self.profile, **size)
+        return self.browser
+
+    def test_page_draws_the_field_and_the_hud_with_webgl2_and_no_console_error(self):
+        b = self.browser
+        b.fresh_console()
+        b.driver.get(self.server.url(f"new-game&autoplay&mute&{FIXED}"))
+        status = b.wait_frames(200)
+        self.assertTrue(b.js("return GL.currentContext.GLctx instanceof WebGL2RenderingContext"),
+                        "the game draws with WebGL 2")
+        shot = os.path.join(self.profile, "field.png")
+        # On a loaded machine the browser's compositor now and then hands back a picture before the
+        # canvas is in it: a few more frames and another look, a bounded number of times.
+        for attempt in range(3):
+            b.driver.save_screenshot(shot)
+            colours, commonest = picture_variety(shot)
+            if colours > 200:
+                break
+            status = b.wait_frames(status["frames"] + 10)
+        canvas = b.js("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth,"
+                      " c.clientHeight, !!window.mowfieldContextLost]")
+        self.assertGreater(colours, 200, f"a drawn field, not a blank canvas (canvas {canvas})")
+        self.assertLess(commonest, 0.5, "no single colour covers half the picture")
+        # The level label at the top centre: white letters over the grass.
+        label = next(e for e in status["ui"]["elements"] if e["path"].startswith("HUD/LevelCounter") and
+                     e["kind"] == "text")
+        ratio = b.js("return window.devicePixelRatio")
+        x, top, rw, rh = (v / ratio for v in label["rect"])
+        from PIL import Image
+        pixels = Image.open(shot).convert("RGB").crop((int(x), int(top), int(x + rw), int(top + rh))).getdata()
+        white = sum(1 for r, g, bl in pixels if min(r, g, bl) > 200)
+        self.assertGreater(white, 20, "the HUD's level label is drawn")
+        errors = [e["message"] for e in b.console() if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [], "no console error")
+
+    def test_headless_run_matches_the_desktop_build(self):
+        self.browser.fresh_console()
+        report = self.browser.report(self.server.url(f"headless&new-game&autoplay&levels=2&{FIXED}&report"))
+        native = native_report(["--new-game", "--autoplay", "--levels", "2", "--fixed-dt", "0.0166667", "--seed", "7"])
+        for key in ("levels_completed", "blades_cut", "stars"):
+            self.assertEqual(report[key], native[key], f"{key}: browser {report[key]}, desktop {native[key]}")
+        self.assertEqual(report["levels_completed"], 2)
+        console = [e["message"] for e in self.browser.console() if "MOWFIELD_REPORT {" in e["message"]]
+        self.assertEqual(len(console), 1, "one MOWFIELD_REPORT console line")
+
+    def test_touch_drag_moves_the_character(self):
+        b = self.browser
+        # A fresh install asks the privacy questions first; a level past the first shows no how-to.
+        b.report(self.server.url(f"headless&new-game&autoplay&levels=1&{FIXED}&report"))
+        b.driver.get(self.server.url(f"mute&{FIXED}"))
+        status = b.wait_frames(10)
+        self.assertIsNotNone(element(status, "Menus/Paused/Privacy/Continue"), "the privacy question is asked")
+        b.tap(status, "Menus/Paused/Privacy/Continue")
+        before = b.wait_frames(status["frames"] + 10)
+        self.assertIsNone(element(before, "Menus/Paused/Privacy/Continue"), "a tap answered it")
+        w, h = b.js("return [window.innerWidth, window.innerHeight]")
+        x, y = w / 2, h * 0.75
+        b.touch("touchStart", x, y)
+        for step in range(1, 11):
+            b.touch("touchMove", x, y - step * h * 0.03)
+        after = b.wait_frames(before["frames"] + 30)
+        b.touch("touchEnd")
+        moved = sum((p - q) ** 2 for p, q in zip(after["character"], before["character"])) ** 0.5
+        self.assertGreater(moved, 1.0, f"the character walked from {before['character']} to {after['character']}")
+
+    def test_completed_level_survives_a_reload_and_a_browser_restart(self):
+        done = self.browser.report(self.server.url(f"headless&new-game&autoplay&levels=1&{FIXED}&report"))
+        self.assertEqual(done["levels_completed"], 1)
+        level = done["level"]
+        reloaded = self.browser.report(self.server.url(f"headless&frames=5&{FIXED}&report"))
+        self.assertEqual(reloaded["level"], level, "the level after a reload")
+        self.assertEqual(reloaded["stars"], done["stars"], "the stars after a reload")
+        self.restart_browser()
+        restarted = self.browser.report(self.server.url(f"headless&frames=5&{FIXED}&report"))
+        self.assertEqual(restarted["level"], level, "the level after a browser restart")
+        self.assertEqual(restarted["vegetables"], done["vegetables"], "the vegetables after a browser restart")
+
+    def test_reload_with_the_network_cut_still_plays(self):
+        b = self.browser
+        b.driver.get(self.server.url(f"headless&frames=1&{FIXED}"))
+        # The worker takes over the page it was installed from once it has kept every file.
+        b.wait("navigator.serviceWorker.controller", 60, "the service worker in control")
+        b.cdp("Network.enable")
+        b.cdp("Network.emulateNetworkConditions",
+              {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            report = b.report(self.server.url(f"headless&frames=30&{FIXED}&report"))
+        finally:
+            b.cdp("Network.emulateNetworkConditions",
+                  {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.assertEqual(report["frames"], 30)
+
+    def shape(self, width, height, ratio, touch, name):
+        """Renders the game at a device shape; returns the status and the screenshot's path."""
+        b = self.browser
+        b.cdp("Emulation.setDeviceMetricsOverride",
+              {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+        b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+        try:
+            b.driver.get(self.server.url(f"autoplay&mute&{FIXED}"))
+            status = b.wait_frames(20)
+            shot = os.path.join(self.profile, f"{name}.png")
+            b.driver.save_screenshot(shot)
+        finally:
+            b.cdp("Emulation.clearDeviceMetricsOverride")
+            b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        expected = [round(width * min(ratio, MAX_PIXEL_RATIO)), round(height * min(ratio, MAX_PIXEL_RATIO))]
+        self.assertEqual(status["ui"]["screen"], expected, "the canvas fills the page at the capped pixel ratio")
+        check_layout(self, status)
+        colours, commonest = picture_variety(shot)
+        self.assertGreater(colours, 100, f"{name}: a drawn field")
+        return status, shot
+
+    def test_portrait_phone_shows_the_whole_hud(self):
+        self.shape(390, 844, 3, True, "phone")
+
+    def test_landscape_tablet_shows_the_whole_hud(self):
+        self.shape(1024, 768, 2, True, "tablet")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-web", default=os.path.join(ROOT, "build-web"))
+    parser.add_argument("--native", default=os.path.join(ROOT, "build", "mowfield"))
+    parser.add_argument("-k", dest="pattern", help="run only the cases whose name holds this")
+    ARGS = parser.parse_args()
+    loader = unittest.TestLoader()
+    if ARGS.pattern:
+        loader.testNamePatterns = [f"*{ARGS.pattern}*"]
+    suite = loader.loadTestsFromTestCase(WebBuild)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    passed = result.testsRun - failed - len(result.skipped)
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and result.testsRun > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
