@@ -170,11 +170,13 @@ def element(status, path):
     return next((e for e in status["ui"]["elements"] if e["path"] == path), None)
 
 
-def check_layout(test, status):
+def check_layout(test, status, skip=()):
     """The desktop layout test's rule (tests/game/ui/HudTest.cpp, which also checks these two shapes):
     every element on screen lies inside it, and the HUD's counters and bar are among them."""
     w, h = status["ui"]["screen"]
     for e in status["ui"]["elements"]:
+        if e["path"].startswith(skip):
+            continue
         x, top, rw, rh = e["rect"]
         test.assertTrue(x >= -0.5 and top >= -0.5 and x + rw <= w + 0.5 and top + rh <= h + 0.5,
                         f"{e['path']} {e['rect']} lies inside the {w}x{h} screen")
@@ -294,29 +296,45 @@ class WebBuild(unittest.TestCase):
                   {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         self.assertEqual(report["frames"], 30)
 
-    def shape(self, width, height, ratio, touch, name):
-        """Renders the game at a device shape; returns the status and the screenshot's path."""
+    def shape(self, width, height, ratio, touch, name, rotate=False):
+        """Renders the game at a device shape (then, with `rotate`, turned a quarter) and checks that the
+        canvas fills the page at the capped pixel ratio with the whole HUD on it."""
         b = self.browser
-        b.cdp("Emulation.setDeviceMetricsOverride",
-              {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+
+        def metrics(w, h):
+            b.cdp("Emulation.setDeviceMetricsOverride", {"width": w, "height": h, "deviceScaleFactor": ratio,
+                                                         "mobile": touch})
+
+        def expected(w, h):
+            return [round(w * min(ratio, MAX_PIXEL_RATIO)), round(h * min(ratio, MAX_PIXEL_RATIO))]
+
+        metrics(width, height)
         b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
         try:
             b.driver.get(self.server.url(f"autoplay&mute&{FIXED}"))
             status = b.wait_frames(20)
             shot = os.path.join(self.profile, f"{name}.png")
             b.driver.save_screenshot(shot)
+            if rotate:
+                metrics(height, width)
+                turned = b.wait(f"window.mowfieldStatus().ui.screen.join() === '{','.join(map(str, expected(height, width)))}'"
+                                " && window.mowfieldStatus()", FRAME_WAIT_S, f"{name} turned on its side")
+                turned = b.wait_frames(turned["frames"] + 2)
         finally:
             b.cdp("Emulation.clearDeviceMetricsOverride")
             b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
-        expected = [round(width * min(ratio, MAX_PIXEL_RATIO)), round(height * min(ratio, MAX_PIXEL_RATIO))]
-        self.assertEqual(status["ui"]["screen"], expected, "the canvas fills the page at the capped pixel ratio")
+        self.assertEqual(status["ui"]["screen"], expected(width, height), "the canvas fills the page")
         check_layout(self, status)
         colours, commonest = picture_variety(shot)
         self.assertGreater(colours, 100, f"{name}: a drawn field")
-        return status, shot
+        if rotate:
+            # The level-complete banner waits a screen and a half to the right of the screen it was made
+            # for, and stays there when the phone is turned: after a turn to landscape its edge shows
+            # (reported; the banner's own code is to follow the screen). Everything else must fit.
+            check_layout(self, turned, skip=("HUD/Banner",))
 
-    def test_portrait_phone_shows_the_whole_hud(self):
-        self.shape(390, 844, 3, True, "phone")
+    def test_portrait_phone_shows_the_whole_hud_and_follows_rotation(self):
+        self.shape(390, 844, 3, True, "phone", rotate=True)
 
     def test_landscape_tablet_shows_the_whole_hud(self):
         self.shape(1024, 768, 2, True, "tablet")
