@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #ifndef MOWFIELD_VERSION
@@ -17,25 +18,27 @@
 namespace mf {
 namespace {
 
-// The handles this thread reuses: one easy handle, driven by a multi handle of its own so a waiting
-// request can look at its cancel flag a few times a second.
-struct ThreadHandles {
+// One easy handle, driven by a multi handle of its own, so an exchange never blocks inside libcurl: a
+// waiting request can look at its cancel flag a few times a second, and one that nobody waits for is
+// advanced a step at a time.
+struct CurlHandles {
     CURL* Easy = nullptr;
     CURLM* Multi = nullptr;
-    ThreadHandles() {
+    CurlHandles() {
         Easy = curl_easy_init();
         Multi = curl_multi_init();
     }
-    ~ThreadHandles() {
+    ~CurlHandles() {
         if (Multi) curl_multi_cleanup(Multi);
         if (Easy) curl_easy_cleanup(Easy);
     }
-    ThreadHandles(const ThreadHandles&) = delete;
-    ThreadHandles& operator=(const ThreadHandles&) = delete;
+    CurlHandles(const CurlHandles&) = delete;
+    CurlHandles& operator=(const CurlHandles&) = delete;
 };
 
-ThreadHandles& Handles() {
-    thread_local ThreadHandles handles;
+// The handles a thread's blocking requests reuse, so they share connections.
+CurlHandles& ThreadHandles() {
+    thread_local CurlHandles handles;
     return handles;
 }
 
@@ -249,28 +252,74 @@ std::string OriginOf(const std::string& url) {
     return origin;
 }
 
-// One request and its answer on this thread's handle, redirects not followed.
-class OneExchange {
+// One request and its answer on a pair of handles, redirects not followed: begun, then stepped until
+// libcurl is done with it.
+class Hop {
 public:
-    OneExchange(ThreadHandles& handles, const HttpRequest& request) : _h(handles), _request(request) {}
-    ~OneExchange() { curl_slist_free_all(_headers); }
-    OneExchange(const OneExchange&) = delete;
-    OneExchange& operator=(const OneExchange&) = delete;
+    Hop(CurlHandles& handles, const HttpRequest& request) : _h(handles), _request(request) {}
+    ~Hop() {
+        if (_added) curl_multi_remove_handle(_h.Multi, _h.Easy);
+        curl_easy_setopt(_h.Easy, CURLOPT_ERRORBUFFER, nullptr);
+        curl_slist_free_all(_headers);
+    }
+    Hop(const Hop&) = delete;
+    Hop& operator=(const Hop&) = delete;
 
     // Sends `method` to `url`, the request's credentials only when `withCredentials`, within `timeLeft`,
-    // the body into `file` when there is one; returns the answer or the failure. `Location` is where a
-    // redirect answer points (absolute), empty otherwise.
-    HttpResponse Run(const std::string& url, HttpMethod method, bool withCredentials,
-                     std::chrono::milliseconds timeLeft, std::FILE* file, std::string& location) {
+    // the body into `file` when there is one. False (with `error`) when a header is refused.
+    bool Begin(const std::string& url, HttpMethod method, bool withCredentials, std::chrono::milliseconds timeLeft,
+               std::FILE* file, std::string& error) {
         _ex.MaxBodyBytes = _request.MaxBodyBytes;
         _ex.CutAtCap = _request.CutBodyAtCap;
         _ex.File = file;
-        std::string error;
-        if (!SetUp(url, method, withCredentials, timeLeft, error)) return Fail(HttpFailure::BadHeader, error);
-        const std::optional<CURLcode> rc = Transfer();
-        curl_easy_setopt(_h.Easy, CURLOPT_ERRORBUFFER, nullptr);
-        if (!rc) return Fail(HttpFailure::Cancelled, "cancelled");
-        return TakeAnswer(*rc, location);
+        if (!SetUp(url, method, withCredentials, timeLeft, error)) return false;
+        curl_multi_add_handle(_h.Multi, _h.Easy);
+        _added = true;
+        return true;
+    }
+
+    // Does what can be done without waiting; libcurl's result once the exchange is over.
+    std::optional<CURLcode> Step() {
+        int running = 0;
+        if (curl_multi_perform(_h.Multi, &running) != CURLM_OK) return CURLE_RECV_ERROR;
+        if (running > 0) return std::nullopt;
+        CURLcode rc = CURLE_OK;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(_h.Multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == _h.Easy) rc = msg->data.result;
+        }
+        return rc;
+    }
+
+    // The answer or the failure the exchange ended in. `location` is where a redirect answer points
+    // (absolute), empty otherwise.
+    HttpResponse Finish(CURLcode rc, std::string& location) {
+        HttpResponse r;
+        long status = 0;
+        curl_easy_getinfo(_h.Easy, CURLINFO_RESPONSE_CODE, &status);
+        r.Status = static_cast<int>(status);
+        // A body cut at the cap stops the transfer from the write callback: the answer still counts.
+        if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && _ex.BodyCut)) {
+            if (_ex.BodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+                r.Failure = HttpFailure::BodyTooLarge;
+                r.Error = "the answer's body is larger than " + std::to_string(_request.MaxBodyBytes) + " bytes";
+            } else if (_ex.FileFailed) {
+                r.Failure = HttpFailure::File;
+                r.Error = "the body could not be written to " + _request.BodyFile.string();
+            } else {
+                r.Failure = FailureOf(rc);
+                r.Error = _errorBuffer[0] ? _errorBuffer : curl_easy_strerror(rc);
+            }
+            return r;
+        }
+        char* redirect = nullptr;
+        curl_easy_getinfo(_h.Easy, CURLINFO_REDIRECT_URL, &redirect);
+        location = redirect ? redirect : "";
+        r.Body = std::move(_ex.Body);
+        r.BodyCut = _ex.BodyCut;
+        r.BodyBytes = _ex.Bytes;
+        r.Headers = std::move(_ex.Headers);
+        return r;
     }
 
 private:
@@ -332,70 +381,12 @@ private:
         return true;
     }
 
-    // Drives the exchange on the thread's multi handle, so a wait can look at the cancel flag a few times
-    // a second. nullopt when the flag went up.
-    std::optional<CURLcode> Transfer() {
-        CURLcode rc = CURLE_OK;
-        bool cancelled = false;
-        curl_multi_add_handle(_h.Multi, _h.Easy);
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(_h.Multi, &running) != CURLM_OK) {
-                rc = CURLE_RECV_ERROR;
-                break;
-            }
-            if (running == 0) {
-                int left = 0;
-                while (CURLMsg* msg = curl_multi_info_read(_h.Multi, &left)) {
-                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == _h.Easy) rc = msg->data.result;
-                }
-                break;
-            }
-            if (_request.Cancel && _request.Cancel->load()) {
-                cancelled = true;
-                break;
-            }
-            curl_multi_poll(_h.Multi, nullptr, 0, 50, nullptr);
-        }
-        curl_multi_remove_handle(_h.Multi, _h.Easy);
-        if (cancelled) return std::nullopt;
-        return rc;
-    }
-
-    HttpResponse TakeAnswer(CURLcode rc, std::string& location) {
-        HttpResponse r;
-        long status = 0;
-        curl_easy_getinfo(_h.Easy, CURLINFO_RESPONSE_CODE, &status);
-        r.Status = static_cast<int>(status);
-        // A body cut at the cap stops the transfer from the write callback: the answer still counts.
-        if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && _ex.BodyCut)) {
-            if (_ex.BodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
-                r.Failure = HttpFailure::BodyTooLarge;
-                r.Error = "the answer's body is larger than " + std::to_string(_request.MaxBodyBytes) + " bytes";
-            } else if (_ex.FileFailed) {
-                r.Failure = HttpFailure::File;
-                r.Error = "the body could not be written to " + _request.BodyFile.string();
-            } else {
-                r.Failure = FailureOf(rc);
-                r.Error = _errorBuffer[0] ? _errorBuffer : curl_easy_strerror(rc);
-            }
-            return r;
-        }
-        char* redirect = nullptr;
-        curl_easy_getinfo(_h.Easy, CURLINFO_REDIRECT_URL, &redirect);
-        location = redirect ? redirect : "";
-        r.Body = std::move(_ex.Body);
-        r.BodyCut = _ex.BodyCut;
-        r.BodyBytes = _ex.Bytes;
-        r.Headers = std::move(_ex.Headers);
-        return r;
-    }
-
-    ThreadHandles& _h;
+    CurlHandles& _h;
     const HttpRequest& _request;
     Exchange _ex;
     curl_slist* _headers = nullptr;
     char _errorBuffer[CURL_ERROR_SIZE] = {};
+    bool _added = false;
 };
 
 // The file a request's body goes to: emptied for each answer of a redirect chain, removed unless the
@@ -434,53 +425,141 @@ private:
     bool _keep = false;
 };
 
+// A whole request: its exchange and the redirects it follows, within the request's time, advanced a
+// step at a time. Done() once the outcome is in Response().
+class RequestRun {
+public:
+    RequestRun(CurlHandles& handles, const HttpRequest& request)
+        : _h(handles),
+          _request(request),
+          _file(request.BodyFile),
+          _deadline(std::chrono::steady_clock::now() + request.TotalTimeout),
+          _origin(OriginOf(request.Url)),
+          _url(request.Url),
+          _method(request.Method) {
+        std::string urlError;
+        if (!CheckUrl(request.Url, urlError)) {
+            End(Fail(HttpFailure::BadUrl, urlError + ": refused before sending"));
+        } else if (Cancelled()) {
+            End(Fail(HttpFailure::Cancelled, "cancelled before sending"));
+        } else if (!_h.Easy || !_h.Multi) {
+            End(Fail(HttpFailure::Network, "libcurl could not make a handle"));
+        } else {
+            BeginHop();
+        }
+    }
+
+    bool Done() const { return _done; }
+    const HttpResponse& Response() const { return _response; }
+    HttpResponse TakeResponse() { return std::move(_response); }
+
+    // Does what can be done without waiting; true once the request is over.
+    bool Poll() {
+        if (_done) return true;
+        if (Cancelled()) {
+            End(Fail(HttpFailure::Cancelled, "cancelled"));
+            return true;
+        }
+        const std::optional<CURLcode> rc = _hop->Step();
+        if (!rc) return false;
+        std::string location;
+        HttpResponse r = _hop->Finish(*rc, location);
+        _hop.reset();
+        r.Redirects = _redirects;
+        r.FinalUrl = _url;
+        const bool follow = r.Answered() && IsRedirect(r.Status) && !location.empty() && _request.MaxRedirects > 0 &&
+                            !(_method == HttpMethod::Post && r.Status != 307 && r.Status != 308);
+        if (!follow) {
+            if (IsRedirect(r.Status)) r.Location = std::move(location);
+            if (r.Answered() && !_file.Keep())
+                r = Fail(HttpFailure::File, "cannot write " + _request.BodyFile.string());
+            End(std::move(r));
+            return true;
+        }
+        std::string urlError;
+        if (_redirects >= _request.MaxRedirects) {
+            HttpResponse tooMany = Fail(HttpFailure::TooManyRedirects,
+                                        "more than " + std::to_string(_request.MaxRedirects) + " redirects");
+            tooMany.Status = r.Status;
+            tooMany.Redirects = _redirects;
+            tooMany.FinalUrl = _url;
+            End(std::move(tooMany));
+        } else if (!CheckUrl(location, urlError)) {
+            End(Fail(HttpFailure::BadUrl, "a redirect refused: " + urlError));
+        } else {
+            // 301, 302 and 303 ask for the new place with a GET; 307 and 308 keep the method and the body.
+            if (r.Status != 307 && r.Status != 308) _method = HttpMethod::Get;
+            _url = std::move(location);
+            ++_redirects;
+            BeginHop();
+        }
+        return _done;
+    }
+
+    // Blocks until the exchange has something to do or `max` has passed (for a thread that waits).
+    void Wait(std::chrono::milliseconds max) {
+        if (!_done) curl_multi_poll(_h.Multi, nullptr, 0, static_cast<int>(max.count()), nullptr);
+    }
+
+private:
+    bool Cancelled() const { return _request.Cancel && _request.Cancel->load(); }
+
+    void End(HttpResponse response) {
+        _hop.reset();
+        _response = std::move(response);
+        _done = true;
+    }
+
+    void BeginHop() {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return End(Fail(HttpFailure::Timeout, "timed out following redirects"));
+        if (!_file.Reopen()) return End(Fail(HttpFailure::File, "cannot write " + _request.BodyFile.string()));
+        _hop = std::make_unique<Hop>(_h, _request);
+        std::string error;
+        if (!_hop->Begin(_url, _method, OriginOf(_url) == _origin, left, _file.Get(), error))
+            End(Fail(HttpFailure::BadHeader, error));
+    }
+
+    CurlHandles& _h;
+    const HttpRequest& _request;
+    BodyFile _file;
+    std::chrono::steady_clock::time_point _deadline;
+    std::string _origin;
+    std::string _url;
+    HttpMethod _method;
+    int _redirects = 0;
+    std::unique_ptr<Hop> _hop;
+    HttpResponse _response;
+    bool _done = false;
+};
+
 }  // namespace
 
 HttpResponse PerformHttpRequest(const HttpRequest& request) {
-    using Clock = std::chrono::steady_clock;
-    std::string urlError;
-    if (!CheckUrl(request.Url, urlError)) return Fail(HttpFailure::BadUrl, urlError + ": refused before sending");
-    if (request.Cancel && request.Cancel->load()) return Fail(HttpFailure::Cancelled, "cancelled before sending");
-
     StartNetworking();
-    ThreadHandles& h = Handles();
-    if (!h.Easy || !h.Multi) return Fail(HttpFailure::Network, "libcurl could not make a handle");
-
-    BodyFile file(request.BodyFile);
-    const auto deadline = Clock::now() + request.TotalTimeout;
-    const std::string origin = OriginOf(request.Url);
-    std::string url = request.Url;
-    HttpMethod method = request.Method;
-    for (int redirects = 0;; ++redirects) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return Fail(HttpFailure::Timeout, "timed out following redirects");
-        if (!file.Reopen()) return Fail(HttpFailure::File, "cannot write " + request.BodyFile.string());
-        std::string location;
-        HttpResponse r = OneExchange(h, request).Run(url, method, OriginOf(url) == origin, left, file.Get(), location);
-        r.Redirects = redirects;
-        r.FinalUrl = url;
-        const bool follow = r.Answered() && IsRedirect(r.Status) && !location.empty() && request.MaxRedirects > 0 &&
-                            !(method == HttpMethod::Post && r.Status != 307 && r.Status != 308);
-        if (!follow) {
-            if (IsRedirect(r.Status)) r.Location = std::move(location);
-            if (r.Answered() && !file.Keep())
-                return Fail(HttpFailure::File, "cannot write " + request.BodyFile.string());
-            return r;
-        }
-        if (redirects >= request.MaxRedirects) {
-            HttpResponse tooMany =
-                Fail(HttpFailure::TooManyRedirects, "more than " + std::to_string(request.MaxRedirects) + " redirects");
-            tooMany.Status = r.Status;
-            tooMany.Redirects = redirects;
-            tooMany.FinalUrl = url;
-            return tooMany;
-        }
-        if (!CheckUrl(location, urlError)) return Fail(HttpFailure::BadUrl, "a redirect refused: " + urlError);
-        // 301, 302 and 303 ask for the new place with a GET; 307 and 308 keep the method and the body.
-        if (r.Status != 307 && r.Status != 308) method = HttpMethod::Get;
-        url = std::move(location);
-    }
+    RequestRun run(ThreadHandles(), request);
+    while (!run.Poll()) run.Wait(std::chrono::milliseconds(50));
+    return run.TakeResponse();
 }
+
+struct HttpExchange::State {
+    explicit State(HttpRequest request) : Request(std::move(request)), Run(Handles, Request) {}
+    HttpRequest Request;
+    CurlHandles Handles;
+    RequestRun Run;
+};
+
+HttpExchange::HttpExchange(HttpRequest request) {
+    StartNetworking();
+    _state = std::make_unique<State>(std::move(request));
+}
+
+HttpExchange::~HttpExchange() = default;
+
+bool HttpExchange::Poll() { return _state->Run.Poll(); }
+
+const HttpResponse& HttpExchange::Response() const { return _state->Run.Response(); }
 
 std::string AppendUrlPath(const std::string& url, std::string_view path) {
     std::string error;

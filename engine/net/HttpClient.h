@@ -20,14 +20,16 @@
 //   leads to.
 //
 // Threads: call StartNetworking() once from main() before any thread starts (PerformHttpRequest() also
-// makes sure of it, for tests and tools). Each thread keeps one libcurl handle of its own and reuses it,
-// so requests on one thread share connections; requests on different threads never share anything.
+// makes sure of it, for tests and tools). Each thread keeps one libcurl handle of its own for its blocking
+// requests and reuses it, so they share connections; requests on different threads never share anything.
+// HttpExchange is the same request without a waiting thread, advanced by polling.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +110,27 @@ void StartNetworking();
 
 // Runs the request on the calling thread and waits for its end (bounded by the request's timeouts).
 HttpResponse PerformHttpRequest(const HttpRequest& request);
+
+// A request nobody waits for: started when made, then advanced by Poll(), which never blocks, so a frame
+// loop can drive requests with no thread of their own (as the browser build must). The same rules,
+// limits and answer as PerformHttpRequest(); the request's cancel flag ends it at the next Poll(), and
+// destroying it drops the connection. Each exchange has handles of its own: nothing is shared with
+// other exchanges or threads, so one thread may drive several at once.
+class HttpExchange {
+public:
+    explicit HttpExchange(HttpRequest request);
+    ~HttpExchange();
+    HttpExchange(const HttpExchange&) = delete;
+    HttpExchange& operator=(const HttpExchange&) = delete;
+
+    // Does what can be done now; true once the exchange is over and Response() holds its outcome.
+    bool Poll();
+    const HttpResponse& Response() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
 
 // True when `url` is one PerformHttpRequest() would try (http or https with a host); otherwise false, with
 // the reason in `why` when given. Does no I/O: for checking settings up front.

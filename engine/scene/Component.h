@@ -84,6 +84,7 @@ public:
 
 private:
     friend class Scene;
+    friend class FrameHooks;
     friend class SceneObject;
 
     SceneObject* _object = nullptr;

@@ -11,9 +11,6 @@ namespace {
 
 Scene* g_activeScene = nullptr;
 
-enum ListIndex { LIST_UPDATE = 0, LIST_AFTER_UPDATE = 1, LIST_FIXED_STEP = 2 };
-constexpr uint32_t LIST_HOOKS[3] = {HOOK_UPDATE, HOOK_AFTER_UPDATE, HOOK_FIXED_STEP};
-
 class CloneMap : public RefMap {
 public:
     std::unordered_map<const SceneObject*, SceneObject*> Objects;
@@ -39,8 +36,6 @@ Scene::Scene() {
     _routines.reserve(64);
     _destroyScratch.reserve(256);
     _delayed.reserve(32);
-    _pendingStart.reserve(256);
-    _startBatch.reserve(256);
     _doomedObjects.reserve(64);
     _doomedComponents.reserve(16);
     PrewarmRoutineFrames();
@@ -169,68 +164,9 @@ void Scene::UnloadObjects() {
 
 // ---- hook lists -------------------------------------------------------------------------------
 
-void Scene::AddToList(int list, Component& c) {
-    if (c._slots[list] >= 0) return;
-    HookList& l = _lists[list];
-    if (!l.Entries.empty()) {
-        Component* last = nullptr;
-        for (size_t i = l.Entries.size(); i-- > 0 && !last;) last = l.Entries[i];
-        if (last && last->Type().Stage > c.Type().Stage) l.Unsorted = true;
-    }
-    c._slots[list] = static_cast<int>(l.Entries.size());
-    l.Entries.push_back(&c);
-}
+void Scene::ComponentEnabled(Component& c) { _phases.Enabled(c); }
 
-void Scene::RemoveFromList(int list, Component& c) {
-    int slot = c._slots[list];
-    if (slot < 0) return;
-    _lists[list].Entries[slot] = nullptr;
-    _lists[list].Holes++;
-    c._slots[list] = -1;
-}
-
-void Scene::Tidy(int list) {
-    HookList& l = _lists[list];
-    if (l.Iterating > 0 || (l.Holes == 0 && !l.Unsorted)) return;
-    if (l.Holes > 0) {
-        l.Entries.erase(std::remove(l.Entries.begin(), l.Entries.end(), nullptr), l.Entries.end());
-        l.Holes = 0;
-    }
-    if (l.Unsorted) {
-        std::stable_sort(l.Entries.begin(), l.Entries.end(),
-                         [](const Component* a, const Component* b) { return a->Type().Stage < b->Type().Stage; });
-        l.Unsorted = false;
-    }
-    for (size_t i = 0; i < l.Entries.size(); ++i) l.Entries[i]->_slots[list] = static_cast<int>(i);
-}
-
-template <class F>
-void Scene::ForEachIn(int list, F&& call) {
-    Tidy(list);
-    HookList& l = _lists[list];
-    l.Iterating++;
-    size_t n = l.Entries.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = l.Entries[i]) call(*c);
-    l.Iterating--;
-}
-
-void Scene::ComponentEnabled(Component& c) {
-    if (!c._started) {
-        if (!c._pendingStart) {
-            c._pendingStart = true;
-            _pendingStart.push_back(&c);
-        }
-        return;
-    }
-    uint32_t hooks = c.Type().Hooks;
-    for (int list = 0; list < 3; ++list)
-        if (hooks & LIST_HOOKS[list]) AddToList(list, c);
-}
-
-void Scene::ComponentDisabled(Component& c) {
-    for (int list = 0; list < 3; ++list) RemoveFromList(list, c);
-}
+void Scene::ComponentDisabled(Component& c) { _phases.Disabled(c); }
 
 void Scene::ObjectDeactivated(SceneObject& o) {
     for (RoutineEntry& r : _routines)
@@ -261,41 +197,22 @@ void Scene::RunFrame(float realSeconds) {
     RunEndOfFrame();
 }
 
-void Scene::RunStartPhase() {
-    while (!_pendingStart.empty()) {
-        _startBatch.clear();
-        _startBatch.swap(_pendingStart);
-        std::stable_sort(_startBatch.begin(), _startBatch.end(),
-                         [](const Component* a, const Component* b) { return a->Type().Stage < b->Type().Stage; });
-        for (Component* c : _startBatch) {
-            c->_pendingStart = false;
-            if (c->_started || c->_destroyed || !c->IsActiveAndEnabled()) continue;
-            c->_started = true;
-            uint32_t hooks = c->Type().Hooks;
-            for (int list = 0; list < 3; ++list)
-                if (hooks & LIST_HOOKS[list]) AddToList(list, *c);
-            c->OnStart();
-        }
-    }
-    _startBatch.clear();
-}
+void Scene::RunStartPhase() { _phases.RunStarts(); }
 
 void Scene::RunFixedStep() {
     // During physics steps the frame time reads as the fixed step, so step code can use either.
     float frameDelta = _time.FrameTime;
     _time.FrameTime = _time.FixedFrameTime;
     _time.FixedTime += _time.FixedFrameTime;
-    ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
+    _phases.RunFixedSteps();
     _systems.FixedStep(_time.FixedFrameTime);
     _time.FrameTime = frameDelta;
 }
 
-void Scene::RunUpdate() {
-    ForEachIn(LIST_UPDATE, [](Component& c) { c.OnUpdate(); });
-}
+void Scene::RunUpdate() { _phases.RunUpdates(); }
 
 void Scene::RunAfterUpdate() {
-    ForEachIn(LIST_AFTER_UPDATE, [](Component& c) { c.OnAfterUpdate(); });
+    _phases.RunAfterUpdates();
     // Everything that moves the listener has moved by now.
     RefreshListener();
 }
@@ -448,11 +365,7 @@ void Scene::DestroyNow(SceneObject& o) {
         c->_destroyed = true;
         StopRoutinesOf(*c);
         CancelDelayedCalls(*c, nullptr);
-        if (c->_pendingStart) {
-            std::erase(_pendingStart, c);
-            c->_pendingStart = false;
-        }
-        ComponentDisabled(*c);
+        _phases.Forget(*c);
     }
     for (Component* c : all)
         if (c->_created) c->OnDestroy();
@@ -468,11 +381,7 @@ void Scene::DestroyComponentNow(Component& c) {
     o.DeactivateComponent(c);
     StopRoutinesOf(c);
     CancelDelayedCalls(c, nullptr);
-    if (c._pendingStart) {
-        std::erase(_pendingStart, &c);
-        c._pendingStart = false;
-    }
-    ComponentDisabled(c);
+    _phases.Forget(c);
     if (c._created) c.OnDestroy();
     std::erase_if(o._components, [&c](const std::shared_ptr<Component>& p) { return p.get() == &c; });
 }

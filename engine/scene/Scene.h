@@ -12,6 +12,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FrameHooks.h"
 #include "engine/scene/ListenerPose.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
@@ -122,12 +123,6 @@ public:
     void MarkForDestruction(Component& c);
 
 private:
-    struct HookList {
-        std::vector<Component*> Entries;
-        int Holes = 0;
-        bool Unsorted = false;
-        int Iterating = 0;
-    };
     struct RoutineEntry {
         RoutineId Id = 0;
         Routine::Handle Coroutine;
@@ -159,11 +154,6 @@ private:
     SceneObject* AttachTree(std::shared_ptr<SceneObject> root, SceneObject* parent, const Vec3* position,
                             const Quat* rotation);
     void SetSceneRecursive(SceneObject& o);
-    void AddToList(int list, Component& c);
-    void RemoveFromList(int list, Component& c);
-    void Tidy(int list);
-    template <class F>
-    void ForEachIn(int list, F&& call);
     void StepRoutine(size_t index);
     void FinishRoutine(size_t index);
     void DestroyNow(SceneObject& o);
@@ -178,9 +168,7 @@ private:
     ListenerPose _listener;
     double _fixedAccumulator = 0;
     std::vector<std::shared_ptr<SceneObject>> _roots;
-    HookList _lists[3];  // update, late update, fixed step
-    std::vector<Component*> _pendingStart;
-    std::vector<Component*> _startBatch;
+    FrameHooks _phases;
     std::vector<RoutineEntry> _routines;
     RoutineId _nextRoutineId = 1;
     std::vector<DelayedCall> _delayed;

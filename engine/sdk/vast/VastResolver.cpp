@@ -118,7 +118,6 @@ private:
         } else if (ad.HasLinear) {
             // The picture stands in for a linear creative none of whose files can play: that is the
             // linear's 403, and the showing pings the picture's own tracking only.
-            creative.InPlaceOfLinear = true;
             AddErrorPings(merged.Errors, VastError::NoSupportedMedia);
         }
         _result.Found = true;

@@ -120,10 +120,9 @@ struct VastCreative {
     int Height = 0;
     std::string ClickThrough;
     std::vector<std::string> ClickTracking;
-    // An image shown where the ad's linear creative could not play: the image's own tracking, not the
-    // linear's, is what its showing pings.
-    bool InPlaceOfLinear = false;
-    VastTracking Tracking;  // images: the image's own
+    // Images: the image's own tracking, which is what its showing pings (never the linear's, even when
+    // the image stands in for a linear that could not play).
+    VastTracking Tracking;
 };
 
 struct VastDocument {

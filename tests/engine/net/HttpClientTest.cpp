@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,54 @@ TEST_F(HttpClientTest, ABodyFileHoldsTheWholeAnswerOrNothing) {
     HttpRequest q = Get("/bytes/10");
     q.BodyFile = "/nonexistent-folder/body.bin";
     EXPECT_EQ(PerformHttpRequest(q).Failure, HttpFailure::File);
+}
+
+TEST_F(HttpClientTest, OneThreadDrivesSeveralExchangesByPollingAlone) {
+    HttpRequest post = Get("/moved/307");
+    post.Method = HttpMethod::Post;
+    post.Body = "events";
+    HttpRequest big = Get("/chunked/300000");
+    big.MaxBodyBytes = 1000;
+    const HttpRequest requests[] = {Get("/hello"), Get("/missing"), post, big, Get("/hop/3")};
+    std::vector<std::unique_ptr<HttpExchange>> exchanges;
+    for (const HttpRequest& q : requests) exchanges.push_back(std::make_unique<HttpExchange>(q));
+    // Nothing here waits: each poll does what it can and returns.
+    ASSERT_TRUE(WaitUntil([&] {
+        bool all = true;
+        for (auto& x : exchanges) all = x->Poll() && all;
+        return all;
+    }));
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+        SCOPED_TRACE(requests[i].Url);
+        const HttpResponse& got = exchanges[i]->Response();
+        const HttpResponse want = PerformHttpRequest(requests[i]);
+        EXPECT_EQ(got.Failure, want.Failure) << got.Error;
+        EXPECT_EQ(got.Status, want.Status);
+        EXPECT_EQ(got.Body, want.Body);
+        EXPECT_EQ(got.Redirects, want.Redirects);
+    }
+    EXPECT_EQ(exchanges[2]->Response().Body, "POST events");
+    EXPECT_EQ(exchanges[3]->Response().Failure, HttpFailure::BodyTooLarge);
+}
+
+TEST_F(HttpClientTest, AnExchangeEndsOnItsCancelFlagOrWhenDropped) {
+    std::atomic<bool> stop{false};
+    HttpRequest q = Get("/stall");
+    q.TotalTimeout = 20s;
+    q.Cancel = &stop;
+    HttpExchange exchange(q);
+    ASSERT_TRUE(WaitUntil([&] { return exchange.Poll() || anyRequests > 0; }));
+    EXPECT_FALSE(exchange.Poll());
+    stop = true;
+    EXPECT_TRUE(exchange.Poll());
+    EXPECT_EQ(exchange.Response().Failure, HttpFailure::Cancelled);
+
+    // Dropped while the server stalls: nothing waits for the answer.
+    const int before = anyRequests;
+    auto dropped = std::make_unique<HttpExchange>(Get("/stall"));
+    ASSERT_TRUE(WaitUntil([&] { return dropped->Poll() || anyRequests > before; }));
+    dropped.reset();
+    EXPECT_EQ(PerformHttpRequest(Get("/hello")).Body, "hi there");
 }
 
 TEST(HttpClientAnswers, AnAnswerThatIsNotHttpIsNamedSo) {

@@ -216,9 +216,10 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
 
 TEST_F(AnalyticsClientTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
     ASSERT_TRUE(collector.Up());
-    const auto inThreeSeconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + 3;
+    // A minute ahead, so it is still ahead however slowly the machine gets to it; the cap then decides.
+    const auto inAMinute = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + 60;
     std::tm utc{};
-    gmtime_r(&inThreeSeconds, &utc);
+    gmtime_r(&inAMinute, &utc);
     char date[64];
     std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
     struct Case {
@@ -229,7 +230,7 @@ TEST_F(AnalyticsClientTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
     };
     const Case cases[] = {
         {429, "1", 5000ms, 1000ms},
-        {503, date, 5000ms, 1000ms},
+        {503, date, 1500ms, 1000ms},
         {429, "3600", 300ms, 0ms},  // an hour is more than the back-off ever waits
     };
     int sent = 0;
