@@ -32,8 +32,9 @@ ARGS = None
 
 # The repeatable run the headless cases share with the desktop build.
 FIXED = "fixed-dt=0.0166667&seed=7"
-# SwiftShader draws a frame in tenths of a second; these bound how long a case may wait for one.
-FRAME_WAIT_S = 240
+# SwiftShader draws a frame in tenths of a second, and compiles the shaders of a fresh profile in
+# a minute or more on a loaded machine: this bounds how long a case may wait for a frame.
+FRAME_WAIT_S = 480
 # The capped pixel ratio of the page (web/index.html): a phone at 3 draws at 2.
 MAX_PIXEL_RATIO = 2
 
@@ -107,7 +108,7 @@ class Browser:
         return self.wait(f"window.mowfieldStatus && window.mowfieldStatus().frames >= {frames} && "
                          "window.mowfieldStatus()", seconds, f"frame {frames}")
 
-    def report(self, url, seconds=120):
+    def report(self, url, seconds=300):
         """Opens a page that ends with a report; returns the report once the saved game is written."""
         self.driver.get(url)
         report = self.wait("window.mowfieldReport", seconds, "report")
