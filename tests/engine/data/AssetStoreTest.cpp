@@ -264,5 +264,32 @@ TEST_F(Files, SymbolicLinksCannotLeadOutOfTheAssetsFolder) {
     EXPECT_NO_THROW(store.Load("tags/heavy.json"));
 }
 
+TEST_F(Files, AFolderWhereAFileBelongsFailsTheLoadNamingIt) {
+    fs::create_directories(root / "assets" / "tags" / "folder.json");
+    fs::create_directories(root / "assets" / "images" / "folder.png");
+    AssetStore store(root / "assets");
+    store.RegisterFileLoader(".png", [](const fs::path&, const std::string&) -> std::shared_ptr<Asset> {
+        ADD_FAILURE() << "the loader was handed a folder";
+        return std::make_shared<Tag>();
+    });
+    for (const char* path : {"tags/folder.json", "images/folder.png"}) {
+        SCOPED_TRACE(path);
+        try {
+            store.Load(path);
+            ADD_FAILURE() << "loaded a folder";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("is a folder, not a file"), std::string::npos) << e.what();
+        }
+    }
+    // A scene naming a folder as its file, and one whose field names a folder.
+    Scene scene;
+    EXPECT_THROW(store.LoadScene(scene, root / "assets" / "tags"), DataError);
+    const std::string error = LoadError(
+        R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "fields": {"tag": "tags/folder.json"}}]}]})");
+    EXPECT_NE(error.find("scenes/s.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("/objects/0/components/0/fields/tag"), std::string::npos) << error;
+    EXPECT_NE(error.find("is a folder, not a file"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace mf::test
