@@ -242,7 +242,9 @@ def sparkle_trail(colour, rate_per_unit, size):
 def write_star(write, material, layer_debris):
     """A gold star lying flat and spinning about its up axis, so its face always shows to the camera
     above; unlit, its two golds are its own light. It sheds sparkles on its way to the counter."""
-    write("materials/star.json", material("unlit", colors=[("_Color", [1, 1, 1, 1])]))
+    # Drawn in the blended queue like the saws' blur, whose shader it shares, so play meets no
+    # shader state that the start-up did not prepare.
+    write("materials/star.json", material("unlit", transparent=True, colors=[("_Color", [1, 1, 1, 1])]))
     write("templates/star.json", {"template": obj(
         "Star", layer=layer_debris,
         components=[

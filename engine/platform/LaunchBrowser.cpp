@@ -18,6 +18,7 @@ struct MainLoop {
     std::function<bool()> Frame;
     std::function<int()> Finish;
     bool Batched = false;
+    bool Started = false;
 };
 
 // clang-format off
@@ -48,6 +49,11 @@ EM_JS(void, AnnounceReport, (const char* json), {
     console.log("MOWFIELD_REPORT " + JSON.stringify(report));
 });
 
+// Navigation to the first frame shows in the page's timeline as this mark's time.
+EM_JS(void, MarkFirstFrame, (), {
+    performance.mark("mowfield-first-frame");
+});
+
 EM_JS(void, InstallStatus, (), {
     window.mowfieldStatus = function() { return JSON.parse(UTF8ToString(Module._mowfield_status())); };
 });
@@ -59,6 +65,10 @@ void RunLoopFrame(void* state) {
     auto& loop = *static_cast<MainLoop*>(state);
     const double start = emscripten_get_now();
     bool more = loop.Frame();
+    if (!loop.Started) {
+        loop.Started = true;
+        MarkFirstFrame();
+    }
     while (more && loop.Batched && emscripten_get_now() - start < BATCH_MS) more = loop.Frame();
     if (more) return;
     emscripten_cancel_main_loop();

@@ -212,7 +212,8 @@ std::shared_ptr<Mesh> Star(int points = 5) {
         const float r = i % 2 == 0 ? 0.5f : 0.22f;
         return Vec3{std::sin(a) * r, 0, std::cos(a) * r};
     };
-    for (float side : {1.0f, -1.0f}) {
+    // The underside first: drawn blended (without depth writes) from above, the top covers it.
+    for (float side : {-1.0f, 1.0f}) {
         const Vec3 apex{0, 0.14f * side, 0};
         for (int i = 0; i < rim; ++i) {
             const Vec3 a = corner(i), b = corner((i + 1) % rim);

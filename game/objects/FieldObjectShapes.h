@@ -7,7 +7,8 @@
 // a bolt, lit from one side: the blade on the saw-bonus button, in 3D), "saw_blur" (the smear of a
 // spinning blade's teeth, white fading behind each tooth, for a transparent material on a child of
 // the blade) and "star" (a faceted gold star rising 0.14 above and below the plane, in two golds for
-// an unlit material; spinning about y, it always shows its face to a camera above). The country
+// an unlit material, its underside first so that drawn blended from above its top covers it;
+// spinning about y, it always shows its face to a camera above). The country
 // beyond the fields, standing on y = 0: "grove" (trees and bushes in a clump about 12 x 10 round the
 // origin), "farm_fence" (posts and rails 44 along x from the origin), "farm" (a red barn and a silo,
 // about 18 x 8) and "patchwork" (furrowed plots of crops, 44 along x by 60 along z from the origin).

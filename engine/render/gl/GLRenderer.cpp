@@ -265,10 +265,12 @@ void GLRenderer::Collect(const SceneObject& object) {
 void GLRenderer::AddRenderer(MeshDrawer& renderer) {
     const Material* material = renderer.SharedMaterial().get();
     const auto* filter = renderer.GetObject().FindComponent<MeshFilter>();
-    if (!material || !filter || !filter->Geometry || filter->Geometry->Vertices().empty()) return;
+    if (!material || !filter || !filter->Geometry) return;
     // A mesh goes up when its renderer is first seen active (a copy made or an object switched on, in
-    // a frame that does such things anyway), not when it first comes into view in the middle of play.
+    // a frame that does such things anyway), not when it first comes into view in the middle of play;
+    // so does an empty one (the particles of a star just released), not when its first particle shows.
     if (!_resources.HasMesh(*filter->Geometry)) _resources.MeshFor(*filter->Geometry);
+    if (filter->Geometry->Vertices().empty()) return;
     RendererEntry e;
     e.DrawnMesh = filter->Geometry.get();
     e.DrawnMaterial = material;

@@ -455,6 +455,43 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     EXPECT_GT(renderer->LastFrame().Triangles, trianglesOutOfView);  // it is drawn now
 }
 
+TEST_F(GLRendererTest, AnEmptyMeshSwitchedOnAfterTheWarmUpGoesUpAtOnceNotWhenItFills) {
+    // A star's sparkles: switched on empty during play, their first particles come frames later.
+    AddCamera({0, 0, -3}, nullptr);
+    auto red = MakeMaterial("lit", RED);
+    AddCube({0, 0, 0}, Vec3::One() * 0.2f, red);
+    MeshDrawer* late = AddMesh(Mesh::Cylinder(7), {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
+    late->GetObject().SetActive(false);
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    scene->RunStartPhase();
+    renderer->WarmUp();
+    for (int i = 0; i < 3; ++i) Frame();
+
+    const std::shared_ptr<Mesh> shape = Mesh::Cube();
+    auto sparkles = std::make_shared<Mesh>();
+    sparkles->MutableVertices().reserve(shape->Vertices().size());
+    sparkles->MutableNormals().reserve(shape->Vertices().size());
+    sparkles->MutableUVs().reserve(shape->Vertices().size());
+    sparkles->MutableColors().reserve(shape->Vertices().size());
+    sparkles->MutableTriangles().reserve(shape->Triangles().size());
+    late->GetObject().FindComponent<MeshFilter>()->Geometry = sparkles;
+    late->GetObject().SetActive(true);
+    const uint64_t meshes = renderer->Resources().MeshUploads();
+    Frame();
+    EXPECT_EQ(renderer->Resources().MeshUploads(), meshes + 1) << "it goes up with the frame that switches it on";
+    Frame();
+    sparkles->MutableVertices() = shape->Vertices();
+    sparkles->MutableNormals() = shape->Normals();
+    sparkles->MutableUVs() = shape->UVs();
+    sparkles->MutableColors().assign(shape->Vertices().size(), Rgba::White());
+    sparkles->MutableTriangles() = shape->Triangles();
+    sparkles->MarkChanged();
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GT(renderer->LastFrame().Triangles, 2);  // drawn now
+}
+
 TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAllocating) {
     // The game's pair: a post-processed camera on the screen that sees everything but one layer, and
     // a camera that draws just that layer into a texture without depth. Both objects stand out of view
