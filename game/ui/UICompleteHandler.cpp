@@ -10,14 +10,31 @@ void UICompleteHandler::OnCreate() {
     UIRect* rect = GetObject().FindComponent<UIRect>();
     _rect = rect;
     if (!rect) return;
-    const Vec3 p = rect->WorldPosition();
-    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(GetScene().Screen().Width);
     _targetPosition = rect->AnchoredPosition;
-    rect->SetWorldPosition(p - Vec3{away, 0, 0});
-    _onePosition = rect->AnchoredPosition;
-    rect->SetWorldPosition(p + Vec3{away, 0, 0});
-    _zeroPosition = rect->AnchoredPosition;
+    WorkOutOffScreenPlaces(*rect);
     rect->AnchoredPosition = _zeroPosition;
+}
+
+// A phone turned over (or a window resized) changes the screen width the places off-screen are measured
+// in: worked out again, a parked banner stays out of sight and a flying one lands where it should.
+void UICompleteHandler::OnUpdate() {
+    UIRect* rect = _rect.Get();
+    if (!rect || GetScene().Screen().Width == _placedForWidth) return;
+    const bool parked = rect->AnchoredPosition.x == _zeroPosition.x && rect->AnchoredPosition.y == _zeroPosition.y;
+    const Vec2 now = rect->AnchoredPosition;
+    WorkOutOffScreenPlaces(*rect);
+    rect->AnchoredPosition = parked ? _zeroPosition : now;
+}
+
+void UICompleteHandler::WorkOutOffScreenPlaces(UIRect& rect) {
+    _placedForWidth = GetScene().Screen().Width;
+    rect.AnchoredPosition = _targetPosition;
+    const Vec3 p = rect.WorldPosition();
+    const float away = OFF_SCREEN_WIDTHS * static_cast<float>(_placedForWidth);
+    rect.SetWorldPosition(p - Vec3{away, 0, 0});
+    _onePosition = rect.AnchoredPosition;
+    rect.SetWorldPosition(p + Vec3{away, 0, 0});
+    _zeroPosition = rect.AnchoredPosition;
 }
 
 void UICompleteHandler::OnFieldComplete(int /*value*/) { StartRoutine(PopUp()); }

@@ -25,9 +25,11 @@ public:
     Vec2 ZeroPosition() const { return _zeroPosition; }
 
     void OnCreate() override;
+    void OnUpdate() override;
 
 private:
     Routine PopUp();
+    void WorkOutOffScreenPlaces(UIRect& rect);
     void Place(Vec2 position, Vec3 scale);
 
     float _duration = 0.75f;
@@ -35,6 +37,7 @@ private:
     Vec2 _targetPosition;
     Vec2 _onePosition;
     Vec2 _zeroPosition;
+    int _placedForWidth = 0;  // the screen width the places off-screen were worked out for
     const Vec3 _zeroScale{3, 0.33f, 1};
 };
 

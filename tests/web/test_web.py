@@ -171,13 +171,11 @@ def element(status, path):
     return next((e for e in status["ui"]["elements"] if e["path"] == path), None)
 
 
-def check_layout(test, status, skip=()):
+def check_layout(test, status):
     """The desktop layout test's rule (tests/game/ui/HudTest.cpp, which also checks these two shapes):
     every element on screen lies inside it, and the HUD's counters and bar are among them."""
     w, h = status["ui"]["screen"]
     for e in status["ui"]["elements"]:
-        if e["path"].startswith(skip):
-            continue
         x, top, rw, rh = e["rect"]
         test.assertTrue(x >= -0.5 and top >= -0.5 and x + rw <= w + 0.5 and top + rh <= h + 0.5,
                         f"{e['path']} {e['rect']} lies inside the {w}x{h} screen")
@@ -329,10 +327,7 @@ class WebBuild(unittest.TestCase):
         colours, commonest = picture_variety(shot)
         self.assertGreater(colours, 100, f"{name}: a drawn field")
         if rotate:
-            # The level-complete banner waits a screen and a half to the right of the screen it was made
-            # for, and stays there when the phone is turned: after a turn to landscape its edge shows
-            # (reported; the banner's own code is to follow the screen). Everything else must fit.
-            check_layout(self, turned, skip=("HUD/Banner",))
+            check_layout(self, turned)
 
     def test_portrait_phone_shows_the_whole_hud_and_follows_rotation(self):
         self.shape(390, 844, 3, True, "phone", rotate=True)

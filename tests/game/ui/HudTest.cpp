@@ -129,6 +129,33 @@ TEST_F(HudWidgets, TheBannerParksOneAndAHalfScreensRightAndLeavesAsFarLeft) {
     EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, 1);
 }
 
+TEST_F(HudWidgets, ATurnedScreenKeepsTheParkedBannerOutOfSightAndItsFlightOnTheNewWidth) {
+    SceneObject* o = Widget("Banner", {600, 200});
+    o->FindComponent<UIRect>()->AnchoredPosition = {0, 300};
+    auto* banner = o->AddComponent<UICompleteHandler>();
+    auto* rect = o->FindComponent<UIRect>();
+    scene.RunFrame(DT);
+    ASSERT_FLOAT_EQ(rect->AnchoredPosition.x, 1620);
+
+    // Turned to landscape: the canvas grows to 1920 x 1080 units, so 1620 would leave the banner's left
+    // half on screen.
+    scene.SetScreen({1920, 1080});
+    canvasObject->FindComponent<Canvas>()->DesignResolution = {1920, 1080};
+    scene.RunFrame(DT);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition.x, 2880) << "parked 1.5 x 1920 pixels right";
+    EXPECT_FLOAT_EQ(banner->OnePosition().x, -2880);
+    EXPECT_FLOAT_EQ(banner->TargetPosition().y, 300);
+
+    banner->OnFieldComplete(4);
+    Run(0.4f);
+    scene.SetScreen({1080, 1920});
+    canvasObject->FindComponent<Canvas>()->DesignResolution = {1080, 1920};
+    Run(0.4f);
+    EXPECT_NEAR(rect->AnchoredPosition.x, 0, 1e-3) << "turned back in flight, it still lands in its place";
+    Run(1.7f);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition.x, 1620) << "parked for the portrait screen";
+}
+
 TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
     EXPECT_EQ(UIFPSCount::Rounded(59.5f), 60);
     EXPECT_EQ(UIFPSCount::Rounded(58.5f), 58);
