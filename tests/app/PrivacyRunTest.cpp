@@ -31,6 +31,14 @@ protected:
         o.Save = (folder / "progress.db").string();
         return o;
     }
+    // A bot's run that names a collector: the one kind of bot run that may report.
+    LaunchOptions BotReportingTo(const TestCollector& collector) const {
+        LaunchOptions o = Options();
+        o.Autoplay = true;
+        o.AnalyticsUrl = collector.Endpoint();
+        o.AnalyticsKey = "test-write-key-0123456789";
+        return o;
+    }
     // Starts a run and plays `frames` frames of it.
     void Play(const LaunchOptions& o, int frames) {
         host = std::make_unique<GameHost>();
@@ -57,11 +65,7 @@ protected:
 TEST_F(PrivacyRun, ABotRunAnswersForItselfAndStoresNoAnswer) {
     TestCollector collector;
     ASSERT_TRUE(collector.Up());
-    LaunchOptions o = Options();
-    o.Autoplay = true;
-    o.AnalyticsUrl = collector.Endpoint();
-    o.AnalyticsKey = "test-write-key-0123456789";
-    Play(o, 30);
+    Play(BotReportingTo(collector), 30);
     Quit();
     EXPECT_GE(collector.EventCount(), 1u) << "with --analytics-url the bot's own run reports";
     EXPECT_FALSE(Stored("StatsConsent"));
@@ -72,11 +76,7 @@ TEST_F(PrivacyRun, AStoredRefusalSendsNothingEvenInABotRun) {
     TestCollector collector;
     ASSERT_TRUE(collector.Up());
     Store({{"AdsConsent", 0}, {"StatsConsent", 0}});
-    LaunchOptions o = Options();
-    o.Autoplay = true;
-    o.AnalyticsUrl = collector.Endpoint();
-    o.AnalyticsKey = "test-write-key-0123456789";
-    Play(o, 30);
+    Play(BotReportingTo(collector), 30);
     Quit();
     EXPECT_EQ(collector.Requests(), 0);
 }
