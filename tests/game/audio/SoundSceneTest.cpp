@@ -13,7 +13,6 @@
 #include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "game/GameTypes.h"
 #include "game/audio/LevelSoundsHandler.h"
 #include "game/audio/LoopSoundHandler.h"
 #include "game/audio/MowingSoundHandler.h"
@@ -21,6 +20,7 @@
 #include "game/core/GameEventListener.h"
 #include "game/objects/PlateSwitch.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/game/ShippedScene.h"
 
 namespace mf::test {
 namespace {
@@ -29,14 +29,7 @@ namespace fs = std::filesystem;
 
 class SoundScene : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterGameTypes();
-        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
-        AssetStore store(assets);
-        RegisterImageLoaders(store);
-        RegisterAudioLoaders(store);
-        store.LoadScene(scene, assets / "scenes/main.json");
-    }
+    void SetUp() override { LoadShippedScene(scene); }
 
     template <class L>
     void CollectBindings(SceneObject& o, std::map<std::string, std::string>& channelToMethod) {

@@ -4,35 +4,25 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/audio/AudioClipLoader.h"
-#include "engine/data/AssetStore.h"
 #include "engine/render/Camera.h"
-#include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
-#include "game/GameTypes.h"
 #include "game/core/GameEventListener.h"
 #include "game/player/PauseMenu.h"
 #include "game/player/PlayerInput.h"
 #include "game/player/UIJoyStick.h"
+#include "tests/support/game/ShippedScene.h"
 
 namespace mf::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The main scene as the generator writes it, loaded but not started.
 class PlayerInputSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterGameTypes();
-        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
-        AssetStore store(assets);
-        RegisterImageLoaders(store);
-        RegisterAudioLoaders(store);
-        store.LoadScene(scene, assets / "scenes/main.json");
+        LoadShippedScene(scene);
         rig = scene.Find("CameraRig");
         hud = scene.Find("HUD");
         ASSERT_NE(rig, nullptr);

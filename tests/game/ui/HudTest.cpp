@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClipLoader.h"
-#include "engine/data/AssetStore.h"
-#include "engine/render/PngLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UICanvasGroup.h"
@@ -18,7 +15,6 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
-#include "game/GameTypes.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/UIBeamsRotation.h"
 #include "game/ui/UIBurst.h"
@@ -28,11 +24,11 @@
 #include "game/ui/UIFlareHandler.h"
 #include "game/ui/UIMowedGrassSlider.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/game/ShippedScene.h"
 
 namespace mf::test {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr float DT = 1.0f / 60.0f;
 
 class HudWidgets : public ::testing::Test {
@@ -252,12 +248,7 @@ class HudLayout : public ::testing::TestWithParam<ScreenShape> {
 protected:
     void SetUp() override {
         scene.SetScreen({GetParam().width, GetParam().height});
-        RegisterGameTypes();
-        const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
-        AssetStore store(assets);
-        RegisterImageLoaders(store);
-        RegisterAudioLoaders(store);
-        store.LoadScene(scene, assets / "scenes/main.json");
+        LoadShippedScene(scene);
     }
     Rect2 ScreenRectOf(const char* path) {
         SceneObject* o = scene.Find(path);
@@ -444,12 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
 TEST(HudLayoutAt1280x720, KeepsTheDesignedPlaces) {
     Scene scene;
     scene.SetScreen({1280, 720});
-    RegisterGameTypes();
-    const fs::path assets = fs::path(MOWFIELD_SOURCE_ASSETS);
-    AssetStore store(assets);
-    RegisterImageLoaders(store);
-    RegisterAudioLoaders(store);
-    store.LoadScene(scene, assets / "scenes/main.json");
+    LoadShippedScene(scene);
     scene.RunFrame(1.0f / 60);
     struct Place {
         const char* path;
