@@ -55,7 +55,9 @@ struct AdClient::Slot {
 };
 
 // The loading worker: one thread running the provider's calls and posted tasks in order. Without
-// threads (the browser) it runs each job when it is given; the results still wait for Take.
+// threads (the browser) the jobs run on the main thread as they are given, and a load the provider
+// hands back as a task is polled at each Take, the jobs behind it waiting their turn; the results
+// still wait for Take.
 class AdClient::Worker : public AdWorker {
 public:
     static constexpr size_t QUEUE_CAPACITY = 64;
@@ -84,13 +86,13 @@ public:
     }
 
     void Enqueue(Job&& job) {
-        if constexpr (!PLATFORM_THREADS) {
-            RunJob(job);
-            return;
-        }
         {
             std::lock_guard lock(_mutex);
             _jobs.push_back(std::move(job));
+        }
+        if constexpr (!PLATFORM_THREADS) {
+            Advance();
+            return;
         }
         _wake.notify_all();
     }
@@ -103,9 +105,11 @@ public:
 
     // Moves finished results to `out`. With `untilRequest` set, first waits (at most `Seconds`)
     // until the result of that load has arrived; with `untilInitialised`, until initialisation has.
+    // Without threads nothing is waited for: a polled load reports when it is done.
     void Take(std::vector<Pending>& out, uint64_t untilRequest, bool untilInitialised, double seconds) {
+        if constexpr (!PLATFORM_THREADS) Advance();
         std::unique_lock lock(_mutex);
-        if (untilRequest || untilInitialised)
+        if (PLATFORM_THREADS && (untilRequest || untilInitialised))
             _done.wait_for(lock, std::chrono::duration<double>(seconds),
                            [&] { return _answered >= untilRequest && (!untilInitialised || _initialiseAnswered); });
         for (Pending& p : _results) out.push_back(std::move(p));
@@ -114,6 +118,7 @@ public:
 
     bool WaitUntilIdle(double seconds) {
         std::unique_lock lock(_mutex);
+        if constexpr (!PLATFORM_THREADS) return _jobs.empty() && !_polling;
         return _done.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _jobs.empty() && !_busy; });
     }
 
@@ -141,13 +146,46 @@ private:
         }
     }
 
+    // Without threads: runs the jobs in order on the calling (main) thread, as far as the polled load
+    // at their head allows. A job that gives the worker more (a provider posting a task) queues it
+    // behind the rest.
+    void Advance() {
+        if (_advancing) return;
+        _advancing = true;
+        while (true) {
+            if (_polling) {
+                const AdLoadTask::State state = _polling->Poll(*_polledCreative, _polledError);
+                if (state == AdLoadTask::State::Running) break;
+                _polling.reset();
+                Publish(LoadResult(_polledJob, state == AdLoadTask::State::Loaded, std::move(_polledCreative),
+                                   _polledError),
+                        _polledJob);
+                continue;
+            }
+            if (_jobs.empty()) break;
+            Job job = std::move(_jobs.front());
+            _jobs.erase(_jobs.begin());
+            if (job.Type == Job::LOAD && !job.InjectFailure && !_initFailed) {
+                _polling = _provider.StartLoad(job.Request);
+                if (_polling) {
+                    _polledJob = std::move(job);
+                    _polledCreative = std::make_unique<AdCreative>();
+                    _polledError = AdError{};
+                    continue;
+                }
+            }
+            RunJob(job);
+        }
+        _advancing = false;
+    }
+
     void RunJob(Job& job) {
         if (job.Type == Job::TASK) {
             if (job.Task) job.Task();
             return;
         }
-        Pending result;
         if (job.Type == Job::INITIALISE) {
+            Pending result;
             result.Type = AdLogEntry::INITIALISED;
             result.Config.ProviderName.Set(_provider.Name());
             result.Config.Personalised = job.Setup.Personalised;
@@ -157,44 +195,57 @@ private:
                 _initError = error;
                 _initFailed = true;
             }
+            Publish(std::move(result), job);
+            return;
+        }
+        auto creative = std::make_unique<AdCreative>();
+        AdError error;
+        bool ok = false;
+        if (job.InjectFailure) {
+            error.ErrorCode = AdError::INJECTED;
+            error.Message.Set("load failure asked for by the fault settings");
+        } else if (_initFailed) {
+            error = _initError;
         } else {
-            result.Request = job.Request.RequestNumber;
-            result.Format = job.Request.Format;
-            result.Unit = job.Request.AdUnitId;
-            auto creative = std::make_unique<AdCreative>();
-            bool ok = false;
-            if (job.InjectFailure) {
-                result.Error.ErrorCode = AdError::INJECTED;
-                result.Error.Message.Set("load failure asked for by the fault settings");
-            } else if (_initFailed) {
-                result.Error = _initError;
-            } else {
-                try {
-                    ok = _provider.Load(job.Request, *creative, result.Error);
-                } catch (const std::exception& e) {
-                    result.Error.ErrorCode = AdError::BAD_CREATIVE;
-                    result.Error.Message.Set(e.what());
-                }
-                if (ok && creative->Frames.empty() && !creative->Video) {
-                    ok = false;
-                    result.Error.ErrorCode = AdError::BAD_CREATIVE;
-                    result.Error.Message.Set("the creative has no picture");
-                }
-            }
-            if (ok) {
-                result.Type = AdLogEntry::LOADED;
-                result.Info.AdUnitId = job.Request.AdUnitId;
-                result.Info.Format = job.Request.Format;
-                result.Info.NetworkName.Set(_provider.Name());
-                result.Info.CreativeId.Set(creative->Id);
-                result.Info.Revenue = creative->Revenue;
-                result.Info.Currency.Set(creative->Currency);
-                result.Creative = std::move(creative);
-            } else {
-                result.Type = AdLogEntry::LOAD_FAILED;
-                if (result.Error.ErrorCode == AdError::NONE) result.Error.ErrorCode = AdError::NO_FILL;
+            try {
+                ok = _provider.Load(job.Request, *creative, error);
+            } catch (const std::exception& e) {
+                error.ErrorCode = AdError::BAD_CREATIVE;
+                error.Message.Set(e.what());
             }
         }
+        Publish(LoadResult(job, ok, std::move(creative), error), job);
+    }
+
+    // What a finished load reports.
+    Pending LoadResult(const Job& job, bool ok, std::unique_ptr<AdCreative> creative, const AdError& error) const {
+        Pending result;
+        result.Request = job.Request.RequestNumber;
+        result.Format = job.Request.Format;
+        result.Unit = job.Request.AdUnitId;
+        result.Error = error;
+        if (ok && creative->Frames.empty() && !creative->Video) {
+            ok = false;
+            result.Error.ErrorCode = AdError::BAD_CREATIVE;
+            result.Error.Message.Set("the creative has no picture");
+        }
+        if (ok) {
+            result.Type = AdLogEntry::LOADED;
+            result.Info.AdUnitId = job.Request.AdUnitId;
+            result.Info.Format = job.Request.Format;
+            result.Info.NetworkName.Set(_provider.Name());
+            result.Info.CreativeId.Set(creative->Id);
+            result.Info.Revenue = creative->Revenue;
+            result.Info.Currency.Set(creative->Currency);
+            result.Creative = std::move(creative);
+        } else {
+            result.Type = AdLogEntry::LOAD_FAILED;
+            if (result.Error.ErrorCode == AdError::NONE) result.Error.ErrorCode = AdError::NO_FILL;
+        }
+        return result;
+    }
+
+    void Publish(Pending&& result, const Job& job) {
         std::lock_guard lock(_mutex);
         _results.push_back(std::move(result));
         if (job.Type == Job::LOAD) _answered = std::max(_answered, job.Request.RequestNumber);
@@ -216,6 +267,12 @@ private:
     // Worker-only.
     bool _initFailed = false;
     AdError _initError;
+    // Without threads: the load at the head of the jobs, while the provider's task runs it.
+    bool _advancing = false;
+    Job _polledJob;
+    std::unique_ptr<AdLoadTask> _polling;
+    std::unique_ptr<AdCreative> _polledCreative;
+    AdError _polledError;
 };
 
 AdClient& AdClient::Install(Scene& scene, AdSettings settings) {
@@ -484,6 +541,8 @@ void AdClient::TakeWorkerResults(bool waitForDue) {
 
 void AdClient::BeginFrame() {
     ++_frame;
+    // Before a provider has started (the player's privacy answer first), nothing of it runs.
+    if (_initialiseAsked && !_settings.HoldRequests) _provider->OnFrame();
     TakeWorkerResults(_settings.FixedLoadFrames > 0);
     // Due events move out first, so handlers that cause new ones find them waiting for next frame.
     size_t kept = 0;
@@ -503,7 +562,9 @@ void AdClient::BeginFrame() {
     AdShowing& s = *_showing;
     if (_overlay) _overlay->HandleInput(*this);
     if (!_showing) return;  // closed by the player
-    s.Elapsed += _scene.GetTime().UnscaledFrameTime;
+    // A video the browser plays keeps its own clock, and the showing follows it.
+    const float frameTime = _scene.GetTime().UnscaledFrameTime;
+    s.Elapsed = s.Creative->Video ? s.Creative->Video->Clock(s.Elapsed, frameTime) : s.Elapsed + frameTime;
     if (s.Format == AdFormat::Rewarded && !s.RewardGranted && s.Elapsed >= s.RewardAfter) {
         s.RewardGranted = true;
         s.AskingToClose = false;

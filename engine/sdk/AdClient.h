@@ -100,7 +100,7 @@ struct AdShowing {
     AdFormat Format = AdFormat::Interstitial;
     AdInfo Info;
     std::unique_ptr<AdCreative> Creative;
-    float Elapsed = 0;       // real seconds on screen
+    float Elapsed = 0;       // real seconds on screen (a video the browser plays: its playhead)
     float CloseAfter = 5;    // interstitial: the close button appears then
     float RewardAfter = 15;  // rewarded: the reward is granted then
     bool RewardGranted = false;

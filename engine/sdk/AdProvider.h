@@ -3,7 +3,10 @@
 //
 // Who calls what, and on which thread:
 // - Initialise and Load run on the client's loading worker, one call at a time (never two at once,
-//   never on the main thread). They may block: read files, talk HTTP, decode video. Whatever they
+//   never on the main thread). They may block: read files, talk HTTP, decode video. Where there are
+//   no threads (the browser) Initialise and Load run on the main thread when they are asked for, so
+//   they must not wait; a provider that must (one on the network) gives a load the client polls
+//   each frame instead (StartLoad), one at a time, in order with the other jobs. Whatever they
 //   return is put on the client's thread-safe result queue; the client drains that queue on the main
 //   thread at one fixed point of the frame, AdClient::BeginFrame (after time advances, before the
 //   start phase and the updates), and only there raises the game's events. A provider never raises
@@ -56,6 +59,9 @@ public:
     virtual bool Present(double seconds, ImageTexture& texture) = 0;
     // Bounded wait until the frame due at `Seconds` is ready (screenshots and tests only).
     virtual bool WaitForFrame(double seconds, int timeoutMs) = 0;
+    // Where the showing stands `frameSeconds` after it stood at `Seconds`: the frame clock for a video
+    // the game decodes; a video the browser plays runs by its own clock, which the showing follows.
+    virtual float Clock(float seconds, float frameSeconds) const { return seconds + frameSeconds; }
 };
 
 // A loaded ad, ready to be shown. Made on the worker by a provider's Load; owned by the client
@@ -102,6 +108,16 @@ struct AdProviderSetup {
     bool Personalised = false;
 };
 
+// A load the client advances each frame (platforms without threads): AdProvider::StartLoad.
+class AdLoadTask {
+public:
+    enum class State { Running, Loaded, Failed };
+    virtual ~AdLoadTask() = default;
+    // Main thread, once a frame: does what can be done now and returns at once. Loaded (with `creative`
+    // filled) or Failed (with `error`) ends the load; Running asks for another call next frame.
+    virtual State Poll(AdCreative& creative, AdError& error) = 0;
+};
+
 // Steps of a showing, in the order they happen.
 enum class AdShowStep { Displayed, Clicked, RewardGranted, Closed };
 
@@ -126,12 +142,18 @@ public:
     // Worker thread. Finds and prepares one creative for the request: true with `Creative` filled,
     // or false with `error` filled. Must return (time out) on its own; the client waits for it.
     virtual bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) = 0;
+    // Main thread, where there are no threads: the same load as a task the client polls, or nullptr
+    // when Load itself never waits (the client then calls Load in place).
+    virtual std::unique_ptr<AdLoadTask> StartLoad(const AdLoadRequest& /*request*/) { return nullptr; }
 
     // Main thread, while the client shows one of this provider's creatives. Must not block.
     virtual void OnShowProgress(const AdCreative& /*creative*/, AdFormat /*format*/, AdShowStep /*step*/) {}
     // Main thread, every frame while one of this provider's creatives shows, after the client has
     // advanced it: `Elapsed` real seconds since it was displayed. Must not block.
     virtual void OnShowTime(const AdCreative& /*creative*/, AdFormat /*format*/, float /*elapsed*/) {}
+    // Main thread, at the start of every frame (before the due events are raised): where there are no
+    // threads, the time to move the provider's own requests on (tracking). Must not block.
+    virtual void OnFrame() {}
 
     // Main thread, when the game quits, before the client waits for its worker: whatever a Load is
     // waiting for must end now. Must not block; what must still go out (tracking) is the provider's to

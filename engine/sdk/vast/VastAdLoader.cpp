@@ -39,9 +39,8 @@ std::filesystem::path NewMediaPath(const std::filesystem::path& folder) {
     return folder / (std::string(name) + MEDIA_SUFFIX);
 }
 
-VastFetchResult FetchDocument(const std::string& url, const VastLoadSettings& settings, const VastMacroValues& macros) {
-    HttpResponse response =
-        PerformHttpRequest(RequestFor(ReplaceVastMacros(url, FreshMacros(macros)), settings, VAST_MAX_DOCUMENT_BYTES));
+// What a document request came to, in the resolver's words.
+VastFetchResult FetchResultOf(const HttpResponse& response) {
     VastFetchResult out;
     out.HttpStatus = response.Status;
     switch (response.Failure) {
@@ -56,7 +55,7 @@ VastFetchResult FetchDocument(const std::string& url, const VastLoadSettings& se
         out.Outcome = VastFetchResult::Status::NoContent;
     } else if (response.Status >= 200 && response.Status < 300) {
         out.Outcome = VastFetchResult::Status::Ok;
-        out.Body = std::move(response.Body);
+        out.Body = response.Body;
     } else {
         out.Outcome = VastFetchResult::Status::HttpError;
     }
@@ -161,85 +160,210 @@ void ClearVastMediaFolder(const std::filesystem::path& folder) {
     }
 }
 
-VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& settings, const VastMacroValues& macros,
-                           VastPinger& pinger) {
+VastLoadTask::VastLoadTask(std::string tagUrl, VastLoadSettings settings, VastMacroValues macros, VastPinger& pinger)
+    : _tagUrl(std::move(tagUrl)), _settings(std::move(settings)), _macros(std::move(macros)), _pinger(pinger) {
+    // Nothing may wait where there are no threads.
+    if constexpr (!PLATFORM_THREADS) _settings.Polled = true;
+}
+
+VastLoadTask::~VastLoadTask() = default;
+
+bool VastLoadTask::Poll() {
+    switch (_step) {
+        case Step::Resolve: Resolve(); break;
+        case Step::Document:
+            if (!Answered()) break;
+            _documents.push_back(FetchResultOf(Response()));
+            DropRequest();
+            Resolve();
+            break;
+        case Step::Media:
+            if (Answered()) TakeMedia();
+            break;
+        case Step::Video: TakeVideo(); break;
+        case Step::Done: break;
+    }
+    return _step == Step::Done;
+}
+
+void VastLoadTask::Send(HttpRequest request) {
+    DropRequest();
+    if constexpr (PLATFORM_THREADS) {
+        if (!_settings.Polled) {
+            _response = std::make_unique<HttpResponse>(PerformHttpRequest(request));
+            return;
+        }
+    }
+    _exchange = std::make_unique<HttpExchange>(std::move(request));
+}
+
+bool VastLoadTask::Answered() { return _response || (_exchange && _exchange->Poll()); }
+
+const HttpResponse& VastLoadTask::Response() const { return _response ? *_response : _exchange->Response(); }
+
+void VastLoadTask::DropRequest() {
+    _exchange.reset();
+    _response.reset();
+}
+
+void VastLoadTask::Finish(VastLoadOutcome outcome) {
+    _out = std::move(outcome);
+    DropRequest();
+    _decoder.reset();
+    _step = Step::Done;
+}
+
+void VastLoadTask::Resolve() {
     VastResolveOptions options;
-    options.WindowWidth = settings.WindowWidth;
-    options.WindowHeight = settings.WindowHeight;
-    options.AllowVideo = settings.AllowVideo;
-    options.MaxMediaBytes = settings.MaxMediaBytes;
-    VastResolveResult resolved = ResolveVast(
-        tagUrl, [&](const std::string& url) { return FetchDocument(url, settings, macros); }, options);
+    options.WindowWidth = _settings.WindowWidth;
+    options.WindowHeight = _settings.WindowHeight;
+    options.AllowVideo = _settings.AllowVideo;
+    options.MaxMediaBytes = _settings.MaxMediaBytes;
+    // The resolver asks for the same documents in the same order each time it runs: the n-th request of
+    // this run is the n-th document fetched so far, and the first one not fetched yet is sent now.
+    size_t asked = 0;
+    std::string waitingFor;
+    auto fetch = [&](const std::string& url) {
+        if (asked < _documents.size()) return _documents[asked++];
+        if (!waitingFor.empty()) return VastFetchResult{VastFetchResult::Status::Waiting, 0, {}};
+        Send(RequestFor(ReplaceVastMacros(url, FreshMacros(_macros)), _settings, VAST_MAX_DOCUMENT_BYTES));
+        if (!_settings.Polled) {
+            _documents.push_back(FetchResultOf(Response()));
+            DropRequest();
+            return _documents[asked++];
+        }
+        waitingFor = url;
+        return VastFetchResult{VastFetchResult::Status::Waiting, 0, {}};
+    };
+    VastResolveResult resolved = ResolveVast(_tagUrl, fetch, options);
+    if (resolved.Waiting) {
+        _step = Step::Document;
+        return;
+    }
     // A load the game stopped at quit reports nothing: its failures are the game's, not the ad's.
-    const bool cancelled = settings.Cancel && settings.Cancel->load();
+    const bool cancelled = _settings.Cancel && _settings.Cancel->load();
     if (!cancelled)
-        for (const VastPing& ping : resolved.ErrorPings) FireErrors({ping.Url}, ping.Code, macros, pinger);
+        for (const VastPing& ping : resolved.ErrorPings) FireErrors({ping.Url}, ping.Code, _macros, _pinger);
     if (!resolved.Found || cancelled) {
         VastLoadOutcome out = Failed(resolved.Error, resolved.Message);
         out.Cancelled = cancelled;
-        return out;
+        Finish(std::move(out));
+        return;
     }
+    _out.Ad.Ad = std::move(resolved.Ad);
+    _out.Ad.Creative = std::move(resolved.Creative);
+    StartMedia();
+}
 
-    VastLoadOutcome out;
-    out.Ad.Ad = std::move(resolved.Ad);
-    out.Ad.Creative = std::move(resolved.Creative);
-    const VastAd& ad = out.Ad.Ad;
-    const VastCreative& creative = out.Ad.Creative;
-    const bool video = creative.Medium == VastCreative::Kind::Video;
-    VastMacroValues mediaMacros = macros;
-    mediaMacros.AssetUri = creative.Url;
-    mediaMacros.MediaMime = creative.MimeType;
+bool VastLoadTask::ShowsVideo() const { return _out.Ad.Creative.Medium == VastCreative::Kind::Video; }
 
-    // A video goes to a file, so a long one never sits in memory; a picture is decoded from memory.
-    HttpRequest request = RequestFor(creative.Url, settings, video ? settings.MaxMediaBytes : settings.MaxImageBytes);
-    std::string why;
-    if (video) {
-        const std::filesystem::path folder = VastMediaFolder(settings);
+void VastLoadTask::StartMedia() {
+    const VastCreative& creative = _out.Ad.Creative;
+    _mediaMacros = _macros;
+    _mediaMacros.AssetUri = creative.Url;
+    _mediaMacros.MediaMime = creative.MimeType;
+    // A video goes to a file, so a long one never sits in memory (a polled load keeps it there for the
+    // browser's video element); a picture is decoded from memory.
+    HttpRequest request =
+        RequestFor(creative.Url, _settings, ShowsVideo() ? _settings.MaxMediaBytes : _settings.MaxImageBytes);
+    if (ShowsVideo() && !_settings.Polled) {
+        const std::filesystem::path folder = VastMediaFolder(_settings);
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         request.BodyFile = NewMediaPath(folder);
+        _mediaPath = request.BodyFile;
     }
-    HttpResponse media = PerformHttpRequest(request);
+    _step = Step::Media;
+    Send(std::move(request));
+}
+
+void VastLoadTask::TakeMedia() {
+    const HttpResponse& media = Response();
+    const VastAd& ad = _out.Ad.Ad;
+    const VastCreative& creative = _out.Ad.Creative;
     if (media.Failure == HttpFailure::Cancelled) {
         VastLoadOutcome stopped = Failed(VastError::None, "cancelled");
         stopped.Cancelled = true;
-        return stopped;
+        Finish(std::move(stopped));
+        return;
     }
     // Held from here, so the file goes whatever becomes of the load.
-    if (video && media.Answered()) out.Ad.MediaFile = std::make_shared<VastMediaDownload>(request.BodyFile);
+    if (!_mediaPath.empty() && media.Answered()) _out.Ad.MediaFile = std::make_shared<VastMediaDownload>(_mediaPath);
     if (media.Failure == HttpFailure::File) {
-        why = "the media folder " + request.BodyFile.parent_path().string() + " cannot be written";
-        return Failed(VastError::Undefined, why);
+        Finish(Failed(VastError::Undefined, "the media folder " + _mediaPath.parent_path().string() +
+                                                " cannot be written"));
+        return;
     }
+    std::string why;
     const VastError mediaError = MediaError(media, why);
     if (mediaError != VastError::None) {
-        FireErrors(ad.Errors, mediaError, mediaMacros, pinger);
-        return Failed(mediaError, why + " (" + creative.Url + ")");
+        FireErrors(ad.Errors, mediaError, _mediaMacros, _pinger);
+        Finish(Failed(mediaError, why + " (" + creative.Url + ")"));
+        return;
     }
 
-    if (video) {
-        auto decoder = std::make_shared<VideoDecoder>();
+    if (ShowsVideo()) {
+        _decoder = std::make_shared<VideoDecoder>();
         std::string error;
-        if (!decoder->Open(out.Ad.MediaFile->Path(), error)) {
-            FireErrors(ad.Errors, VastError::ProblemDisplaying, mediaMacros, pinger);
-            return Failed(VastError::ProblemDisplaying, "video " + creative.Url + ": " + error);
+        const bool opened =
+            _out.Ad.MediaFile
+                ? _decoder->Open(_out.Ad.MediaFile->Path(), error)
+                : _decoder->Open(std::make_shared<const std::vector<uint8_t>>(media.Body.begin(), media.Body.end()),
+                                 error);
+        DropRequest();
+        if (!opened) {
+            FireErrors(ad.Errors, VastError::ProblemDisplaying, _mediaMacros, _pinger);
+            Finish(Failed(VastError::ProblemDisplaying, "video " + creative.Url + ": " + error));
+            return;
         }
-        out.Ad.Width = decoder->Width();
-        out.Ad.Height = decoder->Height();
-        out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : static_cast<float>(decoder->Duration());
-        out.Ad.Video = std::move(decoder);
-    } else {
-        const std::vector<uint8_t> bytes(media.Body.begin(), media.Body.end());
-        std::string error;
-        if (!DecodeAdImage(bytes, out.Ad.Width, out.Ad.Height, out.Ad.Rgba, error)) {
-            FireErrors(ad.Errors, VastError::ProblemDisplaying, mediaMacros, pinger);
-            return Failed(VastError::ProblemDisplaying, "image " + creative.Url + ": " + error);
-        }
-        out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : settings.DefaultImageSeconds;
+        _step = Step::Video;
+        TakeVideo();
+        return;
     }
-    if (out.Ad.Seconds <= 0) out.Ad.Seconds = settings.DefaultImageSeconds;
-    out.Loaded = true;
-    return out;
+    const std::vector<uint8_t> bytes(media.Body.begin(), media.Body.end());
+    DropRequest();
+    std::string error;
+    if (!DecodeAdImage(bytes, _out.Ad.Width, _out.Ad.Height, _out.Ad.Rgba, error)) {
+        FireErrors(ad.Errors, VastError::ProblemDisplaying, _mediaMacros, _pinger);
+        Finish(Failed(VastError::ProblemDisplaying, "image " + creative.Url + ": " + error));
+        return;
+    }
+    _out.Ad.Seconds = ad.Duration > 0 ? ad.Duration : _settings.DefaultImageSeconds;
+    Loaded();
+}
+
+void VastLoadTask::TakeVideo() {
+    std::string error;
+    const VideoOpenState state = _decoder->PollOpen(error);
+    if (state == VideoOpenState::Opening) return;
+    if (state == VideoOpenState::Failed) {
+        FireErrors(_out.Ad.Ad.Errors, VastError::ProblemDisplaying, _mediaMacros, _pinger);
+        Finish(Failed(VastError::ProblemDisplaying, "video " + _out.Ad.Creative.Url + ": " + error));
+        return;
+    }
+    _out.Ad.Width = _decoder->Width();
+    _out.Ad.Height = _decoder->Height();
+    const float duration = _out.Ad.Ad.Duration;
+    _out.Ad.Seconds = duration > 0 ? duration : static_cast<float>(_decoder->Duration());
+    _out.Ad.Video = std::move(_decoder);
+    Loaded();
+}
+
+void VastLoadTask::Loaded() {
+    if (_out.Ad.Seconds <= 0) _out.Ad.Seconds = _settings.DefaultImageSeconds;
+    _out.Loaded = true;
+    DropRequest();
+    _step = Step::Done;
+}
+
+VastLoadOutcome LoadVastAd(const std::string& tagUrl, const VastLoadSettings& settings, const VastMacroValues& macros,
+                           VastPinger& pinger) {
+    VastLoadSettings waiting = settings;
+    waiting.Polled = false;
+    VastLoadTask task(tagUrl, std::move(waiting), macros, pinger);
+    // Each step waits for what it asked for, so every call moves the load on.
+    while (!task.Poll()) {}
+    return std::move(task.Outcome());
 }
 
 }  // namespace mf

@@ -32,6 +32,7 @@ public:
     void End() override { _decoder->Stop(); }
     bool Present(double seconds, ImageTexture& texture) override { return _decoder->Present(seconds, texture); }
     bool WaitForFrame(double seconds, int timeoutMs) override { return _decoder->WaitForFrame(seconds, timeoutMs); }
+    float Clock(float seconds, float frameSeconds) const override { return _decoder->Clock(seconds, frameSeconds); }
 
 private:
     std::shared_ptr<VideoDecoder> _decoder;
@@ -56,9 +57,9 @@ VastAdProvider::VastAdProvider(VastProviderSettings settings) : _settings(std::m
 }
 
 VastAdProvider::~VastAdProvider() {
-    if (!_pinger) return;
-    const int lost = _pinger->Finish(_settings.QuitBudget);
-    if (lost > 0) Log().warn("ads: {} tracking pings were not sent before quitting", lost);
+    FinishPinger(std::move(_pinger), _settings.QuitBudget, [](int lost) {
+        if (lost > 0) Log().warn("ads: {} tracking pings were not sent before quitting", lost);
+    });
 }
 
 std::string VastAdProvider::TagUrl(const std::string& adServer, std::string_view adUnitId) {
@@ -81,11 +82,48 @@ bool VastAdProvider::Initialise(const AdProviderSetup&, AdWorker&, AdError& erro
 }
 
 bool VastAdProvider::Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) {
+    const VastMacroValues macros = MacrosFor(request);
+    VastLoadOutcome outcome =
+        LoadVastAd(TagUrl(_settings.AdServer, request.AdUnitId.View()), _settings.Load, macros, *_pinger);
+    return TakeOutcome(std::move(outcome), request, macros, creative, error);
+}
+
+// A load polled by the frame loop: the same load, a step a frame.
+class VastAdProvider::LoadTask : public AdLoadTask {
+public:
+    LoadTask(VastAdProvider& provider, const AdLoadRequest& request)
+        : _provider(provider),
+          _request(request),
+          _macros(provider.MacrosFor(request)),
+          _task(TagUrl(provider._settings.AdServer, request.AdUnitId.View()), provider._settings.Load, _macros,
+                *provider._pinger) {}
+
+    State Poll(AdCreative& creative, AdError& error) override {
+        if (!_task.Poll()) return State::Running;
+        return _provider.TakeOutcome(std::move(_task.Outcome()), _request, _macros, creative, error) ? State::Loaded
+                                                                                                     : State::Failed;
+    }
+
+private:
+    VastAdProvider& _provider;
+    AdLoadRequest _request;
+    VastMacroValues _macros;
+    VastLoadTask _task;
+};
+
+std::unique_ptr<AdLoadTask> VastAdProvider::StartLoad(const AdLoadRequest& request) {
+    return std::make_unique<LoadTask>(*this, request);
+}
+
+VastMacroValues VastAdProvider::MacrosFor(const AdLoadRequest& request) const {
     VastMacroValues macros;
     macros.LimitAdTracking = !request.Personalised;
     macros.GdprConsent = _settings.GdprConsent;
-    VastLoadOutcome outcome =
-        LoadVastAd(TagUrl(_settings.AdServer, request.AdUnitId.View()), _settings.Load, macros, *_pinger);
+    return macros;
+}
+
+bool VastAdProvider::TakeOutcome(VastLoadOutcome outcome, const AdLoadRequest& request, const VastMacroValues& macros,
+                                 AdCreative& creative, AdError& error) {
     if (!outcome.Loaded) {
         int code = outcome.Error == VastError::None ? AdError::NO_FILL
                    : outcome.Error == VastError::WrapperTimeout || outcome.Error == VastError::Undefined ||
@@ -154,6 +192,10 @@ void VastAdProvider::OnShowProgress(const AdCreative& creative, AdFormat, AdShow
 void VastAdProvider::OnShowTime(const AdCreative& creative, AdFormat, float elapsed) {
     auto* state = static_cast<VastShowState*>(creative.ProviderData.get());
     if (state && state->Session) state->Session->Advance(elapsed);
+}
+
+void VastAdProvider::OnFrame() {
+    if (_pinger) _pinger->Poll();
 }
 
 }  // namespace mf

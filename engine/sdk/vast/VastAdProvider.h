@@ -1,7 +1,8 @@
 // The ad-server provider of the advertising client: ads come from an ad server speaking VAST over
 // HTTP(S). The ad tag URL is a setting; "{unit}" in it is replaced by the ad unit id, so one server
 // can serve both formats. Loads run on the client's worker (documents, wrappers, the media file,
-// decoding); pings run on the provider's own thread; showing is the client's overlay, told where it
+// decoding), or where there are no threads as tasks the client polls each frame; pings run on the
+// provider's own thread, or go out as the frame loop polls them; showing is the client's overlay, told where it
 // stands each frame so the quartiles follow the playback clock. At quit a load under way is cancelled,
 // and the pings still queued get the quit budget (2 s) to go out; what is left then is dropped, with a
 // warning saying how many.
@@ -44,6 +45,8 @@ public:
     bool Load(const AdLoadRequest& request, AdCreative& creative, AdError& error) override;
     void OnShowProgress(const AdCreative& creative, AdFormat format, AdShowStep step) override;
     void OnShowTime(const AdCreative& creative, AdFormat format, float elapsed) override;
+    void OnFrame() override;
+    std::unique_ptr<AdLoadTask> StartLoad(const AdLoadRequest& request) override;
     void Stop() override { _cancel = true; }
 
     // Tests wait on it for the pings to reach the server.
@@ -53,6 +56,12 @@ public:
     static std::string TagUrl(const std::string& adServer, std::string_view adUnitId);
 
 private:
+    class LoadTask;
+    VastMacroValues MacrosFor(const AdLoadRequest& request) const;
+    // Makes the creative of a finished load (true), or the error of a failed one.
+    bool TakeOutcome(VastLoadOutcome outcome, const AdLoadRequest& request, const VastMacroValues& macros,
+                     AdCreative& creative, AdError& error);
+
     VastProviderSettings _settings;
     std::atomic<bool> _cancel{false};  // raised at quit: loads stop waiting on the network
     std::unique_ptr<VastPinger> _pinger;

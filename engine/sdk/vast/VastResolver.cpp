@@ -70,6 +70,7 @@ public:
         }
         for (const VastAd* ad : order) {
             if (TryAd(*ad, outer, depth)) return true;
+            if (_result.Waiting) return false;
         }
         return false;
     }
@@ -150,6 +151,7 @@ private:
                 Fail(merged.Errors, VastError::WrapperTimeout, "wrapped tag timed out");
                 return false;
             case VastFetchResult::Status::Cancelled: _result.Message = "cancelled"; return false;
+            case VastFetchResult::Status::Waiting: _result.Waiting = true; return false;
             default:
                 Fail(merged.Errors, VastError::WrapperTimeout,
                      "wrapped tag unavailable (HTTP " + std::to_string(fetched.HttpStatus) + ")");
@@ -247,6 +249,7 @@ VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch,
             result.Message = "ad server timed out";
             return result;
         case VastFetchResult::Status::Cancelled: result.Message = "cancelled"; return result;
+        case VastFetchResult::Status::Waiting: result.Waiting = true; return result;
         default:
             result.Error = VastError::Undefined;
             result.Message = "ad server unavailable (HTTP " + std::to_string(fetched.HttpStatus) + ")";

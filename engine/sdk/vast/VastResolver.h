@@ -18,7 +18,9 @@
 namespace mf {
 
 struct VastFetchResult {
-    enum class Status { Ok, NoContent, HttpError, Timeout, TooLarge, Refused, Failed, Cancelled };
+    // Waiting: the document is still on its way (a load polled by the frame loop); resolving stops there,
+    // and runs again from the start once it has come, with the documents fetched so far.
+    enum class Status { Ok, NoContent, HttpError, Timeout, TooLarge, Refused, Failed, Cancelled, Waiting };
     Status Outcome = Status::Failed;
     int HttpStatus = 0;
     std::string Body;
@@ -46,6 +48,7 @@ struct VastResolveResult {
     VastError Error = VastError::None;  // why nothing was found; None when the server simply had no ad
     std::string Message;
     std::vector<VastPing> ErrorPings;  // each URL once
+    bool Waiting = false;              // stopped at a document still on its way: nothing above holds yet
 };
 
 VastResolveResult ResolveVast(const std::string& tagUrl, const VastFetch& fetch, const VastResolveOptions& options);

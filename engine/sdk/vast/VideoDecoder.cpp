@@ -254,6 +254,14 @@ bool VideoDecoder::OpenReader(std::unique_ptr<MediaReader> reader, std::string& 
     return true;
 }
 
+VideoOpenState VideoDecoder::PollOpen(std::string& error) {
+    if (_codec) return VideoOpenState::Ready;
+    error = "not open";
+    return VideoOpenState::Failed;
+}
+
+float VideoDecoder::Clock(float seconds, float frameSeconds) const { return seconds + frameSeconds; }
+
 void VideoDecoder::Start() {
     if (!_codec || _worker.joinable()) return;
     _stop = false;

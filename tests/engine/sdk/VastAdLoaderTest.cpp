@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "TestVideo.h"
 #include "VastTestAdServer.h"
@@ -53,6 +55,32 @@ protected:
         session.Closed();
     }
 
+    // The load as a worker thread runs it, or with `polled` as the browser's frame loop does: a step a
+    // frame, the pinger polled beside it.
+    VastLoadOutcome Load(const std::string& url, VastPinger& pinger) {
+        if (!polled) return LoadVastAd(url, settings, macros, pinger);
+        VastLoadSettings frameLoop = settings;
+        frameLoop.Polled = true;
+        VastLoadTask task(url, frameLoop, macros, pinger);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!task.Poll()) {
+            pinger.Poll();
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the polled load of " << url << " never ended";
+                break;
+            }
+            // The next frame: the answers are on their way over the network.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::move(task.Outcome());
+    }
+    VastPingSettings PingSettings() const {
+        VastPingSettings s = pingSettings;
+        s.Polled = polled;
+        return s;
+    }
+    void RunServerCases();
+
     VastTestAdServer server;
     VastLoadSettings settings;
     VastMacroValues macros;
@@ -61,6 +89,7 @@ protected:
         s.RetryDelay = std::chrono::milliseconds(10);
         return s;
     }();
+    bool polled = false;
 };
 
 // The <Ad> element of a one-ad document, as the `sequence`-th ad of a pod (0: stand-alone).
@@ -92,7 +121,7 @@ std::vector<std::string> Watched(const std::string& name) {
     return out;
 }
 
-TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
+void VastAdLoaderTest::RunServerCases() {
     struct Case {
         std::string name;
         std::function<void(VastTestAdServer&)> serve;  // the tag is at /tag
@@ -287,8 +316,8 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
         SCOPED_TRACE(c.name);
         server.ClearLog();
         c.serve(server);
-        VastPinger pinger(pingSettings);
-        VastLoadOutcome outcome = LoadVastAd(server.Url("/tag?lat=[LIMITADTRACKING]"), settings, macros, pinger);
+        VastPinger pinger(PingSettings());
+        VastLoadOutcome outcome = Load(server.Url("/tag?lat=[LIMITADTRACKING]"), pinger);
         EXPECT_EQ(outcome.Loaded, c.loaded) << outcome.Message;
         EXPECT_EQ(outcome.Error, c.error) << outcome.Message;
         if (outcome.Loaded) {
@@ -316,22 +345,43 @@ TEST_F(VastAdLoaderTest, CasesFromTheAdServer) {
     }
 }
 
+TEST_F(VastAdLoaderTest, CasesFromTheAdServer) { RunServerCases(); }
+
+// The browser's way: nothing waits, the frame loop moves every request on.
+TEST_F(VastAdLoaderTest, CasesFromTheAdServerPolledByTheFrameLoop) {
+    polled = true;
+    RunServerCases();
+}
+
 TEST_F(VastAdLoaderTest, FailedPingsAreRetriedInTheBackgroundAndNeverFailTheAd) {
     server.Xml("/tag", test::InLineDocument("flaky", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "",
                                             "00:00:01"));
-    // The impression pixel fails twice, the start pixel always.
-    server.Set("/t/flaky/imp", {200, "", "image/gif", 0, 2});
-    server.Set("/t/flaky/start", {500, ""});
-    VastPinger pinger(pingSettings);
-    VastLoadOutcome outcome = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
-    ASSERT_TRUE(outcome.Loaded) << outcome.Message;
-    WatchAndClose(outcome.Ad, pinger);
-    ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(server.Count("/t/flaky/imp"), 3);
-    EXPECT_EQ(server.Count("/t/flaky/start"), 3);  // three tries, then given up
-    EXPECT_EQ(server.Count("/t/flaky/complete"), 1);
-    EXPECT_EQ(pinger.GivenUp(), 1);
-    EXPECT_EQ(pinger.Delivered(), 7);  // imp, creativeView, q1, mid, q3, complete, closeLinear
+    for (bool frameLoop : {false, true}) {
+        SCOPED_TRACE(frameLoop ? "polled by the frame loop" : "on the pinger's thread");
+        polled = frameLoop;
+        server.ClearLog();
+        // The impression pixel fails twice, the start pixel always.
+        server.Set("/t/flaky/imp", {200, "", "image/gif", 0, 2});
+        server.Set("/t/flaky/start", {500, ""});
+        VastPinger pinger(PingSettings());
+        VastLoadOutcome outcome = Load(server.Url("/tag"), pinger);
+        ASSERT_TRUE(outcome.Loaded) << outcome.Message;
+        WatchAndClose(outcome.Ad, pinger);
+        ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
+        EXPECT_EQ(server.Count("/t/flaky/imp"), 3);
+        EXPECT_EQ(server.Count("/t/flaky/start"), 3);  // three tries, then given up
+        EXPECT_EQ(server.Count("/t/flaky/complete"), 1);
+        EXPECT_EQ(pinger.GivenUp(), 1);
+        EXPECT_EQ(pinger.Delivered(), 7);  // imp, creativeView, q1, mid, q3, complete, closeLinear
+        // The pings that got through went in the order they were fired.
+        std::vector<std::string> firsts;
+        for (const std::string& hit : server.Hits())
+            if (std::find(firsts.begin(), firsts.end(), hit) == firsts.end()) firsts.push_back(hit);
+        EXPECT_EQ(firsts, (std::vector<std::string>{"/t/flaky/imp", "/t/flaky/creativeView", "/t/flaky/start",
+                                                    "/t/flaky/firstQuartile", "/t/flaky/midpoint",
+                                                    "/t/flaky/thirdQuartile", "/t/flaky/complete",
+                                                    "/t/flaky/closeLinear"}));
+    }
 }
 
 TEST_F(VastAdLoaderTest, ProgressOffsetsPingOnceInPlaceAndMacrosAreFilled) {
@@ -417,6 +467,35 @@ TEST_F(VastAdLoaderTest, AVideoGoesToTheMediaFolderUpToTheCap) {
     EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/end/err?c=405", "/t/big/err?c=403"}));
     const auto requests = server.Requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "/m/clip.webm"), 1) << "the oversized file was fetched";
+}
+
+TEST_F(VastAdLoaderTest, APolledLoadKeepsTheVideoInMemoryUpToTheCap) {
+    test::TempFolder folder("ad-media");
+    settings.MediaFolder = folder.Path();
+    settings.MaxMediaBytes = 256 * 1024;
+    polled = true;
+    VastPinger pinger(PingSettings());
+    server.Xml("/tag",
+               test::InLineDocument("mem", test::VideoCreative("/m/clip.webm", "video/webm", 160, 90), "", "00:00:02"));
+    VastLoadOutcome outcome = Load(server.Url("/tag"), pinger);
+    ASSERT_TRUE(outcome.Loaded) << outcome.Message;
+    EXPECT_FALSE(outcome.Ad.MediaFile) << "the video went to a file";
+    ASSERT_TRUE(outcome.Ad.Video);
+    EXPECT_EQ(outcome.Ad.Video->Width(), 160);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+
+    server.Set("/m/endless.webm", [] {
+        VastTestAdServer::Answer endless(200, "", "video/webm");
+        endless.endless = true;
+        return endless;
+    }());
+    server.Xml("/tag", test::InLineDocument("end", test::VideoCreative("/m/endless.webm", "video/webm", 160, 90), "",
+                                            "00:00:02"));
+    VastLoadOutcome cut = Load(server.Url("/tag"), pinger);
+    EXPECT_FALSE(cut.Loaded);
+    EXPECT_EQ(cut.Error, VastError::ProblemDisplaying) << cut.Message;
+    ASSERT_TRUE(pinger.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/end/err?c=405"}));
 }
 
 TEST_F(VastAdLoaderTest, RefusesSchemesOtherThanHttpAndOversizedBodies) {

@@ -75,6 +75,8 @@ bool VastTestAdServer::Start(int port) { return _http.Start(port); }
 void VastTestAdServer::Set(const std::string& path, Answer answer) {
     std::lock_guard lock(_mutex);
     _answers[path] = std::move(answer);
+    // A new answer counts its requests afresh (failFirst, bodyFor).
+    _served.erase(path);
 }
 
 std::vector<std::string> VastTestAdServer::Hits() const {

@@ -41,7 +41,7 @@ public:
     int Port() const { return _http.Port(); }
     std::string Url(const std::string& path) const { return _http.Url(path); }
 
-    // Before Start or while serving.
+    // Before Start or while serving; counts the path's requests from 0 again.
     void Set(const std::string& path, Answer answer);
     void Xml(const std::string& path, const std::string& body) { Set(path, {200, body}); }
 
