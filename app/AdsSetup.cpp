@@ -8,11 +8,8 @@
 #include "engine/data/AssetStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsSystem.h"
-// The ad server needs HTTP (and FFmpeg for its videos): only builds that have them link it.
-#if MOWFIELD_AD_SERVER
 #include "engine/sdk/vast/VastAdProvider.h"
 #include "engine/sdk/vast/VastAdServerSetting.h"
-#endif
 
 namespace mf {
 
@@ -28,7 +25,6 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
     if (auto* prefs = scene.Systems().Find<PrefsSystem>())
         settings.Personalised = prefs->Store().GetInt("AdsConsent", 0) == 1;
     if (o.FixedDt) settings.FixedLoadFrames = FIXED_RUN_LOAD_FRAMES;
-#if MOWFIELD_AD_SERVER
     // An ad server named on the command line or in ads.json beside the save takes the house
     // network's place.
     const fs::path save = SavePathOf(o);
@@ -48,9 +44,6 @@ bool InstallAds(const LaunchOptions& o, Scene& scene, const fs::path& assets) {
         AdClient::Install(scene, settings, std::make_unique<VastAdProvider>(std::move(vast)));
         return true;
     }
-#else
-    if (o.AdServer) Log().warn("Ads: this build has no HTTP client for --ad-server; the house network serves instead");
-#endif
     try {
         AdClient::Install(scene, settings);
     } catch (const std::exception& e) {

@@ -3,7 +3,7 @@
 # scripts/web.sh compiled from Debian's source packages; the header-only libraries are the system's
 # own (each folder linked on its own, so no other system header can reach the WebAssembly build);
 # OpenGL (WebGL 2), OpenAL (WebAudio) and IndexedDB are emscripten's.
-foreach(lib BULLET SDL2 SQLITE SNDFILE)
+foreach(lib BULLET SDL2 SQLITE SNDFILE PUGIXML)
   if(NOT MOWFIELD_WEB_${lib} OR NOT EXISTS "${MOWFIELD_WEB_${lib}}/complete")
     message(FATAL_ERROR "MOWFIELD_WEB_${lib} ('${MOWFIELD_WEB_${lib}}') is not a library folder built by scripts/web.sh")
   endif()
@@ -80,6 +80,7 @@ _web_interface(PkgConfig::BULLET INCLUDE ${MOWFIELD_WEB_BULLET}/include/bullet
 _web_interface(SDL2::SDL2 INCLUDE "${MOWFIELD_WEB_SDL2}/include;${MOWFIELD_WEB_SDL2}/include/SDL2"
   LIBS ${MOWFIELD_WEB_SDL2}/lib/libSDL2.a)
 _web_interface(SQLite::SQLite3 INCLUDE ${MOWFIELD_WEB_SQLITE}/include LIBS ${MOWFIELD_WEB_SQLITE}/lib/libsqlite3.a)
+_web_interface(pugixml::pugixml INCLUDE ${MOWFIELD_WEB_PUGIXML}/include LIBS ${MOWFIELD_WEB_PUGIXML}/lib/libpugixml.a)
 _web_interface(PkgConfig::SNDFILE INCLUDE ${MOWFIELD_WEB_SNDFILE}/include LIBS ${MOWFIELD_WEB_SNDFILE}/lib/libsndfile.a)
 # The GL entry points are WebGL 2's (see engine/platform/GLApi.h); no loader.
 _web_interface(PkgConfig::EPOXY OPTIONS "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")

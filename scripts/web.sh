@@ -3,7 +3,7 @@
 #   scripts/web.sh                  install what is missing, build the libraries once, build the game
 #   scripts/web.sh --serve [--port N]   then serve build-web/ on http://127.0.0.1:N/ (8080 by default)
 #
-# Bullet, SDL2, SQLite and libsndfile have no WebAssembly build in Debian: they are compiled from
+# Bullet, SDL2, SQLite, libsndfile and pugixml have no WebAssembly build in Debian: they are compiled from
 # Debian's own source packages, at the versions the desktop build links, into a cache outside the
 # repository (MOWFIELD_WEB_CACHE, default ~/.cache/mowfield-web/<library>-<version>). A library is
 # built again only when its Debian version changes.
@@ -170,6 +170,15 @@ build_libsndfile() {
   cmake --install "$src/web" >/dev/null
 }
 
+build_pugixml() {
+  local src=$1 prefix=$2
+  # One source file; exceptions on, as the game's own code has them.
+  mkdir -p "$prefix/lib" "$prefix/include"
+  emcc -O2 -fexceptions -c "$src/src/pugixml.cpp" -o "$src/pugixml.o"
+  emar rcs "$prefix/lib/libpugixml.a" "$src/pugixml.o"
+  cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$prefix/include/"
+}
+
 # Builds one library unless its folder for this version is complete; prints the folder.
 library() {
   local dev=$1 builder=$2 name version prefix start
@@ -193,6 +202,7 @@ BULLET=$(library libbullet-dev build_bullet)
 SDL2=$(library libsdl2-dev build_sdl2)
 SQLITE=$(library libsqlite3-dev build_sqlite3)
 SNDFILE=$(library libsndfile1-dev build_libsndfile)
+PUGIXML=$(library libpugixml-dev build_pugixml)
 
 if [ "${MOWFIELD_WEB_LIBS_ONLY:-0}" = 1 ]; then
   exit 0
@@ -201,7 +211,7 @@ fi
 # Configured every time (quick once done): a library rebuilt for a new version has a new folder.
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOWFIELD_TESTS=OFF -DMOWFIELD_BENCH=OFF \
   -DMOWFIELD_WEB_BULLET="$BULLET" -DMOWFIELD_WEB_SDL2="$SDL2" -DMOWFIELD_WEB_SQLITE="$SQLITE" \
-  -DMOWFIELD_WEB_SNDFILE="$SNDFILE" >/dev/null
+  -DMOWFIELD_WEB_SNDFILE="$SNDFILE" -DMOWFIELD_WEB_PUGIXML="$PUGIXML" >/dev/null
 cmake --build build-web -j "$JOBS"
 
 if [ "$SERVE" = 1 ]; then

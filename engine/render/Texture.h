@@ -22,6 +22,17 @@ enum class WrapMode { Repeat, Clamp };
 
 class RenderTexture;
 
+// Pixels the GPU backend takes from the platform instead of a texture's bytes: the browser's video
+// element, which WebGL uploads straight from the element (texImage2D), far cheaper than drawing it
+// into a canvas and reading the pixels back (1280 x 720: 0.4 ms against 22 ms a frame).
+class TextureFeed {
+public:
+    virtual ~TextureFeed() = default;
+    // Uploads the picture of the moment into the texture bound to GL_TEXTURE_2D, bottom row first, at
+    // the texture's size.
+    virtual void UploadBound() const = 0;
+};
+
 // How the GPU backend hands back what it drew into a render texture, when the CPU side asks for it.
 class RenderTextureReadBack {
 public:
@@ -86,9 +97,13 @@ public:
     // Raw 8-bit RGBA bytes, bottom row first.
     const std::vector<uint8_t>& Bytes() const { return _bytes; }
     std::vector<uint8_t>& MutableBytes() { return _bytes; }
+    // With a feed, each upload (after Apply) takes the feed's picture and the bytes stay as they are.
+    void SetFeed(std::shared_ptr<const TextureFeed> feed) { _feed = std::move(feed); }
+    const TextureFeed* Feed() const { return _feed.get(); }
 
 private:
     TextureFormat _format;
+    std::shared_ptr<const TextureFeed> _feed;
     bool _mipChain;
     std::vector<uint8_t> _bytes;
     int _changedRowMin = 0;

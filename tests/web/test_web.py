@@ -22,6 +22,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 from functools import partial
 
 from selenium import webdriver
@@ -63,6 +64,108 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+class AdServer:
+    """A VAST ad server on 127.0.0.1 (a free port), started and stopped by the case: the interstitial ad unit's
+    tag is an InLine ad whose one video is `media`, every other unit has no ad (204), and each tracking hit
+    (/t/NAME) is kept in the order it arrived. Every answer allows the page's origin (CORS), as a real ad
+    server must for the browser build."""
+
+    def __init__(self, unit, media, mime, seconds):
+        self.unit = unit
+        self.media = media
+        self.mime = mime
+        self.seconds = seconds
+        self.hits = []
+        self.lock = threading.Lock()
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), partial(AdServerHandler, self))
+        self.base = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *args):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+    def tag(self):
+        return self.base + "/tag/{unit}"
+
+    def document(self):
+        tracking = "".join(f'<Tracking event="{e}">{self.base}/t/{e}</Tracking>' for e in
+                           ("creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete",
+                            "closeLinear"))
+        return (f'<?xml version="1.0" encoding="UTF-8"?><VAST version="4.1"><Ad id="web"><InLine>'
+                f'<AdSystem>Mowfield browser suite</AdSystem><AdTitle>web</AdTitle>'
+                f'<Impression>{self.base}/t/impression</Impression><Error>{self.base}/t/error?c=[ERRORCODE]</Error>'
+                f'<Creatives><Creative><Linear><Duration>00:00:{self.seconds:02d}</Duration>'
+                f'<TrackingEvents>{tracking}</TrackingEvents><MediaFiles>'
+                f'<MediaFile delivery="progressive" type="{self.mime}" width="320" height="180">{self.base}/m/clip'
+                f'</MediaFile></MediaFiles></Linear></Creative></Creatives></InLine></Ad></VAST>')
+
+    def tracked(self):
+        with self.lock:
+            return list(self.hits)
+
+
+class AdServerHandler(http.server.BaseHTTPRequestHandler):
+    def __init__(self, ads, *args, **kwargs):
+        self.ads = ads
+        super().__init__(*args, **kwargs)
+
+    def answer(self, status, body=b"", kind="text/plain"):
+        self.send_response(status)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_OPTIONS(self):
+        self.send_response(204)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Access-Control-Allow-Methods", "GET, POST")
+        self.send_header("Access-Control-Allow-Headers", "*")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path.startswith("/t/"):
+            with self.ads.lock:
+                self.ads.hits.append(path[3:])
+            self.answer(200)
+        elif path == f"/tag/{self.ads.unit}":
+            self.answer(200, self.ads.document().encode(), "application/xml")
+        elif path.startswith("/tag/"):
+            self.answer(204)
+        elif path == "/m/clip":
+            self.answer(200, self.ads.media, self.ads.mime)
+        else:
+            self.answer(404)
+
+    def log_message(self, *args):
+        pass
+
+
+def make_test_video(path, codec, seconds):
+    """A 320 x 180 video at 10 frames a second made by the desktop build's make_test_video (its halves
+    change colour from frame to frame: blue 64 on the left, 191 on the right)."""
+    subprocess.run([ARGS.make_video, path, codec, "320", "180", "10", str(seconds * 10)], check=True, timeout=120)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def interstitial_unit():
+    """The interstitial ad unit id the browser build was configured with."""
+    with open(os.path.join(ARGS.build_web, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("MOWFIELD_ADS_INTERSTITIAL_UNIT:"):
+                return line.split("=", 1)[1].strip()
+    raise AssertionError("no MOWFIELD_ADS_INTERSTITIAL_UNIT in the browser build's cache")
 
 
 class Browser:
@@ -335,12 +438,104 @@ class WebBuild(unittest.TestCase):
     def test_landscape_tablet_shows_the_whole_hud(self):
         self.shape(1024, 768, 2, True, "tablet")
 
+    # The first field ends after 31 s of play, the first moment an interstitial may show.
+    AD_PAGE = "new-game&autoplay&mute&debug-complete=31&width=640&height=360"
+    WATCHED = ["impression", "creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete",
+               "closeLinear"]
+
+    def watch_ad(self, ads, hold=None):
+        """Opens the page against `ads` and returns the tracking hits once the interstitial has been watched
+        and closed. `hold(browser)` runs while the video is held back from playing (its element's play()
+        deferred), after which it plays."""
+        b = self.browser
+        b.fresh_console()
+        b.driver.get(self.server.url(self.AD_PAGE + "&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
+        if hold:
+            b.js("""const play = HTMLMediaElement.prototype.play;
+                    window.heldVideos = [];
+                    HTMLMediaElement.prototype.play = function() {
+                        if (!window.heldVideos) return play.call(this);
+                        window.heldVideos.push(this);
+                        return Promise.resolve();
+                    };
+                    window.releaseVideos = function() {
+                        const held = window.heldVideos;
+                        window.heldVideos = null;
+                        held.forEach(v => play.call(v));
+                    };""")
+        end = time.monotonic() + FRAME_WAIT_S
+        held = bool(hold)
+        while "closeLinear" not in ads.tracked():
+            if held and "start" in ads.tracked():
+                hold(b)
+                b.js("window.releaseVideos()")
+                held = False
+            self.assertLess(time.monotonic(), end, f"the ad was watched to its end: {ads.tracked()}\n"
+                            + b.console_text())
+            time.sleep(0.1)
+        return ads.tracked()
+
+    def test_interstitial_mp4_plays_by_its_own_clock_with_its_pings_in_order(self):
+        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
+        try:
+            media = make_test_video(os.path.join(folder, "clip.mp4"), "libx264", 4)
+
+            def held_back(b):
+                # The frames go on while the video stands still: no quartile until it plays.
+                start = b.wait_frames(0)
+                since = time.monotonic()
+                b.wait(f"window.mowfieldStatus().frames >= {start['frames'] + 20}", FRAME_WAIT_S, "20 more frames")
+                while time.monotonic() - since < 2 * ads.seconds:
+                    time.sleep(0.1)
+                self.assertEqual(ads.tracked(), self.WATCHED[:3], "nothing past start while the video stands still")
+
+            with AdServer(interstitial_unit(), media, "video/mp4", 4) as ads:
+                hits = self.watch_ad(ads, hold=held_back)
+            self.assertEqual(hits, self.WATCHED, "each ping once, in order")
+            errors = [e["message"] for e in self.browser.console() if e["level"] == "SEVERE"]
+            self.assertEqual(errors, [], "no console error")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_interstitial_webm_plays_to_complete(self):
+        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
+        try:
+            media = make_test_video(os.path.join(folder, "clip.webm"), "libvpx-vp9", 3)
+            shot = os.path.join(ARGS.shots or folder, "video-ad.png")
+            with AdServer(interstitial_unit(), media, "video/webm", 3) as ads:
+                b = self.browser
+                b.fresh_console()
+                b.driver.get(self.server.url(self.AD_PAGE + "&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
+                b.wait("window.mowfieldStatus && window.mowfieldStatus().ui.elements.some(e => "
+                       "e.path.startsWith('AdOverlay'))", FRAME_WAIT_S, "the ad on screen")
+                end = time.monotonic() + FRAME_WAIT_S
+                while "firstQuartile" not in ads.tracked():
+                    self.assertLess(time.monotonic(), end, f"the video plays: {ads.tracked()}\n" + b.console_text())
+                    time.sleep(0.1)
+                b.driver.save_screenshot(shot)
+                while "closeLinear" not in ads.tracked():
+                    self.assertLess(time.monotonic(), end, f"the ad was watched to its end: {ads.tracked()}")
+                    time.sleep(0.1)
+            self.assertEqual(ads.tracked(), self.WATCHED, "each ping once, in order")
+            # The video's picture fills the overlay: its two halves' blues (64 and 191) cover the middle.
+            from PIL import Image
+            w, h = Image.open(shot).size
+            pixels = list(Image.open(shot).convert("RGB").crop((w // 4, h // 3, 3 * w // 4, 2 * h // 3)).getdata())
+            left = sum(1 for r, g, bl in pixels if abs(bl - 64) < 20)
+            right = sum(1 for r, g, bl in pixels if abs(bl - 191) < 20)
+            self.assertGreater(left, len(pixels) // 5, "the video's left half is on screen")
+            self.assertGreater(right, len(pixels) // 5, "the video's right half is on screen")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-web", default=os.path.join(ROOT, "build-web"))
     parser.add_argument("--native", default=os.path.join(ROOT, "build", "mowfield"))
+    parser.add_argument("--make-video", default=os.path.join(ROOT, "build", "tests", "make_test_video"))
+    parser.add_argument("--shots", help="keep the screenshots of the ad cases in this folder")
     parser.add_argument("-k", dest="pattern", help="run only the cases whose name holds this")
     ARGS = parser.parse_args()
     loader = unittest.TestLoader()

@@ -196,6 +196,17 @@ void GpuResources::Upload(const Texture& texture, GpuTexture& e) {
     bool mips = false;
     int rowMin = 0, rows = h;
     if (const auto* t2d = dynamic_cast<const ImageTexture*>(&texture)) {
+        if (const TextureFeed* feed = t2d->Feed()) {
+            glBindTexture(GL_TEXTURE_2D, e.Texture);
+            feed->UploadBound();
+            e.Width = w;
+            e.Height = h;
+            if (e.Mips) e.Filter = -1;
+            e.Mips = false;
+            e.Version = texture.Version();
+            ++_textureUploads;
+            return;
+        }
         data = t2d->Bytes().data();
         mips = t2d->MipChain();
         // One version behind: only the rows the newest version changed go up.

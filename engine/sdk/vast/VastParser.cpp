@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -27,6 +29,22 @@ std::string Lower(std::string_view s) {
 
 // The text of an element, CDATA or not, without the white space around it.
 std::string TextOf(pugi::xml_node node) { return std::string(Trim(node.text().get())); }
+
+// The whole of `text` as a decimal number ("12", "0.5", "-3"; no sign "+", no hexadecimal, no
+// infinity). std::from_chars has no floating point in the browser build's C++ library.
+bool ParseDecimal(std::string_view text, double& value) {
+    constexpr size_t LONGEST = 64;
+    if (text.empty() || text.size() > LONGEST) return false;
+    if (!std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '-' && text[0] != '.') return false;
+    if (text.find_first_of("xXiInN") != std::string_view::npos) return false;
+    char digits[LONGEST + 1];
+    std::memcpy(digits, text.data(), text.size());
+    digits[text.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(digits, &end);
+    return end == digits + text.size() && errno == 0;
+}
 
 int IntAttribute(pugi::xml_node node, const char* name) {
     std::string_view v = Trim(node.attribute(name).value());
@@ -144,9 +162,9 @@ void ReadAd(pugi::xml_node adNode, pugi::xml_node body, bool vast2, VastAd& ad) 
     if (pricing) {
         std::string_view text = Trim(pricing.text().get());
         double value = 0;
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool number = ParseDecimal(text, value);
         std::string currency(Trim(pricing.attribute("currency").value()));
-        if (ec == std::errc() && ptr == text.data() + text.size() && value >= 0 && currency.size() == 3) {
+        if (number && value >= 0 && currency.size() == 3) {
             ad.Pricing.Value = value;
             for (char& c : currency) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             ad.Pricing.Currency = currency;
@@ -217,8 +235,7 @@ float ParseVastOffset(std::string_view text, float duration) {
     if (text.back() == '%') {
         text.remove_suffix(1);
         double percent = 0;
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), percent);
-        if (ec != std::errc() || ptr != text.data() + text.size() || percent < 0 || percent > 100 || duration <= 0) {
+        if (!ParseDecimal(text, percent) || percent < 0 || percent > 100 || duration <= 0) {
             return -1;
         }
         return static_cast<float>(duration * percent / 100.0);
