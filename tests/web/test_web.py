@@ -630,7 +630,7 @@ class WebBuild(unittest.TestCase):
         self.shape(1024, 768, 2, True, "tablet")
 
     # The first field ends after 31 s of play, the first moment an interstitial may show.
-    AD_PAGE = "new-game&autoplay&mute&debug-complete=31&width=640&height=360"
+    AD_PAGE = "new-game&autoplay&mute&debug-complete=31"
     WATCHED = ["impression", "creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete",
                "closeLinear"]
 
@@ -665,6 +665,34 @@ class WebBuild(unittest.TestCase):
                             + b.console_text())
             time.sleep(0.1)
         return ads.tracked()
+
+    def test_ad_server_hears_nothing_before_the_privacy_answer(self):
+        with AdServer(interstitial_unit(), b"", "video/mp4", 3) as ads:
+            b = self.browser
+            # A page of a fresh install that nobody answers: the privacy question stays up.
+            b.driver.get(self.server.url("mute&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
+            status = b.wait_frames(10)
+            self.assertIsNotNone(element(status, "Menus/Paused/Privacy/Continue"), "the privacy question is asked")
+            b.wait_frames(status["frames"] + 30)
+            self.assertEqual(ads.peer.seen(), [], "no request before the answer")
+
+    def test_pings_of_an_ad_on_screen_at_the_end_still_go_out(self):
+        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
+        try:
+            media = make_test_video(os.path.join(folder, "clip.webm"), "libvpx", 3)
+            with AdServer(interstitial_unit(), media, "video/webm", 3) as ads:
+                b = self.browser
+                # The run ends with the level that shows the interstitial: its first pings are still queued
+                # when the game quits, and go out within the quit budget.
+                b.driver.get(self.server.url(self.AD_PAGE + "&levels=1&ad-server="
+                                             + urllib.parse.quote(ads.tag(), safe="")))
+                b.wait("window.mowfieldExitCode === 0", FRAME_WAIT_S, "the end of the run")
+                end = time.monotonic() + 30
+                while ads.tracked() != self.WATCHED[:3]:
+                    self.assertLess(time.monotonic(), end, f"the queued pings went out: {ads.tracked()}")
+                    time.sleep(0.1)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def test_interstitial_mp4_plays_by_its_own_clock_with_its_pings_in_order(self):
         folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")

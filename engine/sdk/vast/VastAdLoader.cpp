@@ -188,12 +188,13 @@ bool VastLoadTask::Poll() {
 
 void VastLoadTask::Send(HttpRequest request) {
     DropRequest();
-    if constexpr (PLATFORM_THREADS) {
-        if (!_settings.Polled) {
-            _response = std::make_unique<HttpResponse>(PerformHttpRequest(request));
-            return;
-        }
+#ifndef __EMSCRIPTEN__
+    // The browser has no request that waits (engine/core/Platform.h); its loads are always polled.
+    if (!_settings.Polled) {
+        _response = std::make_unique<HttpResponse>(PerformHttpRequest(request));
+        return;
     }
+#endif
     _exchange = std::make_unique<HttpExchange>(std::move(request));
 }
 

@@ -12,11 +12,12 @@ namespace mf {
 
 VastPinger::VastPinger(VastPingSettings settings) : _settings(std::move(settings)) {
     _settings.Attempts = std::max(1, _settings.Attempts);
-    if constexpr (PLATFORM_THREADS) {
-        if (!_settings.Polled) _thread = std::thread([this] { Run(); });
-    } else {
-        _settings.Polled = true;
-    }
+#ifdef __EMSCRIPTEN__
+    // No thread, and no request that waits (engine/core/Platform.h).
+    _settings.Polled = true;
+#else
+    if (!_settings.Polled) _thread = std::thread([this] { Run(); });
+#endif
 }
 
 VastPinger::~VastPinger() { Finish(std::chrono::milliseconds(0)); }
@@ -129,6 +130,8 @@ void VastPinger::Poll() {
     _exchange = std::make_unique<HttpExchange>(RequestFor(_sending));
 }
 
+#ifndef __EMSCRIPTEN__
+
 void VastPinger::Run() {
     std::unique_lock lock(_mutex);
     while (true) {
@@ -152,6 +155,8 @@ void VastPinger::Run() {
         Settle(std::move(ping), response);
     }
 }
+
+#endif
 
 #ifdef __EMSCRIPTEN__
 
