@@ -291,8 +291,8 @@ void VastLoadTask::TakeMedia() {
     // Held from here, so the file goes whatever becomes of the load.
     if (!_mediaPath.empty() && media.Answered()) _out.Ad.MediaFile = std::make_shared<VastMediaDownload>(_mediaPath);
     if (media.Failure == HttpFailure::File) {
-        Finish(Failed(VastError::Undefined, "the media folder " + _mediaPath.parent_path().string() +
-                                                " cannot be written"));
+        Finish(Failed(VastError::Undefined,
+                      "the media folder " + _mediaPath.parent_path().string() + " cannot be written"));
         return;
     }
     std::string why;

@@ -145,8 +145,8 @@ bool VideoDecoder::Open(const std::filesystem::path& file, std::string& error) {
         error = "cannot open " + file.string();
         return false;
     }
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
+    auto bytes =
+        std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return Open(std::move(bytes), error);
 }
 

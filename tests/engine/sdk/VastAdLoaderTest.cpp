@@ -377,10 +377,10 @@ TEST_F(VastAdLoaderTest, FailedPingsAreRetriedInTheBackgroundAndNeverFailTheAd) 
         std::vector<std::string> firsts;
         for (const std::string& hit : server.Hits())
             if (std::find(firsts.begin(), firsts.end(), hit) == firsts.end()) firsts.push_back(hit);
-        EXPECT_EQ(firsts, (std::vector<std::string>{"/t/flaky/imp", "/t/flaky/creativeView", "/t/flaky/start",
-                                                    "/t/flaky/firstQuartile", "/t/flaky/midpoint",
-                                                    "/t/flaky/thirdQuartile", "/t/flaky/complete",
-                                                    "/t/flaky/closeLinear"}));
+        EXPECT_EQ(firsts,
+                  (std::vector<std::string>{"/t/flaky/imp", "/t/flaky/creativeView", "/t/flaky/start",
+                                            "/t/flaky/firstQuartile", "/t/flaky/midpoint", "/t/flaky/thirdQuartile",
+                                            "/t/flaky/complete", "/t/flaky/closeLinear"}));
     }
 }
 
