@@ -23,8 +23,8 @@ enum class WrapMode { Repeat, Clamp };
 class RenderTexture;
 
 // Pixels the GPU backend takes from the platform instead of a texture's bytes: the browser's video
-// element, which WebGL uploads straight from the element (texImage2D), far cheaper than drawing it
-// into a canvas and reading the pixels back (1280 x 720: 0.4 ms against 22 ms a frame).
+// element, whose picture WebGL takes without it ever reaching the CPU side, far cheaper than reading
+// its pixels back into the bytes (1280 x 720: 0.2 ms against 22 ms or more a frame).
 class TextureFeed {
 public:
     virtual ~TextureFeed() = default;

@@ -154,7 +154,13 @@ private:
         _advancing = true;
         while (true) {
             if (_polling) {
-                const AdLoadTask::State state = _polling->Poll(*_polledCreative, _polledError);
+                AdLoadTask::State state = AdLoadTask::State::Failed;
+                try {
+                    state = _polling->Poll(*_polledCreative, _polledError);
+                } catch (const std::exception& e) {
+                    _polledError.ErrorCode = AdError::BAD_CREATIVE;
+                    _polledError.Message.Set(e.what());
+                }
                 if (state == AdLoadTask::State::Running) break;
                 _polling.reset();
                 Publish(LoadResult(_polledJob, state == AdLoadTask::State::Loaded, std::move(_polledCreative),

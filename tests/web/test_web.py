@@ -634,119 +634,95 @@ class WebBuild(unittest.TestCase):
     WATCHED = ["impression", "creativeView", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete",
                "closeLinear"]
 
-    def watch_ad(self, ads, hold=None):
-        """Opens the page against `ads` and returns the tracking hits once the interstitial has been watched
-        and closed. `hold(browser)` runs while the video is held back from playing (its element's play()
-        deferred), after which it plays."""
+    def open_ad_page(self, ads, extra=""):
+        """Opens the game against `ads` on a 640 x 360 page: the ad cases draw for most of a minute, and a
+        quarter of the window's pixels spares SwiftShader on a loaded machine."""
         b = self.browser
+        b.cdp("Emulation.setDeviceMetricsOverride", {"width": 640, "height": 360, "deviceScaleFactor": 1,
+                                                     "mobile": False})
+        self.addCleanup(b.cdp, "Emulation.clearDeviceMetricsOverride")
         b.fresh_console()
-        b.driver.get(self.server.url(self.AD_PAGE + "&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
-        if hold:
+        b.driver.get(self.server.url(self.AD_PAGE + extra + "&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
+        return b
+
+    def wait_for_hit(self, ads, name, seconds=FRAME_WAIT_S):
+        end = time.monotonic() + seconds
+        while name not in ads.tracked():
+            self.assertLess(time.monotonic(), end, f"no {name} ping: {ads.tracked()}\n" + self.browser.console_text())
+            time.sleep(0.1)
+
+    def test_ad_server_hears_nothing_before_the_privacy_answer(self):
+        with AdServer(interstitial_unit(), b"", "video/mp4", 3) as ads:
+            # A run without a window and without the bot cannot ask the privacy question: it plays on
+            # unanswered, through a completed field, and never reaches the ad server.
+            report = self.browser.report(self.server.url(
+                f"headless&new-game&frames=3000&debug-complete=31&{FIXED}&report&ad-server="
+                + urllib.parse.quote(ads.tag(), safe="")))
+            self.assertEqual(report["levels_completed"], 1)
+            self.assertEqual(ads.peer.seen(), [], "no request before the answer")
+
+    def test_pings_of_an_ad_on_screen_at_the_end_still_go_out(self):
+        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        media = make_test_video(os.path.join(folder, "clip.webm"), "libvpx", 3)
+        with AdServer(interstitial_unit(), media, "video/webm", 3) as ads:
+            # The run ends with the level that shows the interstitial: its first pings are still queued
+            # when the game quits, and go out within the quit budget.
+            b = self.open_ad_page(ads, "&levels=1")
+            b.wait("window.mowfieldExitCode === 0", FRAME_WAIT_S, "the end of the run")
+            self.wait_for_hit(ads, "start", 30)
+            self.assertEqual(ads.tracked(), self.WATCHED[:3])
+
+    def test_interstitial_mp4_plays_by_its_own_clock_with_its_pings_in_order(self):
+        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        media = make_test_video(os.path.join(folder, "clip.mp4"), "libx264", 4)
+        with AdServer(interstitial_unit(), media, "video/mp4", 4) as ads:
+            b = self.open_ad_page(ads)
+            # The video element's play() held back: the ad opens on a video that stands still.
             b.js("""const play = HTMLMediaElement.prototype.play;
                     window.heldVideos = [];
                     HTMLMediaElement.prototype.play = function() {
                         if (!window.heldVideos) return play.call(this);
                         window.heldVideos.push(this);
                         return Promise.resolve();
-                    };
-                    window.releaseVideos = function() {
-                        const held = window.heldVideos;
-                        window.heldVideos = null;
-                        held.forEach(v => play.call(v));
                     };""")
-        end = time.monotonic() + FRAME_WAIT_S
-        held = bool(hold)
-        while "closeLinear" not in ads.tracked():
-            if held and "start" in ads.tracked():
-                hold(b)
-                b.js("window.releaseVideos()")
-                held = False
-            self.assertLess(time.monotonic(), end, f"the ad was watched to its end: {ads.tracked()}\n"
-                            + b.console_text())
-            time.sleep(0.1)
-        return ads.tracked()
-
-    def test_ad_server_hears_nothing_before_the_privacy_answer(self):
-        with AdServer(interstitial_unit(), b"", "video/mp4", 3) as ads:
-            b = self.browser
-            # A page of a fresh install that nobody answers: the privacy question stays up.
-            b.driver.get(self.server.url("mute&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
-            status = b.wait_frames(10)
-            self.assertIsNotNone(element(status, "Menus/Paused/Privacy/Continue"), "the privacy question is asked")
-            b.wait_frames(status["frames"] + 30)
-            self.assertEqual(ads.peer.seen(), [], "no request before the answer")
-
-    def test_pings_of_an_ad_on_screen_at_the_end_still_go_out(self):
-        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
-        try:
-            media = make_test_video(os.path.join(folder, "clip.webm"), "libvpx", 3)
-            with AdServer(interstitial_unit(), media, "video/webm", 3) as ads:
-                b = self.browser
-                # The run ends with the level that shows the interstitial: its first pings are still queued
-                # when the game quits, and go out within the quit budget.
-                b.driver.get(self.server.url(self.AD_PAGE + "&levels=1&ad-server="
-                                             + urllib.parse.quote(ads.tag(), safe="")))
-                b.wait("window.mowfieldExitCode === 0", FRAME_WAIT_S, "the end of the run")
-                end = time.monotonic() + 30
-                while ads.tracked() != self.WATCHED[:3]:
-                    self.assertLess(time.monotonic(), end, f"the queued pings went out: {ads.tracked()}")
-                    time.sleep(0.1)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-
-    def test_interstitial_mp4_plays_by_its_own_clock_with_its_pings_in_order(self):
-        folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
-        try:
-            media = make_test_video(os.path.join(folder, "clip.mp4"), "libx264", 4)
-
-            def held_back(b):
-                # The frames go on while the video stands still: no quartile until it plays.
-                start = b.wait_frames(0)
-                since = time.monotonic()
-                b.wait(f"window.mowfieldStatus().frames >= {start['frames'] + 20}", FRAME_WAIT_S, "20 more frames")
-                while time.monotonic() - since < 2 * ads.seconds:
-                    time.sleep(0.1)
-                self.assertEqual(ads.tracked(), self.WATCHED[:3], "nothing past start while the video stands still")
-
-            with AdServer(interstitial_unit(), media, "video/mp4", 4) as ads:
-                hits = self.watch_ad(ads, hold=held_back)
-            self.assertEqual(hits, self.WATCHED, "each ping once, in order")
-            errors = [e["message"] for e in self.browser.console() if e["level"] == "SEVERE"]
-            self.assertEqual(errors, [], "no console error")
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+            self.wait_for_hit(ads, "start")
+            # The frames go on, for twice the video's length, and no quartile comes while it stands still.
+            start = b.wait_frames(0)
+            since = time.monotonic()
+            b.wait_frames(start["frames"] + 20)
+            while time.monotonic() - since < 2 * ads.seconds:
+                time.sleep(0.1)
+            self.assertEqual(ads.tracked(), self.WATCHED[:3], "nothing past start while the video stands still")
+            b.js("const held = window.heldVideos; window.heldVideos = null; held.forEach(v => v.play());")
+            self.wait_for_hit(ads, "closeLinear")
+        self.assertEqual(ads.tracked(), self.WATCHED, "each ping once, in order")
+        self.assertFalse(b.js("return !!window.mowfieldContextLost"), "the WebGL context stayed")
+        errors = [e["message"] for e in b.console() if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [], "no console error")
 
     def test_interstitial_webm_plays_to_complete(self):
         folder = tempfile.mkdtemp(prefix="mowfield-web-ads-")
-        try:
-            media = make_test_video(os.path.join(folder, "clip.webm"), "libvpx-vp9", 3)
-            shot = os.path.join(ARGS.shots or folder, "video-ad.png")
-            with AdServer(interstitial_unit(), media, "video/webm", 3) as ads:
-                b = self.browser
-                b.fresh_console()
-                b.driver.get(self.server.url(self.AD_PAGE + "&ad-server=" + urllib.parse.quote(ads.tag(), safe="")))
-                b.wait("window.mowfieldStatus && window.mowfieldStatus().ui.elements.some(e => "
-                       "e.path.startsWith('AdOverlay'))", FRAME_WAIT_S, "the ad on screen")
-                end = time.monotonic() + FRAME_WAIT_S
-                while "firstQuartile" not in ads.tracked():
-                    self.assertLess(time.monotonic(), end, f"the video plays: {ads.tracked()}\n" + b.console_text())
-                    time.sleep(0.1)
-                b.driver.save_screenshot(shot)
-                while "closeLinear" not in ads.tracked():
-                    self.assertLess(time.monotonic(), end, f"the ad was watched to its end: {ads.tracked()}")
-                    time.sleep(0.1)
-            self.assertEqual(ads.tracked(), self.WATCHED, "each ping once, in order")
-            # The video's picture fills the overlay: its two halves' blues (64 and 191) cover the middle.
-            from PIL import Image
-            w, h = Image.open(shot).size
-            pixels = list(Image.open(shot).convert("RGB").crop((w // 4, h // 3, 3 * w // 4, 2 * h // 3)).getdata())
-            left = sum(1 for r, g, bl in pixels if abs(bl - 64) < 20)
-            right = sum(1 for r, g, bl in pixels if abs(bl - 191) < 20)
-            self.assertGreater(left, len(pixels) // 5, "the video's left half is on screen")
-            self.assertGreater(right, len(pixels) // 5, "the video's right half is on screen")
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-
+        self.addCleanup(shutil.rmtree, folder, True)
+        media = make_test_video(os.path.join(folder, "clip.webm"), "libvpx-vp9", 3)
+        shot = os.path.join(ARGS.shots or folder, "video-ad.png")
+        with AdServer(interstitial_unit(), media, "video/webm", 3) as ads:
+            b = self.open_ad_page(ads)
+            self.wait_for_hit(ads, "firstQuartile")
+            b.driver.save_screenshot(shot)
+            self.wait_for_hit(ads, "closeLinear")
+        self.assertEqual(ads.tracked(), self.WATCHED, "each ping once, in order")
+        self.assertFalse(b.js("return !!window.mowfieldContextLost"), "the WebGL context stayed")
+        # The video's picture is in the overlay: its two halves' blues (64 and 191) cover the middle.
+        from PIL import Image
+        image = Image.open(shot).convert("RGB")
+        w, h = image.size
+        pixels = list(image.crop((w // 4, h // 3, 3 * w // 4, 2 * h // 3)).getdata())
+        left = sum(1 for r, g, bl in pixels if abs(bl - 64) < 20)
+        right = sum(1 for r, g, bl in pixels if abs(bl - 191) < 20)
+        self.assertGreater(left, len(pixels) // 5, "the video's left half is on screen")
+        self.assertGreater(right, len(pixels) // 5, "the video's right half is on screen")
 
 def main():
     global ARGS

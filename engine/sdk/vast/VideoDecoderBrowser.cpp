@@ -1,11 +1,12 @@
 // Video creatives in the browser: the page's own <video> element decodes the file (H.264 in MP4,
 // VP8 and VP9 in WebM), muted and inline, from a Blob of the bytes in memory, and plays it by its own
 // clock. The overlay's texture is fed from the element: when the picture has moved on, the texture
-// is marked changed and the renderer's upload hands the element to WebGL's texImage2D, turned so its
-// rows run bottom first like every texture's. Measured in this Chromium on SwiftShader, that costs
-// 0.3-0.4 ms a frame at 320 x 180 and at 1280 x 720, where drawing the element into a 2D canvas and
-// reading its pixels back into the texture costs 1.1 ms and 22 ms. The element and its Blob URL go
-// with the decoder.
+// is marked changed, and the renderer's upload draws the element into a 2D canvas of the video's size
+// and hands the canvas to WebGL's texImage2D, turned so its rows run bottom first like every
+// texture's. Measured in this Chromium on SwiftShader (main thread, a frame): 0.2 ms at 320 x 180 and
+// at 1280 x 720; texImage2D straight from the element costs 0.5-0.7 ms and lost the WebGL context
+// in most runs with a VP9 video; reading the canvas's pixels back into the texture's bytes costs
+// 1.2 ms at 320 x 180 and 22-51 ms at 1280 x 720. The element and its Blob URL go with the decoder.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -82,13 +83,22 @@ EM_JS(int, VideoMovedOn, (int id), {
     return 1;
 });
 
-// Uploads the element's picture into the bound texture, bottom row first.
+// Uploads the element's picture into the bound texture, bottom row first: drawn into a 2D canvas of
+// the video's size, which WebGL then takes.
 EM_JS(void, VideoUploadBound, (int id), {
     const entry = Module.mowfieldVideos && Module.mowfieldVideos[id];
     if (!entry || entry.video.readyState < 2) return;
+    const video = entry.video;
+    if (!entry.canvas) {
+        entry.canvas = document.createElement("canvas");
+        entry.canvas.width = video.videoWidth;
+        entry.canvas.height = video.videoHeight;
+        entry.context = entry.canvas.getContext("2d");
+    }
+    entry.context.drawImage(video, 0, 0, entry.canvas.width, entry.canvas.height);
     const gl = GL.currentContext.GLctx;
     gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, true);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, entry.video);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, entry.canvas);
     gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
 });
 
