@@ -93,7 +93,8 @@ EM_JS(void, VideoUploadBound, (int id), {
         entry.canvas = document.createElement("canvas");
         entry.canvas.width = video.videoWidth;
         entry.canvas.height = video.videoHeight;
-        entry.context = entry.canvas.getContext("2d");
+        // Kept in memory, not on the GPU: the picture goes to WebGL from there, as plain pixels.
+        entry.context = entry.canvas.getContext("2d", { willReadFrequently: true });
     }
     entry.context.drawImage(video, 0, 0, entry.canvas.width, entry.canvas.height);
     const gl = GL.currentContext.GLctx;
