@@ -9,9 +9,10 @@ uniform vec4 _GrassColor;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUV;
+in vec3 vSunLight;
 out vec4 fragColor;
 
 void main() {
     vec3 base = _GrassColor.a > 0.0 ? _GrassColor.rgb : (texture(_MainTex, vUV) * _Color).rgb;
-    fragColor = vec4(base * Lighting(vWorldPosition, normalize(vNormal)), 1.0);
+    fragColor = vec4(base * (vSunLight + EffectLights(vWorldPosition, vNormal)), 1.0);
 }
