@@ -85,7 +85,7 @@ std::function<Vec3(Animator&)> FromRoot(LimbGoal goal, Vec3 offset) {
 
 class AnimatorIK : public ::testing::Test {
 protected:
-    void SetUp() override { rig.animator->SetParameter("Speed", 0.6f); }
+    void SetUp() override { rig.Animate(0.6f); }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
     }
@@ -103,11 +103,11 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
     EXPECT_EQ(driver->calls, 9);
     EXPECT_EQ(driver->layer, 0);
     // the bones already hold this frame's animated pose
-    Pose idle, walk;
-    rig.animator->IdleClip->Sample(9 * DT, idle);
-    rig.animator->WalkClip->Sample(9 * DT, walk);
-    Quat animated = Nlerp(idle[static_cast<int>(BodyBone::RightUpperLeg)].Rotation,
-                          walk[static_cast<int>(BodyBone::RightUpperLeg)].Rotation, 0.6f);
+    Pose base, over;
+    rig.animator->LayerClip(0)->Sample(9 * DT, base);
+    rig.animator->LayerClip(1)->Sample(9 * DT, over);
+    Quat animated = Nlerp(base[static_cast<int>(BodyBone::RightUpperLeg)].Rotation,
+                          over[static_cast<int>(BodyBone::RightUpperLeg)].Rotation, 0.6f);
     ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
     // the body and every goal start where the animation put them, with no weight
     ExpectWithin(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
@@ -139,7 +139,7 @@ TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
         for (Vec3 offset : offsets) {
             Scene s;
             Rig r(s);
-            r.animator->SetParameter("Speed", 1);
+            r.Animate(1);
             auto* d = r.root->AddComponent<IKDriver>();
             float scale = BonesOf(goal).reach / 0.6f;  // the same directions for arms and legs
             d->goals[static_cast<int>(goal)].target = FromRoot(goal, offset * scale);
@@ -190,8 +190,8 @@ TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
 
 TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
     // without clips the limbs hang straight: the bend direction comes from the rig's axes
-    rig.animator->IdleClip = nullptr;
-    rig.animator->WalkClip = nullptr;
+    rig.animator->SetLayerClip(0, nullptr);
+    rig.animator->SetLayerClip(1, nullptr);
     driver->goals[1].target = FromRoot(LimbGoal::RightFoot, {0, -0.7f, 0});
     driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0, -0.4f, 0});
     Run(2);
@@ -204,7 +204,7 @@ TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
 TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) {
     Scene plainScene;
     Rig plain(plainScene);
-    plain.animator->SetParameter("Speed", 0.6f);
+    plain.Animate(0.6f);
     for (auto& g : driver->goals) {
         g.target = [](Animator&) { return Vec3{5, 5, 5}; };
         g.weight = 0;
@@ -229,7 +229,7 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
 TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     Scene plainScene;
     Rig plain(plainScene);
-    plain.animator->SetParameter("Speed", 0.6f);
+    plain.Animate(0.6f);
     driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0.3f, 0.1f, 0.2f});
     Run(1);
     plainScene.RunFrame(DT);
