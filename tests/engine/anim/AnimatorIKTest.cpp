@@ -87,7 +87,7 @@ class AnimatorIK : public ::testing::Test {
 protected:
     void SetUp() override { rig.Animate(0.6f); }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < frames; ++i) scene.Frame().Run(DT);
     }
     Vec3 End(LimbGoal goal) const { return rig.At(BonesOf(goal).end); }
     Vec3 Root(LimbGoal goal) const { return rig.At(BonesOf(goal).upper); }
@@ -143,7 +143,7 @@ TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
             auto* d = r.root->AddComponent<IKDriver>();
             float scale = BonesOf(goal).reach / 0.6f;  // the same directions for arms and legs
             d->goals[static_cast<int>(goal)].target = FromRoot(goal, offset * scale);
-            for (int i = 0; i < 7; ++i) s.RunFrame(DT);
+            for (int i = 0; i < 7; ++i) s.Frame().Run(DT);
             std::string what = std::string(NameOf(goal)) + " offset " + std::to_string(offset.x) + "," +
                                std::to_string(offset.y) + "," + std::to_string(offset.z);
             ExpectWithin(r.At(BonesOf(goal).end), d->targets[static_cast<int>(goal)], 1e-3f, what);
@@ -163,7 +163,7 @@ TEST_F(AnimatorIK, GoalsOutOfReachGetAStraightLimbPointingAtThemWithoutNaNs) {
             Rig r(s);
             auto* d = r.root->AddComponent<IKDriver>();
             d->goals[static_cast<int>(goal)].target = FromRoot(goal, dir.Normalized() * 3.0f);
-            for (int i = 0; i < 4; ++i) s.RunFrame(DT);
+            for (int i = 0; i < 4; ++i) s.Frame().Run(DT);
             Vec3 root = r.At(BonesOf(goal).upper);
             Vec3 end = r.At(BonesOf(goal).end);
             Vec3 toTarget = (d->targets[static_cast<int>(goal)] - root).Normalized();
@@ -210,8 +210,8 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
         g.weight = 0;
     }
     for (int i = 0; i < 13; ++i) {
-        scene.RunFrame(DT);
-        plainScene.RunFrame(DT);
+        scene.Frame().Run(DT);
+        plainScene.Frame().Run(DT);
     }
     for (int b = 0; b < BODY_BONE_COUNT; ++b)
         ExpectWithin(rig.At(static_cast<BodyBone>(b)), plain.At(static_cast<BodyBone>(b)), 1e-5f,
@@ -232,11 +232,11 @@ TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     plain.Animate(0.6f);
     driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0.3f, 0.1f, 0.2f});
     Run(1);
-    plainScene.RunFrame(DT);
+    plainScene.Frame().Run(DT);
     ExpectWithin(End(LimbGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
     driver->goals[3].target = nullptr;
     Run(1);
-    plainScene.RunFrame(DT);
+    plainScene.Frame().Run(DT);
     EXPECT_EQ(driver->weightAtCall[3], 0.0f);
     ExpectWithin(End(LimbGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
 }
@@ -261,7 +261,7 @@ TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
     auto* driver = o->AddComponent<IKDriver>();
     driver->bodyOffset = {0, 0.7f, 0.2f};
     driver->goals[3].target = [](Animator&) { return Vec3{1, 2, 3}; };
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(driver->calls, 1);
     ExpectWithin(driver->bodyAtCall, {2, 0, 3}, 1e-6f, "body at the object");
     ExpectWithin(animator->BodyPosition(), {2, 0.7f, 3.2f}, 1e-6f, "body as set");

@@ -48,7 +48,7 @@ std::shared_ptr<AnimationClip> SteppingClip() {
 class AnimatorTest : public ::testing::Test {
 protected:
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < frames; ++i) scene.Frame().Run(DT);
     }
     // The local rotation the animator should give `Bone` when `Clip` alone plays at `time`.
     static Quat Sampled(const AnimationClip& clip, float time, BodyBone bone) {
@@ -124,7 +124,7 @@ TEST_F(AnimatorTest, EachLayerBlendsOverThePoseOfTheLayersBeforeIt) {
         r.animator->SetLayerWeight(r.animator->AddLayer("B", b), k.b);
         r.animator->SetLayerWeight(r.animator->AddLayer("C", c), k.c);
         const int frames = 11;
-        for (int i = 0; i < frames; ++i) s.RunFrame(DT);
+        for (int i = 0; i < frames; ++i) s.Frame().Run(DT);
         const float t = frames * DT;
         const std::string what = "B " + std::to_string(k.b) + ", C " + std::to_string(k.c);
         for (int layer = 0; layer < 3; ++layer)
@@ -260,7 +260,7 @@ TEST_F(AnimatorTest, SteadyAnimationAllocatesNothing) {
     for (int i = 0; i < 120; ++i) {
         rig.animator->SetParameter(leanId, 0.1f * static_cast<float>(i % 2));
         rig.animator->SetLayerWeight(walk, 0.9f + 0.1f * static_cast<float>(i % 2));
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_GE(tally->steps, 4);  // events fired while counting

@@ -32,7 +32,7 @@ Quat Sampled(const AnimationClip& clip, float time, BodyBone bone) {
 class LocomotionTest : public ::testing::Test {
 protected:
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < frames; ++i) scene.Frame().Run(DT);
     }
 
     Scene scene;
@@ -60,7 +60,7 @@ TEST_F(LocomotionTest, TheBlendFollowsSpeedFromIdleToWalk) {
         auto* l = r.root->AddComponent<Locomotion>();
         r.animator->SetParameter(Locomotion::SPEED_PARAMETER, c.speed);
         const int frames = 11;
-        for (int i = 0; i < frames; ++i) s.RunFrame(DT);
+        for (int i = 0; i < frames; ++i) s.Frame().Run(DT);
         const float t = frames * DT;
         EXPECT_FLOAT_EQ(l->WalkWeight(), c.walkWeight) << c.speed;
         for (BodyBone bone :
