@@ -6,6 +6,7 @@
 #include "RigFixture.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/AllocationCounter.h"
+#include "tests/support/ExpectAssert.h"
 
 namespace mf::test {
 namespace {
@@ -104,6 +105,8 @@ TEST_F(AnimatorTest, LayersAreFoundByNameAndKeepTheirClipAndWeight) {
     EXPECT_EQ(rig.animator->LayerWeight(1), 1.0f);
     rig.animator->SetLayerWeight(1, -2);
     EXPECT_EQ(rig.animator->LayerWeight(1), 0.0f);
+    EXPECT_ASSERTION(rig.animator->AddLayer("Base", nullptr));
+    EXPECT_ASSERTION(rig.animator->SetLayerWeight(2, 1));
 }
 
 TEST_F(AnimatorTest, EachLayerBlendsOverThePoseOfTheLayersBeforeIt) {
