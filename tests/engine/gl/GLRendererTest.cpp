@@ -409,7 +409,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     scene->CreateObject("Sun")->AddComponent<Light>();
     UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
     renderer->SetUIDrawList(&list);
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
 
     renderer->WarmUp();
     const uint64_t meshes = renderer->Resources().MeshUploads();
@@ -426,6 +426,34 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     EXPECT_TRUE(Near(mirrored->TargetTexture->GetPixel(1, 1), BACKGROUND));
 }
 
+// Each shader with an instanced variant: the country's, the props' and the engine's lit one.
+class LoneCopyTest : public GLTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoneCopyTest, ALoneCopyComingIntoViewAfterTheWarmUpAllocatesNothing) {
+    // Copies of one mesh in one material, drawn many at once in play, until only one of them is left in
+    // view (a tree at the edge of the picture): drawn alone it must not need anything the warm-up did not
+    // prepare.
+    AddCamera({0, 0, -3}, Target());
+    auto material = MakeMaterial(GetParam(), RED);
+    std::shared_ptr<Mesh> cone = Mesh::Cylinder(9);
+    MeshDrawer* left = AddMesh(cone, {-0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, material);
+    AddMesh(cone, {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, material);
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    scene->Frame().StartPhase();
+    renderer->WarmUp();
+    // Past the first frames after the warm-up, in which the driver still settles in (a run does not
+    // count them as steady).
+    for (int i = 0; i < 8; ++i) Frame();
+
+    left->GetTransform().SetPosition({100, 0, 0});
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GT(renderer->LastFrame().Triangles, 0);  // the other one is drawn
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaders, LoneCopyTest, ::testing::Values("scenery", "vertex_lit", "lit"));
+
 TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhenItComesIntoView) {
     // A new field's object made during play, out of the picture: the frame that switches it on may
     // allocate, the frame it rolls into view must not.
@@ -435,7 +463,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     MeshDrawer* late = AddMesh(Mesh::Cylinder(7), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
     renderer->WarmUp();
     for (int i = 0; i < 3; ++i) Frame();
 
@@ -463,7 +491,7 @@ TEST_F(GLRendererTest, AnEmptyMeshSwitchedOnAfterTheWarmUpGoesUpAtOnceNotWhenItF
     MeshDrawer* late = AddMesh(Mesh::Cylinder(7), {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
     renderer->WarmUp();
     for (int i = 0; i < 3; ++i) Frame();
 
@@ -507,7 +535,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAlloca
     MeshDrawer* seen = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
     MeshDrawer* fieldOnly = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), FIELD_LAYER);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
 
     renderer->WarmUp();
     for (int i = 0; i < 3; ++i) Frame();

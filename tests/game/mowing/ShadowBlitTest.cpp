@@ -10,6 +10,7 @@
 
 #include "MowingFixture.h"
 #include "engine/render/MeshDrawer.h"
+#include "game/field/GrassGround.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace mf {
@@ -82,6 +83,44 @@ TEST_F(ShadowPass, SetupBindsTheAlphaAndShadowTexturesAndSwitchesThePassOff) {
     EXPECT_EQ(MismatchedPixels(), 0);
 }
 
+TEST_F(ShadowPass, AFieldWithAGroundIsShadedOnTheGroundWhereTheShadowSurfaceLies) {
+    // As in the sectors: a 44-unit ground from the field's corner, and a wider shadow surface just
+    // above it; the field stands away from the world's origin.
+    field.object->GetTransform().SetPosition({120, 0, -40});
+    auto placed = [&](const char* name, Vec3 at, float size) {
+        SceneObject* o = scene.CreateObject(name, field.object);
+        o->GetTransform().SetLocalPosition(at);
+        o->GetTransform().SetLocalScale({size, 1, size});
+        o->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
+        return o;
+    };
+    SceneObject* groundObject = placed("Ground", {22, -0.02f, 22}, 44);
+    MeshDrawer* ground = groundObject->AddComponent<MeshDrawer>();
+    ground->SetSharedMaterial(std::make_shared<Material>());
+    shadowObject->GetTransform().SetLocalPosition({20, 0.01f, 20});
+    shadowObject->GetTransform().SetLocalScale({50, 1, 50});
+    shadowObject->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
+    FieldOf<Ref<MeshDrawer>>(*field.object->AddComponent<GrassGround>(), "_meshRenderer") = ground;
+    field.object->FindComponent<GrassGround>()->Setup(Rgba{0.3f, 0.6f, 0.2f, 1});
+    field.Params().shadowMaterial->SetColor("_Color", {0, 0, 0, 0.35f});
+
+    blit->Setup(field.data);
+
+    EXPECT_FALSE(shadow->Enabled()) << "the shadow is not drawn a second time over the ground";
+    const Material& g = *ground->SharedMaterial();
+    EXPECT_EQ(g.GetTexture("_ShadowMap"), blit->ShadowTexture().get());
+    EXPECT_EQ(g.GetColor("_ShadowTint"), (Rgba{0, 0, 0, 0.35f}));
+    // A point of the ground reads the shadow texture where the surface would have shown it: the
+    // ground's texture coordinates run 0..1 over the 40 units of the field.
+    for (const Vec2 local : {Vec2{0, 0}, Vec2{40, 40}, Vec2{13, 31}}) {
+        SCOPED_TRACE(testing::Message() << local.x << ", " << local.y);
+        const Vec2 field{local.x / 40, local.y / 40};
+        const Vec2 scale = g.GetTextureScale("_ShadowMap"), offset = g.GetTextureOffset("_ShadowMap");
+        EXPECT_NEAR(field.x * scale.x + offset.x, (local.x + 5) / 50, 1e-5f);
+        EXPECT_NEAR(field.y * scale.y + offset.y, (local.y + 5) / 50, 1e-5f);
+    }
+}
+
 TEST_F(ShadowPass, EveryPixelHoldsItsBladeRowByRowFromTheBottom) {
     // Colours that tell columns and rows apart, and a few cut blades.
     for (int r = 0; r < 128; ++r)
@@ -110,7 +149,7 @@ TEST_F(ShadowPass, OnlyAnEnabledPassShowsNewCuts) {
         pass->Setup(f.data);
         pass->SetEnabled(c.enabled);
         f.Cut(Blade(10, 20));
-        caseScene.RunFrame(DT);
+        caseScene.Frame().Run(DT);
         EXPECT_EQ(pass->GrassAlpha()->GetPixel(10, 20).a, c.alphaAfterFrame);
         EXPECT_EQ(pass->Enabled(), c.enabled);
     }
@@ -120,7 +159,7 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
     for (int c = 0; c < 128; ++c) field.Cut(Blade(c, 5));
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     ASSERT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 0);
 
     blit->SetEnabled(false);  // completed
@@ -130,24 +169,24 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     EXPECT_FALSE(blit->Enabled());
     EXPECT_EQ(MismatchedPixels(), 0);
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 1);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(blit->Enabled());
 }
 
 TEST_F(ShadowPass, FramesWithoutCutsRefreshNothingAndCutsMatchAFullRefresh) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     const uint32_t alphaVersion = blit->GrassAlpha()->Version();
     const uint32_t shadowVersion = blit->ShadowTexture()->Version();
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(blit->GrassAlpha()->Version(), alphaVersion);
     EXPECT_EQ(blit->ShadowTexture()->Version(), shadowVersion);
 
     // Lanes across the field, a few blades a frame, as a mower leaves them.
     for (int frame = 0; frame < 40; ++frame) {
         for (int k = 0; k < 6; ++k) field.Cut(Blade((frame * 3 + k) % 128, (frame * 7) % 128));
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     EXPECT_EQ(MismatchedPixels(), 0);
 
@@ -190,11 +229,11 @@ TEST_F(ShadowPass, TheShadowTextureSamplesTheAlphaTextureWithScaleAndOffset) {
 TEST_F(ShadowPass, RefreshingEveryFrameAllocatesNothing) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     test::AllocationCounter counter;
     for (int frame = 0; frame < 10; ++frame) {
         field.Cut(frame);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(9, 0).a, 0);
