@@ -83,7 +83,7 @@ protected:
         ASSERT_NE(character, nullptr);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene->RunFrame(FRAME_DT);
+        for (int i = 0; i < n; ++i) scene->Frame().Run(FRAME_DT);
     }
     Vec3 FieldOrigin() { return level->CurrentGenerator()->GetTransform().Position(); }
     void PlaceCharacter(Vec3 p) {

@@ -114,7 +114,7 @@ protected:
         f();
         insideCall = false;
     }
-    void Frame(float dt = FRAME_DT) { scene.RunFrame(dt); }
+    void Frame(float dt = FRAME_DT) { scene.Frame().Run(dt); }
     void Frames(int n, float dt = FRAME_DT) {
         for (int i = 0; i < n; ++i) Frame(dt);
     }
@@ -327,17 +327,17 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
         });
         ads.Initialise();
         ASSERT_TRUE(ads.WaitUntilIdle(10));
-        fresh.RunFrame(FRAME_DT);
+        fresh.Frame().Run(FRAME_DT);
         for (int i = 0; i < 3; ++i) {
             ads.LoadInterstitial(UNIT_A);
             ASSERT_TRUE(ads.WaitUntilIdle(10));
-            fresh.RunFrame(FRAME_DT);
+            fresh.Frame().Run(FRAME_DT);
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got.back(), c.expectLoad);
             if (c.expectShow) {
                 ads.ShowInterstitial(UNIT_A);
                 EXPECT_EQ(ads.Showing(), nullptr);
-                fresh.RunFrame(FRAME_DT);
+                fresh.Frame().Run(FRAME_DT);
                 EXPECT_EQ(got.back(), c.expectShow);
                 EXPECT_FALSE(ads.IsInterstitialReady(UNIT_A));  // a failed show uses the ad up
             }

@@ -52,7 +52,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             Input::BeginFrame();
-            scene.RunFrame(FRAME_DT);
+            scene.Frame().Run(FRAME_DT);
         }
     }
     // A click of the mouse at a screen point, delivered with the next frame.
@@ -60,10 +60,10 @@ protected:
         Input::BeginFrame();
         Input::FeedMouseMove(p);
         Input::FeedMouseButton(0, true);
-        scene.RunFrame(FRAME_DT);
+        scene.Frame().Run(FRAME_DT);
         Input::BeginFrame();
         Input::FeedMouseButton(0, false);
-        scene.RunFrame(FRAME_DT);
+        scene.Frame().Run(FRAME_DT);
     }
     Vec2 CentreOf(const char* path) const {
         SceneObject* o = Find(path);

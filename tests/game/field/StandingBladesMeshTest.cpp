@@ -48,23 +48,23 @@ TEST(StandingBladesMesh, DrawsExactlyTheStandingBladesThroughCutsRegrowthAndClea
     Sector s;
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     FieldParams& p = s.generator->Field->Params;
-    s.scene.RunFrame(STEP_DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "fresh");
 
     for (int r = 40; r < 52; ++r)
         for (int c = 10; c < 60; ++c) p.CutBlade(r * SIDE + c);
     for (int i = 0; i < SIDE * SIDE; i += 37) p.CutBlade(i);
-    s.scene.RunFrame(STEP_DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "after cuts");
     EXPECT_LT(s.Lod(0).DrawnIndexCount(), s.Lod(0).Triangles(0).size());
 
     p.ResetField(std::vector<Rgba>(FieldParams::BLADE_COUNT, Rgba{0, 1, 0, 1}));
-    s.scene.RunFrame(STEP_DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "regrown");
 
     for (Rgba& c : p.grassColors) c.a = 0;
     p.BladesChanged();
-    s.scene.RunFrame(STEP_DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) {
         ExpectDrawsStandingBlades(s, k, "cleared");
         EXPECT_EQ(s.Lod(k).DrawnIndexCount(), 0u);
@@ -78,7 +78,7 @@ TEST(StandingBladesMesh, AShapeWithHolesDrawsNoBladeOverAnEmptyCell) {
         for (int x = 0; x < 128; ++x) options.shape->SetPixel(x, y, {1, 1, 1, 0});
     Sector s(options);
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
-    s.scene.RunFrame(STEP_DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "half a field");
 }
 

@@ -41,7 +41,7 @@ public:
     void Steer(Vec3 direction, int frames) {
         for (int i = 0; i < frames; ++i) {
             character->TargetDirection = direction;
-            scene.RunFrame(STEP_DT);
+            scene.Frame().Run(STEP_DT);
         }
     }
     // How far a part is turned away from the vehicle's heading, in degrees.

@@ -53,7 +53,7 @@ public:
         return ball;
     }
 
-    void Frame() { scene.RunFrame(STEP_DT); }
+    void Frame() { scene.Frame().Run(STEP_DT); }
     // Blades cut against blades expected cut by `inside` (given the blade's world position).
     int Mismatches(const std::function<bool(Vec3)>& inside) const {
         int bad = 0;

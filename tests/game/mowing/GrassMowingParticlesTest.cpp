@@ -75,7 +75,7 @@ public:
     void Run(int frames, float speed = 1) {
         for (int i = 0; i < frames; ++i) {
             character->TargetDirection = Vec3::Forward() * speed;
-            scene.RunFrame(STEP_DT);
+            scene.Frame().Run(STEP_DT);
         }
     }
     GrassMowingParticles* Emitter() const {

@@ -63,7 +63,7 @@ public:
         }
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(STEP_DT);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(STEP_DT);
     }
     int Standing() const {
         return static_cast<int>(std::count_if(field.Params().grassColors.begin(), field.Params().grassColors.end(),

@@ -71,7 +71,7 @@ struct Obstacle {
         auto* body = post->AddComponent<PhysicsBody>();
         body->SetIsKinematic(true);
         cut->Setup();
-        scene.RunFrame(STEP_DT);
+        scene.Frame().Run(STEP_DT);
     }
 
     // A solid collider dropped into the trigger, as the character's cutter would come in.
@@ -83,7 +83,7 @@ struct Obstacle {
         return cutter;
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / STEP_DT + 0.5f); ++i) scene.RunFrame(STEP_DT);
+        for (int i = 0; i < static_cast<int>(seconds / STEP_DT + 0.5f); ++i) scene.Frame().Run(STEP_DT);
     }
     PhysicsBody& Part() { return *post->FindComponent<PhysicsBody>(); }
     bool TriggerOn() { return cut->TriggerCollider()->Enabled(); }
@@ -104,7 +104,7 @@ TEST(CutInteruction, SetupBindsTriggerAndPartAndHidesAStar) {
 TEST(CutInteruction, ACutThrowsThePartReleasesTheStarAndRaisesShrinkThenCut) {
     Obstacle o(true, 0, 0);
     o.Enter();
-    o.scene.RunFrame(STEP_DT);
+    o.scene.Frame().Run(STEP_DT);
     EXPECT_EQ(o.raised, (std::vector<std::string>{"sawShrink", "cut"}));
     EXPECT_FALSE(o.TriggerOn());
     EXPECT_FALSE(o.Part().IsKinematic());
@@ -122,7 +122,7 @@ TEST(CutInteruction, ACutThrowsThePartReleasesTheStarAndRaisesShrinkThenCut) {
 TEST(CutInteruction, SpreadAndSpinStayWithinTheirRanges) {
     Obstacle o(false);
     o.Enter();
-    o.scene.RunFrame(STEP_DT);
+    o.scene.Frame().Run(STEP_DT);
     const Vec3 v = o.Part().Velocity();
     EXPECT_NEAR(v.y, 10, 0.5f + 1e-4f);
     EXPECT_LE(std::fabs(v.x), 0.5f + 1e-4f);
@@ -135,16 +135,16 @@ TEST(CutInteruction, SpreadAndSpinStayWithinTheirRanges) {
 TEST(CutInteruction, TwoSecondsAfterTheCutThePartFreezesAndSinksToMinusSix) {
     Obstacle o;
     o.Enter();
-    o.scene.RunFrame(STEP_DT);
+    o.scene.Frame().Run(STEP_DT);
     const double cutTime = o.scene.GetTime().GameTime;
-    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.RunFrame(STEP_DT);
+    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.Frame().Run(STEP_DT);
     EXPECT_NEAR(o.scene.GetTime().GameTime - cutTime, 2.0, STEP_DT * 1.5);
 
     const Quat frozen = o.Part().GetTransform().Rotation();
     const Vec3 c0 = o.Part().WorldCenterOfMass();
     float lastY = c0.y;
     for (int frame = 0; frame < 150; ++frame) {
-        o.scene.RunFrame(STEP_DT);
+        o.scene.Frame().Run(STEP_DT);
         const Vec3 c = o.Part().WorldCenterOfMass();
         EXPECT_NEAR(c.x, c0.x, 1e-3f);
         EXPECT_NEAR(c.z, c0.z, 1e-3f);
@@ -181,7 +181,7 @@ TEST(CutInteruction, RestoreReArmsAndMakesAStarOnlyWhenTheOldOneIsGone) {
         }
         if (c.collectStar) {
             before->Destroy();
-            o.scene.RunFrame(STEP_DT);
+            o.scene.Frame().Run(STEP_DT);
         }
         o.cut->Restore();
         EXPECT_TRUE(o.TriggerOn()) << c.name;
@@ -204,12 +204,12 @@ TEST(CutInteruction, ARestoredObstacleCutsAgain) {
     SceneObject* cutter = o.Enter();
     o.Run(6);
     cutter->Destroy();
-    o.scene.RunFrame(STEP_DT);
+    o.scene.Frame().Run(STEP_DT);
     o.cut->Restore();
     o.Run(0.1f);
     EXPECT_EQ(o.raised.size(), 2u);
     o.Enter("Again");
-    o.scene.RunFrame(STEP_DT);
+    o.scene.Frame().Run(STEP_DT);
     EXPECT_EQ(o.raised.size(), 4u);
     EXPECT_FALSE(o.TriggerOn());
 }

@@ -49,7 +49,7 @@ protected:
     void TearDown() override { fs::remove_all(save); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(FRAME_DT);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(FRAME_DT);
     }
     float Reach(BodyBone bone, const char* goal) const {
         SceneObject* target = scene.Find(goal);

@@ -69,7 +69,7 @@ protected:
     void Frame(const std::function<void()>& feed = [] {}) {
         Input::BeginFrame();
         feed();
-        scene.RunFrame(FRAME_DT);
+        scene.Frame().Run(FRAME_DT);
     }
     void Key(int scancode) {
         Frame([&] { Input::FeedKey(scancode, true); });
