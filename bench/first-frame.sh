@@ -5,18 +5,21 @@
 # reports nothing of its own is timed the same way. With a second executable the two take turns,
 # A B A B ..., under one X server, and the ratio is taken pair by pair.
 #
-#   bench/first-frame.sh [-n RUNS] EXE [BASELINE_EXE] [-- GAME_OPTIONS...]
+#   bench/first-frame.sh [-n RUNS] [-w WARMUP] EXE [BASELINE_EXE] [-- GAME_OPTIONS...]
 #
 # Each run is `EXE --frames 1 --new-game --seed 7 --save TMP/A.db GAME_OPTIONS` (its own save per
-# executable, kept from run to run as a player's would be). Needs root (perf's uprobes), perf and
-# xvfb-run. Prints every run, then the median, min and max of each and of the ratio A/B, and the
-# load average before and after.
+# executable, kept from run to run as a player's would be). WARMUP turns (default 1) go first and
+# are not counted: they fill the page cache and Mesa's shader cache as any earlier start would.
+# Needs root (perf's uprobes), perf and xvfb-run. Prints every run, then the median, min and max of
+# each and of the ratio A/B, and the load average before and after. KEEP_TMP=1 keeps the perf data.
 set -eu
 
 runs=15
-while getopts n: opt; do
+warmup=1
+while getopts n:w: opt; do
     case $opt in
         n) runs=$OPTARG ;;
+        w) warmup=$OPTARG ;;
         *) exit 2 ;;
     esac
 done
@@ -48,7 +51,7 @@ tmp=$(mktemp -d)
 {
     echo 'set -u'
     i=0
-    while [ "$i" -lt "$runs" ]; do
+    while [ "$i" -lt $((warmup + runs)) ]; do
         for exe in "$a" $b; do
             save="$tmp/$([ "$exe" = "$a" ] && echo A || echo B).db"
             printf '"%s" --frames 1 --new-game --seed 7 --save "%s"' "$exe" "$save"
@@ -70,7 +73,7 @@ if [ -s "$tmp/failed" ]; then
 fi
 
 # One line per exec of a game: which, then milliseconds to its first swap.
-perf script -i "$tmp/perf.data" -F pid,time,event,trace 2>/dev/null | awk -v a="$a" -v b="$b" '
+perf script -i "$tmp/perf.data" -F pid,time,event,trace 2>/dev/null | awk -v a="$a" -v b="$b" -v skip="$warmup" '
     { pid = $1; t = $2 + 0 }
     $3 == "sched:sched_process_exec:" {
         file = $4; sub(/^filename=/, "", file)
@@ -78,7 +81,7 @@ perf script -i "$tmp/perf.data" -F pid,time,event,trace 2>/dev/null | awk -v a="
         start[pid] = t; order[++n] = pid
     }
     $3 ~ /first_swap/ && (pid in start) && !(pid in done) { done[pid] = (t - start[pid]) * 1000 }
-    END { for (i = 1; i <= n; ++i) { p = order[i]; if (p in done) printf "%s %.1f\n", which[p], done[p]; else printf "%s none\n", which[p] } }
+    END { for (i = skip * (b != "" ? 2 : 1) + 1; i <= n; ++i) { p = order[i]; if (p in done) printf "%s %.1f\n", which[p], done[p]; else printf "%s none\n", which[p] } }
 ' >"$tmp/times"
 
 if grep -q none "$tmp/times"; then
