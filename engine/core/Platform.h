@@ -3,9 +3,10 @@
 // - threads: none (a threaded build needs cross-origin isolation from every host it is served from).
 //   Grass meshes grow in place on the main thread; ad loads run in place when they are asked for,
 //   their events still reaching the game at the start of the next frame.
-// - HTTP: none yet (the browser's fetch is to come). Analytics events wait in their durable queue
-//   and are not sent; ads come from the house network only (the ad server needs HTTP, and its
-//   video creatives FFmpeg).
+// - HTTP: only requests that the frame polls (HttpExchange, on the browser's fetch); no request
+//   that waits (PerformHttpRequest). Analytics events wait in their durable queue and are not sent
+//   yet; ads come from the house network only (the ad server's client waits on its requests, and
+//   its video creatives need FFmpeg).
 // - loopback audio: OpenAL runs on WebAudio, which renders nothing to memory; the tests that render
 //   sound run on the desktop only.
 #pragma once

@@ -36,12 +36,6 @@ MF_IMPORT(libcurl, CURLMcode, curl_multi_poll,
           (CURLM * multi, struct curl_waitfd extra[], unsigned int extraCount, int timeoutMs, int* count),
           (multi, extra, extraCount, timeoutMs, count))
 MF_IMPORT(libcurl, CURLMsg*, curl_multi_info_read, (CURLM * multi, int* left), (multi, left))
-MF_IMPORT(libcurl, CURLU*, curl_url, (void), ())
-MF_IMPORT(libcurl, void, curl_url_cleanup, (CURLU * url), (url))
-MF_IMPORT(libcurl, CURLUcode, curl_url_get, (CURLU * url, CURLUPart what, char** part, unsigned int flags),
-          (url, what, part, flags))
-MF_IMPORT(libcurl, CURLUcode, curl_url_set, (CURLU * url, CURLUPart what, const char* part, unsigned int flags),
-          (url, what, part, flags))
 
 extern "C" CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     static const auto real = reinterpret_cast<decltype(&curl_easy_setopt)>(libcurl.Function("curl_easy_setopt"));

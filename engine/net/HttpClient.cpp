@@ -2,14 +2,14 @@
 
 #include <curl/curl.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <mutex>
+
+#include "engine/net/HttpRules.h"
+#include "engine/net/HttpUrl.h"
 
 #ifndef MOWFIELD_VERSION
 #define MOWFIELD_VERSION "0.0.0"
@@ -81,12 +81,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return ex.BodyCut ? 0 : n;  // a cut body stops the transfer: the rest is never read
 }
 
-std::string Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t n = size * count;
@@ -102,42 +96,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     ex.Headers.emplace_back(std::move(name), Trim(line.substr(colon + 1)));
     return n;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// Only http and https with a host, checked by libcurl's own parser before anything touches the network.
-bool CheckUrl(const std::string& url, std::string& error) {
-    CURLU* u = curl_url();
-    if (!u) {
-        error = "out of memory";
-        return false;
-    }
-    bool ok = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-        error = "not a URL";
-    } else {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-        const CURLUcode hostRc = curl_url_get(u, CURLUPART_HOST, &host, 0);
-        const std::string_view s = scheme ? scheme : "";
-        if (s != "http" && s != "https") {
-            error = "only http and https URLs are allowed";
-        } else if (hostRc != CURLUE_OK || !host || !*host) {
-            error = "the URL names no host";
-        } else {
-            ok = true;
-        }
-        curl_free(scheme);
-        curl_free(host);
-    }
-    curl_url_cleanup(u);
-    return ok;
 }
 
 HttpFailure FailureOf(CURLcode rc) {
@@ -169,28 +127,7 @@ HttpFailure FailureOf(CURLcode rc) {
     }
 }
 
-HttpResponse Fail(HttpFailure failure, std::string error) {
-    HttpResponse r;
-    r.Failure = failure;
-    r.Error = std::move(error);
-    return r;
-}
-
 }  // namespace
-
-std::optional<std::string_view> HttpResponse::Header(std::string_view name) const {
-    for (const auto& [n, v] : Headers) {
-        if (EqualsIgnoringCase(n, name)) return std::string_view(v);
-    }
-    return std::nullopt;
-}
-
-bool IsHttpUrl(const std::string& url, std::string* why) {
-    std::string error;
-    const bool ok = CheckUrl(url, error);
-    if (why) *why = error;
-    return ok;
-}
 
 void StartNetworking() {
     static std::once_flag once;
@@ -206,50 +143,12 @@ const std::string& HttpUserAgent() {
     return agent;
 }
 
-std::string_view HttpFailureName(HttpFailure failure) {
-    switch (failure) {
-        case HttpFailure::None: return "none";
-        case HttpFailure::BadUrl: return "bad URL";
-        case HttpFailure::BadHeader: return "bad header";
-        case HttpFailure::CouldNotResolve: return "could not resolve host";
-        case HttpFailure::CouldNotConnect: return "could not connect";
-        case HttpFailure::Timeout: return "timeout";
-        case HttpFailure::TooManyRedirects: return "too many redirects";
-        case HttpFailure::BodyTooLarge: return "body too large";
-        case HttpFailure::BadAnswer: return "an answer that is not HTTP";
-        case HttpFailure::File: return "body file not written";
-        case HttpFailure::Tls: return "TLS failure";
-        case HttpFailure::Cancelled: return "cancelled";
-        case HttpFailure::Network: return "network error";
-    }
-    return "unknown";
-}
-
 namespace {
 
-bool IsRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// "scheme://host:port" of a URL: where credentials given for it may go.
+// Where credentials given for a URL may go.
 std::string OriginOf(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return {};
-    std::string origin;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        char* port = nullptr;
-        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-        curl_url_get(u, CURLUPART_HOST, &host, 0);
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
-        origin = std::string(scheme ? scheme : "") + "://" + (host ? host : "") + ":" + (port ? port : "");
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(u);
-    return origin;
+    const std::optional<HttpUrl> u = ParseHttpUrl(url);
+    return u ? u->Origin() : std::string();
 }
 
 // One request and its answer on a pair of handles, redirects not followed: begun, then stepped until
@@ -366,13 +265,10 @@ private:
         bool ownAgent = false;
         // libcurl would add "Expect: 100-continue" to larger POSTs and wait for it; collectors rarely answer it.
         if (method == HttpMethod::Post) _headers = curl_slist_append(_headers, "Expect:");
+        error = HeaderProblem(_request);
+        if (!error.empty()) return false;
         for (const auto& [name, value] : _request.Headers) {
             if (EqualsIgnoringCase(name, "User-Agent")) ownAgent = true;
-            // Header lines must not carry line breaks: a value from outside could otherwise add headers.
-            if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
-                error = "header '" + name + "' has a line break or a colon in it: refused";
-                return false;
-            }
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
             _headers = curl_slist_append(_headers, line.c_str());
         }
@@ -438,7 +334,7 @@ public:
           _url(request.Url),
           _method(request.Method) {
         std::string urlError;
-        if (!CheckUrl(request.Url, urlError)) {
+        if (!IsHttpUrl(request.Url, &urlError)) {
             End(Fail(HttpFailure::BadUrl, urlError + ": refused before sending"));
         } else if (Cancelled()) {
             End(Fail(HttpFailure::Cancelled, "cancelled before sending"));
@@ -484,7 +380,7 @@ public:
             tooMany.Redirects = _redirects;
             tooMany.FinalUrl = _url;
             End(std::move(tooMany));
-        } else if (!CheckUrl(location, urlError)) {
+        } else if (!IsHttpUrl(location, &urlError)) {
             End(Fail(HttpFailure::BadUrl, "a redirect refused: " + urlError));
         } else {
             // 301, 302 and 303 ask for the new place with a GET; 307 and 308 keep the method and the body.
@@ -560,48 +456,5 @@ HttpExchange::~HttpExchange() = default;
 bool HttpExchange::Poll() { return _state->Run.Poll(); }
 
 const HttpResponse& HttpExchange::Response() const { return _state->Run.Response(); }
-
-std::string AppendUrlPath(const std::string& url, std::string_view path) {
-    std::string error;
-    if (!CheckUrl(url, error)) return {};
-    CURLU* u = curl_url();
-    if (!u) return {};
-    std::string out;
-    char* oldPath = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PATH, &oldPath, 0) == CURLUE_OK) {
-        std::string joined = oldPath ? oldPath : "";
-        while (!joined.empty() && joined.back() == '/') joined.pop_back();
-        joined += path;
-        char* whole = nullptr;
-        if (curl_url_set(u, CURLUPART_PATH, joined.c_str(), 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK)
-            out = whole;
-        curl_free(whole);
-    }
-    curl_free(oldPath);
-    curl_url_cleanup(u);
-    return out;
-}
-
-std::optional<std::chrono::seconds> RetryAfter(const HttpResponse& response,
-                                               std::chrono::system_clock::time_point now) {
-    if (!response.Answered() || (response.Status != 429 && response.Status != 503)) return std::nullopt;
-    const std::optional<std::string_view> header = response.Header("retry-after");
-    if (!header) return std::nullopt;
-    const std::string value = Trim(*header);
-    if (!value.empty() && value.size() <= 9 &&
-        std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::chrono::seconds(std::stol(value));
-    // The three date forms HTTP allows: IMF-fixdate, the obsolete RFC 850 form and asctime's.
-    for (const char* format : {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
-        std::tm tm{};
-        const char* end = strptime(value.c_str(), format, &tm);
-        if (!end || *end != '\0') continue;
-        const auto at = std::chrono::system_clock::from_time_t(timegm(&tm));
-        return std::max(std::chrono::seconds(0), std::chrono::duration_cast<std::chrono::seconds>(at - now));
-    }
-    return std::nullopt;
-}
 
 }  // namespace mf

@@ -1,8 +1,11 @@
-// One HTTP(S) exchange at a time, on libcurl. Used by the ad-server client and the analytics sender.
+// HTTP(S) exchanges: on libcurl on the desktop, on the browser's fetch in the browser build (see
+// BrowserTransport.cpp for what a page can and cannot do). Used by the ad-server client and the analytics
+// sender.
 //
 // A request is a plain struct; PerformHttpRequest() runs it to the end on the calling thread and hands
-// back what came of it. Nothing here throws and nothing logs: callers decide what a failure means and
-// what may be written to the log (a write key in a header must never be).
+// back what came of it (the desktop only), HttpExchange runs it a step at each Poll() (both builds).
+// Nothing here throws and nothing logs: callers decide what a failure means and what may be written to
+// the log (a write key in a header must never be).
 //
 // What every request gets, whatever the caller sets:
 // - only http:// and https:// URLs; anything else (file:, ftp:, a URL without a host, garbage) is refused
@@ -18,6 +21,8 @@
 //   memory, under the same cap;
 // - HTTP Basic credentials, when given, go only to the host of the original URL, never to a host a redirect
 //   leads to.
+// The browser build keeps these rules as far as a page can; where its fetch cannot (redirects it hides,
+// a connection it does not show), BrowserTransport.cpp says what it does instead.
 //
 // Threads: call StartNetworking() once from main() before any thread starts (PerformHttpRequest() also
 // makes sure of it, for tests and tools). Each thread keeps one libcurl handle of its own for its blocking
@@ -105,11 +110,16 @@ struct HttpResponse {
     std::optional<std::string_view> Header(std::string_view name) const;
 };
 
-// Sets libcurl up for the whole process. Safe to call more than once; only the first call does anything.
+// Sets libcurl up for the whole process (nothing to set up in the browser). Safe to call more than once;
+// only the first call does anything.
 void StartNetworking();
 
+#ifndef __EMSCRIPTEN__
 // Runs the request on the calling thread and waits for its end (bounded by the request's timeouts).
+// The browser build has none: the page's one thread must never wait on the network (a frame would
+// stall for as long as the server takes), so there every request is an HttpExchange polled by the frame.
 HttpResponse PerformHttpRequest(const HttpRequest& request);
+#endif
 
 // A request nobody waits for: started when made, then advanced by Poll(), which never blocks, so a frame
 // loop can drive requests with no thread of their own (as the browser build must). The same rules,
@@ -132,7 +142,7 @@ private:
     std::unique_ptr<State> _state;
 };
 
-// True when `url` is one PerformHttpRequest() would try (http or https with a host); otherwise false, with
+// True when `url` is one an exchange would try (http or https with a host); otherwise false, with
 // the reason in `why` when given. Does no I/O: for checking settings up front.
 bool IsHttpUrl(const std::string& url, std::string* why = nullptr);
 
@@ -145,7 +155,8 @@ std::string AppendUrlPath(const std::string& url, std::string_view path);
 // date, read against `now`); nullopt when the answer says nothing usable. A date in the past reads as 0.
 std::optional<std::chrono::seconds> RetryAfter(const HttpResponse& response, std::chrono::system_clock::time_point now);
 
-// "Mowfield/<version> libcurl/<version>": what every request says it is.
+// What every request says it is: "Mowfield/<version> libcurl/<version>" on the desktop; in the browser
+// the browser's own User-Agent, which a page cannot change.
 const std::string& HttpUserAgent();
 
 // A short English name of a failure, for logs and reports ("timeout", "bad URL", ...).

@@ -65,6 +65,168 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Peer:
+    """A server of another origin on 127.0.0.1 (a free port, its own thread), as a collector or any server
+    the game talks to is: it answers CORS for the page's origin and keeps every request it was sent.
+    `routes` maps a path's first part to a function(handler, method, parts, body) that answers it."""
+
+    # What a CORS answer allows and shows (the README says what a real server must send).
+    ALLOWED_HEADERS = "Authorization, Content-Type, X-Note"
+    EXPOSED_HEADERS = "Retry-After, X-Field"
+
+    def __init__(self, routes, port=0):
+        peer = self
+        self.routes = routes
+        self.requests = []
+        self.lock = threading.Lock()
+        self.release = threading.Event()  # ends the stalls at stop()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def cors(self):
+                self.send_header("Access-Control-Allow-Origin", self.headers.get("Origin") or "*")
+                self.send_header("Access-Control-Expose-Headers", Peer.EXPOSED_HEADERS)
+
+            def answer(self, status, body=b"", headers=(), cors=True):
+                body = body.encode() if isinstance(body, str) else body
+                self.send_response(status)
+                if cors:
+                    self.cors()
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_OPTIONS(self):
+                self.send_response(204)
+                self.cors()
+                self.send_header("Access-Control-Allow-Methods", "GET, POST")
+                self.send_header("Access-Control-Allow-Headers", Peer.ALLOWED_HEADERS)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def serve(self, method):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else b""
+                parts = self.path.split("?")[0].strip("/").split("/")
+                with peer.lock:
+                    peer.requests.append({"method": method, "path": self.path, "body": body,
+                                          "headers": {k.lower(): v for k, v in self.headers.items()}})
+                route = peer.routes.get(parts[0])
+                try:
+                    if route is None:
+                        self.answer(404, "no such page")
+                    else:
+                        route(self, method, parts, body)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client gave up on the answer (a timeout case)
+
+            def do_GET(self):
+                self.serve("GET")
+
+            def do_POST(self):
+                self.serve("POST")
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path=""):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def seen(self, path_start=""):
+        with self.lock:
+            return [r for r in self.requests if r["path"].startswith(path_start)]
+
+    def stop(self):
+        self.release.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def probe_routes(peer):
+    """What the HTTP probe's cases ask a server of another origin for."""
+
+    def hello(h, method, parts, body):
+        h.answer(200, "hi there", [("X-Field", "forty"), ("X-Hidden", "not exposed")])
+
+    def echo(h, method, parts, body):
+        h.answer(200, "|".join([h.headers.get("Authorization", ""), h.headers.get("Content-Type", ""),
+                                body.decode()]))
+
+    def moved(h, method, parts, body):
+        h.answer(int(parts[1]), headers=[("Location", "/landing")])
+
+    def landing(h, method, parts, body):
+        h.answer(200, method + " " + body.decode())
+
+    def hop(h, method, parts, body):
+        n = int(parts[1])
+        h.answer(200, "landed") if n == 0 else h.answer(302, headers=[("Location", f"/hop/{n - 1}")])
+
+    def to_file(h, method, parts, body):
+        h.answer(302, headers=[("Location", "file:///etc/passwd")])
+
+    def sized(h, method, parts, body):
+        h.answer(200, "x" * int(parts[1]))
+
+    def chunked(h, method, parts, body):
+        h.send_response(200)
+        h.cors()
+        h.send_header("Transfer-Encoding", "chunked")
+        h.end_headers()
+        left = int(parts[1])
+        while left > 0:
+            piece = min(256, left)
+            h.wfile.write(b"%x\r\n%s\r\n" % (piece, b"y" * piece))
+            left -= piece
+        h.wfile.write(b"0\r\n\r\n")
+
+    def stall(h, method, parts, body):
+        peer.release.wait(10)
+        h.answer(200, "late")
+
+    def slow_body(h, method, parts, body):
+        h.send_response(200)
+        h.cors()
+        h.send_header("Content-Length", "4")
+        h.end_headers()
+        h.wfile.write(b"la")
+        h.wfile.flush()
+        peer.release.wait(10)
+        h.wfile.write(b"te")
+
+    def no_cors(h, method, parts, body):
+        h.answer(200, "for other pages", cors=False)
+
+    return {"hello": hello, "echo": echo, "moved": moved, "landing": landing, "hop": hop, "to-file": to_file,
+            "bytes": sized, "chunked": chunked, "stall": stall, "slow-body": slow_body, "no-cors": no_cors}
+
+
+# Hands the probe page (tests/web/HttpProbe.cpp) one request and polls its exchange until it is over.
+PROBE_SCRIPT = """
+const done = arguments[arguments.length - 1];
+const id = Module.ccall("probe_start", "number", ["string"], [JSON.stringify(arguments[0])]);
+(function poll() {
+    const out = Module.ccall("probe_poll", "string", ["number"], [id]);
+    if (out) done(JSON.parse(out)); else setTimeout(poll, 5);
+})();
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class Browser:
     """Headless Chromium with WebGL 2 on SwiftShader and a profile folder that outlives it."""
 
@@ -294,6 +456,73 @@ class WebBuild(unittest.TestCase):
             b.cdp("Network.emulateNetworkConditions",
                   {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         self.assertEqual(report["frames"], 30)
+
+    def test_http_exchanges_keep_the_clients_rules_in_the_browser(self):
+        b = self.browser
+        peer = Peer({})
+        peer.routes = probe_routes(peer)
+        try:
+            b.driver.get(f"http://127.0.0.1:{self.server.port}/http-probe.html")
+            b.wait("window.probeReady", 60, "the HTTP probe page")
+
+            def run(path, **request):
+                request.setdefault("url", peer.url(path))
+                return b.driver.execute_async_script(PROBE_SCRIPT, request)
+
+            def check(answer, what, **expected):
+                for key, value in expected.items():
+                    self.assertEqual(answer[key], value, f"{what}: {key} in {answer}")
+
+            hello = run("/hello")
+            check(hello, "GET", failure="none", status=200, body="hi there", redirects=0,
+                  finalUrl=peer.url("/hello"))
+            self.assertEqual(hello["headers"].get("x-field"), "forty", "an exposed header arrives")
+            self.assertNotIn("x-hidden", hello["headers"], "a header the server does not expose stays hidden")
+            check(run("/echo", method="POST", body="events", user="key", headers=[["Content-Type", "application/json"]]),
+                  "POST with a write key", failure="none", status=200,
+                  body="Basic a2V5Og==|application/json|events")
+            check(run("", url=f"http://key:p%40ss@127.0.0.1:{peer.port}/echo", method="POST", body="x"),
+                  "a user name in the URL", failure="none", body="Basic a2V5OnBAc3M=||x")
+
+            # The browser follows a GET's redirects itself; a POST's, a request with credentials and one that
+            # may follow none are never sent on: each ends, and nothing reaches the place they point to.
+            for code in (301, 302, 303, 307, 308):
+                check(run(f"/moved/{code}"), f"GET {code}", failure="none", status=200, body="GET ", redirects=1,
+                      finalUrl=peer.url("/landing"))
+            landed = len(peer.seen("/landing"))
+            for code in (301, 302, 303, 307, 308):
+                check(run(f"/moved/{code}", method="POST", body="events"), f"POST {code}",
+                      failure="too many redirects", status=0, body="", location="")
+            check(run("/moved/302", user="key"), "GET 302 with credentials", failure="too many redirects")
+            check(run("/hop/1", maxRedirects=0), "a redirect with none allowed", failure="too many redirects")
+            self.assertEqual(len(peer.seen("/landing")), landed, "nothing sent on from a redirect not followed")
+            check(run("/hop/3"), "three hops", failure="none", body="landed", finalUrl=peer.url("/hop/0"))
+            check(run("/to-file"), "a redirect to file:", failure="network error", body="")
+
+            # The body cap: refused however the size is learnt, or cut with the answer kept.
+            for path in ("/bytes/3000", "/chunked/3000"):
+                check(run(path, maxBodyBytes=1000), path, failure="body too large", body="")
+                cut = run(path, maxBodyBytes=1000, cut=True)
+                check(cut, f"{path} cut", failure="none", status=200, bodyCut=True, bodyBytes=1000)
+                self.assertEqual(len(cut["body"]), 1000)
+            check(run("/bytes/3001", file="/tmp/whole"), "a body to a file", failure="none", body="",
+                  bodyBytes=3001, fileBytes=3001)
+            check(run("/chunked/3001", file="/tmp/over", maxBodyBytes=1000), "too much for a file",
+                  failure="body too large", fileBytes=-1)
+
+            check(run("/stall", connectMs=300), "no headers in time", failure="timeout")
+            check(run("/slow-body", totalMs=500), "a body that does not end in time", failure="timeout")
+            check(run("/no-cors"), "a server that does not allow the page", failure="network error", status=0)
+            check(run("", url=f"http://127.0.0.1:{free_port()}/v1/batch"), "a closed port", failure="network error")
+
+            before = len(peer.seen())
+            for url in ("file:///etc/passwd", "ftp://127.0.0.1/", "javascript:alert(1)", "http://", "not a url"):
+                check(run("", url=url), url, failure="bad URL")
+            check(run("/hello", headers=[["X-Note", "one\r\nX-Injected: two"]]), "a header with a line break",
+                  failure="bad header")
+            self.assertEqual(len(peer.seen()), before, "a refused request reached the server")
+        finally:
+            peer.stop()
 
     def shape(self, width, height, ratio, touch, name, rotate=False):
         """Renders the game at a device shape (then, with `rotate`, turned a quarter) and checks that the

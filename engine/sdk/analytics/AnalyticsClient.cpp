@@ -373,7 +373,11 @@ AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, b
         q.CutBodyAtCap = true;  // a 2xx means delivered, however long the collector goes on about it
         q.Cancel = &_cancel;
 
+#ifndef __EMSCRIPTEN__
         const HttpResponse r = PerformHttpRequest(q);
+#else
+        const HttpResponse r;  // not reached: the browser build starts no sending thread
+#endif
         if (r.Failure == HttpFailure::Cancelled) return Pass::Stopped;
         const int64_t first = events.front().Seq;
         const int64_t last = events.back().Seq;
