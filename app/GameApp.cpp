@@ -168,7 +168,7 @@ private:
         // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
         _crushes = std::make_unique<ChannelCounter>(*_host.Store, "channels/CrateCrush.json");
         _carrots = std::make_unique<ChannelCounter>(*_host.Store, "channels/Assembly.json");
-        scene.RunStartPhase();
+        scene.Frame().StartPhase();
         // The first frame's interface, laid out now: its fonts' atlases bake here (beside the window's
         // opening where there are threads) rather than in the first frame. Headless it builds nothing.
         scene.Systems().Get<UISystem>().Render();
