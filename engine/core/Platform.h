@@ -1,9 +1,10 @@
 // What the platform the game is built for offers, said once. The browser build (WebAssembly, one
 // thread) lacks some of the desktop's means, and the features that use them ask here and degrade:
 // - threads: none (a threaded build needs cross-origin isolation from every host it is served from).
-//   Grass meshes grow in place on the main thread; ad loads run in place when they are asked for,
-//   or as tasks the frame loop polls (the ad server's), their events still reaching the game at the
-//   start of a later frame; tracking pings go out as the frame loop polls them.
+//   Grass meshes grow in place on the main thread, and the scene starts once the canvas's context
+//   is made rather than beside its making; ad loads run in place when they are asked for, or as
+//   tasks the frame loop polls (the ad server's), their events still reaching the game at the start
+//   of a later frame; tracking pings go out as the frame loop polls them.
 // - HTTP: only requests that the frame polls (HttpExchange, on the browser's fetch); no request
 //   that waits (PerformHttpRequest). Analytics events wait in their durable queue and are not sent
 //   yet. The ad server's video creatives play on the page's video element (FFmpeg is the desktop's).
