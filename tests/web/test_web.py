@@ -621,7 +621,9 @@ class WebBuild(unittest.TestCase):
             })))).then(() => done(true));""")
 
     def answer_privacy(self, statistics):
-        """Answers the first visit's privacy question as a person would: statistics yes or no, ads no."""
+        """Answers the first visit's privacy question as a person would: statistics yes or no, ads no.
+        The install is forgotten again after the case, so the other cases find a first visit."""
+        self.addCleanup(self.forget_the_install)
         b = self.browser
         b.driver.get(self.server.url(f"mute&{FIXED}"))
         status = b.wait_frames(10)
