@@ -10,7 +10,6 @@
 
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
-#include "engine/core/Platform.h"
 #include "engine/net/HttpClient.h"
 
 #ifndef MOWFIELD_VERSION
