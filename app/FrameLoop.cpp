@@ -97,7 +97,7 @@ bool FrameLoop::RunOneFrame(int& exitCode) {
     const uint64_t structureBefore = scene.StructureChanges();
     const uint64_t allocsBefore = AllocationCount();
     phases.InputDone();
-    scene.RunFrame(dt);
+    scene.Frame().Run(dt);
     phases.SceneDone();
     const uint64_t allocs = AllocationCount() - allocsBefore;
     // Objects made from templates (a crate's entities, flying saws, a field's new entities), objects

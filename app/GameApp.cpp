@@ -109,7 +109,7 @@ public:
         // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
         _crushes = std::make_unique<ChannelCounter>(*_host.Store, "channels/CrateCrush.json");
         _carrots = std::make_unique<ChannelCounter>(*_host.Store, "channels/Assembly.json");
-        scene.RunStartPhase();
+        scene.Frame().StartPhase();
         // Shaders, meshes and textures go to the GPU now, not in the middle of play.
         if (_host.Renderer) _host.Renderer->WarmUp();
         _startupMs = MsSince(_start);

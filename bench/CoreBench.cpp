@@ -45,9 +45,9 @@ void BM_FrameWithThousandComponents(benchmark::State& state) {
         SceneObject* parent = scene.CreateObject("group");
         for (int k = 0; k < 10; ++k) scene.CreateObject("child", parent)->AddComponent<Ticker>();
     }
-    scene.RunFrame(0.0166667f);  // start everything
+    scene.Frame().Run(0.0166667f);  // start everything
     uint64_t before = AllocationCount();
-    for (auto _ : state) scene.RunFrame(0.0166667f);
+    for (auto _ : state) scene.Frame().Run(0.0166667f);
     state.counters["allocations_per_frame"] =
         benchmark::Counter(static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
     state.counters["components"] = 1000;

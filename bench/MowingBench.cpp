@@ -49,7 +49,7 @@ struct MowingScene {
         auto* box = cutter->AddComponent<BoxCollider>();
         box->SetSize({3, 1, 3});
         mower = cutter->AddComponent<GrassMower>();
-        scene.RunFrame(0.02f);  // starts everything; the first pass cuts the patch
+        scene.Frame().Run(0.02f);  // starts everything; the first pass cuts the patch
         const Box3 b = box->Bounds();
         underCutter = p.GetIndicesBetwen(b.Min(), b.Max());
     }

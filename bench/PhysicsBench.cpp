@@ -96,7 +96,7 @@ struct Field {
         }
         saw->AddComponent<MeshCollider>()->SetPoints(std::move(disc));
         sawBounds = saw->FindComponent<MeshCollider>()->Bounds();
-        for (int i = 0; i < 8; ++i) scene.RunFixedStep();
+        for (int i = 0; i < 8; ++i) scene.Frame().FixedStep();
     }
 
     static Vec3 TriggerPosition(int i) { return {4 + (i % 5) * 8.0f, 1.5f, 4 + (i / 5) * 10.0f}; }
@@ -171,7 +171,7 @@ void PhysicsStepWithTriggers(benchmark::State& state) {
     }
     int staysBefore = field.counter->stays;
     uint64_t allocationsBefore = mf::AllocationCount() + PhysicsWorld::BulletAllocationCount();
-    for (auto _ : state) field.scene.RunFixedStep();
+    for (auto _ : state) field.scene.Frame().FixedStep();
     uint64_t allocations = mf::AllocationCount() + PhysicsWorld::BulletAllocationCount() - allocationsBefore;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["trigger_pairs"] = field.world.TriggerPairCount();

@@ -98,7 +98,7 @@ void BM_GrassFieldFrame(benchmark::State& state) {
             {cells, {}});
 
         for (auto _ : state) {
-            scene.RunFrame(1.0f / 60.0f);
+            scene.Frame().Run(1.0f / 60.0f);
             glFinish();
         }
         state.counters["triangles"] = static_cast<double>(renderer.LastFrame().Triangles);

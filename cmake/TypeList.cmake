@@ -2,6 +2,8 @@
 # every type that a header of the module's folder declares with MF_TYPE. Run at build time:
 #   cmake -DOUT=<file.cpp> -DFUNCTION=<name> -DFOLDER=<game/field> -DHEADERS=<headers> -P TypeList.cmake
 # The file is only rewritten when its text changes, so an edited header recompiles nothing else.
+# Abstract bases (Collider, Texture, UIGraphic) are registered too, so data may name one where any
+# kind will do, but the loader makes only concrete types (TypeOf gives an abstract one no maker).
 set(includes "")
 set(calls "")
 foreach(header ${HEADERS})

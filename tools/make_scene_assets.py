@@ -458,6 +458,7 @@ def player(listener):
                 "AudioSource": "player"}},
             {"type": "CharacterMover", "fields": {"Radius": 0.45, "Height": 1.8, "Center": [0, 0.9, 0]}},
             {"type": "Animator"},
+            {"type": "Locomotion"},
             {"type": "IKSetup", "fields": {"_rightHandGoals": right["hand"], "_leftHandGoals": left["hand"],
                                            "_rightFootGoals": right["foot"], "_leftFootGoals": left["foot"]}},
             listener("SawShrink", "player", "CharacterControll", "OnSawShrink"),

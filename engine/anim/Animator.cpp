@@ -1,8 +1,8 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/anim/ProceduralClips.h"
 #include "engine/anim/TwoBoneIK.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 
@@ -23,14 +23,6 @@ constexpr std::array<Limb, LIMB_GOAL_COUNT> LIMBS{{
     {BodyBone::RightUpperArm, BodyBone::RightLowerArm, BodyBone::RightHand, Vec3::Left()},
 }};
 
-// Every animator starts with the same built-in clips; scene data may point its own at files.
-template <std::shared_ptr<AnimationClip> (*Make)()>
-const std::shared_ptr<AnimationClip>& BuiltIn() {
-    static const std::shared_ptr<AnimationClip> clip = Make();
-    return clip;
-}
-std::shared_ptr<AnimationClip> DefaultWalk() { return ProceduralClips::Walk(); }
-
 SceneObject* FindBelow(const SceneObject& root, std::string_view name) {
     for (int i = 0; i < root.ChildCount(); ++i) {
         SceneObject* child = root.Child(i);
@@ -41,13 +33,6 @@ SceneObject* FindBelow(const SceneObject& root, std::string_view name) {
 }
 
 }  // namespace
-
-Animator::Animator()
-    : IdleClip(BuiltIn<&ProceduralClips::Idle>()),
-      WalkClip(BuiltIn<&DefaultWalk>()),
-      SeatedClip(BuiltIn<&ProceduralClips::Seated>()),
-      _speedId(ParameterId(SPEED_PARAMETER)),
-      _seatedId(ParameterId(SEATED_PARAMETER)) {}
 
 int Animator::ParameterId(std::string_view name) {
     // FNV-1a: stable across runs and platforms
@@ -74,6 +59,51 @@ float Animator::GetParameter(int id) const {
     return 0.0f;
 }
 
+int Animator::AddLayer(std::string name, std::shared_ptr<AnimationClip> clip) {
+    MOWFIELD_ASSERT(FindLayer(name) < 0);
+    Layer& layer = _layers.emplace_back();
+    layer.Name = std::move(name);
+    layer.Clip = std::move(clip);
+    if (_bound && layer.Clip) WarnAboutUnreceivedEvents(*layer.Clip);
+    return LayerCount() - 1;
+}
+
+int Animator::FindLayer(std::string_view name) const {
+    for (int i = 0; i < LayerCount(); ++i)
+        if (_layers[i].Name == name) return i;
+    return -1;
+}
+
+const std::string& Animator::LayerName(int layer) const {
+    MOWFIELD_ASSERT(layer >= 0 && layer < LayerCount());
+    return _layers[layer].Name;
+}
+
+const std::shared_ptr<AnimationClip>& Animator::LayerClip(int layer) const {
+    MOWFIELD_ASSERT(layer >= 0 && layer < LayerCount());
+    return _layers[layer].Clip;
+}
+
+void Animator::SetLayerClip(int layer, std::shared_ptr<AnimationClip> clip) {
+    MOWFIELD_ASSERT(layer >= 0 && layer < LayerCount());
+    _layers[layer].Clip = std::move(clip);
+}
+
+float Animator::LayerWeight(int layer) const {
+    MOWFIELD_ASSERT(layer >= 0 && layer < LayerCount());
+    return _layers[layer].Weight;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    MOWFIELD_ASSERT(layer >= 0 && layer < LayerCount());
+    _layers[layer].Weight = Clamp01(weight);
+}
+
+float Animator::LayerShare(int layer) const {
+    MOWFIELD_ASSERT(layer >= 0 && layer < LayerCount());
+    return _layers[layer].Share;
+}
+
 void Animator::SetLimbGoal(LimbGoal goal, Vec3 position) { _goals[static_cast<int>(goal)].Position = position; }
 
 void Animator::SetLimbGoalWeight(LimbGoal goal, float weight) {
@@ -98,15 +128,8 @@ void Animator::Rebind() {
     _bodyPosition = (hips ? hips : &GetObject())->GetTransform().Position();
     _bound = true;
     // a wiring mistake is reported once here, never while events fire
-    WarnAboutUnreceivedEvents();
-}
-
-AnimationClip* Animator::ClipIn(int slot) const {
-    switch (slot) {
-        case IDLE: return IdleClip.get();
-        case WALK: return WalkClip.get();
-        default: return SeatedClip.get();
-    }
+    for (const Layer& layer : _layers)
+        if (layer.Clip) WarnAboutUnreceivedEvents(*layer.Clip);
 }
 
 void Animator::Evaluate(float frameTime) {
@@ -118,19 +141,23 @@ void Animator::Evaluate(float frameTime) {
 }
 
 void Animator::Advance(float frameTime) {
-    float s = GetParameter(_speedId);
-    _walkWeight = WalkSpeed > 0 ? Clamp01(s / WalkSpeed) : (s > 0 ? 1.0f : 0.0f);
-    _seatedWeight = Clamp01(GetParameter(_seatedId));
-    const float weights[SLOT_COUNT] = {(1 - _seatedWeight) * (1 - _walkWeight), (1 - _seatedWeight) * _walkWeight,
-                                       _seatedWeight};
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        ClipPlayback& p = _playback[slot];
-        const AnimationClip* clip = ClipIn(slot);
-        p.From = p.Time;
-        p.Advance = frameTime * Speed;
-        p.Time = clip ? clip->Wrap(p.Time + p.Advance) : 0.0f;
-        p.Weight = weights[slot];
+    // A layer's share is what the layers after it leave of its weight.
+    float covered = 1;
+    for (int i = LayerCount(); i-- > 0;) {
+        Layer& layer = _layers[i];
+        layer.Share = layer.Weight * covered;
+        covered *= 1 - layer.Weight;
+        layer.From = layer.Time;
+        layer.Advance = frameTime * Speed;
+        layer.Time = layer.Clip ? layer.Clip->Wrap(layer.Time + layer.Advance) : 0.0f;
     }
+}
+
+void Animator::SampleLayer(const Layer& layer, Pose& into) const {
+    if (layer.Clip)
+        layer.Clip->Sample(layer.Time, into);
+    else
+        into = RestPose();
 }
 
 void Animator::ApplyPose() {
@@ -138,20 +165,15 @@ void Animator::ApplyPose() {
     for (const Ref<SceneObject>& b : _bones) anyBone = anyBone || b;
     if (!anyBone) return;
 
-    auto sample = [this](int slot, Pose& into) {
-        if (const AnimationClip* clip = ClipIn(slot))
-            clip->Sample(_playback[slot].Time, into);
-        else
-            into = RestPose();
-    };
-    sample(IDLE, _pose);
-    if (_walkWeight > 0) {
-        sample(WALK, _scratch);
-        BlendPoses(_pose, _scratch, _walkWeight, _pose);
-    }
-    if (_seatedWeight > 0) {
-        sample(SEATED, _scratch);
-        BlendPoses(_pose, _scratch, _seatedWeight, _pose);
+    _pose = RestPose();
+    for (int i = 0; i < LayerCount(); ++i) {
+        const Layer& layer = _layers[i];
+        if (i == 0 && layer.Weight >= 1) {
+            SampleLayer(layer, _pose);
+        } else if (layer.Weight > 0) {
+            SampleLayer(layer, _scratch);
+            BlendPoses(_pose, _scratch, layer.Weight, _pose);
+        }
     }
     for (int role = 0; role < BODY_BONE_COUNT; ++role)
         if (SceneObject* bone = _bones[role].Get())
@@ -192,32 +214,30 @@ void Animator::SolveLimb(LimbGoal goal) {
 }
 
 void Animator::FireEvents() {
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        const ClipPlayback& p = _playback[slot];
-        if (p.Weight < EventMinWeight || p.Weight <= 0) continue;
-        // a receiver may swap the clip out; keep this one alive until its events are through
-        std::shared_ptr<AnimationClip> clip = slot == IDLE ? IdleClip : (slot == WALK ? WalkClip : SeatedClip);
+    for (int i = 0; i < LayerCount(); ++i) {
+        const Layer& layer = _layers[i];
+        if (layer.Share < EventMinWeight || layer.Share <= 0) continue;
+        // a receiver may swap the clip out or add layers; keep this one alive until its events are through
+        std::shared_ptr<AnimationClip> clip = layer.Clip;
         if (!clip) continue;
+        const float from = layer.From;
+        const float advance = layer.Advance;
         for (const AnimationEvent& e : clip->Events)
-            for (int n = clip->Crossings(e.Time, p.From, p.Advance); n > 0; --n) SendEvent(e);
+            for (int n = clip->Crossings(e.Time, from, advance); n > 0; --n) SendEvent(e);
     }
 }
 
-void Animator::WarnAboutUnreceivedEvents() const {
+void Animator::WarnAboutUnreceivedEvents(const AnimationClip& clip) const {
     const SceneObject& self = GetObject();
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        const AnimationClip* clip = ClipIn(slot);
-        if (!clip) continue;
-        for (size_t i = 0; i < clip->Events.size(); ++i) {
-            const std::string& name = clip->Events[i].FunctionName;
-            bool named = false;
-            for (size_t k = 0; k < i && !named; ++k) named = clip->Events[k].FunctionName == name;
-            bool received = false;
-            for (int c = 0; c < self.ComponentCount() && !received; ++c)
-                received = self.ComponentAt(c)->Type().FindMethod(name) != nullptr;
-            if (!named && !received)
-                Log().warn("Animator on '{}': no component takes the animation event '{}'", self.Name(), name);
-        }
+    for (size_t i = 0; i < clip.Events.size(); ++i) {
+        const std::string& name = clip.Events[i].FunctionName;
+        bool named = false;
+        for (size_t k = 0; k < i && !named; ++k) named = clip.Events[k].FunctionName == name;
+        bool received = false;
+        for (int c = 0; c < self.ComponentCount() && !received; ++c)
+            received = self.ComponentAt(c)->Type().FindMethod(name) != nullptr;
+        if (!named && !received)
+            Log().warn("Animator on '{}': no component takes the animation event '{}'", self.Name(), name);
     }
 }
 
@@ -240,10 +260,6 @@ void Animator::SendEvent(const AnimationEvent& event) {
 
 MF_REFLECT(Animator) {
     MF_FIELD(Rig);
-    MF_FIELD(IdleClip);
-    MF_FIELD(WalkClip);
-    MF_FIELD(SeatedClip);
-    MF_FIELD(WalkSpeed);
     MF_FIELD(Speed);
     MF_FIELD(EventMinWeight);
     MF_FIELD(IkPass);

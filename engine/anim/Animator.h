@@ -1,10 +1,12 @@
-// The animation controller of a character. It holds float parameters by hashed name, poses a rig of
-// scene objects below its own object from clips, fires the clips' events and runs the IK pass.
+// The animation controller of a character. It holds float parameters by hashed name for the game's
+// code to read and write, plays named clip layers on a rig of scene objects below its own object,
+// fires the clips' events and runs the IK pass.
 //
 // Each frame, in the scene's animation phase (after routines, before late updates):
-// 1. Locomotion: idle and walk blend by the "Speed" parameter (idle at 0, walk from `WalkSpeed` on),
-//    and that blend gives way to the seated clip as "Seated" goes from 0 to 1. Every clip plays on
-//    its own clock at `speed` times game time.
+// 1. Layers: every layer's clip plays on its own clock at `Speed` times game time. The first layer
+//    gives the pose (blended from the rest pose while its weight is below 1); each later one blends
+//    its clip over the pose so far by its weight (0 leaves it, 1 covers it), in the order the layers
+//    were added. Weights are set by the game's code; a layer starts at 1.
 // 2. The pose is written to the bones as offsets from their rest pose (the pose they had when the
 //    rig was first bound).
 // 3. IK pass (when `IkPass` is set): the body position starts at the animated hips and every limb
@@ -12,18 +14,20 @@
 //    that overrides OnIK gets OnIK(0) and may set them; then the hips move to the body position and
 //    each limb with a weight above 0 is solved with two-bone IK towards its goal (blended from the
 //    animated position by the weight). Goals therefore last one pass: set them in every OnIK.
-// 4. Events: every clip whose blend weight is at least `EventMinWeight` fires the events it passed
-//    this frame, once per pass of the event's time, calling the named method on every enabled
-//    component of the animator's object that describes it (no argument, or a string that gets the
-//    event's stringParameter).
+// 4. Events: every layer whose share of the pose (its weight, less what the layers after it cover)
+//    is at least `EventMinWeight` fires the events its clip passed this frame, once per pass of the
+//    event's time, calling the named method on every enabled component of the animator's object
+//    that describes it (no argument, or a string that gets the event's stringParameter).
 //
-// Missing bones are simply not posed; without hips the body position is the object's position and
-// moving it has no effect. Binding the rig (the first frame) warns about events no component of the
-// object takes. Nothing here allocates or logs per frame once the parameters exist.
+// Missing bones are simply not posed, and a layer without a clip holds the rest pose; without hips
+// the body position is the object's position and moving it has no effect. Binding the rig (the
+// first frame), and adding a layer after it, warns about events no component of the object takes.
+// Nothing here allocates or logs per frame once the parameters and layers exist.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,20 +46,11 @@ constexpr int LIMB_GOAL_COUNT = 4;
 class Animator : public Component {
     MF_TYPE(Animator)
 public:
-    static constexpr const char* SPEED_PARAMETER = "Speed";
-    static constexpr const char* SEATED_PARAMETER = "Seated";
-
     // Designer data.
     RigBones Rig;
-    std::shared_ptr<AnimationClip> IdleClip;  // the built-in clips unless scene data says otherwise
-    std::shared_ptr<AnimationClip> WalkClip;
-    std::shared_ptr<AnimationClip> SeatedClip;
-    float WalkSpeed = 1;  // the "Speed" at which the walk plays at full weight
-    float Speed = 1;      // playback rate of every clip
+    float Speed = 1;  // playback rate of every clip
     float EventMinWeight = 0.5f;
     bool IkPass = true;
-
-    Animator();
 
     // A stable hash of a parameter name, so per-frame code need not pass strings.
     static int ParameterId(std::string_view name);
@@ -64,11 +59,24 @@ public:
     void SetParameter(std::string_view name, float value) { SetParameter(ParameterId(name), value); }
     float GetParameter(int id) const;
     float GetParameter(std::string_view name) const { return GetParameter(ParameterId(name)); }
-    // Bools live among the floats as 0 and 1, so "Seated" may be set either way.
+    // Bools live among the floats as 0 and 1, so a bool parameter may be set either way.
     void SetBool(int id, bool value) { SetParameter(id, value ? 1.0f : 0.0f); }
     void SetBool(std::string_view name, bool value) { SetBool(ParameterId(name), value); }
     bool GetBool(int id) const { return GetParameter(id) != 0.0f; }
     bool GetBool(std::string_view name) const { return GetBool(ParameterId(name)); }
+
+    // Clip layers, by index in the order they were added. A name names one layer.
+    int AddLayer(std::string name, std::shared_ptr<AnimationClip> clip);
+    int LayerCount() const { return static_cast<int>(_layers.size()); }
+    // The layer of that name, or -1.
+    int FindLayer(std::string_view name) const;
+    const std::string& LayerName(int layer) const;
+    const std::shared_ptr<AnimationClip>& LayerClip(int layer) const;
+    void SetLayerClip(int layer, std::shared_ptr<AnimationClip> clip);
+    float LayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);  // clamped to 0..1
+    // The layer's share of this frame's pose: its weight times what the layers after it leave.
+    float LayerShare(int layer) const;
 
     // IK settings, meant to be set from OnIK; they apply in the pass that follows it.
     void SetLimbGoal(LimbGoal goal, Vec3 position);
@@ -84,9 +92,6 @@ public:
     // Finds the bones again and takes their current placement as the rest pose (the first frame
     // does this by itself).
     void Rebind();
-    // Current blend weights.
-    float WalkWeight() const { return _walkWeight; }
-    float SeatedWeight() const { return _seatedWeight; }
 
     // One animation step of `FrameTime` seconds; the animation system calls it every frame.
     void Evaluate(float frameTime);
@@ -103,34 +108,32 @@ private:
         Vec3 Position;
         float Weight = 0;
     };
-    struct ClipPlayback {
+    struct Layer {
+        std::string Name;
+        std::shared_ptr<AnimationClip> Clip;
+        float Weight = 1;
         float Time = 0;     // wrapped
         float From = 0;     // where this frame's step started
         float Advance = 0;  // how far it went
-        float Weight = 0;
+        float Share = 0;
     };
-    enum Slot { IDLE, WALK, SEATED, SLOT_COUNT };
 
-    AnimationClip* ClipIn(int slot) const;
     void Advance(float frameTime);
     void ApplyPose();
+    void SampleLayer(const Layer& layer, Pose& into) const;
     void RunIKPass();
     void SolveLimb(LimbGoal goal);
     void FireEvents();
     void SendEvent(const AnimationEvent& event);
-    void WarnAboutUnreceivedEvents() const;
+    void WarnAboutUnreceivedEvents(const AnimationClip& clip) const;
 
     std::vector<Parameter> _parameters;
-    int _speedId;
-    int _seatedId;
+    std::vector<Layer> _layers;
     bool _bound = false;
     std::array<Ref<SceneObject>, BODY_BONE_COUNT> _bones;
     std::array<BonePose, BODY_BONE_COUNT> _rest;
-    std::array<ClipPlayback, SLOT_COUNT> _playback;
     Pose _pose;
     Pose _scratch;
-    float _walkWeight = 0;
-    float _seatedWeight = 0;
     std::array<Goal, LIMB_GOAL_COUNT> _goals;
     Vec3 _bodyPosition;
     Argument _eventArgument;

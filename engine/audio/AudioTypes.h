@@ -2,7 +2,8 @@
 
 namespace mf {
 
-// Registers the audio components and assets with the loader.
+// Registers the audio components and assets of this module with the loader: every type that a header
+// of the folder declares with MF_TYPE; written by the build (cmake/TypeList.cmake).
 void RegisterAudioTypes();
 
 }  // namespace mf

@@ -1,8 +1,9 @@
-// Registers the physics component types by name, for scene data.
 #pragma once
 
 namespace mf {
 
+// Registers the physics components of this module with the loader: every type that a header
+// of the folder declares with MF_TYPE; written by the build (cmake/TypeList.cmake).
 void RegisterPhysicsTypes();
 
 }  // namespace mf

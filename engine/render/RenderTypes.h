@@ -2,7 +2,8 @@
 
 namespace mf {
 
-// Registers the render components and assets with the loader.
+// Registers the render components and assets of this module with the loader: every type that a header
+// of the folder declares with MF_TYPE; written by the build (cmake/TypeList.cmake).
 void RegisterRenderTypes();
 
 }  // namespace mf

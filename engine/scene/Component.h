@@ -84,7 +84,7 @@ public:
 
 private:
     friend class Scene;
-    friend class FrameHooks;
+    friend class SceneFrame;
     friend class SceneObject;
 
     SceneObject* _object = nullptr;

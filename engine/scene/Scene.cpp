@@ -164,58 +164,16 @@ void Scene::UnloadObjects() {
 
 // ---- hook lists -------------------------------------------------------------------------------
 
-void Scene::ComponentEnabled(Component& c) { _phases.Enabled(c); }
+void Scene::ComponentEnabled(Component& c) { _frame.Enabled(c); }
 
-void Scene::ComponentDisabled(Component& c) { _phases.Disabled(c); }
+void Scene::ComponentDisabled(Component& c) { _frame.Disabled(c); }
 
 void Scene::ObjectDeactivated(SceneObject& o) {
     for (RoutineEntry& r : _routines)
         if (!r.Stopped && r.Owner && &r.Owner->GetObject() == &o) StopRoutine(r.Id);
 }
 
-// ---- frame loop -------------------------------------------------------------------------------
-
-void Scene::RunFrame(float realSeconds) {
-    _time.BeginFrame(realSeconds);
-    _systems.BeginFrame();
-    RunStartPhase();
-    _fixedAccumulator += _time.FrameTime;
-    const double step = _time.FixedFrameTime;
-    int steps = 0;
-    while (_fixedAccumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS_PER_FRAME) {
-        RunFixedStep();
-        _fixedAccumulator -= step;
-        ++steps;
-    }
-    // Under overload the game slows down rather than spiralling into ever more physics steps.
-    if (steps == MAX_FIXED_STEPS_PER_FRAME) _fixedAccumulator = std::min(_fixedAccumulator, step);
-    RunUpdate();
-    RunRoutines();
-    _systems.Animate();
-    RunAfterUpdate();
-    _systems.Render();
-    RunEndOfFrame();
-}
-
-void Scene::RunStartPhase() { _phases.RunStarts(); }
-
-void Scene::RunFixedStep() {
-    // During physics steps the frame time reads as the fixed step, so step code can use either.
-    float frameDelta = _time.FrameTime;
-    _time.FrameTime = _time.FixedFrameTime;
-    _time.FixedTime += _time.FixedFrameTime;
-    _phases.RunFixedSteps();
-    _systems.FixedStep(_time.FixedFrameTime);
-    _time.FrameTime = frameDelta;
-}
-
-void Scene::RunUpdate() { _phases.RunUpdates(); }
-
-void Scene::RunAfterUpdate() {
-    _phases.RunAfterUpdates();
-    // Everything that moves the listener has moved by now.
-    RefreshListener();
-}
+// ---- listener ---------------------------------------------------------------------------------
 
 void Scene::SetListenerObject(SceneObject* object) { _listenerObject = object; }
 
@@ -287,7 +245,7 @@ int Scene::RunningRoutineCount() const {
     return n;
 }
 
-void Scene::RunRoutines() {
+void Scene::StepDueRoutines() {
     size_t n = _routines.size();
     for (size_t i = 0; i < n; ++i) {
         const RoutineEntry& r = _routines[i];
@@ -331,7 +289,7 @@ void Scene::MarkForDestruction(Component& c) {
     _doomedComponents.emplace_back(&c);
 }
 
-void Scene::RunEndOfFrame() {
+void Scene::DestroyMarked() {
     // Destruction hooks may destroy more; keep going until nothing is left.
     while (!_doomedObjects.empty() || !_doomedComponents.empty()) {
         for (size_t i = 0; i < _doomedComponents.size(); ++i)
@@ -341,7 +299,6 @@ void Scene::RunEndOfFrame() {
             if (SceneObject* o = _doomedObjects[i].Get()) DestroyNow(*o);
         _doomedObjects.clear();
     }
-    _systems.EndFrame();
 }
 
 static void CollectComponents(SceneObject& o, std::vector<Component*>& out) {
@@ -365,7 +322,7 @@ void Scene::DestroyNow(SceneObject& o) {
         c->_destroyed = true;
         StopRoutinesOf(*c);
         CancelDelayedCalls(*c, nullptr);
-        _phases.Forget(*c);
+        _frame.Forget(*c);
     }
     for (Component* c : all)
         if (c->_created) c->OnDestroy();
@@ -381,7 +338,7 @@ void Scene::DestroyComponentNow(Component& c) {
     o.DeactivateComponent(c);
     StopRoutinesOf(c);
     CancelDelayedCalls(c, nullptr);
-    _phases.Forget(c);
+    _frame.Forget(c);
     if (c._created) c.OnDestroy();
     std::erase_if(o._components, [&c](const std::shared_ptr<Component>& p) { return p.get() == &c; });
 }

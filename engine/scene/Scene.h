@@ -1,7 +1,6 @@
-// The scene: its objects, the frame loop phases, timed routines, delayed calls and the systems
-// (physics, rendering, ...) that plug into the loop. One frame, in order:
-//   systems' frame start -> start phase -> fixed steps (component hooks, then systems) -> updates -> routines and
-//   delayed calls -> animation systems -> late updates -> render systems -> end of frame (destruction).
+// The scene: its objects, templates' copies, timed routines, delayed calls, the listener and the
+// screen. Its frame runs through Frame() (SceneFrame.h: the phases in order), and the systems
+// (physics, rendering, ...) that plug into the frame are found through Systems() (SceneSystems.h).
 #pragma once
 
 #include <functional>
@@ -12,9 +11,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/FrameHooks.h"
 #include "engine/scene/ListenerPose.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/SceneFrame.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/SceneSystems.h"
 
@@ -33,8 +32,6 @@ struct ScreenSize {
 
 class Scene {
 public:
-    static constexpr int MAX_FIXED_STEPS_PER_FRAME = 8;
-
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -89,14 +86,8 @@ public:
     }
     Component* FindFirstActive(const TypeInfo& type) const;
 
-    // The frame loop.
-    void RunFrame(float realSeconds);
-    void RunStartPhase();
-    void RunFixedStep();
-    void RunUpdate();
-    void RunRoutines();
-    void RunAfterUpdate();
-    void RunEndOfFrame();
+    // The frame, phase by phase (SceneFrame.h).
+    SceneFrame& Frame() { return _frame; }
     // Quit hooks of every component, in hierarchy order.
     void Quit();
     // Asks the frame loop driver to stop after this frame.
@@ -115,14 +106,11 @@ public:
     void CallDelayed(Component& owner, const MethodInfo& method, float seconds);
     void CancelDelayedCalls(const Component& owner, const MethodInfo* method);
 
-    // Bookkeeping called by objects and components.
-    void ComponentEnabled(Component& c);
-    void ComponentDisabled(Component& c);
-    void ObjectDeactivated(SceneObject& o);
-    void MarkForDestruction(SceneObject& o);
-    void MarkForDestruction(Component& c);
-
 private:
+    friend class SceneObject;
+    friend class Component;
+    friend class SceneFrame;
+
     struct RoutineEntry {
         RoutineId Id = 0;
         Routine::Handle Coroutine;
@@ -149,6 +137,17 @@ private:
         return nullptr;
     }
 
+    // Bookkeeping called by objects and components.
+    void ComponentEnabled(Component& c);
+    void ComponentDisabled(Component& c);
+    void ObjectDeactivated(SceneObject& o);
+    void MarkForDestruction(SceneObject& o);
+    void MarkForDestruction(Component& c);
+
+    // Frame phases that work on the scene's own lists (SceneFrame runs them).
+    void StepDueRoutines();
+    void DestroyMarked();
+
     SceneObject* InstantiateImpl(const SceneObject& original, SceneObject* parent, const Vec3* position,
                                  const Quat* rotation);
     SceneObject* AttachTree(std::shared_ptr<SceneObject> root, SceneObject* parent, const Vec3* position,
@@ -166,9 +165,8 @@ private:
     ScreenSize _screen;
     Ref<SceneObject> _listenerObject;
     ListenerPose _listener;
-    double _fixedAccumulator = 0;
     std::vector<std::shared_ptr<SceneObject>> _roots;
-    FrameHooks _phases;
+    SceneFrame _frame{*this};
     std::vector<RoutineEntry> _routines;
     RoutineId _nextRoutineId = 1;
     std::vector<DelayedCall> _delayed;
@@ -180,8 +178,6 @@ private:
     uint64_t _instantiatedCount = 0;
     std::vector<Component*> _destroyScratch;
     bool _destroying = false;
-
-    friend class SceneObject;
 };
 
 }  // namespace mf

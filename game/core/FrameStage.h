@@ -22,7 +22,8 @@ enum class FrameStage : int {
     Steering = 0,       // the character turns and moves, and everything not placed elsewhere
     Mowing = 10,        // the mower cuts the blades under the cutter
     Scraps = 20,        // blades left standing alone out of sight fall
-    Presentation = 50,  // the HUD bar and the saws' size follow the grass left (after the updates)
+    Presentation = 50,  // the HUD bar and the saws' size follow the grass left (after the updates), the
+                        // character's animation blend its speed
     Passes = 100,       // the blades' state goes to the textures and meshes the screen shows
 };
 

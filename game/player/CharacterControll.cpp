@@ -9,6 +9,7 @@
 #include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
 #include "game/level/LevelManager.h"
+#include "game/player/Locomotion.h"
 
 namespace mf {
 
@@ -29,7 +30,7 @@ void CharacterControll::JoinRun(LevelManager& level) { level.Character = this; }
 void CharacterControll::OnStart() {
     SceneObject& self = GetObject();
     _speedID = Animator::ParameterId("Speed");
-    _seatedID = Animator::ParameterId(Animator::SEATED_PARAMETER);
+    _seatedID = Animator::ParameterId(Locomotion::SEATED_PARAMETER);
     _animator = self.FindComponent<Animator>();
     _controller = self.FindComponent<CharacterMover>();
     TargetDirection = Vec3::Zero();

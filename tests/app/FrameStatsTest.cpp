@@ -87,7 +87,7 @@ TEST(FramePhaseClock, ThePhasesOfAFrameAddUpToTheFrame) {
         const auto start = FramePhaseClock::Clock::now();
         clock.FrameStarted(start);
         clock.InputDone();
-        scene.RunFrame(dt);
+        scene.Frame().Run(dt);
         clock.SceneDone();
         const FramePhases p = clock.FrameEnded();
         const double total = std::chrono::duration<double, std::milli>(FramePhaseClock::Clock::now() - start).count();

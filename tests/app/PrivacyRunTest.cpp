@@ -44,8 +44,8 @@ protected:
         host = std::make_unique<GameHost>();
         ASSERT_EQ(StartGameHost(o, *host), 0);
         ASSERT_EQ(LoadGameScene(o, *host), 0);
-        host->MainScene->RunStartPhase();
-        for (int i = 0; i < frames; ++i) host->MainScene->RunFrame(DT);
+        host->MainScene->Frame().StartPhase();
+        for (int i = 0; i < frames; ++i) host->MainScene->Frame().Run(DT);
     }
     // Ends the run the way the game does; the analytics client's last send happens here.
     void Quit() {
@@ -110,7 +110,7 @@ TEST_F(PrivacyRun, TheAdServerHearsNothingBeforeThePrivacyAnswer) {
     host->MainScene->FindFirstActive<GameSettings>()->AnswerPrivacy(false, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (hits == 0 && std::chrono::steady_clock::now() < until) {
-        host->MainScene->RunFrame(DT);
+        host->MainScene->Frame().Run(DT);
         ads->WaitUntilIdle(1);
     }
     EXPECT_GT(hits, 0) << "once answered, ads are asked for";

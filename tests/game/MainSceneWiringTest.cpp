@@ -84,7 +84,7 @@ protected:
         ASSERT_NE(character, nullptr);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene->RunFrame(DT);
+        for (int i = 0; i < n; ++i) scene->Frame().Run(DT);
     }
     Vec3 FieldOrigin() { return level->CurrentGenerator()->GetTransform().Position(); }
     void PlaceCharacter(Vec3 p) {

@@ -278,13 +278,13 @@ std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
         EXPECT_EQ(scene.RootCount(), 0) << "a failed load left objects in the scene";
         return e.what();
     }
-    for (int i = 0; i < FRAMES; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < FRAMES; ++i) scene.Frame().Run(DT);
     LevelManager* level = completeAField ? scene.FindFirstActive<LevelManager>() : nullptr;
     if (level) {
         // The next field comes up; once the character is through its door the door closes, a field
         // goes back to the pool and a spare is reset at the far end of the chain.
         level->ForceClearLevel();
-        for (int i = 0; i < FRAMES; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < FRAMES; ++i) scene.Frame().Run(DT);
         GrassGenerator* next = level->CurrentGenerator();
         CharacterControll* character = level->Character.Get();
         if (next && character && next->GetObject().Parent()) {
@@ -292,7 +292,7 @@ std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
             character->GetTransform().SetPosition({door.x + 2, door.y, door.z + 20});
         }
         level->ForceClearLevel();
-        for (int i = 0; i < FRAMES * 4; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < FRAMES * 4; ++i) scene.Frame().Run(DT);
     }
     return {};
 }

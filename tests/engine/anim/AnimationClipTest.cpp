@@ -7,7 +7,6 @@
 #include "RigFixture.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationClip.h"
-#include "engine/anim/ProceduralClips.h"
 #include "engine/data/AssetStore.h"
 #include "tests/support/TempFolder.h"
 
@@ -81,29 +80,6 @@ TEST(AnimationClipEvents, CrossingsCountEachPassOfTheEventTimeOnce) {
         EXPECT_EQ(clip.Crossings(c.eventTime, c.from, c.advance), c.crossings)
             << "event " << c.eventTime << " from " << c.from << " by " << c.advance << (c.loop ? " looping" : " once");
     }
-}
-
-TEST(ProceduralClipsTest, WalkLandsEachFootOncePerCycleAndEveryBuiltInClipKeysTheLimbs) {
-    auto walk = ProceduralClips::Walk("Step");
-    ASSERT_EQ(walk->Events.size(), 2u);
-    EXPECT_FLOAT_EQ(walk->Events[0].Time, ProceduralClips::RIGHT_FOOTFALL);
-    EXPECT_FLOAT_EQ(walk->Events[1].Time, ProceduralClips::LEFT_FOOTFALL);
-    EXPECT_EQ(walk->Events[0].FunctionName, "Step");
-    EXPECT_TRUE(ProceduralClips::Walk("")->Events.empty());
-    for (auto clip : {ProceduralClips::Idle(), walk, ProceduralClips::Seated()}) {
-        EXPECT_TRUE(clip->Loop);
-        Pose pose;
-        clip->Sample(0.3f, pose);
-        for (BodyBone b : {BodyBone::RightUpperLeg, BodyBone::LeftLowerLeg, BodyBone::RightLowerArm})
-            EXPECT_GT(Angle(pose[static_cast<int>(b)].Rotation, Quat::Identity()), 1.0f) << BodyBoneName(b);
-    }
-    // the stride: at the right footfall the right thigh is forward (negative turn) and the left back
-    Pose strike;
-    walk->Sample(ProceduralClips::RIGHT_FOOTFALL, strike);
-    Vec3 rightShin = strike[static_cast<int>(BodyBone::RightUpperLeg)].Rotation * Vec3::Down();
-    Vec3 leftShin = strike[static_cast<int>(BodyBone::LeftUpperLeg)].Rotation * Vec3::Down();
-    EXPECT_GT(rightShin.z, 0.3f);
-    EXPECT_LT(leftShin.z, -0.3f);
 }
 
 class AnimationClipFiles : public ::testing::Test {

@@ -85,9 +85,9 @@ std::function<Vec3(Animator&)> FromRoot(LimbGoal goal, Vec3 offset) {
 
 class AnimatorIK : public ::testing::Test {
 protected:
-    void SetUp() override { rig.animator->SetParameter("Speed", 0.6f); }
+    void SetUp() override { rig.Animate(0.6f); }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < frames; ++i) scene.Frame().Run(DT);
     }
     Vec3 End(LimbGoal goal) const { return rig.At(BonesOf(goal).end); }
     Vec3 Root(LimbGoal goal) const { return rig.At(BonesOf(goal).upper); }
@@ -103,11 +103,11 @@ TEST_F(AnimatorIK, OnIKRunsOncePerFrameOnLayerZeroAfterThePoseAndBeforeTheSolve)
     EXPECT_EQ(driver->calls, 9);
     EXPECT_EQ(driver->layer, 0);
     // the bones already hold this frame's animated pose
-    Pose idle, walk;
-    rig.animator->IdleClip->Sample(9 * DT, idle);
-    rig.animator->WalkClip->Sample(9 * DT, walk);
-    Quat animated = Nlerp(idle[static_cast<int>(BodyBone::RightUpperLeg)].Rotation,
-                          walk[static_cast<int>(BodyBone::RightUpperLeg)].Rotation, 0.6f);
+    Pose base, over;
+    rig.animator->LayerClip(0)->Sample(9 * DT, base);
+    rig.animator->LayerClip(1)->Sample(9 * DT, over);
+    Quat animated = Nlerp(base[static_cast<int>(BodyBone::RightUpperLeg)].Rotation,
+                          over[static_cast<int>(BodyBone::RightUpperLeg)].Rotation, 0.6f);
     ExpectSameRotation(driver->thighAtCall, animated, 0.2f, "thigh during OnIK");
     // the body and every goal start where the animation put them, with no weight
     ExpectWithin(driver->bodyAtCall, rig.At(BodyBone::Hips), 1e-5f, "body");
@@ -139,11 +139,11 @@ TEST_F(AnimatorIK, ReachableGoalsAreReachedByEveryLimb) {
         for (Vec3 offset : offsets) {
             Scene s;
             Rig r(s);
-            r.animator->SetParameter("Speed", 1);
+            r.Animate(1);
             auto* d = r.root->AddComponent<IKDriver>();
             float scale = BonesOf(goal).reach / 0.6f;  // the same directions for arms and legs
             d->goals[static_cast<int>(goal)].target = FromRoot(goal, offset * scale);
-            for (int i = 0; i < 7; ++i) s.RunFrame(DT);
+            for (int i = 0; i < 7; ++i) s.Frame().Run(DT);
             std::string what = std::string(NameOf(goal)) + " offset " + std::to_string(offset.x) + "," +
                                std::to_string(offset.y) + "," + std::to_string(offset.z);
             ExpectWithin(r.At(BonesOf(goal).end), d->targets[static_cast<int>(goal)], 1e-3f, what);
@@ -163,7 +163,7 @@ TEST_F(AnimatorIK, GoalsOutOfReachGetAStraightLimbPointingAtThemWithoutNaNs) {
             Rig r(s);
             auto* d = r.root->AddComponent<IKDriver>();
             d->goals[static_cast<int>(goal)].target = FromRoot(goal, dir.Normalized() * 3.0f);
-            for (int i = 0; i < 4; ++i) s.RunFrame(DT);
+            for (int i = 0; i < 4; ++i) s.Frame().Run(DT);
             Vec3 root = r.At(BonesOf(goal).upper);
             Vec3 end = r.At(BonesOf(goal).end);
             Vec3 toTarget = (d->targets[static_cast<int>(goal)] - root).Normalized();
@@ -190,8 +190,8 @@ TEST_F(AnimatorIK, AGoalAtTheLimbsRootFoldsTheLimbWithoutNaNs) {
 
 TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
     // without clips the limbs hang straight: the bend direction comes from the rig's axes
-    rig.animator->IdleClip = nullptr;
-    rig.animator->WalkClip = nullptr;
+    rig.animator->SetLayerClip(0, nullptr);
+    rig.animator->SetLayerClip(1, nullptr);
     driver->goals[1].target = FromRoot(LimbGoal::RightFoot, {0, -0.7f, 0});
     driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0, -0.4f, 0});
     Run(2);
@@ -204,14 +204,14 @@ TEST_F(AnimatorIK, AStraightLimbBendsKneesBackAndElbowsForward) {
 TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) {
     Scene plainScene;
     Rig plain(plainScene);
-    plain.animator->SetParameter("Speed", 0.6f);
+    plain.Animate(0.6f);
     for (auto& g : driver->goals) {
         g.target = [](Animator&) { return Vec3{5, 5, 5}; };
         g.weight = 0;
     }
     for (int i = 0; i < 13; ++i) {
-        scene.RunFrame(DT);
-        plainScene.RunFrame(DT);
+        scene.Frame().Run(DT);
+        plainScene.Frame().Run(DT);
     }
     for (int b = 0; b < BODY_BONE_COUNT; ++b)
         ExpectWithin(rig.At(static_cast<BodyBone>(b)), plain.At(static_cast<BodyBone>(b)), 1e-5f,
@@ -229,14 +229,14 @@ TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPoseAndPartialWeightsMeetHalfway) 
 TEST_F(AnimatorIK, GoalsLastOnePassOnly) {
     Scene plainScene;
     Rig plain(plainScene);
-    plain.animator->SetParameter("Speed", 0.6f);
+    plain.Animate(0.6f);
     driver->goals[3].target = FromRoot(LimbGoal::RightHand, {0.3f, 0.1f, 0.2f});
     Run(1);
-    plainScene.RunFrame(DT);
+    plainScene.Frame().Run(DT);
     ExpectWithin(End(LimbGoal::RightHand), driver->targets[3], 1e-3f, "pinned");
     driver->goals[3].target = nullptr;
     Run(1);
-    plainScene.RunFrame(DT);
+    plainScene.Frame().Run(DT);
     EXPECT_EQ(driver->weightAtCall[3], 0.0f);
     ExpectWithin(End(LimbGoal::RightHand), plain.At(BodyBone::RightHand), 1e-5f, "back to the animation");
 }
@@ -261,7 +261,7 @@ TEST(AnimatorIKWithoutRig, TheBodyIsTheObjectAndGoalsAreKeptForTheGame) {
     auto* driver = o->AddComponent<IKDriver>();
     driver->bodyOffset = {0, 0.7f, 0.2f};
     driver->goals[3].target = [](Animator&) { return Vec3{1, 2, 3}; };
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(driver->calls, 1);
     ExpectWithin(driver->bodyAtCall, {2, 0, 3}, 1e-6f, "body at the object");
     ExpectWithin(animator->BodyPosition(), {2, 0.7f, 3.2f}, 1e-6f, "body as set");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -14,6 +15,21 @@
 namespace mf::test {
 
 inline constexpr float DT = 0.02f;
+
+// A looping 1 s clip that swings the limbs, the spine and the feet by `degrees` about x and back,
+// and bobs the hips: clips of different swings tell their blends apart.
+inline std::shared_ptr<AnimationClip> SwingClip(float degrees) {
+    auto clip = std::make_shared<AnimationClip>();
+    for (BodyBone bone :
+         {BodyBone::Spine, BodyBone::RightUpperArm, BodyBone::RightLowerArm, BodyBone::LeftUpperArm,
+          BodyBone::RightUpperLeg, BodyBone::LeftUpperLeg, BodyBone::LeftLowerLeg, BodyBone::LeftFoot}) {
+        clip->AddKey(bone, 0, Quat::Euler(degrees, 0, 0));
+        clip->AddKey(bone, 0.5f, Quat::Euler(-degrees / 2, 0, 0.2f * degrees));
+    }
+    clip->AddKey(BodyBone::Hips, 0, Quat::Identity(), {0, -0.01f, 0});
+    clip->AddKey(BodyBone::Hips, 0.5f, Quat::Identity(), {0, 0.02f, 0});
+    return clip;
+}
 
 struct Rig {
     explicit Rig(Scene& scene, Vec3 at = {}) {
@@ -40,6 +56,11 @@ struct Rig {
         SceneObject* o = parent->GetScene().CreateObject(name, parent);
         o->GetTransform().SetLocalPosition(local);
         return o;
+    }
+    // Two swinging layers, the second over the first by `blend`.
+    void Animate(float blend) {
+        animator->AddLayer("Base", SwingClip(20));
+        animator->SetLayerWeight(animator->AddLayer("Over", SwingClip(-35)), blend);
     }
     Transform& Of(BodyBone bone) const { return animator->GetBone(bone)->GetTransform(); }
     Vec3 At(BodyBone bone) const { return Of(bone).Position(); }

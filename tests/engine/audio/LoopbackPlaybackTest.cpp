@@ -49,7 +49,7 @@ TEST_F(LoopbackAudio, VolumeChangedWhilePlayingReachesTheDeviceNextFrame) {
     s.Play();
     float full = Render(4096).ToneLevel(0, 0, 4096, 440);
     s.Volume = 0.25f;
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     Rendered r = Render(8192);
     // skip the device's short gain ramp at the change
     EXPECT_NEAR(r.ToneLevel(0, 4096, 4096, 440), full * 0.25f, 0.01f);
@@ -76,7 +76,7 @@ TEST_F(LoopbackAudio, ClipEndsAfterItsLengthUnlessItLoops) {
         s.Loop = c.loop;
         s.Play();
         Rendered r = Render(RATE / 5);  // twice the clip
-        scene.RunFrame(1 / 60.0f);
+        scene.Frame().Run(1 / 60.0f);
         EXPECT_EQ(s.IsPlaying(), c.playingAfter) << "loop " << c.loop;
         EXPECT_EQ(r.Rms(0, RATE / 10 + 100, 2000) > 0.1f, c.loop) << "loop " << c.loop;
         EXPECT_EQ(audio->VoicesInUse(), c.loop ? 1 : 0);
@@ -135,10 +135,10 @@ TEST_F(LoopbackAudio, OneOffSoundGivesItsVoiceBackWhenItEnds) {
     audio->PlayOneOff(Tone(440, 0.2f), {0, 0, 2});
     EXPECT_EQ(audio->VoicesInUse(), 2);
     Render(RATE / 10);
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     EXPECT_EQ(audio->VoicesInUse(), 1);
     Render(RATE / 10);
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     EXPECT_EQ(audio->VoicesInUse(), 0);
 }
 
@@ -164,7 +164,7 @@ TEST_F(LoopbackAudio, PointSoundPansTowardsItsSide) {
             EXPECT_GT(c.loud == 1 ? right : left, 4 * (c.loud == 1 ? left : right))
                 << "point " << c.point.x << ", " << c.point.z << " heard facing " << c.listenerYaw;
         }
-        scene.RunFrame(1 / 60.0f);
+        scene.Frame().Run(1 / 60.0f);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(LoopbackAudio, PointSoundFadesWithDistance) {
         Rendered r = Render(8192);  // to its end, so that the next starts alone
         const float expected = 0.5f * 0.8f * CENTRE_SHARE * DistanceAttenuation(d, 1, 500);
         EXPECT_NEAR(r.ToneLevel(0, 0, 4096, 440), expected, 0.01f) << "distance " << d;
-        scene.RunFrame(1 / 60.0f);
+        scene.Frame().Run(1 / 60.0f);
     }
 }
 
@@ -187,13 +187,13 @@ TEST_F(LoopbackAudio, PlacedSourceFollowsItsObjectAndTheCamera) {
     EXPECT_GT(r.Rms(1, 0, 4096), 4 * r.Rms(0, 0, 4096));
 
     s.GetTransform().SetPosition({-2, 0, 0});
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     r = Render(8192);
     EXPECT_GT(r.Rms(0, 4096, 4096), 4 * r.Rms(1, 4096, 4096));
 
     // walking the camera past the source puts it on the right again
     camera->GetTransform().SetPosition({-4, 0, 0});
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     r = Render(8192);
     EXPECT_GT(r.Rms(1, 4096, 4096), 4 * r.Rms(0, 4096, 4096));
     EXPECT_EQ(audio->Listener().Position, (Vec3{-4, 0, 0}));
@@ -247,13 +247,13 @@ TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
     s.Loop = true;
     s.Play();
     s.PlayOnTop(Tone(550, 2.0f));
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     const Rendered before = Render(4096);
     EXPECT_GT(before.ToneLevel(0, 0, 4096, 440), 0.1f);
     EXPECT_GT(before.ToneLevel(0, 0, 4096, 550), 0.1f);
 
     scene.GetTime().Scale = 0;  // a menu or an ad is up
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     audio->PlayOneOff(Tone(660, 1.0f), {0, 0, 1});  // a sound asked for meanwhile waits too
     EXPECT_TRUE(audio->Held());
     EXPECT_FALSE(s.IsPlaying());
@@ -261,7 +261,7 @@ TEST_F(LoopbackAudio, SoundsHoldWhileGameTimeStandsStillAndCarryOnAfter) {
     EXPECT_EQ(audio->VoicesInUse(), 3) << "held sounds keep their voices";
 
     scene.GetTime().Scale = 1;
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     EXPECT_TRUE(s.IsPlaying());
     const Rendered after = Render(8192);
     for (float hz : {440.0f, 550.0f, 660.0f})
@@ -274,7 +274,7 @@ TEST_F(LoopbackAudio, DestroyedSourceGivesItsVoicesBack) {
     s.Play();
     s.PlayOnTop(Tone(660, 1.0f));
     s.GetObject().Destroy();
-    scene.RunFrame(1 / 60.0f);
+    scene.Frame().Run(1 / 60.0f);
     EXPECT_EQ(audio->VoicesInUse(), 0);
     EXPECT_TRUE(Render(2048).SilentFrom(0));
 }
@@ -284,8 +284,8 @@ TEST_F(LoopbackAudio, SteadyPlayAllocatesNothing) {
     s.Loop = true;
     s.Play();
     std::shared_ptr<AudioClip> blip = Tone(880, 0.02f);
-    s.PlayOnTop(blip);          // the first play of a clip hands it to the device
-    scene.RunFrame(1 / 60.0f);  // and the first frame starts the scene
+    s.PlayOnTop(blip);             // the first play of a clip hands it to the device
+    scene.Frame().Run(1 / 60.0f);  // and the first frame starts the scene
     std::vector<float> out(2 * 735);
     const uint64_t before = AllocationCount();
     for (int i = 0; i < 60; ++i) {
@@ -293,7 +293,7 @@ TEST_F(LoopbackAudio, SteadyPlayAllocatesNothing) {
         s.Volume = 1.0f - i / 120.0f;
         s.PlayOnTop(blip);
         audio->PlayOneOff(blip, {0, 0, 2});
-        scene.RunFrame(1 / 60.0f);
+        scene.Frame().Run(1 / 60.0f);
         audio->RenderSamples(out);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);

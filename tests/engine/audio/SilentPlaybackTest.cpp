@@ -40,7 +40,7 @@ TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
     s->Play();
     audio.PlayOneOff(s->Clip, {1, 2, 3});
     EXPECT_TRUE(s->IsPlaying());
-    for (int i = 0; i < 3; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 3; ++i) scene.Frame().Run(DT);
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(audio.VoicesInUse(), 0);
 }
@@ -48,36 +48,36 @@ TEST(SilentAudioFallback, MissingDeviceFallsBackToSilence) {
 TEST_F(SilentAudio, ClipPlaysForItsLengthInUnscaledTime) {
     scene.GetTime().Scale = 0.25f;  // a slowed game does not slow its sounds
     source->Clip = Tone(440, 0.45f);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     source->Play();
     for (int frame = 1; frame <= 4; ++frame) {
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_TRUE(source->IsPlaying()) << "after " << frame << " frames";
     }
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(audio->VoicesInUse(), 0);
 }
 
 TEST_F(SilentAudio, TimeHeldStillIsNotCountedAgainstAClip) {
     source->Clip = Tone(440, 0.45f);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     source->Play();
     audio->PlayOneOff(Tone(440, 0.35f), {0, 0, 5});
-    for (int frame = 1; frame <= 2; ++frame) scene.RunFrame(DT);
+    for (int frame = 1; frame <= 2; ++frame) scene.Frame().Run(DT);
     EXPECT_TRUE(source->IsPlaying());
     scene.GetTime().Scale = 0;  // a menu is up
     for (int frame = 0; frame < 20; ++frame) {
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         ASSERT_FALSE(source->IsPlaying()) << "held, frame " << frame;
         ASSERT_EQ(audio->VoicesInUse(), 2) << "held sounds keep their voices, frame " << frame;
     }
     scene.GetTime().Scale = 1;
     for (int frame = 3; frame <= 4; ++frame) {
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_TRUE(source->IsPlaying()) << "after " << frame << " frames of play";
     }
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(audio->VoicesInUse(), 0);
 }
@@ -86,10 +86,10 @@ TEST_F(SilentAudio, LoopingClipKeepsPlayingUntilStopped) {
     source->Clip = Tone(440, 0.1f);
     source->Loop = true;
     source->Play();
-    for (int i = 0; i < 20; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 20; ++i) scene.Frame().Run(DT);
     EXPECT_TRUE(source->IsPlaying());
     source->Loop = false;  // the current pass is long over, so it ends at once
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(source->IsPlaying());
 }
 
@@ -100,7 +100,7 @@ TEST_F(SilentAudio, OneOffSoundsComeBackAfterTheirLength) {
     EXPECT_EQ(audio->VoicesInUse(), 3);
     const int inUse[] = {3, 2, 1, 0};
     for (int expected : inUse) {
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_EQ(audio->VoicesInUse(), expected) << "at " << scene.GetTime().UnscaledTime << " s";
     }
 }
@@ -116,8 +116,8 @@ TEST_F(SilentAudio, BusyPoolGivesTheOldestOneOffVoiceAway) {
     // the short one is the oldest: taking its voice means it never gives one back by itself
     audio->PlayOneOff(longClip, {});
     EXPECT_EQ(audio->VoicesInUse(), 4);
-    scene.RunFrame(DT);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(audio->VoicesInUse(), 4);
     EXPECT_TRUE(source->IsPlaying());
 }
@@ -156,7 +156,7 @@ TEST(SceneWithoutAudio, SourcesDoNothing) {
     s->Play();
     s->PlayOnTop(s->Clip);
     EXPECT_FALSE(s->IsPlaying());
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(scene.Systems().Find<AudioSystem>(), nullptr);
 }
 
@@ -171,12 +171,12 @@ TEST_F(SilentAudio, SteadyPlayAllocatesNothing) {
     std::shared_ptr<AudioClip> blip = Tone(880, 0.1f);
     source->Loop = true;
     source->Play();
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     const uint64_t before = AllocationCount();
     for (int i = 0; i < 50; ++i) {
         source->PlayOnTop(blip);
         audio->PlayOneOff(blip, {1, 0, 0});
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_GT(before, 0u) << "the allocation counter is not linked in";

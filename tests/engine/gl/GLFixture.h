@@ -38,7 +38,7 @@ protected:
     void TearDown() override;
 
     // Renders one frame with a fixed step.
-    void Frame() { scene->RunFrame(1.0f / 60.0f); }
+    void Frame() { scene->Frame().Run(1.0f / 60.0f); }
 
     // A camera at `position` looking along +z (or as `rotation` says) into `target` (nullptr: screen).
     Camera* AddCamera(Vec3 position, std::shared_ptr<RenderTexture> target, CameraClear clear = CameraClear::SolidColor,

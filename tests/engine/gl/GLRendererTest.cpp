@@ -409,7 +409,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     scene->CreateObject("Sun")->AddComponent<Light>();
     UIDrawList list(2, UIQuad{{4, 4, 20, 10}, {0, 0}, {1, 1}, GREEN, nullptr, 0});
     renderer->SetUIDrawList(&list);
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
 
     renderer->WarmUp();
     const uint64_t meshes = renderer->Resources().MeshUploads();
@@ -435,7 +435,7 @@ TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhen
     MeshDrawer* late = AddMesh(Mesh::Cylinder(7), {100, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
     renderer->WarmUp();
     for (int i = 0; i < 3; ++i) Frame();
 
@@ -463,7 +463,7 @@ TEST_F(GLRendererTest, AnEmptyMeshSwitchedOnAfterTheWarmUpGoesUpAtOnceNotWhenItF
     MeshDrawer* late = AddMesh(Mesh::Cylinder(7), {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.3f, red);
     late->GetObject().SetActive(false);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
     renderer->WarmUp();
     for (int i = 0; i < 3; ++i) Frame();
 
@@ -507,7 +507,7 @@ TEST_F(GLRendererTest, AfterTheWarmUpEachCameraDrawsTheLayersItSeesWithoutAlloca
     MeshDrawer* seen = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("lit", RED));
     MeshDrawer* fieldOnly = AddCube({100, 0, 0}, Vec3::One(), MakeMaterial("unlit", GREEN), FIELD_LAYER);
     scene->CreateObject("Sun")->AddComponent<Light>();
-    scene->RunStartPhase();
+    scene->Frame().StartPhase();
 
     renderer->WarmUp();
     for (int i = 0; i < 3; ++i) Frame();

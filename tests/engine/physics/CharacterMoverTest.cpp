@@ -23,7 +23,7 @@ struct MoverScene : PhysicsScene {
         CollisionFlags all = CollisionFlags::None;
         int frames = static_cast<int>(std::lround(seconds * fps));
         for (int i = 0; i < frames; ++i) {
-            scene.RunFrame(1.0f / fps);
+            scene.Frame().Run(1.0f / fps);
             all |= m.Move(direction.Normalized() * (speed / fps));
         }
         return all;

@@ -118,7 +118,7 @@ TEST_F(ColliderTest, CollidersBelongToTheNearestBodyAbove) {
 
     // Without its body the colliders are scenery again.
     rb->Destroy();
-    scene.RunEndOfFrame();
+    scene.Frame().End();
     EXPECT_EQ(own->AttachedBody(), nullptr);
     EXPECT_EQ(below->AttachedBody(), nullptr);
     EXPECT_EQ(innerBox->AttachedBody(), innerBody);

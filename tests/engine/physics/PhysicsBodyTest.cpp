@@ -72,9 +72,9 @@ TEST_F(PhysicsBodyTest, ForceAddedInThePhysicsStepHookActsInThatStep) {
     PhysicsBody* rb = Body(o, 1.5f, false, false);
     o->AddComponent<SphereCollider>();
     o->AddComponent<Puller>()->body = rb;
-    scene.RunFrame(DT);  // the start phase, then one physics step
+    scene.Frame().Run(DT);  // the start phase, then one physics step
     EXPECT_NEAR(rb->Velocity().x, 3 / 1.5f * DT, 1e-5f);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_NEAR(rb->Velocity().x, 2 * 3 / 1.5f * DT, 1e-5f);
 }
 
@@ -252,7 +252,7 @@ TEST_F(PhysicsBodyTest, RemovingTheBodyLeavesItsCollidersAsScenery) {
     Steps(5);
     Vec3 at = o->GetTransform().Position();
     rb->Destroy();
-    scene.RunEndOfFrame();
+    scene.Frame().End();
     EXPECT_EQ(box->AttachedBody(), nullptr);
     Steps(20);
     EXPECT_EQ(o->GetTransform().Position(), at);

@@ -71,7 +71,7 @@ struct PhysicsScene {
         return rb;
     }
     void Steps(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFixedStep();
+        for (int i = 0; i < n; ++i) scene.Frame().FixedStep();
     }
     Log Take() {
         Log out = TriggerLog();

@@ -192,7 +192,7 @@ TEST_F(TriggerTest, SwitchingEitherSideOffDeliversTheLeaveAtOnce) {
         c.act(*trigger, *other);
         if (c.atEndOfFrame) {
             EXPECT_EQ(t.Take(), Log{});
-            t.scene.RunEndOfFrame();
+            t.scene.Frame().End();
         }
         EXPECT_EQ(t.Take(), c.expected);
         t.Steps(2);
@@ -256,10 +256,10 @@ TEST_F(TriggerTest, CallbacksMayDeactivateAndDestroyObjects) {
     Other("A", {0.5f, 0, 0});
     Other("B", {-0.5f, 0, 0});
     Other("C", {0, 0.5f, 0});
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
     // A goes at once; B only at the end of the frame, when its own components go with it.
     EXPECT_EQ(Take(), (Log{"T:enter:A", "T:leave:A", "T:enter:B", "B:enter:T", "T:enter:C", "C:enter:T", "T:leave:B"}));
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
     EXPECT_EQ(Take(), (Log{"T:stay:C", "C:stay:T"}));
 }
 

@@ -44,14 +44,14 @@ class Routines : public ::testing::Test {
 protected:
     Routines() { stepper = scene.CreateObject("o")->AddComponent<Stepper>(); }
     void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(dt);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(dt);
     }
     Scene scene;
     Stepper* stepper;
 };
 
 TEST_F(Routines, FirstStepRunsInsideStartThenOneStepPerFrame) {
-    scene.RunFrame(0.1f);  // frame 1
+    scene.Frame().Run(0.1f);  // frame 1
     stepper->StartRoutine(stepper->EveryFrame(3));
     EXPECT_EQ(stepper->stepFrames, (std::vector<long long>{1}));
     Frames(4);
@@ -61,7 +61,7 @@ TEST_F(Routines, FirstStepRunsInsideStartThenOneStepPerFrame) {
 
 TEST_F(Routines, AnEasedMoveStepsOnceAFrameFromAllLeftTowardsNone) {
     // Times a float holds exactly, so the steps fall where expected.
-    scene.RunFrame(0.125f);
+    scene.Frame().Run(0.125f);
     stepper->StartRoutine(stepper->Eased(0.5f));
     Frames(5, 0.125f);
     const std::vector<std::pair<float, float>> expected = {

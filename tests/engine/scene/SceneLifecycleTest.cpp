@@ -37,7 +37,7 @@ TEST_F(SceneLifecycle, CreateAndEnableFollowActivationAndStartComesBeforeFirstUp
     o->SetActive(true);
     EXPECT_EQ(Take(), (Log{"a:create", "a:enable"}));
 
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"a:start", "a:update", "a:late"}));
 
     o->SetActive(false);
@@ -45,7 +45,7 @@ TEST_F(SceneLifecycle, CreateAndEnableFollowActivationAndStartComesBeforeFirstUp
     EXPECT_EQ(Take(), (Log{"a:disable", "a:enable"}));  // create and start only once
 
     r->SetEnabled(false);
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"a:disable"}));  // no updates while disabled
 }
 
@@ -55,12 +55,12 @@ TEST_F(SceneLifecycle, DisabledComponentIsCreatedButStartsOnlyOnceEnabled) {
     Recorder* r = AddRecorder(o, "a");
     r->SetEnabled(false);
     o->SetActive(true);
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"a:create"}));
 
     r->SetEnabled(true);
     EXPECT_EQ(Take(), (Log{"a:enable"}));
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"a:start", "a:update", "a:late"}));
 }
 
@@ -87,7 +87,7 @@ TEST_F(SceneLifecycle, TypesStartInTheirStageOrder) {
     auto* early = o->AddComponent<EarlyRecorder>();
     early->label = "early";
     Take();
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     Log log = Take();
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0], "early:start");
@@ -108,9 +108,9 @@ MF_REFLECT(Spawner) {}
 
 TEST_F(SceneLifecycle, ComponentEnabledDuringUpdateStartsNextFrameBeforeItsFirstUpdate) {
     scene.CreateObject("s")->AddComponent<Spawner>();
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"r:create", "r:enable"}));
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"r:start", "r:update", "r:late"}));
 }
 
@@ -119,7 +119,7 @@ TEST_F(SceneLifecycle, DestructionHappensAtEndOfFrameAndHandlesReadEmpty) {
     SceneObject* child = scene.CreateObject("child", parent);
     Recorder* pr = AddRecorder(parent, "p");
     AddRecorder(child, "c");
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     Take();
 
     Ref<SceneObject> parentRef = parent;
@@ -127,10 +127,10 @@ TEST_F(SceneLifecycle, DestructionHappensAtEndOfFrameAndHandlesReadEmpty) {
     Ref<Recorder> recorderRef = pr;
     parent->Destroy();
     EXPECT_TRUE(parentRef);  // still there for the rest of the frame
-    scene.RunUpdate();
+    scene.Frame().Update();
     EXPECT_EQ(pr->updates, 2);
 
-    scene.RunEndOfFrame();
+    scene.Frame().End();
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(recorderRef);
@@ -145,32 +145,32 @@ TEST_F(SceneLifecycle, DestroyingOneComponentKeepsTheObject) {
     SceneObject* o = scene.CreateObject("o");
     Recorder* a = AddRecorder(o, "a");
     AddRecorder(o, "b");
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     Take();
     a->Destroy();
-    scene.RunEndOfFrame();
+    scene.Frame().End();
     EXPECT_EQ(Take(), (Log{"a:disable", "a:destroy"}));
     EXPECT_EQ(o->ComponentCount(), 1);
-    scene.RunFrame(0.01f);
+    scene.Frame().Run(0.01f);
     EXPECT_EQ(Take(), (Log{"b:update", "b:late"}));
 }
 
 TEST_F(SceneLifecycle, FixedStepsFollowGameTimeInWholeSteps) {
     AddRecorder(scene.CreateObject("o"), "a");
-    scene.RunFrame(0.05f);  // 2 steps of 0.02, 0.01 left over
+    scene.Frame().Run(0.05f);  // 2 steps of 0.02, 0.01 left over
     Log log = Take(true);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 2);
-    scene.RunFrame(0.01f);  // the leftover completes a third
+    scene.Frame().Run(0.01f);  // the leftover completes a third
     log = Take(true);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 1);
     scene.GetTime().Scale = 0.0f;  // paused: no physics
-    scene.RunFrame(0.1f);
+    scene.Frame().Run(0.1f);
     log = Take(true);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 0);
 }
 
 TEST_F(SceneLifecycle, FramesLongerThanTheCapCountAsTheCap) {
-    scene.RunFrame(5.0f);
+    scene.Frame().Run(5.0f);
     EXPECT_FLOAT_EQ(scene.GetTime().FrameTime, Time::MAX_FRAME_TIME);
 }
 

@@ -113,7 +113,7 @@ protected:
         f();
         insideCall = false;
     }
-    void Frame(float dt = DT) { scene.RunFrame(dt); }
+    void Frame(float dt = DT) { scene.Frame().Run(dt); }
     void Frames(int n, float dt = DT) {
         for (int i = 0; i < n; ++i) Frame(dt);
     }
@@ -326,17 +326,17 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
         });
         ads.Initialise();
         ASSERT_TRUE(ads.WaitUntilIdle(10));
-        fresh.RunFrame(DT);
+        fresh.Frame().Run(DT);
         for (int i = 0; i < 3; ++i) {
             ads.LoadInterstitial(UNIT_A);
             ASSERT_TRUE(ads.WaitUntilIdle(10));
-            fresh.RunFrame(DT);
+            fresh.Frame().Run(DT);
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got.back(), c.expectLoad);
             if (c.expectShow) {
                 ads.ShowInterstitial(UNIT_A);
                 EXPECT_EQ(ads.Showing(), nullptr);
-                fresh.RunFrame(DT);
+                fresh.Frame().Run(DT);
                 EXPECT_EQ(got.back(), c.expectShow);
                 EXPECT_FALSE(ads.IsInterstitialReady(UNIT_A));  // a failed show uses the ad up
             }

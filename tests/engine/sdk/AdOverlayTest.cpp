@@ -51,7 +51,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             Input::BeginFrame();
-            scene.RunFrame(DT);
+            scene.Frame().Run(DT);
         }
     }
     // A click of the mouse at a screen point, delivered with the next frame.
@@ -59,10 +59,10 @@ protected:
         Input::BeginFrame();
         Input::FeedMouseMove(p);
         Input::FeedMouseButton(0, true);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         Input::BeginFrame();
         Input::FeedMouseButton(0, false);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     Vec2 CentreOf(const char* path) const {
         SceneObject* o = Find(path);

@@ -114,11 +114,11 @@ TEST_F(HouseAdProviderTest, TheClientStartsTheHouseNetworkByDefault) {
     client.Initialised.Subscribe([&](const SdkConfiguration& c) { provider = c.ProviderName.View(); });
     client.Initialise();
     ASSERT_TRUE(client.WaitUntilIdle(10));
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
     EXPECT_EQ(provider, "house");
     client.LoadRewardedAd("0123456789abcdef");
     ASSERT_TRUE(client.WaitUntilIdle(10));
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
     EXPECT_TRUE(client.IsRewardedAdReady("0123456789abcdef"));
 
     AdSettings unknown;

@@ -88,14 +88,14 @@ protected:
     }
     void Settle() {
         ASSERT_TRUE(client->WaitUntilIdle(10));
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
     }
     // Plays the ad on screen with a fixed step for `Seconds`, letting the video's worker keep up.
     void Play(float seconds) {
         for (float t = 0; t < seconds && client->Showing(); t += DT) {
             const AdShowing* s = client->Showing();
             if (s->Creative->Video) s->Creative->Video->WaitForFrame(s->Elapsed + DT, 5000);
-            scene->RunFrame(DT);
+            scene->Frame().Run(DT);
         }
     }
     void Load(AdFormat format) {
@@ -217,7 +217,7 @@ TEST_F(VastAdProviderTest, TheGameSeesEachCaseAsTheAdServerServedIt) {
             ASSERT_TRUE(client->Showing());
             EXPECT_TRUE(client->Showing()->CloseButtonShown());
             client->PressClose();
-            scene->RunFrame(DT);
+            scene->Frame().Run(DT);
             EXPECT_FALSE(client->Showing());
             EXPECT_NEAR(revenue, 0.0035, 1e-9);  // 3.5 EUR per thousand
             EXPECT_EQ(currency, "EUR");
@@ -256,12 +256,12 @@ TEST_F(VastAdProviderTest, VideoFramesReachTheStreamingTextureOnThePlaybackClock
     EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/vid/imp", "/t/vid/creativeView", "/t/vid/start",
                                                        "/t/vid/firstQuartile", "/t/vid/midpoint"}));
     client->PressCreative();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://games.example/vid"}));
     // A 2 s ad can be closed once it has run: complete, then closeLinear.
     Play(1.5f);
     client->PressClose();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Count("/t/vid/click"), 1);
     EXPECT_EQ(server.Count("/t/vid/complete"), 1);
@@ -281,7 +281,7 @@ TEST_F(VastAdProviderTest, SkipOffsetOpensTheCloseButtonEarlyAndClosingSkips) {
     Play(0.2f);
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
     client->PressClose();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Hits(),
               (std::vector<std::string>{"/t/skip/imp", "/t/skip/creativeView", "/t/skip/start", "/t/skip/skip"}));
@@ -298,12 +298,12 @@ TEST_F(VastAdProviderTest, AnAdThatCannotBeSkippedClosesOnlyWhenItCompletes) {
     ASSERT_TRUE(client->Showing());
     EXPECT_FALSE(client->Showing()->CloseButtonShown());
     client->PressClose();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     ASSERT_TRUE(client->Showing()) << "closed before the end";
     Play(2.6f);
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
     client->PressClose();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     EXPECT_FALSE(client->Showing());
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Hits(), Watched("ns"));
@@ -318,9 +318,9 @@ TEST_F(VastAdProviderTest, ARewardedAdLeftEarlyIsNeitherSkippedNorClosed) {
     client->ShowRewardedAd(UNIT);
     Play(2.5f);
     client->PressClose();  // asks whether to lose the reward
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     client->AnswerCloseQuestion(true);
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     EXPECT_FALSE(client->Showing());
     ASSERT_TRUE(vast->Pinger().WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(server.Hits(), (std::vector<std::string>{"/t/left/imp", "/t/left/creativeView", "/t/left/start",
@@ -353,7 +353,7 @@ TEST_F(VastAdProviderTest, QuittingCancelsALoadAndSendsThePingsStillQueued) {
     client->ShowInterstitial(UNIT);
     Play(2.1f);
     client->PressClose();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     scene.reset();
     EXPECT_EQ(server.Hits(), Watched("q"));
 }
@@ -366,7 +366,7 @@ TEST_F(VastAdProviderTest, PingsThatCannotGoOutWithinTheQuitBudgetAreCountedInAW
     Install();
     Load(AdFormat::Interstitial);
     client->ShowInterstitial(UNIT);
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     ASSERT_TRUE(test::WaitUntil([&] { return server.Count("/t/slow/imp") == 1; }));
     test::LogCapture log;
     const auto before = std::chrono::steady_clock::now();

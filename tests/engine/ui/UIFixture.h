@@ -48,7 +48,7 @@ protected:
     void Frame(Feed&& feed) {
         Input::BeginFrame();
         feed();
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     void Frame() {
         Frame([] {});

@@ -7,6 +7,7 @@
 
 #include "UIFixture.h"
 #include "engine/data/AssetStore.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvasGroup.h"
@@ -117,6 +118,33 @@ TEST_F(UISceneFile, FieldsReferencesAndClickResponsesLoadByName) {
 
     Frame();
     EXPECT_EQ(UI().DrawList().size(), 2u + 6u) << "the fill, the bonus image and the title's glyphs";
+}
+
+// A base type is known by name, as a binding may take any graphic, but no component of it is made:
+// a file that asks for one is refused with the place and the name.
+TEST_F(UISceneFile, ABaseTypeIsKnownButNoComponentIsMadeOfIt) {
+    RegisterRenderTypes();
+    for (const char* base : {"UIGraphic", "Texture"}) {
+        const TypeInfo* t = TypeRegistry::Global().Find(base);
+        ASSERT_NE(t, nullptr) << base;
+        EXPECT_EQ(t->CreateComponent, nullptr) << base;
+        EXPECT_EQ(t->CreateAsset, nullptr) << base;
+    }
+    EXPECT_NE(TypeRegistry::Global().Find("UIImage")->CreateComponent, nullptr);
+    EXPECT_NE(TypeRegistry::Global().Find("ImageTexture")->CreateAsset, nullptr);
+
+    std::ofstream(root / "scenes/hud.json")
+        << R"({"objects": [{"name": "Bar", "components": [{"type": "UIGraphic"}]}]})";
+    AssetStore store(root);
+    try {
+        store.LoadScene(scene, "scenes/hud.json");
+        FAIL() << "a base type was made";
+    } catch (const DataError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("/objects/0/components/0/type"), std::string::npos) << message;
+        EXPECT_NE(message.find("unknown component type 'UIGraphic'"), std::string::npos) << message;
+    }
+    EXPECT_EQ(scene.Find("Bar"), nullptr);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(Listeners, SubscribedExactlyWhileEnabled) {
     EXPECT_EQ(c->got, (std::vector<int>{4}));
     EXPECT_EQ(channel->GetListeners(), (std::vector<std::string>{"a (IntListener)"}));
     l->GetObject().Destroy();
-    scene.RunEndOfFrame();
+    scene.Frame().End();
     EXPECT_EQ(channel->ListenerCount(), 0);
 }
 

@@ -97,7 +97,7 @@ TEST_F(SingletonTest, FindsTheOneAlreadyInTheScene) {
 TEST_F(SingletonTest, AfterDestructionWarnsOnEveryCallAndReturnsNull) {
     Scene scene;
     Keeper::Instance()->GetObject().Destroy();
-    scene.RunEndOfFrame();
+    scene.Frame().End();
     EXPECT_EQ(Keeper::Instance(), nullptr);
     EXPECT_EQ(Keeper::Instance(), nullptr);
     EXPECT_EQ(Warnings(), 2);

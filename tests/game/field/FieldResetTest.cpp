@@ -75,7 +75,7 @@ TEST(FieldReset, FencesAreLiveOnlyOnTheCurrentFieldAndResetToTheirRestPose) {
     ASSERT_NE(panel, nullptr);
     const Vec3 rest = panel->GetTransform().LocalPosition();
     s.obstacles[1]->OnTriggerEnter(*s.entry->FindComponent<BoxCollider>());
-    for (int i = 0; i < 25; ++i) s.scene.RunFrame(0.02f);
+    for (int i = 0; i < 25; ++i) s.scene.Frame().Run(0.02f);
     EXPECT_NE(panel->GetTransform().LocalPosition(), rest);  // knocked away
 
     s.generator->ResetGrass(s.level->GetTextureIndex());
@@ -92,9 +92,9 @@ TEST(FieldReset, ReRollsTheEntities) {
     ASSERT_EQ(s.placer->Entities().size(), 3u);
     const Ref<SceneObject> first = s.placer->Entities()[0];
     s.placer->Entities()[1]->Destroy();  // a crate crushed during play
-    s.scene.RunEndOfFrame();
+    s.scene.Frame().End();
     s.generator->ResetGrass(s.level->GetTextureIndex());
-    s.scene.RunEndOfFrame();
+    s.scene.Frame().End();
     EXPECT_EQ(s.placer->Entities().size(), 3u);
     EXPECT_EQ(s.Crates(), 3);
     EXPECT_FALSE(first);  // the old entities are gone, new ones stand in their place
@@ -114,7 +114,7 @@ TEST(FieldReset, HiddenStartRowsComeBackWithoutRestoringTheirObstacles) {
     // The first obstacle's star is gone (collected): only Restore would make a new one.
     ASSERT_NE(s.obstacles[0]->Star(), nullptr);
     s.obstacles[0]->Star()->Destroy();
-    s.scene.RunEndOfFrame();
+    s.scene.Frame().End();
     s.generator->ResetGrass(s.level->GetTextureIndex());
     EXPECT_TRUE(s.rows[0]->ActiveSelf());
     EXPECT_TRUE(s.rows[2]->ActiveSelf());
@@ -151,7 +151,7 @@ TEST(EntitiesPlacer, SpawnRateDecidesWhetherAGroupGetsItsOneEntity) {
         }
         s.placer->Clear();
         s.placer->Clear();  // nothing left to destroy: no effect
-        s.scene.RunEndOfFrame();
+        s.scene.Frame().End();
         EXPECT_EQ(s.Crates(), 0);
         EXPECT_TRUE(s.placer->Entities().empty());
     }

@@ -49,23 +49,23 @@ TEST(StandingBladesMesh, DrawsExactlyTheStandingBladesThroughCutsRegrowthAndClea
     Sector s;
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     FieldParams& p = s.generator->Field->Params;
-    s.scene.RunFrame(DT);
+    s.scene.Frame().Run(DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "fresh");
 
     for (int r = 40; r < 52; ++r)
         for (int c = 10; c < 60; ++c) p.CutBlade(r * N + c);
     for (int i = 0; i < N * N; i += 37) p.CutBlade(i);
-    s.scene.RunFrame(DT);
+    s.scene.Frame().Run(DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "after cuts");
     EXPECT_LT(s.Lod(0).DrawnIndexCount(), s.Lod(0).Triangles(0).size());
 
     p.ResetField(std::vector<Rgba>(FieldParams::BLADE_COUNT, Rgba{0, 1, 0, 1}));
-    s.scene.RunFrame(DT);
+    s.scene.Frame().Run(DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "regrown");
 
     for (Rgba& c : p.grassColors) c.a = 0;
     p.BladesChanged();
-    s.scene.RunFrame(DT);
+    s.scene.Frame().Run(DT);
     for (int k = 0; k < 2; ++k) {
         ExpectDrawsStandingBlades(s, k, "cleared");
         EXPECT_EQ(s.Lod(k).DrawnIndexCount(), 0u);
@@ -79,7 +79,7 @@ TEST(StandingBladesMesh, AShapeWithHolesDrawsNoBladeOverAnEmptyCell) {
         for (int x = 0; x < 128; ++x) options.shape->SetPixel(x, y, {1, 1, 1, 0});
     Sector s(options);
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
-    s.scene.RunFrame(DT);
+    s.scene.Frame().Run(DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "half a field");
 }
 

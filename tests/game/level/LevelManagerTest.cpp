@@ -86,7 +86,7 @@ protected:
         vegetables->RegisterListener(&vegetablesLog);
         if (adjust) adjust(*level);
         o->SetActive(true);
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
         return level;
     }
 
@@ -105,12 +105,12 @@ protected:
     // Mows the current field completely and lets the level manager notice.
     void MowCurrentField() {
         LeaveStanding(0);
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
     }
     void WalkInto(GrassGenerator& g, float past = 2.0f) {
         Vec3 p = RootOf(g).GetTransform().Position();
         character->GetTransform().SetPosition({p.x + past, 0, 20});
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
     }
 
     static constexpr float DT = 1.0f / 60.0f;
@@ -359,11 +359,11 @@ TEST_F(LevelFlow, ANearlyMowedFieldIsClearedThenCompleted) {
     Start();
     level->CurrentField()->InitialGrassCount = 100;
     LeaveStanding(4);
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     EXPECT_FLOAT_EQ(level->CurrentField()->GrassLeft, 0.04f);
     EXPECT_TRUE(completedLog.values.empty());
     GrassGenerator& first = FieldAt(0);
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     EXPECT_EQ(completedLog.values, std::vector<int>{1});
     EXPECT_EQ(level->CurrentFieldIndex, 1);
     EXPECT_EQ(level->Level(), 2);
@@ -380,7 +380,7 @@ TEST_F(LevelFlow, FieldWithoutGrassCompletesAtOnce) {
     Start(4, false, nullptr);
     level->CurrentField()->InitialGrassCount = 0;
     LeaveStanding(0);
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     EXPECT_EQ(completedLog.values, std::vector<int>{1});
 }
 

@@ -40,7 +40,7 @@ public:
     void Steer(Vec3 direction, int frames) {
         for (int i = 0; i < frames; ++i) {
             character->TargetDirection = direction;
-            scene.RunFrame(DT);
+            scene.Frame().Run(DT);
         }
     }
     // How far a part is turned away from the vehicle's heading, in degrees.

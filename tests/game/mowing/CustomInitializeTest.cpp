@@ -51,7 +51,7 @@ TEST(CustomInitialize, BuildsTheFieldFromItsOneTexture) {
     FieldOf<std::shared_ptr<ImageTexture>>(*root->AddComponent<CustomInitialize>(), "_texture") = texture;
 
     root->SetActive(true);
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
 
     ASSERT_NE(generator->Field, nullptr);
     const FieldParams& p = generator->Field->Params;
@@ -70,7 +70,7 @@ TEST(CustomInitialize, DoesNothingWithoutAGenerator) {
     o->SetActive(false);
     FieldOf<std::shared_ptr<ImageTexture>>(*o->AddComponent<CustomInitialize>(), "_texture") = ShowcaseTexture();
     o->SetActive(true);
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
     EXPECT_EQ(o->ChildCount(), 0);
     EXPECT_EQ(o->ComponentCount(), 1);
 }

@@ -52,7 +52,7 @@ public:
         return ball;
     }
 
-    void Frame() { scene.RunFrame(DT); }
+    void Frame() { scene.Frame().Run(DT); }
     // Blades cut against blades expected cut by `inside` (given the blade's world position).
     int Mismatches(const std::function<bool(Vec3)>& inside) const {
         int bad = 0;

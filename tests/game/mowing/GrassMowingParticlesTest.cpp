@@ -74,7 +74,7 @@ public:
     void Run(int frames, float speed = 1) {
         for (int i = 0; i < frames; ++i) {
             character->TargetDirection = Vec3::Forward() * speed;
-            scene.RunFrame(DT);
+            scene.Frame().Run(DT);
         }
     }
     GrassMowingParticles* Emitter() const {

@@ -62,7 +62,7 @@ public:
         }
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(DT);
     }
     int Standing() const {
         return static_cast<int>(std::count_if(field.Params().grassColors.begin(), field.Params().grassColors.end(),

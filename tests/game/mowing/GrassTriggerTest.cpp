@@ -45,7 +45,7 @@ CharacterControll* AddCharacter(Scene& scene, Vec3 at) {
 TEST(FrustumCulling, BuildsTheVolumeOverTheGrassLessTheExitStrip) {
     Scene scene;
     SceneObject* grass = AddGrass(scene, {40, 0, -20});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
 
     SceneObject* volume = grass->Find("GrassTrigger");
     ASSERT_NE(volume, nullptr);
@@ -59,7 +59,7 @@ TEST(FrustumCulling, BuildsTheVolumeOverTheGrassLessTheExitStrip) {
     EXPECT_NE(volume->FindComponent<InGrassTrigger>(), nullptr);
 
     // Built once, and it moves with its field.
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(grass->ChildCount(), 1);
     grass->GetTransform().Translate({0, 100, 0});
     EXPECT_EQ(volume->GetTransform().Position(), (Vec3{60, 102.5f, 0}));
@@ -82,17 +82,17 @@ TEST(InGrassTrigger, TheCharacterIsOnGrassOnlyInsideTheVolume) {
         SCOPED_TRACE(c.name);
         Scene scene;
         AddGrass(scene, {});
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         CharacterControll* character = AddCharacter(scene, {-30, 1, 20});
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         ASSERT_FALSE(character->OnGrass);
 
         character->GetTransform().SetPosition(c.at);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_EQ(character->OnGrass, c.onGrass);
 
         character->GetTransform().SetPosition({-30, 1, 20});
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_FALSE(character->OnGrass);
     }
 }
@@ -100,24 +100,24 @@ TEST(InGrassTrigger, TheCharacterIsOnGrassOnlyInsideTheVolume) {
 TEST(InGrassTrigger, OtherCollidersChangeNothing) {
     Scene scene;
     AddGrass(scene, {});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     CharacterControll* character = AddCharacter(scene, {20, 1, 20});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     ASSERT_TRUE(character->OnGrass);
 
     SceneObject* crate = scene.CreateObject("Crate");
     crate->GetTransform().SetPosition({-30, 1, 20});
     crate->AddComponent<SphereCollider>();
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     crate->GetTransform().SetPosition({10, 1, 10});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     crate->GetTransform().SetPosition({-30, 1, 10});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_TRUE(character->OnGrass);
 
     character->GetTransform().SetPosition({-30, 1, 20});
     crate->GetTransform().SetPosition({10, 1, 10});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(character->OnGrass);
 }
 
@@ -125,16 +125,16 @@ TEST(InGrassTrigger, TheLastEnterOrLeaveWinsWhereVolumesOverlap) {
     Scene scene;
     AddGrass(scene, {}, "First");
     AddGrass(scene, {20, 0, 0}, "Overlapping");  // its volume covers x 20..52.8
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     CharacterControll* character = AddCharacter(scene, {10, 1, 20});
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     ASSERT_TRUE(character->OnGrass);
 
     character->GetTransform().SetPosition({25, 1, 20});  // inside both
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_TRUE(character->OnGrass);
     character->GetTransform().SetPosition({40, 1, 20});  // out of the first, still in the second
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(character->OnGrass);
 }
 

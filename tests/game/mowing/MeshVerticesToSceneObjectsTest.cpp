@@ -20,7 +20,7 @@ TEST(MeshVerticesToSceneObjects, EveryVertexBecomesAMarkerInMeshOrder) {
     mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0.5f, 1}});
     edge->AddComponent<MeshFilter>()->Geometry = mesh;
     edge->AddComponent<MeshVerticesToSceneObjects>();
-    scene.RunFrame(0.02f);
+    scene.Frame().Run(0.02f);
 
     ASSERT_EQ(edge->ChildCount(), 4);
     for (int i = 0; i < 4; ++i) {

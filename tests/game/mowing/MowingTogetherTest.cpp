@@ -45,10 +45,10 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     for (Vec3 at :
          {Vec3{39 * D, 0, 40 * D}, Vec3{41 * D, 0, 40 * D}, Vec3{40 * D, 0, 39 * D}, Vec3{40 * D, 0, 41 * D}}) {
         cutter->GetTransform().SetPosition(at);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     cutter->SetActive(false);
-    for (int i = 0; i < 20; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 20; ++i) scene.Frame().Run(DT);
 
     // In full view the island stays.
     EXPECT_TRUE(field.Stands(island));
@@ -56,7 +56,7 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     EXPECT_EQ(shadow->GrassAlpha()->GetPixel(39, 40).a, 0);
 
     eye->GetTransform().SetPosition({500, 60, 500});
-    for (int i = 0; i < 20; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 20; ++i) scene.Frame().Run(DT);
 
     EXPECT_FALSE(field.Stands(island));
     EXPECT_EQ(shadow->GrassAlpha()->GetPixel(40, 40).a, 0);

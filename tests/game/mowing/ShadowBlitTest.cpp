@@ -110,7 +110,7 @@ TEST_F(ShadowPass, OnlyAnEnabledPassShowsNewCuts) {
         pass->Setup(f.data);
         pass->SetEnabled(c.enabled);
         f.Cut(Blade(10, 20));
-        caseScene.RunFrame(DT);
+        caseScene.Frame().Run(DT);
         EXPECT_EQ(pass->GrassAlpha()->GetPixel(10, 20).a, c.alphaAfterFrame);
         EXPECT_EQ(pass->Enabled(), c.enabled);
     }
@@ -120,7 +120,7 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
     for (int c = 0; c < 128; ++c) field.Cut(Blade(c, 5));
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     ASSERT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 0);
 
     blit->SetEnabled(false);  // completed
@@ -130,24 +130,24 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     EXPECT_FALSE(blit->Enabled());
     EXPECT_EQ(MismatchedPixels(), 0);
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 1);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FALSE(blit->Enabled());
 }
 
 TEST_F(ShadowPass, FramesWithoutCutsRefreshNothingAndCutsMatchAFullRefresh) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     const uint32_t alphaVersion = blit->GrassAlpha()->Version();
     const uint32_t shadowVersion = blit->ShadowTexture()->Version();
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(blit->GrassAlpha()->Version(), alphaVersion);
     EXPECT_EQ(blit->ShadowTexture()->Version(), shadowVersion);
 
     // Lanes across the field, a few blades a frame, as a mower leaves them.
     for (int frame = 0; frame < 40; ++frame) {
         for (int k = 0; k < 6; ++k) field.Cut(Blade((frame * 3 + k) % 128, (frame * 7) % 128));
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     EXPECT_EQ(MismatchedPixels(), 0);
 
@@ -190,11 +190,11 @@ TEST_F(ShadowPass, TheShadowTextureSamplesTheAlphaTextureWithScaleAndOffset) {
 TEST_F(ShadowPass, RefreshingEveryFrameAllocatesNothing) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     test::AllocationCounter counter;
     for (int frame = 0; frame < 10; ++frame) {
         field.Cut(frame);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(9, 0).a, 0);

@@ -59,7 +59,7 @@ struct Crate {
         }
         explosion->SetActive(false);
         FieldOf<Ref<SceneObject>>(*crate, "_crateExplosion") = explosion;
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     PhysicsBody& Piece(int i) { return *explosion->Child(i)->FindComponent<PhysicsBody>(); }
 };
@@ -72,7 +72,7 @@ TEST(CrateInteruction, EntitiesLeaveOnEvenWholeDegreeHeadingsFromARandomStart) {
     for (const Case c : {Case{8, 45}, Case{7, 51}, Case{1, 360}, Case{0, 0}}) {
         Crate crate(c.count);
         AddCutter(crate.scene, {3, 0.5f, 4});
-        crate.scene.RunFrame(DT);
+        crate.scene.Frame().Run(DT);
         std::vector<SceneObject*> coins = RootsNamed(crate.scene, "Coin");
         ASSERT_EQ(static_cast<int>(coins.size()), c.count) << c.count;
         if (c.count == 0) continue;
@@ -93,7 +93,7 @@ TEST(CrateInteruction, EntitiesLeaveOnEvenWholeDegreeHeadingsFromARandomStart) {
 TEST(CrateInteruction, ACrushSwapsTheCrateForItsExplosionAndRaisesShrinkThenCrush) {
     Crate crate;
     AddCutter(crate.scene, {3, 0.5f, 4});
-    crate.scene.RunFrame(DT);
+    crate.scene.Frame().Run(DT);
     EXPECT_EQ(crate.raised, (std::vector<std::string>{"sawShrink", "crush"}));
     // the explosion was detached before the crate went, keeping its world placement
     EXPECT_EQ(crate.explosion->Parent(), nullptr);
@@ -107,10 +107,10 @@ TEST(CrateInteruction, TwoCollidersCrushACrateOnce) {
         Crate crate;
         AddCutter(crate.scene, {3, 0.5f, 4}, "First");
         if (sameStep) AddCutter(crate.scene, {3.2f, 0.5f, 4}, "Second");
-        crate.scene.RunFrame(DT);
+        crate.scene.Frame().Run(DT);
         if (!sameStep) {
             AddCutter(crate.scene, {3.2f, 0.5f, 4}, "Second");
-            crate.scene.RunFrame(DT);
+            crate.scene.Frame().Run(DT);
         }
         RunFor(crate.scene, 0.1f);
         EXPECT_EQ(crate.raised.size(), 2u) << sameStep;
@@ -121,8 +121,8 @@ TEST(CrateInteruction, TwoCollidersCrushACrateOnce) {
 TEST(CrateExplosion, PiecesBurstUpAndOutwardsWithPositiveSpinAndTheExplosionGoesAfterTwoSeconds) {
     Crate crate;
     AddCutter(crate.scene, {3, 0.5f, 4});
-    crate.scene.RunFrame(DT);  // the crush switches the explosion on
-    crate.scene.RunFrame(DT);  // its start-up throws the pieces
+    crate.scene.Frame().Run(DT);  // the crush switches the explosion on
+    crate.scene.Frame().Run(DT);  // its start-up throws the pieces
     const Vec3 centre = crate.Piece(0).Velocity();
     // the piece at the centre goes straight up with the force times a draw in 0.9..1.2
     EXPECT_NEAR(centre.x, 0, 1e-4f);

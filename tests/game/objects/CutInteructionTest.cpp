@@ -70,7 +70,7 @@ struct Obstacle {
         auto* body = post->AddComponent<PhysicsBody>();
         body->SetIsKinematic(true);
         cut->Setup();
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
 
     // A solid collider dropped into the trigger, as the character's cutter would come in.
@@ -82,7 +82,7 @@ struct Obstacle {
         return cutter;
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
+        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.Frame().Run(DT);
     }
     PhysicsBody& Part() { return *post->FindComponent<PhysicsBody>(); }
     bool TriggerOn() { return cut->TriggerCollider()->Enabled(); }
@@ -103,7 +103,7 @@ TEST(CutInteruction, SetupBindsTriggerAndPartAndHidesAStar) {
 TEST(CutInteruction, ACutThrowsThePartReleasesTheStarAndRaisesShrinkThenCut) {
     Obstacle o(true, 0, 0);
     o.Enter();
-    o.scene.RunFrame(DT);
+    o.scene.Frame().Run(DT);
     EXPECT_EQ(o.raised, (std::vector<std::string>{"sawShrink", "cut"}));
     EXPECT_FALSE(o.TriggerOn());
     EXPECT_FALSE(o.Part().IsKinematic());
@@ -121,7 +121,7 @@ TEST(CutInteruction, ACutThrowsThePartReleasesTheStarAndRaisesShrinkThenCut) {
 TEST(CutInteruction, SpreadAndSpinStayWithinTheirRanges) {
     Obstacle o(false);
     o.Enter();
-    o.scene.RunFrame(DT);
+    o.scene.Frame().Run(DT);
     const Vec3 v = o.Part().Velocity();
     EXPECT_NEAR(v.y, 10, 0.5f + 1e-4f);
     EXPECT_LE(std::fabs(v.x), 0.5f + 1e-4f);
@@ -134,16 +134,16 @@ TEST(CutInteruction, SpreadAndSpinStayWithinTheirRanges) {
 TEST(CutInteruction, TwoSecondsAfterTheCutThePartFreezesAndSinksToMinusSix) {
     Obstacle o;
     o.Enter();
-    o.scene.RunFrame(DT);
+    o.scene.Frame().Run(DT);
     const double cutTime = o.scene.GetTime().GameTime;
-    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.RunFrame(DT);
+    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.Frame().Run(DT);
     EXPECT_NEAR(o.scene.GetTime().GameTime - cutTime, 2.0, DT * 1.5);
 
     const Quat frozen = o.Part().GetTransform().Rotation();
     const Vec3 c0 = o.Part().WorldCenterOfMass();
     float lastY = c0.y;
     for (int frame = 0; frame < 150; ++frame) {
-        o.scene.RunFrame(DT);
+        o.scene.Frame().Run(DT);
         const Vec3 c = o.Part().WorldCenterOfMass();
         EXPECT_NEAR(c.x, c0.x, 1e-3f);
         EXPECT_NEAR(c.z, c0.z, 1e-3f);
@@ -180,7 +180,7 @@ TEST(CutInteruction, RestoreReArmsAndMakesAStarOnlyWhenTheOldOneIsGone) {
         }
         if (c.collectStar) {
             before->Destroy();
-            o.scene.RunFrame(DT);
+            o.scene.Frame().Run(DT);
         }
         o.cut->Restore();
         EXPECT_TRUE(o.TriggerOn()) << c.name;
@@ -203,12 +203,12 @@ TEST(CutInteruction, ARestoredObstacleCutsAgain) {
     SceneObject* cutter = o.Enter();
     o.Run(6);
     cutter->Destroy();
-    o.scene.RunFrame(DT);
+    o.scene.Frame().Run(DT);
     o.cut->Restore();
     o.Run(0.1f);
     EXPECT_EQ(o.raised.size(), 2u);
     o.Enter("Again");
-    o.scene.RunFrame(DT);
+    o.scene.Frame().Run(DT);
     EXPECT_EQ(o.raised.size(), 4u);
     EXPECT_FALSE(o.TriggerOn());
 }

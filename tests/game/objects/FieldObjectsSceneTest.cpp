@@ -155,7 +155,7 @@ struct Play {
         Random::Shared().Seed(11);
         SetUpLayers(scene);
         level = scene.CreateObject("Level")->AddComponent<LevelManager>();
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     SceneObject* Cutter(Vec3 at) {
         SceneObject* cutter = AddCutter(scene, at);
@@ -179,7 +179,7 @@ TEST(FieldObjectsScene, APressedPlateLightsTheLampBesideItAndNoOther) {
             for (PlateSwitch* plate : All<PlateSwitch>(*o)) plates.push_back(plate);
             z += 60;
         }
-        p.scene.RunFrame(DT);
+        p.scene.Frame().Run(DT);
         ASSERT_EQ(plates.size(), 3u);
         auto lampOf = [](PlateSwitch* plate) { return plate->GetObject().Find("Lamp/Light")->FindComponent<Light>(); };
         for (PlateSwitch* plate : plates) ASSERT_FLOAT_EQ(lampOf(plate)->Intensity, 0) << "dark until pressed";
@@ -207,7 +207,7 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
     Ref<SceneObject> alive = carrot;
     auto* slicing = carrot->FindComponent<SlicingCarrot>();
     ASSERT_NE(slicing, nullptr);
-    p.scene.RunFrame(DT);
+    p.scene.Frame().Run(DT);
     const int slices = slicing->SliceCount();
     EXPECT_GE(slices, 3);
     EXPECT_EQ(carrot->Find("SlicesTarget")->ChildCount(), slices);
@@ -217,13 +217,13 @@ TEST(FieldObjectsScene, TheCarrotTemplateSlicesUnderAHeldCutterFloatsItsSlicesAn
     for (int i = 0; i < 300 && slicing->CurrentSliceIndex() < slices; ++i) {
         // the cutter keeps up with the hopping carrot, as a chasing player does
         cutter->GetTransform().SetPosition(carrot->GetTransform().Position() + Vec3{0, 0.3f, 0});
-        p.scene.RunFrame(DT);
+        p.scene.Frame().Run(DT);
         if (PhysicsBody* first = slicing->SliceBody(0)) highest = std::max(highest, first->Position().y);
     }
     ASSERT_EQ(slicing->CurrentSliceIndex(), slices);
     cutter->Destroy();
     for (int i = 0; i < 30 && alive; ++i) {
-        p.scene.RunFrame(DT);
+        p.scene.Frame().Run(DT);
         if (PhysicsBody* first = alive ? slicing->SliceBody(0) : nullptr)
             highest = std::max(highest, first->Position().y);
     }
@@ -237,7 +237,7 @@ TEST(FieldObjectsScene, TheCrateTemplateBurstsIntoBoardsThatAreGoneTwoSecondsLat
     Play p;
     SceneObject* crate =
         p.scene.Instantiate(*p.assets.Template("templates/crate.json")->Prototype, {5, 0, 5}, Quat::Identity());
-    p.scene.RunFrame(DT);
+    p.scene.Frame().Run(DT);
     SceneObject* explosion = crate->Find("Explosion");
     ASSERT_NE(explosion, nullptr);
     EXPECT_FALSE(explosion->ActiveSelf());
@@ -247,7 +247,7 @@ TEST(FieldObjectsScene, TheCrateTemplateBurstsIntoBoardsThatAreGoneTwoSecondsLat
     for (PhysicsBody* b : boards) EXPECT_FALSE(b->IsKinematic());
     Ref<SceneObject> burst = explosion;
     p.Cutter({5, 0.3f, 5});
-    p.scene.RunFrame(DT);
+    p.scene.Frame().Run(DT);
     RunFor(p.scene, 0.3f);
     ASSERT_TRUE(burst);
     EXPECT_EQ(burst->Parent(), nullptr);

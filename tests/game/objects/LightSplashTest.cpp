@@ -23,7 +23,7 @@ struct Flash {
         splash = o->AddComponent<LightSplash>();
         FieldOf<Curve>(*splash, "_curve") = std::move(curve);
         FieldOf<Rgba>(*splash, "_color") = Rgba{1, 0.5f, 0, 1};
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
 };
 
@@ -44,7 +44,7 @@ TEST(LightSplash, AFlashFollowsItsCurveAndTintsOnlyAboveOne) {
         } else {
             EXPECT_NEAR(c.g, 1 - 0.5f * (v - 1), 1e-4f);
         }
-        f.scene.RunFrame(DT);
+        f.scene.Frame().Run(DT);
     }
     EXPECT_TRUE(sawWhiteLow);
     EXPECT_TRUE(sawFullTint);

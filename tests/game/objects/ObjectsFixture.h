@@ -62,7 +62,7 @@ inline SceneObject* AddCutter(Scene& scene, Vec3 at, const char* name = "Cutter"
 }
 
 inline void RunFor(Scene& scene, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
+    for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.Frame().Run(DT);
 }
 
 // The root objects whose name is `name`.

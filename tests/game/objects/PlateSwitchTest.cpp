@@ -35,7 +35,7 @@ struct Plate {
         FieldOf<std::shared_ptr<VoidEvent>>(*plate, "_plateOn") = on;
         FieldOf<std::shared_ptr<VoidEvent>>(*plate, "_plateOff") = off;
         FieldOf<float>(*plate, "_riseTime") = riseTime;
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     float Height() const { return plate->Plate()->GetTransform().LocalPosition().y; }
     int Count(const char* name) const { return static_cast<int>(std::count(raised.begin(), raised.end(), name)); }
@@ -46,17 +46,17 @@ TEST(PlateSwitch, ACutterSteppingOnAndOffPressesThePlateAndLetsItRiseSmoothly) {
     EXPECT_EQ(p.plate->Plate(), p.root->Child(0));
     EXPECT_EQ(p.plate->OffPosition(), (Vec3{0, -0.1f, 0}));
     SceneObject* cutter = AddCutter(p.scene, {2, 0, 2});
-    p.scene.RunFrame(DT);
+    p.scene.Frame().Run(DT);
     EXPECT_EQ(p.raised, std::vector<std::string>{"on"});
     EXPECT_FLOAT_EQ(p.Height(), -0.1f);
 
     cutter->GetTransform().SetPosition({8, 0, 8});
-    p.scene.RunFrame(DT);
+    p.scene.Frame().Run(DT);
     EXPECT_EQ(p.raised, (std::vector<std::string>{"on", "off"}));
     // The rise starts at the pressed height, eases in and out, and stops just short of rest.
     std::vector<float> heights{p.Height()};
     for (int i = 0; i < 40; ++i) {
-        p.scene.RunFrame(DT);
+        p.scene.Frame().Run(DT);
         heights.push_back(p.Height());
     }
     EXPECT_FLOAT_EQ(heights[0], -0.1f);

@@ -60,7 +60,7 @@ TEST(FlyingSaw, ASawRunsOnACircleOfRadiusSpeedOverTurnRate) {
         const Vec3 side = saw->GetTransform().Right() * (c.turnRate > 0 ? 1.0f : -1.0f);
         const Vec3 centre = start + side * c.radius;
         const float step = 0.001f;  // small steps keep the polygon close to the circle
-        for (int i = 0; i < 2000; ++i) b.scene.RunFrame(step);
+        for (int i = 0; i < 2000; ++i) b.scene.Frame().Run(step);
         const Vec3 p = saw->GetTransform().Position();
         EXPECT_NEAR(Distance(p, centre), c.radius, c.radius * 0.002f) << c.turnRate;
         EXPECT_FLOAT_EQ(p.y, start.y);
@@ -76,10 +76,10 @@ TEST(FlyingSaw, WithoutTurningASawFliesStraightAndItsLifeEndsAfterItsTime) {
     b.bonus->Activate();
     Ref<SceneObject> saw = RootsNamed(b.scene, "Saw")[0];
     const Vec3 heading = saw->GetTransform().Forward();
-    b.scene.RunFrame(0.1f);  // age 0 is not past a lifetime of 0: it moves
+    b.scene.Frame().Run(0.1f);  // age 0 is not past a lifetime of 0: it moves
     ASSERT_TRUE(saw);
     EXPECT_NEAR(Distance(saw->GetTransform().Position(), Vec3{4, 0.5f, 6} + heading * 0.5f), 0, 1e-4f);
-    b.scene.RunFrame(0.1f);  // past it now: it still moves, then goes at the end of the frame
+    b.scene.Frame().Run(0.1f);  // past it now: it still moves, then goes at the end of the frame
     EXPECT_FALSE(saw);
 }
 

@@ -67,7 +67,7 @@ struct Carrot {
         for (int i = 0; i < slices; ++i)
             scene.CreateObject("Place", frame)->GetTransform().SetLocalPosition({0, 0, 0.25f * static_cast<float>(i)});
         FieldOf<Ref<SceneObject>>(*carrot, "_slicesTarget") = frame;
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         // The character's component stays off: only its position matters here.
         character->AddComponent<CharacterMover>();
         auto* controll = character->AddComponent<CharacterControll>();
@@ -84,7 +84,7 @@ struct Carrot {
     int Slices() const { return static_cast<int>(std::count(raised.begin(), raised.end(), "slicing")); }
     // Runs frames until the carrot has made `N` slices (or 5 s pass).
     void RunUntilSliced(int n) {
-        for (int i = 0; i < 250 && Slices() < n; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < 250 && Slices() < n; ++i) scene.Frame().Run(DT);
     }
 };
 
@@ -165,12 +165,12 @@ TEST(FlyingCarrotSlice, ADynamicSliceIsPulledTowardsItsTargetAKinematicOneIsNot)
     FieldOf<Ref<SceneObject>>(*pull, "_target") = target;
     FieldOf<float>(*pull, "_directionForce") = 2;
     FieldOf<Curve>(*pull, "_distanceToForce") = Curve::Constant(1.5f);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     // force = (0, 1, 0) x 2 x 1.5 on a mass of 1 over each step
     EXPECT_NEAR(body->Velocity().y, 3 * DT, 1e-4f);
     EXPECT_NEAR(body->Velocity().x, 0, 1e-6f);
     body->SetIsKinematic(true);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(body->Velocity(), Vec3::Zero());
 }
 
@@ -186,7 +186,7 @@ TEST(SlicingCarrot, TheLastSliceGathersTheCarrotAndCountsItOnceAfterItsFlight) {
         double countedAt = -1;
         bool onLayer14 = false;
         for (int i = 0; i < 200 && root; ++i) {
-            c.scene.RunFrame(DT);
+            c.scene.Frame().Run(DT);
             if (!c.counted.values.empty() && countedAt < 0) countedAt = c.scene.GetTime().GameTime;
             if (root && c.carrot->SliceBody(0) == nullptr)
                 onLayer14 = c.frame->Child(0)->ChildCount() > 0 && c.frame->Child(0)->Child(0)->Layer() == 14;

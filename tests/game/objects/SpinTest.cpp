@@ -28,12 +28,12 @@ TEST(Spin, TurnsAtItsRateWhateverTheParentDoes) {
         auto* spin = blade->AddComponent<Spin>();
         FieldOf<float>(*spin, "_speed") = c.speed;
         const float dt = 0.1f;
-        scene.RunFrame(dt);  // the first frame only spins
+        scene.Frame().Run(dt);  // the first frame only spins
         for (int i = 0; i < 5; ++i) {
             float before = Heading(*blade);
             parent->GetTransform().SetRotation(Quat::AxisAngle(Vec3::Up(), c.parentTurnPerFrame) *
                                                parent->GetTransform().Rotation());
-            scene.RunFrame(dt);
+            scene.Frame().Run(dt);
             EXPECT_NEAR(DeltaAngle(before, Heading(*blade)), c.speed * dt, 0.05f)
                 << "speed " << c.speed << " parent turn " << c.parentTurnPerFrame;
         }

@@ -37,7 +37,7 @@ TEST_F(Character, WithoutInputItNeitherTurnsNorMovesAndTheWalkRests) {
     body->GetTransform().SetPositionAndRotation({3, 0, -2}, Quat::Euler(0, 30, 0));
     character->TargetDirection = {1, 0, 0};  // start-up clears whatever scene data left here
     animator->SetParameter("Speed", 0.7f);
-    for (int i = 0; i < 10; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 10; ++i) scene.Frame().Run(DT);
     EXPECT_EQ(character->TargetDirection, Vec3::Zero());
     EXPECT_EQ(character->Speed(), 0.0f);
     EXPECT_EQ(AnimatorSpeed(), 0.0f);
@@ -99,7 +99,7 @@ TEST_F(Character, ADirectionTooShortToMeanAnythingIsIgnoredButStillReported) {
     for (const Case& c : cases) {
         body->GetTransform().SetRotation(Quat::Identity());
         character->TargetDirection = {c.length, 0, 0};
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_FLOAT_EQ(character->Speed(), c.length) << c.length;
         EXPECT_EQ(Angle(Facing(), Quat::Identity()) > 0.01f, c.turns) << c.length;
     }
@@ -119,7 +119,7 @@ TEST_F(Character, LetGoTheDirectionKeepsItsHeadingAndDiesAway) {
         EXPECT_NEAR(character->TargetDirection.z, expected, 1e-6f) << c.stopAcceleration;
         for (int i = 0; i < 5; ++i) {
             float before = character->TargetDirection.Length();
-            scene.RunFrame(DT);
+            scene.Frame().Run(DT);
             // Speed is what the frame started with; the walk follows it as the character coasts.
             EXPECT_NEAR(character->Speed(), before, 1e-6f) << c.stopAcceleration;
             EXPECT_NEAR(AnimatorSpeed(), before, 1e-6f) << c.stopAcceleration;
@@ -135,7 +135,7 @@ TEST_F(Character, IsPutBackOnTheGroundPlaneInTheSameFrame) {
     Start();
     for (Vec3 start : starts) {
         body->GetTransform().SetPosition(start);
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_EQ(body->GetTransform().Position(), Vec3(start.x, 0, start.z));
     }
 }
@@ -162,7 +162,7 @@ TEST_F(Character, TheSawsTakeANewScaleOnTheNextFrameAndKeepTheirThickness) {
     character->OnMountGrassCutter(false);
     character->OnSawShrink();
     ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.0f, "before the frame");
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.9f, "after the frame");
     ExpectSawScale(vehicleSaw, VEHICLE_SAW_SCALE, 1.9f, "after the frame");
 }
@@ -249,7 +249,7 @@ TEST_F(Character, SteadyPlayAllocatesNothingPerFrame) {
     for (int i = 0; i < 50; ++i) Steer({0, 0, 1});
     character->OnMountGrassCutter(false);
     character->OnSawShrink();
-    for (int i = 0; i < 50; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 50; ++i) scene.Frame().Run(DT);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
@@ -360,9 +360,9 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
         auto* character = hero->FindComponent<CharacterControll>();
         ASSERT_NE(character->AudioSource.Get(), nullptr);
         EXPECT_EQ(character->AudioSource.Get(), hero->FindComponent<AudioSource>());
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         character->TargetDirection = {1, 0, 0};
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         ExpectSameRotation(hero->GetTransform().Rotation(),
                            Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), 10 * DT), 0.01f,
                            "designer turn rate");

@@ -51,7 +51,7 @@ TEST_F(Moving, RunsAtTheSpeedOfItsStateTimesTheStick) {
         character->IsMowing = c.mowing;
         body->GetTransform().SetPositionAndRotation(Vec3::Zero(), Quat::Identity());
         character->TargetDirection = {0, 0, c.stick};  // straight ahead: no turn to make
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         Vec3 p = Position();
         EXPECT_NEAR(p.z, c.unitsPerSecond * DT, 1e-5f) << c.what;
         EXPECT_NEAR(p.x, 0.0f, 1e-6f) << c.what;
@@ -76,7 +76,7 @@ TEST_F(Moving, CoastsToAStopAfterTheLastSteer) {
     ASSERT_NEAR(lastStep, PARAMS.NormalSpeedFactor * DT, 1e-5f);
     for (int i = 0; i < 500; ++i) {
         float before = Position().z;
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         float step = Position().z - before;
         // The mover drops the last crumbs of a move, so only the visible part of the coast is exact.
         if (lastStep > 1e-4f) {
@@ -112,7 +112,7 @@ TEST_F(Moving, RunningAndTurningAllocatesNothingPerFrame) {
     Steer({1, 0, 0});
     test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i) Steer({std::cos(i * 0.1f), 0, std::sin(i * 0.1f)});
-    for (int i = 0; i < 50; ++i) scene.RunFrame(DT);
+    for (int i = 0; i < 50; ++i) scene.Frame().Run(DT);
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_GT(Position().SqrLength(), 1.0f);
 }

@@ -45,11 +45,11 @@ public:
     }
 
     // Runs the start-up frame, in which nothing steers yet.
-    void Start() { scene.RunFrame(DT); }
+    void Start() { scene.Frame().Run(DT); }
     // One frame of steering the way input does it: a fresh unit direction before the update.
     void Steer(Vec3 direction) {
         character->TargetDirection = direction.Normalized();
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     Quat Facing() const { return body->GetTransform().Rotation(); }
     float AnimatorSpeed() const { return animator->GetParameter("Speed"); }
@@ -92,7 +92,7 @@ public:
     // One frame after the level manager measured `grassLeft` on the current field.
     void FrameWithGrassLeft(float grassLeft) {
         manager->CurrentField()->GrassLeft = grassLeft;
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
 
     LevelManager* manager = nullptr;

@@ -50,7 +50,7 @@ protected:
     void TearDown() override { fs::remove_all(save); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.RunFrame(DT);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(DT);
     }
     float Reach(BodyBone bone, const char* goal) const {
         SceneObject* target = scene.Find(goal);

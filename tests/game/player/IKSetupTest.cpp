@@ -9,6 +9,7 @@
 #include "CharacterRig.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneObject.h"
+#include "game/player/Locomotion.h"
 #include "tests/support/FieldOf.h"
 
 namespace mf {
@@ -62,7 +63,7 @@ TEST(IKSetup, EachStateHoldsItsOwnGoals) {
         IKRig rig;
         rig.Start();
         if (mounted) rig.character->OnMountGrassCutter(true);
-        rig.scene.RunFrame(DT);
+        rig.scene.Frame().Run(DT);
         for (const Limb& l : limbs) {
             const bool held = mounted || l.onFoot;
             EXPECT_EQ(rig.animator->LimbGoalWeight(l.goal), held ? 1.0f : 0.0f) << l.goals << " mounted " << mounted;
@@ -93,14 +94,14 @@ TEST(IKSetup, MountingLiftsTheBodyOntoTheSeatInTheSamePass) {
 TEST(IKSetup, TheRiderSitsWhileMounted) {
     IKRig rig;
     rig.Start();
-    EXPECT_EQ(rig.animator->GetParameter(Animator::SEATED_PARAMETER), 0);
+    EXPECT_EQ(rig.animator->GetParameter(Locomotion::SEATED_PARAMETER), 0);
     rig.character->OnMountGrassCutter(true);
-    rig.scene.RunFrame(DT);
-    EXPECT_EQ(rig.animator->GetParameter(Animator::SEATED_PARAMETER), 1);
+    rig.scene.Frame().Run(DT);
+    EXPECT_EQ(rig.animator->GetParameter(Locomotion::SEATED_PARAMETER), 1);
     const float mountedHips = rig.hips->GetTransform().Position().y;
     rig.character->OnMountGrassCutter(false);
-    rig.scene.RunFrame(DT);
-    EXPECT_EQ(rig.animator->GetParameter(Animator::SEATED_PARAMETER), 0);
+    rig.scene.Frame().Run(DT);
+    EXPECT_EQ(rig.animator->GetParameter(Locomotion::SEATED_PARAMETER), 0);
     EXPECT_GT(mountedHips - rig.hips->GetTransform().Position().y, 0.5f) << "off the seat, down to the ground";
 }
 

@@ -82,7 +82,7 @@ protected:
     void Frame(const std::function<void()>& feed = [] {}) {
         Input::BeginFrame();
         feed();
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     // The start-up frame, with no input.
     void Start() { Frame(); }

@@ -109,7 +109,7 @@ protected:
     }
     // One frame; the level timer grows as the level manager would grow it.
     void Frame(float dt = DT) {
-        scene.RunFrame(dt);
+        scene.Frame().Run(dt);
         level->LevelTimer += scene.GetTime().FrameTime;
     }
     void Frames(int n, float dt = DT) {

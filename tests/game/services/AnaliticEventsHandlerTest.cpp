@@ -80,7 +80,7 @@ protected:
 
         forward.handler = scene->CreateObject("AnaliticEvents")->AddComponent<AnaliticEventsHandler>();
         completed->RegisterListener(&forward);
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
     }
 
     // Mows the current field bare; the level manager completes it within two frames, its save
@@ -89,9 +89,9 @@ protected:
         const int before = level->Level();
         for (auto& c : level->CurrentField()->Params.grassColors) c.a = 0;
         level->CurrentField()->Params.BladesChanged();
-        for (int i = 0; i < 3 && level->Level() == before; ++i) scene->RunFrame(DT);
+        for (int i = 0; i < 3 && level->Level() == before; ++i) scene->Frame().Run(DT);
         ASSERT_EQ(level->Level(), before + 1);
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
     }
 
     // "<event> <level_number>" for everything the collector accepted, in arrival order.
@@ -178,7 +178,7 @@ TEST_F(AnaliticEventsHandlerTest, ACompletionIsReportedOnlyOnceItsSaveIsOnDisk) 
     ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     CompleteLevel();
-    for (int i = 0; i < 30; ++i) scene->RunFrame(DT);
+    for (int i = 0; i < 30; ++i) scene->Frame().Run(DT);
     EXPECT_EQ(client->Stats().Reported, 1u) << "a finish was reported before its level was saved";
     Prefs& store = scene->Systems().Find<PrefsSystem>()->Store();
     EXPECT_TRUE(store.IsPending("Level"));
@@ -188,7 +188,7 @@ TEST_F(AnaliticEventsHandlerTest, ACompletionIsReportedOnlyOnceItsSaveIsOnDisk) 
     // However slowly the frames above ran, the retry is due five minutes on (the longest pause).
     store.CommitWhenDue(Prefs::Clock::now() + std::chrono::minutes(5));
     ASSERT_TRUE(WaitUntil([&] {
-        scene->RunFrame(DT);
+        scene->Frame().Run(DT);
         return client->Stats().Reported == 3u;
     }));
     EXPECT_FALSE(store.HasPendingWrites());
@@ -201,7 +201,7 @@ TEST_F(AnaliticEventsHandlerTest, WithoutAnAnalyticsClientTheHandlerDoesNothing)
     scene = std::make_unique<Scene>();
     scene->Systems().Add<PrefsSystem>(std::make_unique<Prefs>(dir / "progress.db"));
     auto* handler = scene->CreateObject("AnaliticEvents")->AddComponent<AnaliticEventsHandler>();
-    scene->RunFrame(DT);
+    scene->Frame().Run(DT);
     handler->OnLevelComplete(3);
     EXPECT_EQ(collector.Requests(), 0);
 }

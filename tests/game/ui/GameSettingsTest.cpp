@@ -174,7 +174,7 @@ TEST_F(SettingsHeard, VolumeAndSoundOffApplyAtOnce) {
     source->Clip = Tone(440, 1.0f, 0.5f);
     source->Play();
     auto level = [&] {
-        run.scene.RunFrame(1 / 60.0f);
+        run.scene.Frame().Run(1 / 60.0f);
         std::vector<float> out(2 * 4096);
         run.audio->RenderSamples(out);  // the first part holds the device's short gain ramp
         run.audio->RenderSamples(out);

@@ -45,7 +45,7 @@ protected:
         return o;
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
+        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.Frame().Run(DT);
     }
 
     Scene scene;
@@ -57,7 +57,7 @@ TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
     auto* label = o->AddComponent<UIText>();
     label->Content = "x ";
     auto* counter = o->AddComponent<UICollectableCounter>();
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
 
     counter->OnCollected(0);
     EXPECT_EQ(label->Text(), "x 0");
@@ -74,7 +74,7 @@ TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
     EXPECT_LT(midway, UICollectableCounter::POP_SCALE);
     counter->OnCollected(39);
     EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, UICollectableCounter::POP_SCALE) << "the pop restarts";
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_GT(o->GetTransform().LocalScale().x, midway) << "only the new pop animates the counter";
     Run(0.5f);
     const float settled = o->GetTransform().LocalScale().x;
@@ -90,12 +90,12 @@ TEST_F(HudWidgets, TheMowedBarStaysFullForTwoDelaysThenDrainsToEmpty) {
     bar->OnFieldCompleted(4);
     EXPECT_TRUE(bar->IsTransition());
     for (int i = 0; i < static_cast<int>(2 / DT) - 1; ++i) {
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         ASSERT_EQ(slider->Value(), 1.0f) << "exactly full, frame " << i;
     }
     float last = 1;
     while (bar->IsTransition()) {
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
         EXPECT_LE(slider->Value(), last);
         last = slider->Value();
         ASSERT_LT(scene.GetTime().GameTime, 3.2) << "the drain takes one delay";
@@ -130,14 +130,14 @@ TEST_F(HudWidgets, ATurnedScreenKeepsTheParkedBannerOutOfSightAndItsFlightOnTheN
     o->FindComponent<UIRect>()->AnchoredPosition = {0, 300};
     auto* banner = o->AddComponent<UICompleteHandler>();
     auto* rect = o->FindComponent<UIRect>();
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     ASSERT_FLOAT_EQ(rect->AnchoredPosition.x, 1620);
 
     // Turned to landscape: the canvas grows to 1920 x 1080 units, so 1620 would leave the banner's left
     // half on screen.
     scene.SetScreen({1920, 1080});
     canvasObject->FindComponent<Canvas>()->DesignResolution = {1920, 1080};
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_FLOAT_EQ(rect->AnchoredPosition.x, 2880) << "parked 1.5 x 1920 pixels right";
     EXPECT_FLOAT_EQ(banner->OnePosition().x, -2880);
     EXPECT_FLOAT_EQ(banner->TargetPosition().y, 300);
@@ -164,12 +164,12 @@ TEST_F(HudWidgets, TheFrameRateIsTheMeanOf16RatesWithHalvesToEven) {
     // Eight frames at 50 per second and eight at 70: the mean of the rates is 60 (16 frames over
     // their total time would say 58.33).
     for (int i = 0; i < 15; ++i) {
-        scene.RunFrame(i % 2 ? 1.0f / 50 : 1.0f / 70);
+        scene.Frame().Run(i % 2 ? 1.0f / 50 : 1.0f / 70);
         if (i < 14) {
             EXPECT_EQ(label->Text(), "--");
         }
     }
-    scene.RunFrame(1.0f / 50);
+    scene.Frame().Run(1.0f / 50);
     EXPECT_EQ(label->Text(), "60");
 }
 
@@ -214,7 +214,7 @@ TEST_F(HudWidgets, ABurstFlingsItsBitsOutOnACollectionAndIsGoneAfterItsLife) {
     FieldOf<float>(*burst, "_lifeTime") = 0.5f;
     FieldOf<float>(*burst, "_direction") = 90;
     FieldOf<float>(*burst, "_spread") = 60;
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     auto drawn = [&] {
         UIDrawList list;
         Rect2 rect = o->FindComponent<UIRect>()->LocalRect();
@@ -227,7 +227,7 @@ TEST_F(HudWidgets, ABurstFlingsItsBitsOutOnACollectionAndIsGoneAfterItsLife) {
     EXPECT_EQ(drawn(), 0u) << "a restored total sets nothing off";
 
     burst->Play(13);
-    scene.RunFrame(DT);
+    scene.Frame().Run(DT);
     EXPECT_EQ(drawn(), 0u) << "it waits its delay";
     Run(0.15f);
     EXPECT_EQ(drawn(), 16u);
@@ -329,7 +329,7 @@ TEST_P(HudLayout, EveryElementIsOnScreenAndNothingOverlaps) {
 }
 
 TEST_P(HudLayout, EveryVisibleElementIsOnScreenAndThumbSizedOnAPhone) {
-    scene.RunFrame(1.0f / 60);
+    scene.Frame().Run(1.0f / 60);
     const std::vector<UIElementView> shown = Shown(scene);
     const float w = static_cast<float>(scene.Screen().Width), h = static_cast<float>(scene.Screen().Height);
     // On a phone held upright, buttons of 96 pixels and body text of 28 at 720 pixels across, in
@@ -365,7 +365,7 @@ TEST_P(HudLayout, EveryMenuPanelFitsTheScreenWithThumbSizedControls) {
     const float phone = std::min(w, h) / 720.0f;
     auto check = [&](const char* panel) {
         SCOPED_TRACE(panel);
-        scene.RunFrame(1.0f / 60);
+        scene.Frame().Run(1.0f / 60);
         int controls = 0;
         for (const UIElementView& e : scene.Systems().Get<UISystem>().VisibleElements()) {
             if (e.Path.rfind("Menus/", 0) != 0) continue;
@@ -386,7 +386,7 @@ TEST_P(HudLayout, EveryMenuPanelFitsTheScreenWithThumbSizedControls) {
             EXPECT_GE(controls, 2);
         }
     };
-    scene.RunFrame(1.0f / 60);
+    scene.Frame().Run(1.0f / 60);
     auto* menu = scene.FindFirstActive<PauseMenu>();
     ASSERT_EQ(menu->Showing(), PauseMenu::Panel::Privacy) << "a new install asks first";
     check("privacy");
@@ -405,13 +405,13 @@ TEST_P(HudLayout, TheBannerFlareShinesOnlyOverTheRibbon) {
     const auto* group = scene.Find("HUD/BannerFlare")->FindComponent<UICanvasGroup>();
     const UIRect* ribbon = scene.Find("HUD/Banner/Ribbon")->FindComponent<UIRect>();
     const UIRect* flare = scene.Find("HUD/BannerFlare/Flare")->FindComponent<UIRect>();
-    scene.RunFrame(1.0f / 60);
+    scene.Frame().Run(1.0f / 60);
     scene.FindFirstActive<PauseMenu>()->AnswerPrivacy();  // the first start's question stops game time
     int shining = 0;
     for (int frame = 0; frame < 240; ++frame) {
-        scene.RunFrame(1.0f / 60);
+        scene.Frame().Run(1.0f / 60);
         banner->AnchoredPosition = bannerObject->FindComponent<UICompleteHandler>()->TargetPosition();
-        scene.RunFrame(0);
+        scene.Frame().Run(0);
         if (group->Alpha <= 0.001f) continue;
         ++shining;
         const Rect2 r = ribbon->ScreenRect(), f = flare->ScreenRect();
@@ -436,7 +436,7 @@ TEST(HudLayoutAt1280x720, KeepsTheDesignedPlaces) {
     Scene scene;
     scene.SetScreen({1280, 720});
     LoadShippedScene(scene);
-    scene.RunFrame(1.0f / 60);
+    scene.Frame().Run(1.0f / 60);
     struct Place {
         const char* path;
         Rect2 rect;

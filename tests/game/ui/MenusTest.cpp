@@ -70,7 +70,7 @@ protected:
     void Frame(const std::function<void()>& feed = [] {}) {
         Input::BeginFrame();
         feed();
-        scene.RunFrame(DT);
+        scene.Frame().Run(DT);
     }
     void Key(int scancode) {
         Frame([&] { Input::FeedKey(scancode, true); });

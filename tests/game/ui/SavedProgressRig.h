@@ -54,7 +54,7 @@ public:
         return o;
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.RunFrame(DT);
+        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.Frame().Run(DT);
     }
 
     Scene scene;

@@ -31,7 +31,7 @@ struct DialogueRig : SavedProgressRig {
         handler = dialogue->AddComponent<UIDialogueHandler>();
         FieldOf<Ref<UIText>>(*handler, "_text") = text;
         FieldOf<std::vector<Ref<UIRect>>>(*handler, "_firstTimeInactive") = {extra->FindComponent<UIRect>()};
-        scene.RunFrame(DT);  // the level manager restores the progress
+        scene.Frame().Run(DT);  // the level manager restores the progress
     }
     float BoxScale() const { return box->GetTransform().LocalScale().x; }
 
@@ -50,7 +50,7 @@ TEST(UIDialogueHandler, FadesInWhileTheBoxBouncesThenTakesPresses) {
     EXPECT_FLOAT_EQ(rig.BoxScale(), UIDialogueHandler::SMALL_SCALE);
     float alpha = 0, scale = rig.BoxScale(), biggest = 0;
     for (int frame = 0; frame < 30; ++frame) {
-        rig.scene.RunFrame(rig.DT);
+        rig.scene.Frame().Run(rig.DT);
         EXPECT_GE(rig.group->Alpha, alpha) << "frame " << frame;
         alpha = rig.group->Alpha;
         biggest = std::max(biggest, rig.BoxScale());
@@ -75,7 +75,7 @@ TEST(UIDialogueHandler, ClosingBlocksPressesAtOnceFadesOutAndSwitchesItOff) {
     EXPECT_FALSE(rig.group->Interactable) << "a second press cannot land while it fades";
     float alpha = rig.group->Alpha;
     for (int frame = 0; frame < 11; ++frame) {
-        rig.scene.RunFrame(rig.DT);
+        rig.scene.Frame().Run(rig.DT);
         EXPECT_LT(rig.group->Alpha, alpha) << "frame " << frame;
         alpha = rig.group->Alpha;
         EXPECT_TRUE(rig.dialogue->ActiveSelf());
@@ -132,7 +132,7 @@ struct OpenerRig : DialogueRig {
         opener = Widget("HUD")->AddComponent<UIDialogueOpener>();
         FieldOf<Ref<SceneObject>>(*opener, "_dialogue") = dialogue;
         FieldOf<bool>(*opener, "_openOnFirstField") = openOnFirstField;
-        scene.RunFrame(DT);  // the opener starts
+        scene.Frame().Run(DT);  // the opener starts
     }
     UIDialogueOpener* opener = nullptr;
 };

@@ -35,7 +35,7 @@ TEST(UILevelCounter, ShowsTheLevelBeingPlayedFromTheFirstFrameWithoutAPop) {
     };
     for (Case c : {Case{0, "LEVEL 1"}, Case{4, "LEVEL 5"}, Case{99, "LEVEL 100"}}) {
         LevelCounterRig rig({.finishedLevels = c.finished});
-        rig.scene.RunFrame(rig.DT);
+        rig.scene.Frame().Run(rig.DT);
         EXPECT_EQ(rig.label->Text(), c.shown) << c.finished << " levels finished";
         EXPECT_FLOAT_EQ(rig.Scale(), 1) << "a restored level does not pop";
     }
@@ -49,11 +49,11 @@ TEST(UILevelCounter, ShowsTheNextLevelThreeDelaysAfterACompletionWithAPop) {
     for (Case c : {Case{0.5f, 1.5f}, Case{0.2f, 0.6f}}) {
         SCOPED_TRACE(c.delay);
         LevelCounterRig rig({.finishedLevels = 4}, c.delay);
-        rig.scene.RunFrame(rig.DT);
+        rig.scene.Frame().Run(rig.DT);
         rig.counter->OnLevelComplete(5);
         const double completedAt = rig.scene.GetTime().GameTime;
         while (rig.label->Text() == "LEVEL 5") {
-            rig.scene.RunFrame(rig.DT);
+            rig.scene.Frame().Run(rig.DT);
             ASSERT_LT(rig.scene.GetTime().GameTime - completedAt, c.wait + 0.05) << "the next level never showed";
         }
         EXPECT_NEAR(rig.scene.GetTime().GameTime - completedAt, c.wait, rig.DT + 1e-4);
@@ -66,7 +66,7 @@ TEST(UILevelCounter, ShowsTheNextLevelThreeDelaysAfterACompletionWithAPop) {
 
 TEST(UILevelCounter, TwoQuickCompletionsEachShowTheirNextLevelInTurn) {
     LevelCounterRig rig({.finishedLevels = 4});
-    rig.scene.RunFrame(rig.DT);
+    rig.scene.Frame().Run(rig.DT);
     rig.counter->OnLevelComplete(5);
     rig.Run(0.5f);
     rig.counter->OnLevelComplete(6);  // before the first has shown: neither is cancelled

@@ -1,8 +1,9 @@
-#include "engine/scene/FrameHooks.h"
+#include "engine/scene/SceneFrame.h"
 
 #include <algorithm>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
 
 namespace mf {
 
@@ -15,13 +16,13 @@ bool EarlierStage(const Component* a, const Component* b) { return a->Type().Sta
 
 }  // namespace
 
-FrameHooks::FrameHooks() {
+SceneFrame::SceneFrame(Scene& scene) : _scene(scene) {
     // Room for what play adds and drops all the time, so steady frames allocate nothing.
     _pendingStart.reserve(256);
     _startBatch.reserve(256);
 }
 
-void FrameHooks::AddToList(int list, Component& c) {
+void SceneFrame::AddToList(int list, Component& c) {
     if (c._slots[list] >= 0) return;
     HookList& l = _lists[list];
     if (!l.Entries.empty()) {
@@ -33,7 +34,7 @@ void FrameHooks::AddToList(int list, Component& c) {
     l.Entries.push_back(&c);
 }
 
-void FrameHooks::RemoveFromList(int list, Component& c) {
+void SceneFrame::RemoveFromList(int list, Component& c) {
     int slot = c._slots[list];
     if (slot < 0) return;
     _lists[list].Entries[slot] = nullptr;
@@ -41,7 +42,7 @@ void FrameHooks::RemoveFromList(int list, Component& c) {
     c._slots[list] = -1;
 }
 
-void FrameHooks::Tidy(int list) {
+void SceneFrame::Tidy(int list) {
     HookList& l = _lists[list];
     if (l.Iterating > 0 || (l.Holes == 0 && !l.Unsorted)) return;
     if (l.Holes > 0) {
@@ -56,7 +57,7 @@ void FrameHooks::Tidy(int list) {
 }
 
 template <class F>
-void FrameHooks::ForEachIn(int list, F&& call) {
+void SceneFrame::ForEachIn(int list, F&& call) {
     Tidy(list);
     HookList& l = _lists[list];
     l.Iterating++;
@@ -66,7 +67,7 @@ void FrameHooks::ForEachIn(int list, F&& call) {
     l.Iterating--;
 }
 
-void FrameHooks::Enabled(Component& c) {
+void SceneFrame::Enabled(Component& c) {
     if (!c._started) {
         if (!c._pendingStart) {
             c._pendingStart = true;
@@ -79,11 +80,11 @@ void FrameHooks::Enabled(Component& c) {
         if (hooks & LIST_HOOKS[list]) AddToList(list, c);
 }
 
-void FrameHooks::Disabled(Component& c) {
+void SceneFrame::Disabled(Component& c) {
     for (int list = 0; list < 3; ++list) RemoveFromList(list, c);
 }
 
-void FrameHooks::Forget(Component& c) {
+void SceneFrame::Forget(Component& c) {
     if (c._pendingStart) {
         std::erase(_pendingStart, &c);
         c._pendingStart = false;
@@ -91,7 +92,7 @@ void FrameHooks::Forget(Component& c) {
     Disabled(c);
 }
 
-void FrameHooks::RunStarts() {
+void SceneFrame::StartPhase() {
     while (!_pendingStart.empty()) {
         _startBatch.clear();
         _startBatch.swap(_pendingStart);
@@ -109,16 +110,55 @@ void FrameHooks::RunStarts() {
     _startBatch.clear();
 }
 
-void FrameHooks::RunFixedSteps() {
-    ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
+void SceneFrame::Run(float realSeconds) {
+    Time& time = _scene.GetTime();
+    time.BeginFrame(realSeconds);
+    _scene.Systems().BeginFrame();
+    StartPhase();
+    _fixedAccumulator += time.FrameTime;
+    const double step = time.FixedFrameTime;
+    int steps = 0;
+    while (_fixedAccumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS_PER_FRAME) {
+        FixedStep();
+        _fixedAccumulator -= step;
+        ++steps;
+    }
+    // Under overload the game slows down rather than spiralling into ever more physics steps.
+    if (steps == MAX_FIXED_STEPS_PER_FRAME) _fixedAccumulator = std::min(_fixedAccumulator, step);
+    Update();
+    Routines();
+    _scene.Systems().Animate();
+    AfterUpdate();
+    _scene.Systems().Render();
+    End();
 }
 
-void FrameHooks::RunUpdates() {
+void SceneFrame::FixedStep() {
+    // During physics steps the frame time reads as the fixed step, so step code can use either.
+    Time& time = _scene.GetTime();
+    float frameDelta = time.FrameTime;
+    time.FrameTime = time.FixedFrameTime;
+    time.FixedTime += time.FixedFrameTime;
+    ForEachIn(LIST_FIXED_STEP, [](Component& c) { c.OnFixedStep(); });
+    _scene.Systems().FixedStep(time.FixedFrameTime);
+    time.FrameTime = frameDelta;
+}
+
+void SceneFrame::Update() {
     ForEachIn(LIST_UPDATE, [](Component& c) { c.OnUpdate(); });
 }
 
-void FrameHooks::RunAfterUpdates() {
+void SceneFrame::Routines() { _scene.StepDueRoutines(); }
+
+void SceneFrame::AfterUpdate() {
     ForEachIn(LIST_AFTER_UPDATE, [](Component& c) { c.OnAfterUpdate(); });
+    // Everything that moves the listener has moved by now.
+    _scene.RefreshListener();
+}
+
+void SceneFrame::End() {
+    _scene.DestroyMarked();
+    _scene.Systems().EndFrame();
 }
 
 }  // namespace mf

@@ -1,6 +1,7 @@
-// The built-in clips every Animator starts with, authored in code for a rig whose rest pose stands
-// upright with arms and legs hanging straight down and every bone's axes along the character's
-// (x right, y up, z forward). A positive turn about x swings a hanging limb backwards.
+// The character's own idle, walk and seated clips (the ones Locomotion starts with), authored in code
+// for a rig whose rest pose stands upright with arms and legs hanging straight down and every bone's
+// axes along the character's (x right, y up, z forward). A positive turn about x swings a hanging
+// limb backwards.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace mf {
 // The name of the method the built-in walk calls at each footfall.
 inline constexpr const char* FOOTSTEP_EVENT = "FootStepEvent";
 
-struct ProceduralClips {
+struct LocomotionClips {
     // Standing and breathing: a slow 3 s loop with softly bent knees and elbows.
     static std::shared_ptr<AnimationClip> Idle();
     // A 1 s stride: the right foot lands at 0.25 s and the left at 0.75 s, each calling

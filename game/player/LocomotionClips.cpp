@@ -1,4 +1,4 @@
-#include "engine/anim/ProceduralClips.h"
+#include "game/player/LocomotionClips.h"
 
 namespace mf {
 
@@ -29,7 +29,7 @@ std::shared_ptr<AnimationClip> NewClip(float length) {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> ProceduralClips::Idle() {
+std::shared_ptr<AnimationClip> LocomotionClips::Idle() {
     auto clip = NewClip(3.0f);
     AnimationClip& c = *clip;
     c.AddKey(BodyBone::Hips, 0.0f, Quat::Identity(), {0, -0.005f, 0});
@@ -47,7 +47,7 @@ std::shared_ptr<AnimationClip> ProceduralClips::Idle() {
     return clip;
 }
 
-std::shared_ptr<AnimationClip> ProceduralClips::Walk(const std::string& footstepEvent) {
+std::shared_ptr<AnimationClip> LocomotionClips::Walk(const std::string& footstepEvent) {
     auto clip = NewClip(1.0f);
     AnimationClip& c = *clip;
     // the body dips as each foot lands and rises as the other passes it
@@ -71,7 +71,7 @@ std::shared_ptr<AnimationClip> ProceduralClips::Walk(const std::string& footstep
     return clip;
 }
 
-std::shared_ptr<AnimationClip> ProceduralClips::Seated() {
+std::shared_ptr<AnimationClip> LocomotionClips::Seated() {
     auto clip = NewClip(1.0f);
     AnimationClip& c = *clip;
     Rotations(c, BodyBone::Spine, 1.0f, {{8, 0, 0}});
