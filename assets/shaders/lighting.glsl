@@ -1,8 +1,18 @@
 // The sun with its ambient light, plus the few point and spot lights of effects.
+#ifndef LIGHTING
+#define LIGHTING
 #include "camera.glsl"
 
+// Lambert under the sun: what reaches a surface facing `normal` (unit length). It does not depend on
+// the position, so a vertex stage can work it out once for a whole flat face.
+vec3 SunLight(vec3 normal) { return _AmbientColor + _LightColor * max(dot(normal, _LightDirection), 0.0); }
+
+// The effect lights at `position` on a surface facing along `normal` (any length). Most frames have
+// none lit, and then no pixel pays for them.
 vec3 EffectLights(vec3 position, vec3 normal) {
     vec3 sum = vec3(0.0);
+    if (_LightCount == 0) return sum;
+    normal = normalize(normal);
     for (int i = 0; i < 4; ++i) {
         if (i >= _LightCount) break;
         vec3 toLight = _LightPosition[i].xyz - position;
@@ -19,7 +29,6 @@ vec3 EffectLights(vec3 position, vec3 normal) {
     return sum;
 }
 
-// Lambert: what light reaches a surface at `position` facing `normal` (unit length).
-vec3 Lighting(vec3 position, vec3 normal) {
-    return _AmbientColor + _LightColor * max(dot(normal, _LightDirection), 0.0) + EffectLights(position, normal);
-}
+// All the light that reaches a surface at `position` facing `normal` (unit length).
+vec3 Lighting(vec3 position, vec3 normal) { return SunLight(normal) + EffectLights(position, normal); }
+#endif

@@ -1,30 +1,17 @@
-// The vertex stage of ordinary surfaces: world position, world normal, textured uv, vertex colour.
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aColor;
-
-#ifdef INSTANCED
-// Drawn many at once: each copy brings its own transforms.
-layout(location = 4) in mat4 aObjectToWorld;
-layout(location = 8) in mat3 aNormalMatrix;
-layout(location = 11) in vec4 aInstanceColor;
-out vec4 vInstanceColor;
-#define OBJECT_TO_WORLD aObjectToWorld
-#define NORMAL_MATRIX aNormalMatrix
-#else
-uniform mat4 _ObjectToWorld;
-uniform mat3 _NormalMatrix;
-#define OBJECT_TO_WORLD _ObjectToWorld
-#define NORMAL_MATRIX _NormalMatrix
-#endif
-#include "camera.glsl"
+// The vertex stage of ordinary surfaces: world position, world normal, textured uv, vertex colour,
+// and the sun's light on the vertex (flat faces see the same on every pixel).
+#include "surface_inputs.glsl"
+#include "lighting.glsl"
 uniform vec4 _MainTex_ST;
 
+#ifdef INSTANCED
+out vec4 vInstanceColor;
+#endif
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
+out vec3 vSunLight;
 
 void main() {
     vec4 world = OBJECT_TO_WORLD * vec4(aPosition, 1.0);
@@ -32,8 +19,9 @@ void main() {
     vNormal = NORMAL_MATRIX * aNormal;
     vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
     vColor = aColor;
+    vSunLight = SunLight(normalize(vNormal));
 #ifdef INSTANCED
-    vInstanceColor = aInstanceColor;
+    vInstanceColor = OBJECT_COLOR;
 #endif
     gl_Position = _ViewProjection * world;
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "game/core/FrameStage.h"
 #include "game/field/FieldData.h"
+#include "game/field/GrassGround.h"
 
 namespace mf {
 
@@ -23,7 +24,7 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
     if (params.shadowMaterial) params.shadowMaterial->SetTexture("_MainTex", _shadowTexture);
     if (MeshDrawer* shadow = _shadow.Get()) {
         shadow->SetSharedMaterial(params.shadowMaterial);
-        shadow->SetEnabled(true);
+        shadow->SetEnabled(!ShadeGround(*shadow, params.shadowMaterial.get()));
     }
 
     _grassAlpha = std::make_shared<ImageTexture>(FieldParams::TEXTURE_SIZE, FieldParams::TEXTURE_SIZE,
@@ -41,6 +42,25 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
 
     RefreshAll();
     SetEnabled(false);
+}
+
+bool ShadowBlit::ShadeGround(const MeshDrawer& shadow, const Material* shadowMaterial) {
+    const GrassGround* ground = GetObject().FindComponent<GrassGround>();
+    MeshDrawer* groundDrawer = ground ? ground->Renderer() : nullptr;
+    if (!groundDrawer || !shadowMaterial) return false;
+    // The ground's texture coordinates run over the field, 0..1 across its 40 units from the grass
+    // object; the shadow texture spans the shadow surface's bounds.
+    constexpr float L = FieldParams::MAX_FIELD_LENGTH;
+    const Box3 bounds = shadow.WorldBounds();
+    const Vec3 size = bounds.Extents * 2.0f;
+    if (size.x <= 0 || size.z <= 0) return false;
+    const Vec3 from = GetTransform().Position() - bounds.Min();
+    Material* m = groundDrawer->GetMaterial();
+    m->SetTexture("_ShadowMap", _shadowTexture);
+    m->SetTextureScale("_ShadowMap", {L / size.x, L / size.z});
+    m->SetTextureOffset("_ShadowMap", {from.x / size.x, from.z / size.z});
+    m->SetColor("_ShadowTint", shadowMaterial->GetColor("_Color"));
+    return true;
 }
 
 void ShadowBlit::Reset() {

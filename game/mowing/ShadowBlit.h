@@ -2,7 +2,9 @@
 // texture (one pixel per blade, alpha 0 where the blade is cut) and a blurred copy of it that darkens
 // the grass and the shadow surface underneath. Only the current field refreshes, and only in frames in
 // which some of its blades changed (just the changed rows go up); the level manager switches the pass
-// on and off as fields come and go.
+// on and off as fields come and go. Where the field has a ground, the ground itself is darkened by
+// the shadow (one surface drawn, not two, the second one blended); the shadow surface then only says
+// where the shadow lies.
 #pragma once
 
 #include <memory>
@@ -35,6 +37,9 @@ public:
     const std::shared_ptr<RenderTexture>& ShadowTexture() const { return _shadowTexture; }
 
 private:
+    // Gives the ground's material the shadow texture, laid as on `shadow`, and the shadow material's
+    // colour; false when there is no ground to shade.
+    bool ShadeGround(const MeshDrawer& shadow, const Material* shadowMaterial);
     // Uploads the changed blades, then copies and blurs the shadow.
     void Refresh(CellRect changed);
     void RefreshAll();

@@ -436,7 +436,9 @@ void GLRenderer::DrawItems(const std::vector<DrawItem>& items, const ViewState& 
             while (run < items.size() && items[run].Entry->DrawnMesh == e.DrawnMesh &&
                    items[run].Entry->Batch == e.Batch && items[run].Entry->Program == e.Program)
                 ++run;
-        const ShaderProgram* instanced = run - i > 1 ? _shaders.GetInstanced(*e.Program) : nullptr;
+        // A lone copy goes the same way as many: one kind of draw for a shader keeps the driver from
+        // preparing a second kind in the middle of play (the first frame one tree is in view alone).
+        const ShaderProgram* instanced = instancing ? _shaders.GetInstanced(*e.Program) : nullptr;
         if (instanced) {
             DrawInstanced(items, i, run, *instanced, view);
             i = run;
@@ -784,8 +786,22 @@ void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
     const GpuMesh* gpu = mesh ? &_resources.MeshFor(*mesh) : nullptr;
     const Mat4 identity;
     const ViewState view{identity, {}};
-    UseProgram(program);
     BindCameraBlock(COPY_CAMERA_BLOCK);
+    // Opaque copies of a shader with an instanced variant are drawn instanced, however few: that is
+    // the only draw of them a frame makes.
+    const ShaderProgram* instanced = material.Transparent ? nullptr : _shaders.GetInstanced(program);
+    if (instanced && gpu && gpu->IndexCount > 0) {
+        RendererEntry entry;
+        entry.DrawnMesh = mesh;
+        entry.DrawnMaterial = &material;
+        entry.Program = &program;
+        entry.Model = &identity;
+        const std::vector<DrawItem> one{{&entry, 0}};
+        DrawInstanced(one, 0, one.size(), *instanced, view);
+        glBindVertexArray(0);
+        return;
+    }
+    UseProgram(program);
     SetBuiltins(program, identity, view, 0);
     ApplyMaterial(program, &material, nullptr, {1, 1}, {0, 0});
     if (gpu && gpu->IndexCount > 0) {
@@ -796,16 +812,6 @@ void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
         glBindVertexArray(_blitVertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
-    glBindVertexArray(0);
-    const ShaderProgram* instanced = material.Transparent ? nullptr : _shaders.GetInstanced(program);
-    if (!instanced || !gpu || gpu->IndexCount == 0) return;
-    RendererEntry entry;
-    entry.DrawnMesh = mesh;
-    entry.DrawnMaterial = &material;
-    entry.Program = &program;
-    entry.Model = &identity;
-    const std::vector<DrawItem> pair{{&entry, 0}, {&entry, 0}};
-    DrawInstanced(pair, 0, pair.size(), *instanced, view);
     glBindVertexArray(0);
 }
 

@@ -6,12 +6,12 @@
 // One frame: every active, enabled camera in ascending `Depth` (ties in hierarchy order) draws the
 // renderers whose object layer is in its culling mask (bit n = layer n) and whose bounds meet its
 // view: opaque materials first (by renderOrder, then shader), then transparent ones blended, back to
-// front. Opaque renderers that share a mesh and a material (or materials that differ only in _Color)
-// are drawn in one instanced call when their shader has an instanced variant. A camera clears its target as its clear
-// mode says, so one that never clears accumulates. A camera whose object carries post-process components draws into a
-// temporary source first (holding the target's old image when the camera does not clear), then each component's
-// OnPostProcess passes it on, the last into the camera's target or the screen. After the cameras the UI quads are
-// drawn.
+// front. Opaque renderers whose shader has an instanced variant are drawn instanced, even one alone;
+// those that share a mesh and a material (or materials that differ only in _Color) go in one call. A camera clears its
+// target as its clear mode says, so one that never clears accumulates. A camera whose object carries post-process
+// components draws into a temporary source first (holding the target's old image when the camera does not clear), then
+// each component's OnPostProcess passes it on, the last into the camera's target or the screen. After the cameras the
+// UI quads are drawn.
 //
 // Lighting: the brightest enabled directional light is the sun (with its ambient colour); without one
 // lit materials show their plain colour. Up to MAX_EXTRA_LIGHTS point and spot lights add to it.
@@ -119,8 +119,9 @@ private:
     // Every mesh renderer and camera under `object`, active or not.
     static void CollectAll(const SceneObject& object, std::vector<MeshDrawer*>& renderers,
                            std::vector<Camera*>& cameras);
-    // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound target,
-    // alone and, when the shader has the variant, as two instanced copies.
+    // One draw of the mesh (or, when it is empty or nullptr, a triangle) in the material into the bound
+    // target, the way a frame draws it: instanced when the material is opaque and its shader has the
+    // variant, else alone.
     void WarmDraw(const Mesh* mesh, const Material& material);
     // The parts of WarmUp: the kinds of target the cameras draw into, with the layers drawn there,
     // and one draw for each way of drawing the scene's meshes (their meshes go up on the way).

@@ -426,6 +426,34 @@ TEST_F(GLRendererTest, AfterTheWarmUpAMeshFirstComingIntoViewUploadsAndAllocates
     EXPECT_TRUE(Near(mirrored->TargetTexture->GetPixel(1, 1), BACKGROUND));
 }
 
+// Each shader with an instanced variant: the country's, the props' and the engine's lit one.
+class LoneCopyTest : public GLTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoneCopyTest, ALoneCopyComingIntoViewAfterTheWarmUpAllocatesNothing) {
+    // Copies of one mesh in one material, drawn many at once in play, until only one of them is left in
+    // view (a tree at the edge of the picture): drawn alone it must not need anything the warm-up did not
+    // prepare.
+    AddCamera({0, 0, -3}, Target());
+    auto material = MakeMaterial(GetParam(), RED);
+    std::shared_ptr<Mesh> cone = Mesh::Cylinder(9);
+    MeshDrawer* left = AddMesh(cone, {-0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, material);
+    AddMesh(cone, {0.5f, 0, 0}, Quat::Identity(), Vec3::One() * 0.4f, material);
+    scene->CreateObject("Sun")->AddComponent<Light>();
+    scene->Frame().StartPhase();
+    renderer->WarmUp();
+    // Past the first frames after the warm-up, in which the driver still settles in (a run does not
+    // count them as steady).
+    for (int i = 0; i < 8; ++i) Frame();
+
+    left->GetTransform().SetPosition({100, 0, 0});
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GT(renderer->LastFrame().Triangles, 0);  // the other one is drawn
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaders, LoneCopyTest, ::testing::Values("scenery", "vertex_lit", "lit"));
+
 TEST_F(GLRendererTest, AMeshSwitchedOnOutOfViewAfterTheWarmUpGoesUpAtOnceNotWhenItComesIntoView) {
     // A new field's object made during play, out of the picture: the frame that switches it on may
     // allocate, the frame it rolls into view must not.

@@ -10,6 +10,7 @@
 
 #include "MowingFixture.h"
 #include "engine/render/MeshDrawer.h"
+#include "game/field/GrassGround.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace mf {
@@ -80,6 +81,44 @@ TEST_F(ShadowPass, SetupBindsTheAlphaAndShadowTexturesAndSwitchesThePassOff) {
     EXPECT_TRUE(shadow->Enabled());
     EXPECT_FALSE(blit->Enabled());
     EXPECT_EQ(MismatchedPixels(), 0);
+}
+
+TEST_F(ShadowPass, AFieldWithAGroundIsShadedOnTheGroundWhereTheShadowSurfaceLies) {
+    // As in the sectors: a 44-unit ground from the field's corner, and a wider shadow surface just
+    // above it; the field stands away from the world's origin.
+    field.object->GetTransform().SetPosition({120, 0, -40});
+    auto placed = [&](const char* name, Vec3 at, float size) {
+        SceneObject* o = scene.CreateObject(name, field.object);
+        o->GetTransform().SetLocalPosition(at);
+        o->GetTransform().SetLocalScale({size, 1, size});
+        o->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
+        return o;
+    };
+    SceneObject* groundObject = placed("Ground", {22, -0.02f, 22}, 44);
+    MeshDrawer* ground = groundObject->AddComponent<MeshDrawer>();
+    ground->SetSharedMaterial(std::make_shared<Material>());
+    shadowObject->GetTransform().SetLocalPosition({20, 0.01f, 20});
+    shadowObject->GetTransform().SetLocalScale({50, 1, 50});
+    shadowObject->AddComponent<MeshFilter>()->Geometry = Mesh::Quad();
+    FieldOf<Ref<MeshDrawer>>(*field.object->AddComponent<GrassGround>(), "_meshRenderer") = ground;
+    field.object->FindComponent<GrassGround>()->Setup(Rgba{0.3f, 0.6f, 0.2f, 1});
+    field.Params().shadowMaterial->SetColor("_Color", {0, 0, 0, 0.35f});
+
+    blit->Setup(field.data);
+
+    EXPECT_FALSE(shadow->Enabled()) << "the shadow is not drawn a second time over the ground";
+    const Material& g = *ground->SharedMaterial();
+    EXPECT_EQ(g.GetTexture("_ShadowMap"), blit->ShadowTexture().get());
+    EXPECT_EQ(g.GetColor("_ShadowTint"), (Rgba{0, 0, 0, 0.35f}));
+    // A point of the ground reads the shadow texture where the surface would have shown it: the
+    // ground's texture coordinates run 0..1 over the 40 units of the field.
+    for (const Vec2 local : {Vec2{0, 0}, Vec2{40, 40}, Vec2{13, 31}}) {
+        SCOPED_TRACE(testing::Message() << local.x << ", " << local.y);
+        const Vec2 field{local.x / 40, local.y / 40};
+        const Vec2 scale = g.GetTextureScale("_ShadowMap"), offset = g.GetTextureOffset("_ShadowMap");
+        EXPECT_NEAR(field.x * scale.x + offset.x, (local.x + 5) / 50, 1e-5f);
+        EXPECT_NEAR(field.y * scale.y + offset.y, (local.y + 5) / 50, 1e-5f);
+    }
 }
 
 TEST_F(ShadowPass, EveryPixelHoldsItsBladeRowByRowFromTheBottom) {
