@@ -26,6 +26,7 @@ import unittest
 from functools import partial
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -294,10 +295,15 @@ class Browser:
         """Polls `script` (a JavaScript expression) until it is truthy; fails naming `what` after `seconds`."""
         end = time.monotonic() + seconds
         while True:
-            value = self.js(f"try {{ return {script}; }} catch (e) {{ return null; }}")
-            if value:
-                return value
-            failed = self.js("return window.mowfieldExitCode")
+            try:
+                value = self.js(f"try {{ return {script}; }} catch (e) {{ return null; }}")
+                if value:
+                    return value
+                failed = self.js("return window.mowfieldExitCode")
+            except TimeoutException:
+                # The page kept its thread past the script timeout (a first frame compiling its shaders
+                # on a loaded machine): still at work, so ask again within the bound.
+                failed = None
             if failed is not None and failed != 0:
                 raise AssertionError(f"the game stopped with exit code {failed} while waiting for {what}\n"
                                      + self.console_text())
@@ -307,6 +313,19 @@ class Browser:
 
     def status(self):
         return self.js("return window.mowfieldStatus ? window.mowfieldStatus() : null")
+
+    def screenshot(self, path, status, colours):
+        """Saves a screenshot with at least `colours` colours in it, if one comes; returns the status,
+        the colours and the share of the commonest. On a loaded machine the browser's compositor now
+        and then hands back a picture before the canvas is in it: a few more frames and another look,
+        a bounded number of times."""
+        for attempt in range(3):
+            self.driver.save_screenshot(path)
+            found, commonest = picture_variety(path)
+            if found > colours:
+                break
+            status = self.wait_frames(status["frames"] + 10)
+        return status, found, commonest
 
     def wait_frames(self, frames, seconds=FRAME_WAIT_S):
         return self.wait(f"window.mowfieldStatus && window.mowfieldStatus().frames >= {frames} && "
@@ -418,14 +437,7 @@ class WebBuild(unittest.TestCase):
         self.assertTrue(b.js("return GL.currentContext.GLctx instanceof WebGL2RenderingContext"),
                         "the game draws with WebGL 2")
         shot = os.path.join(self.profile, "field.png")
-        # On a loaded machine the browser's compositor now and then hands back a picture before the
-        # canvas is in it: a few more frames and another look, a bounded number of times.
-        for attempt in range(3):
-            b.driver.save_screenshot(shot)
-            colours, commonest = picture_variety(shot)
-            if colours > 200:
-                break
-            status = b.wait_frames(status["frames"] + 10)
+        status, colours, commonest = b.screenshot(shot, status, 200)
         canvas = b.js("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth,"
                       " c.clientHeight, !!window.mowfieldContextLost]")
         self.assertGreater(colours, 200, f"a drawn field, not a blank canvas (canvas {canvas})")
@@ -712,7 +724,7 @@ class WebBuild(unittest.TestCase):
             b.driver.get(self.server.url(f"autoplay&mute&{FIXED}"))
             status = b.wait_frames(20)
             shot = os.path.join(self.profile, f"{name}.png")
-            b.driver.save_screenshot(shot)
+            status, colours, commonest = b.screenshot(shot, status, 100)
             if rotate:
                 metrics(height, width)
                 turned = b.wait(f"window.mowfieldStatus().ui.screen.join() === '{','.join(map(str, expected(height, width)))}'"
@@ -723,7 +735,6 @@ class WebBuild(unittest.TestCase):
             b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.assertEqual(status["ui"]["screen"], expected(width, height), "the canvas fills the page")
         check_layout(self, status)
-        colours, commonest = picture_variety(shot)
         self.assertGreater(colours, 100, f"{name}: a drawn field")
         if rotate:
             check_layout(self, turned)
