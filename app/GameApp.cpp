@@ -100,16 +100,9 @@ public:
     // Returns 0, or the exit code of the failure it reported.
     int Start() {
         const LaunchOptions& o = _options;
-        if (int failed = StartGameHost(o, _host)) return failed;
-        if (int failed = LoadGameScene(o, _host)) return failed;
-
-        // Start-up includes the first start phase: the level manager lays out and grows the fields there.
-        Scene& scene = *_host.MainScene;
-        _adLog = MakeAdRunLog(scene, *_host.Store);
-        // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
-        _crushes = std::make_unique<ChannelCounter>(*_host.Store, "channels/CrateCrush.json");
-        _carrots = std::make_unique<ChannelCounter>(*_host.Store, "channels/Assembly.json");
-        scene.Frame().StartPhase();
+        // Start-up includes the first start phase: the level manager lays out and grows the fields there,
+        // beside the window's opening where there are threads. Its copies wait for the renderer.
+        if (int failed = StartGameHost(o, _host, [&] { return LoadAndStartScene(); })) return failed;
         // Shaders, meshes and textures go to the GPU now, not in the middle of play.
         if (_host.Renderer) _host.Renderer->WarmUp();
         _startupMs = MsSince(_start);
@@ -167,6 +160,21 @@ public:
     }
 
 private:
+    // The scene file, the run's counters and the first start phase: nothing here needs the window.
+    int LoadAndStartScene() {
+        if (int failed = LoadGameScene(_options, _host)) return failed;
+        Scene& scene = *_host.MainScene;
+        _adLog = MakeAdRunLog(scene, *_host.Store);
+        // Every crushed crate raises the crush channel once; every sliced carrot starts its assembly once.
+        _crushes = std::make_unique<ChannelCounter>(*_host.Store, "channels/CrateCrush.json");
+        _carrots = std::make_unique<ChannelCounter>(*_host.Store, "channels/Assembly.json");
+        scene.Frame().StartPhase();
+        // The first frame's interface, laid out now: its fonts' atlases bake here (beside the window's
+        // opening where there are threads) rather than in the first frame. Headless it builds nothing.
+        scene.Systems().Get<UISystem>().Render();
+        return 0;
+    }
+
     const LaunchOptions& _options;
     Clock::time_point _start;
     GameHost _host;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "app/AdsSetup.h"
 #include "app/AnalyticsSetup.h"
@@ -10,10 +11,12 @@
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsSystem.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/PngLoader.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/TypeRegistry.h"
@@ -78,34 +81,14 @@ int InstallSystems(const LaunchOptions& o, GameHost& host) {
     audio.Mute = o.Mute || o.Headless;
     AudioSystem::Install(scene, audio);
 
-    // Before the scene loads, so copies made while it is set up already happen on the GPU. The UI
-    // system goes first: its draw list is rebuilt in the render phase, before the renderer paints it.
-    UISystem& uiSystem = scene.Systems().Get<UISystem>();
-    uiSystem.SetDrawListUsed(host.MainWindow != nullptr);
-    const UIDrawList& ui = uiSystem.DrawList();
-    if (host.MainWindow) {
-        host.Renderer = &scene.Systems().Add<GLRenderer>(scene, host.Assets / "shaders");
-        host.Renderer->SetUIDrawList(&ui);
-    }
+    // The UI system goes before the renderer, which joins once the window is open: the draw list is
+    // rebuilt in the render phase, before the renderer paints it.
+    scene.Systems().Get<UISystem>().SetDrawListUsed(!o.Headless);
     return 0;
 }
 
-}  // namespace
-
-fs::path FindAssetsFolder() {
-    fs::path exeDir = ExecutableFolder();
-    for (const fs::path& candidate :
-         {exeDir / "assets", exeDir.parent_path() / "assets", fs::path(MOWFIELD_SOURCE_ASSETS)})
-        if (!candidate.empty() && fs::exists(candidate / "scenes")) return candidate;
-    return {};
-}
-
-int StartGameHost(const LaunchOptions& o, GameHost& host) {
-    if (o.Headless && !o.Screenshot.empty()) {
-        std::fprintf(stderr, "mowfield: --screenshot needs the game window; it cannot be used with --headless\n");
-        return 2;
-    }
-    if (int failed = OpenWindow(o, host)) return failed;
+// Everything but the window: needs no GL, so it can run beside the window's opening.
+int SetUpGame(const LaunchOptions& o, GameHost& host) {
     Random::Shared().Seed(o.Seed ? *o.Seed : std::random_device{}());
     RegisterGameTypes();
     TypeRegistry::Global().Register<AutoplayBot>();
@@ -121,10 +104,57 @@ int StartGameHost(const LaunchOptions& o, GameHost& host) {
     RegisterImageLoaders(*host.Store);
     RegisterAudioLoaders(*host.Store);
     host.MainScene = std::make_unique<Scene>();
-    host.MainScene->SetScreen(host.MainWindow
-                                  ? ScreenSize{host.MainWindow->DrawableWidth(), host.MainWindow->DrawableHeight()}
-                                  : ScreenSize{o.Width, o.Height});
+    // The size asked for; the window's drawable size replaces it once the window is open.
+    host.MainScene->SetScreen({o.Width, o.Height});
     return InstallSystems(o, host);
+}
+
+// Once the window is open and the game set up: the scene gets the drawable size and the renderer.
+void InstallRenderer(GameHost& host) {
+    if (!host.MainWindow) return;
+    Scene& scene = *host.MainScene;
+    scene.SetScreen({host.MainWindow->DrawableWidth(), host.MainWindow->DrawableHeight()});
+    host.Renderer = &scene.Systems().Add<GLRenderer>(scene, host.Assets / "shaders");
+    host.Renderer->SetUIDrawList(&scene.Systems().Get<UISystem>().DrawList());
+}
+
+}  // namespace
+
+fs::path FindAssetsFolder() {
+    fs::path exeDir = ExecutableFolder();
+    for (const fs::path& candidate :
+         {exeDir / "assets", exeDir.parent_path() / "assets", fs::path(MOWFIELD_SOURCE_ASSETS)})
+        if (!candidate.empty() && fs::exists(candidate / "scenes")) return candidate;
+    return {};
+}
+
+int StartGameHost(const LaunchOptions& o, GameHost& host, const std::function<int()>& then) {
+    if (o.Headless && !o.Screenshot.empty()) {
+        std::fprintf(stderr, "mowfield: --screenshot needs the game window; it cannot be used with --headless\n");
+        return 2;
+    }
+    // Opening the window and its GL context takes as long as setting the game up and loading its
+    // scene, and neither needs the other: where there are threads they happen side by side, the
+    // window on this thread (the one that keeps it).
+    if (!o.Headless) Graphics::HoldCopies();
+    int setUp = 0;
+    auto setUpAndThen = [&] {
+        setUp = SetUpGame(o, host);
+        if (setUp == 0 && then) setUp = then();
+    };
+    int window = 0;
+    if constexpr (PLATFORM_THREADS) {
+        std::thread beside(setUpAndThen);
+        window = OpenWindow(o, host);
+        beside.join();
+    } else {
+        window = OpenWindow(o, host);
+        if (window == 0) setUpAndThen();
+    }
+    if (window != 0) return window;
+    if (setUp != 0) return setUp;
+    InstallRenderer(host);
+    return 0;
 }
 
 }  // namespace mf

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/FramePhaseClock.h"
@@ -25,10 +26,12 @@ struct GameHost {
     GLRenderer* Renderer = nullptr;  // windowed runs only
 };
 
-// Opens the window (unless headless), seeds the shared random generator, registers the game's
-// types, finds the assets and installs the scene's systems. Returns 0, or the exit code of the
-// failure it reported.
-int StartGameHost(const LaunchOptions& options, GameHost& host);
+// Opens the window (unless headless) and, beside it on another thread where the platform has
+// threads, seeds the shared random generator, registers the game's types, finds the assets,
+// installs the scene's systems and then runs `then` (loading the scene, say), which needs no GL;
+// the renderer joins the systems once both are done. Returns 0, or the exit code of the failure it
+// reported (the window's first).
+int StartGameHost(const LaunchOptions& options, GameHost& host, const std::function<int()>& then = {});
 
 // The assets folder: next to the executable, one level up, or in the source tree.
 std::filesystem::path FindAssetsFolder();

@@ -58,12 +58,12 @@ std::string GrassGenerator::MissingSceneData() const {
 
 void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureIndex,
                               std::shared_ptr<ImageTexture> clearTexture, GrassMeshWorkers* workers,
-                              FieldTextureSamples* samples) {
+                              FieldTextureSamples* samples, bool spare) {
     _clearTexture = std::move(clearTexture);
     SceneObject& root = SectorRoot();
     Field = std::make_shared<FieldData>();
     Field->name = root.Name();
-    SetFieldData(*Field, samples);
+    SetFieldData(*Field, samples, spare);
     _grassGround = GetObject().FindComponent<GrassGround>();
 
     if (colors) {
@@ -76,7 +76,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
     }
 
     GrassAndShadowUpdate = GetObject().FindComponent<GrassStatePass>();
-    GrassAndShadowUpdate->Setup(Field);
+    GrassAndShadowUpdate->Setup(Field, !spare);
 
     std::vector<FieldObstacle*> fences;
     root.FindComponentsInChildren<FieldObstacle>(fences);
@@ -94,7 +94,7 @@ void GrassGenerator::Generate(const std::vector<Rgba>* colors, int levelTextureI
     BuildMeshes(workers);
 }
 
-void GrassGenerator::SetFieldData(FieldData& filedData, FieldTextureSamples* samples) {
+void GrassGenerator::SetFieldData(FieldData& filedData, FieldTextureSamples* samples, bool spare) {
     FieldParams& params = filedData.Params;
     params.SetGrassTransform(&GetObject());
     params.grassMaterial = _grassMaterial ? _grassMaterial->Copy() : std::make_shared<Material>();
@@ -108,7 +108,7 @@ void GrassGenerator::SetFieldData(FieldData& filedData, FieldTextureSamples* sam
 
     auto pushMap = std::make_shared<RenderTexture>(N, N, false);
     pushMap->Name = SectorRoot().Name() + "_PushMap";
-    ClearPushMap(*pushMap, _clearTexture.get());
+    if (!spare) ClearPushMap(*pushMap, _clearTexture.get());
     FieldCamera->TargetTexture = pushMap;
     params.grassMaterial->SetTexture("_PushMap", pushMap);
 

@@ -41,9 +41,11 @@ public:
     // Given `workers`, the grass meshes grow there and arrive with its Finish: until then LOD is in
     // place (and takes a level) but shows nothing, and the blades are not drawn. Either way the
     // field grows the same blades and takes the same random draws. Given `samples`, field textures
-    // another field has read already are not read again.
+    // another field has read already are not read again. A `spare` waits in the pool, hidden, and
+    // is regrown (ResetGrass) and its pass reset before it is shown: its push map and grass state
+    // are drawn then, not now.
     void Generate(const std::vector<Rgba>* colors, int levelTextureIndex, std::shared_ptr<ImageTexture> clearTexture,
-                  GrassMeshWorkers* workers = nullptr, FieldTextureSamples* samples = nullptr);
+                  GrassMeshWorkers* workers = nullptr, FieldTextureSamples* samples = nullptr, bool spare = false);
     std::string MissingSceneData() const override;
     // Regrows a reused field with a flat colour array / with the colour texture of a level texture
     // index, clears its push map, re-rolls its entities and restores its fences and borders.
@@ -62,7 +64,7 @@ public:
     RenderTexture* PushMap() const;
 
 private:
-    void SetFieldData(FieldData& filedData, FieldTextureSamples* samples);
+    void SetFieldData(FieldData& filedData, FieldTextureSamples* samples, bool spare);
     void BuildMeshes(GrassMeshWorkers* workers);
     void AddMeshComponents();
     // Hands the two meshes to the standing-blade keeper and the LOD switcher.

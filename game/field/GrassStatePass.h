@@ -13,8 +13,9 @@ class FieldData;
 
 class GrassStatePass : public Component {
 public:
-    // Called once by the field's grass generation, as soon as the field model exists.
-    virtual void Setup(std::shared_ptr<FieldData> fieldData) = 0;
+    // Called once by the field's grass generation, as soon as the field model exists; `drawNow`
+    // false for a field that waits in the pool, whose Reset comes before it is shown.
+    virtual void Setup(std::shared_ptr<FieldData> fieldData, bool drawNow = true) = 0;
     // A pooled field came back regrown.
     virtual void Reset() = 0;
 };

@@ -253,7 +253,7 @@ void LevelManager::RandomSectors() {
     for (const Ref<GrassGenerator>& spare : _fieldsPool) {
         GrassGenerator& g = *spare;
         int colour = Random::Shared().Range(0, static_cast<int>(_fieldColorsList.size()));
-        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture, &workers, &samples);
+        g.Generate(&_fieldColorsList[colour], GetTextureIndex(), ClearTexture, &workers, &samples, true);
         MoveAlongX(BorderObject(g, 0), -FieldParams::DOOR_SHIFT);
         SectorRoot(g)->SetActive(false);
     }

@@ -16,7 +16,7 @@ constexpr Vec2 SHADOW_MAP_SCALE{0.8f, 0.8f};
 constexpr Vec2 SHADOW_MAP_OFFSET{0.09f, 0.09f};
 }  // namespace
 
-void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
+void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData, bool drawNow) {
     _fieldData = std::move(fieldData);
     FieldParams& params = _fieldData->Params;
 
@@ -40,7 +40,7 @@ void ShadowBlit::Setup(std::shared_ptr<FieldData> fieldData) {
         params.grassMaterial->SetTextureOffset("_ShadowMap", SHADOW_MAP_OFFSET);
     }
 
-    RefreshAll();
+    if (drawNow) RefreshAll();
     SetEnabled(false);
 }
 

@@ -26,8 +26,9 @@ public:
     static constexpr int SHADOW_SIZE = 256;
 
     // Called once by the field's grass generation, as soon as the field model exists. Builds the
-    // textures, binds them to the field's materials, refreshes once and switches the pass off.
-    void Setup(std::shared_ptr<FieldData> fieldData) override;
+    // textures, binds them to the field's materials, refreshes once (unless not `drawNow`) and
+    // switches the pass off.
+    void Setup(std::shared_ptr<FieldData> fieldData, bool drawNow = true) override;
     // A pooled field came back regrown: show its new grass once, then stay off until it is current.
     void Reset() override;
 

@@ -2,6 +2,9 @@
 // mapping, the level-of-detail switch and the borders that disappear after a given level.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "engine/render/Graphics.h"
 #include "game/field/DisableBorder.h"
 #include "tests/support/game/SectorFixture.h"
 
@@ -25,6 +28,36 @@ void Play(Sector& s) {
     s.entry->GetTransform().Translate({-7.1f, 0, 0});
     s.entry->SetActive(false);
     s.exit->SetActive(false);
+}
+
+// Counts the copies a GPU would make, by destination.
+class CopyCounter : public GraphicsDevice {
+public:
+    CopyCounter() { Graphics::SetDevice(this); }
+    ~CopyCounter() override { Graphics::SetDevice(nullptr); }
+    CopyCounter(const CopyCounter&) = delete;
+    CopyCounter& operator=(const CopyCounter&) = delete;
+    void Blit(Texture&, RenderTexture& destination, Material*, int, Vec2, Vec2) override { ++Into[&destination]; }
+    std::map<const RenderTexture*, int> Into;
+};
+
+TEST(FieldReset, ASpareDrawsItsPushMapAndGrassStateWhenItComesBackNotBefore) {
+    for (bool spare : {false, true}) {
+        const char* which = spare ? "spare" : "field of the chain";
+        Sector s;
+        CopyCounter gpu;
+        s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture, nullptr, nullptr, spare);
+        auto* pass = static_cast<ShadowBlit*>(s.generator->GrassAndShadowUpdate.Get());
+        const RenderTexture* pushMap = s.generator->PushMap();
+        const RenderTexture* shadow = pass->ShadowTexture().get();
+        EXPECT_EQ(gpu.Into[pushMap] > 0, !spare) << which;
+        EXPECT_EQ(gpu.Into[shadow] > 0, !spare) << which;
+        gpu.Into.clear();
+        s.generator->ResetGrass(s.level->GetTextureIndex());
+        pass->Reset();
+        EXPECT_GT(gpu.Into[pushMap], 0) << which << " after it came back";
+        EXPECT_GT(gpu.Into[shadow], 0) << which << " after it came back";
+    }
 }
 
 TEST(FieldReset, RegrowsRecoloursClearsThePushMapAndRestoresTheBorders) {
