@@ -6,8 +6,8 @@
 //   tasks the frame loop polls (the ad server's), their events still reaching the game at the start
 //   of a later frame; tracking pings go out as the frame loop polls them.
 // - HTTP: only requests that the frame polls (HttpExchange, on the browser's fetch); no request
-//   that waits (PerformHttpRequest). Analytics events wait in their durable queue and are not sent
-//   yet. The ad server's video creatives play on the page's video element (FFmpeg is the desktop's).
+//   that waits (PerformHttpRequest does not exist there). The analytics sender is a task the frame
+//   polls. The ad server's video creatives play on the page's video element (FFmpeg is the desktop's).
 // - loopback audio: OpenAL runs on WebAudio, which renders nothing to memory; the tests that render
 //   sound run on the desktop only.
 #pragma once
@@ -16,11 +16,9 @@ namespace mf {
 
 #ifdef __EMSCRIPTEN__
 inline constexpr bool PLATFORM_THREADS = false;
-inline constexpr bool PLATFORM_HTTP = false;
 inline constexpr bool PLATFORM_BROWSER = true;
 #else
 inline constexpr bool PLATFORM_THREADS = true;
-inline constexpr bool PLATFORM_HTTP = true;
 inline constexpr bool PLATFORM_BROWSER = false;
 #endif
 
