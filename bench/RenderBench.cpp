@@ -1,7 +1,8 @@
 // The GL renderer on whatever GL the machine offers (Mesa's software GL when there is no GPU; SDL's
 // offscreen driver when there is no display): one frame of a grass field seen by a 1280 x 720
 // camera with all, half or none of its blades standing (the field's meshes draw only standing
-// blades), and the shadow refresh's copy with two blur passes. Each iteration waits for the GPU.
+// blades), a screen full of props in the per-pixel and the per-vertex lit shader, and the shadow
+// refresh's copy with two blur passes. Each iteration waits for the GPU.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -11,6 +12,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshDrawer.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/Scene.h"
@@ -106,6 +108,39 @@ void BM_GrassFieldFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GrassFieldFrame)->Arg(100)->Arg(50)->Arg(0)->ArgName("standing_percent")->Unit(benchmark::kMillisecond);
+
+// A 1280 x 720 picture filled with 400 copies of one prop (a crate, a fence board) under the sun:
+// what a pixel of a prop costs lit per pixel ("lit") and lit per vertex ("vertex_lit").
+void BM_PropsFrame(benchmark::State& state, const char* shader) {
+    std::unique_ptr<Window> window = OpenBenchWindow(state);
+    if (!window) return;
+    {
+        Scene scene;
+        GLRenderer& renderer = scene.Systems().Add<GLRenderer>(scene, Shaders());
+        scene.CreateObject("Camera")->AddComponent<Camera>()->GetTransform().SetPosition({0, 0, -12});
+        scene.CreateObject("Sun")->AddComponent<Light>();
+        auto material = std::make_shared<Material>();
+        material->Shader = shader;
+        material->SetColor("_Color", {0.8f, 0.6f, 0.4f, 1});
+        std::shared_ptr<Mesh> cube = Mesh::Cube();
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                SceneObject* prop = scene.CreateObject("Prop");
+                prop->GetTransform().SetPositionAndRotation({(x - 9.5f) * 1.1f, (y - 9.5f) * 0.62f, 0},
+                                                            Quat::Euler(20, 30, 0));
+                prop->GetTransform().SetLocalScale({1.1f, 0.62f, 0.6f});
+                prop->AddComponent<MeshFilter>()->Geometry = cube;
+                prop->AddComponent<MeshDrawer>()->SetSharedMaterial(material);
+            }
+        for (auto _ : state) {
+            scene.Frame().Run(1.0f / 60.0f);
+            glFinish();
+        }
+        state.counters["draw_calls"] = renderer.LastFrame().DrawCalls;
+    }
+}
+BENCHMARK_CAPTURE(BM_PropsFrame, lit, "lit")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PropsFrame, vertex_lit, "vertex_lit")->Unit(benchmark::kMillisecond);
 
 void BM_ShadowCopyAndBlur(benchmark::State& state) {
     std::unique_ptr<Window> window = OpenBenchWindow(state);

@@ -199,7 +199,9 @@ if [ "${MOWFIELD_WEB_LIBS_ONLY:-0}" = 1 ]; then
 fi
 
 # Configured every time (quick once done): a library rebuilt for a new version has a new folder.
+# A unity build (cmake/Unity.cmake): each emcc run starts Python and Node before it compiles.
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOWFIELD_TESTS=OFF -DMOWFIELD_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON \
   -DMOWFIELD_WEB_BULLET="$BULLET" -DMOWFIELD_WEB_SDL2="$SDL2" -DMOWFIELD_WEB_SQLITE="$SQLITE" \
   -DMOWFIELD_WEB_SNDFILE="$SNDFILE" >/dev/null
 cmake --build build-web -j "$JOBS"

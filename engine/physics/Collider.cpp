@@ -50,7 +50,7 @@ Box3 Collider::Bounds() const {
 
 namespace {
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+using physics_detail::Abs;
 
 // Extents of a box with the given half sizes along the rotated axes.
 Vec3 RotatedExtents(Quat rotation, Vec3 half) {

@@ -8,8 +8,6 @@ namespace mf::physics_detail {
 
 namespace {
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
 // Bullet keeps a margin inside boxes and hulls for robust contacts; thin shapes get a thinner one so
 // a flat plate stays flat.
 float MarginFor(float smallestHalfExtent, float preferred) {

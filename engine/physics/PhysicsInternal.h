@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 ToVec3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat ToQuat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Placement of a scene object without its scale (scale goes into the shapes).
 inline btTransform ObjectPose(const SceneObject& o) {

@@ -12,6 +12,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/sdk/AdClient.h"
 #include "game/ui/GameSettings.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestCollector.h"
 #include "tests/support/TestHttpServer.h"
@@ -19,14 +20,12 @@
 namespace mf::test {
 namespace {
 
-constexpr float DT = 1.0f / 60;
-
 class PrivacyRun : public ::testing::Test {
 protected:
     LaunchOptions Options() const {
         LaunchOptions o;
         o.Headless = true;
-        o.FixedDt = DT;
+        o.FixedDt = FRAME_DT;
         o.Seed = 7;
         o.Save = (folder / "progress.db").string();
         return o;
@@ -45,7 +44,7 @@ protected:
         ASSERT_EQ(StartGameHost(o, *host), 0);
         ASSERT_EQ(LoadGameScene(o, *host), 0);
         host->MainScene->Frame().StartPhase();
-        for (int i = 0; i < frames; ++i) host->MainScene->Frame().Run(DT);
+        for (int i = 0; i < frames; ++i) host->MainScene->Frame().Run(FRAME_DT);
     }
     // Ends the run the way the game does; the analytics client's last send happens here.
     void Quit() {
@@ -110,7 +109,7 @@ TEST_F(PrivacyRun, TheAdServerHearsNothingBeforeThePrivacyAnswer) {
     host->MainScene->FindFirstActive<GameSettings>()->AnswerPrivacy(false, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (hits == 0 && std::chrono::steady_clock::now() < until) {
-        host->MainScene->Frame().Run(DT);
+        host->MainScene->Frame().Run(FRAME_DT);
         ads->WaitUntilIdle(1);
     }
     EXPECT_GT(hits, 0) << "once answered, ads are asked for";

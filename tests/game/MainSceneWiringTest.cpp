@@ -36,14 +36,13 @@
 #include "game/ui/GameSettings.h"
 #include "game/ui/UIMowedGrassSlider.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr float DT = 1.0f / 60;
 
 class MainSceneWiring : public ::testing::Test {
 protected:
@@ -84,7 +83,7 @@ protected:
         ASSERT_NE(character, nullptr);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene->Frame().Run(DT);
+        for (int i = 0; i < n; ++i) scene->Frame().Run(FRAME_DT);
     }
     Vec3 FieldOrigin() { return level->CurrentGenerator()->GetTransform().Position(); }
     void PlaceCharacter(Vec3 p) {

@@ -34,6 +34,7 @@
 #include "game/field/GrassGenerator.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf::test {
 namespace {
@@ -41,7 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-constexpr float DT = 1.0f / 60;
 constexpr int FRAMES = 3;
 // A mutant that takes this long is stuck; the run stops with its description rather than waiting
 // for the test runner's time-out.
@@ -278,13 +278,13 @@ std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
         EXPECT_EQ(scene.RootCount(), 0) << "a failed load left objects in the scene";
         return e.what();
     }
-    for (int i = 0; i < FRAMES; ++i) scene.Frame().Run(DT);
+    for (int i = 0; i < FRAMES; ++i) scene.Frame().Run(FRAME_DT);
     LevelManager* level = completeAField ? scene.FindFirstActive<LevelManager>() : nullptr;
     if (level) {
         // The next field comes up; once the character is through its door the door closes, a field
         // goes back to the pool and a spare is reset at the far end of the chain.
         level->ForceClearLevel();
-        for (int i = 0; i < FRAMES; ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < FRAMES; ++i) scene.Frame().Run(FRAME_DT);
         GrassGenerator* next = level->CurrentGenerator();
         CharacterControll* character = level->Character.Get();
         if (next && character && next->GetObject().Parent()) {
@@ -292,7 +292,7 @@ std::string LoadAndPlay(const fs::path& assets, bool completeAField = false) {
             character->GetTransform().SetPosition({door.x + 2, door.y, door.z + 20});
         }
         level->ForceClearLevel();
-        for (int i = 0; i < FRAMES * 4; ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < FRAMES * 4; ++i) scene.Frame().Run(FRAME_DT);
     }
     return {};
 }

@@ -21,8 +21,8 @@ MF_REFLECT(MaterialPass) {}
 
 namespace {
 
-constexpr Rgba RED{1, 0, 0, 1};
-constexpr Rgba GREEN{0, 1, 0, 1};
+constexpr Rgba PURE_RED{1, 0, 0, 1};
+constexpr Rgba PURE_GREEN{0, 1, 0, 1};
 
 // Left half red, right half green.
 std::shared_ptr<ImageTexture> Halves(int size) {
@@ -30,7 +30,7 @@ std::shared_ptr<ImageTexture> Halves(int size) {
     t->Filter = FilterMode::Point;
     t->Wrap = WrapMode::Clamp;
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) t->SetPixel(x, y, x < size / 2 ? RED : GREEN);
+        for (int x = 0; x < size; ++x) t->SetPixel(x, y, x < size / 2 ? PURE_RED : PURE_GREEN);
     t->Apply();
     return t;
 }
@@ -53,8 +53,8 @@ TEST_F(GLBlitTest, APlainCopyReproducesTheSourceAndHonoursScaleAndOffset) {
 
     auto right = std::make_shared<RenderTexture>(8, 8);
     Graphics::Blit(*source, *right, {0.5f, 1}, {0.5f, 0});
-    EXPECT_TRUE(Near(right->GetPixel(0, 3), GREEN));
-    EXPECT_TRUE(Near(right->GetPixel(7, 3), GREEN));
+    EXPECT_TRUE(Near(right->GetPixel(0, 3), PURE_GREEN));
+    EXPECT_TRUE(Near(right->GetPixel(7, 3), PURE_GREEN));
 }
 
 TEST_F(GLBlitTest, UploadsOfChangedRowsLeaveTheWholeTextureAsOnTheCpu) {
@@ -70,8 +70,8 @@ TEST_F(GLBlitTest, ACopyOntoItselfReadsTheOldContents) {
     texture->Filter = FilterMode::Point;
     Graphics::Blit(*Halves(8), *texture);
     Graphics::Blit(*texture, *texture, {1, 1}, {0.5f, 0});  // shift left by half; clamped at the right
-    EXPECT_TRUE(Near(texture->GetPixel(0, 0), GREEN));
-    EXPECT_TRUE(Near(texture->GetPixel(7, 0), GREEN));
+    EXPECT_TRUE(Near(texture->GetPixel(0, 0), PURE_GREEN));
+    EXPECT_TRUE(Near(texture->GetPixel(7, 0), PURE_GREEN));
 }
 
 TEST_F(GLBlitTest, TheBlurSpreadsAlongXInPassZeroAndAlongYInPassOne) {
@@ -99,34 +99,34 @@ TEST_F(GLBlitTest, APostProcessReceivesTheCameraImageAndWritesTheTarget) {
     auto target = Target();
     Camera* camera = AddCamera({0, 0, -3}, target);
     auto* mirror = camera->GetObject().AddComponent<MirrorPass>();
-    AddCube({-1, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", RED));
+    AddCube({-1, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", PURE_RED));
     Frame();
     Frame();
     EXPECT_EQ(mirror->calls, 2);
     EXPECT_EQ(mirror->sourceWidth, SIZE);
     EXPECT_EQ(mirror->lastDestination, target.get());
     const int left = SIZE / 2 - 18, right = SIZE / 2 + 18;  // where x = -1 lands, and its mirror image
-    EXPECT_TRUE(Near(target->GetPixel(right, SIZE / 2), RED));
-    EXPECT_FALSE(Near(target->GetPixel(left, SIZE / 2), RED));
+    EXPECT_TRUE(Near(target->GetPixel(right, SIZE / 2), PURE_RED));
+    EXPECT_FALSE(Near(target->GetPixel(left, SIZE / 2), PURE_RED));
 
     mirror->SetEnabled(false);
     Frame();
     EXPECT_EQ(mirror->calls, 2);
-    EXPECT_TRUE(Near(target->GetPixel(left, SIZE / 2), RED));
+    EXPECT_TRUE(Near(target->GetPixel(left, SIZE / 2), PURE_RED));
 }
 
 TEST_F(GLBlitTest, PostProcessesChainAndTheLastOneDrawsTheScreen) {
     Camera* camera = AddCamera({0, 0, -3}, nullptr);
     auto* first = camera->GetObject().AddComponent<MirrorPass>();
     auto* second = camera->GetObject().AddComponent<MirrorPass>();
-    AddCube({-1, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", RED));
+    AddCube({-1, 0, 0}, {0.5f, 0.5f, 0.5f}, MakeMaterial("unlit", PURE_RED));
     Frame();
     EXPECT_NE(first->lastDestination, &renderer->ScreenTarget());
     EXPECT_EQ(second->lastDestination, &renderer->ScreenTarget());
     // Mirrored twice: back where it was.
     std::shared_ptr<ImageTexture> shot = renderer->ReadScreen();
-    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().Width / 2 - 18, scene->Screen().Height / 2), RED));
-    EXPECT_FALSE(Near(shot->GetPixel(scene->Screen().Width / 2 + 18, scene->Screen().Height / 2), RED));
+    EXPECT_TRUE(Near(shot->GetPixel(scene->Screen().Width / 2 - 18, scene->Screen().Height / 2), PURE_RED));
+    EXPECT_FALSE(Near(shot->GetPixel(scene->Screen().Width / 2 + 18, scene->Screen().Height / 2), PURE_RED));
 }
 
 TEST_F(GLBlitTest, TheFadingPassWalksANeverClearedTargetBackToGrey) {

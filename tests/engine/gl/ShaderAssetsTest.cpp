@@ -166,12 +166,12 @@ protected:
     std::shared_ptr<Material> material;
 };
 
-const Rgba BACKGROUND{0.1f, 0.2f, 0.3f, 1};
+const Rgba GRASS_BACKGROUND{0.1f, 0.2f, 0.3f, 1};
 
 TEST_F(GrassShaderTest, StandingBladesTakeTheirCellsColourAndCutOnesVanish) {
     Frame();
     EXPECT_TRUE(Near(At(-1, 0.5f), {1, 0, 0, 1}));
-    EXPECT_TRUE(Near(At(1, 0.5f), BACKGROUND));
+    EXPECT_TRUE(Near(At(1, 0.5f), GRASS_BACKGROUND));
     // Regrowing the cell shows the blade at the next frame, with the mesh untouched.
     const uint64_t meshUploads = renderer->Resources().MeshUploads();
     grassTexture->SetPixel(20, 10, {0, 1, 0, 1});
@@ -194,14 +194,14 @@ TEST_F(GrassShaderTest, ThePushSphereBendsTipsAway) {
     EXPECT_TRUE(Near(At(-0.84f, 1.5f), {1, 0, 0, 1}));
     material->SetVector("_PushPos", {-1.3f, 0, 0.25f, 2});
     Frame();
-    EXPECT_TRUE(Near(At(-0.84f, 1.5f), BACKGROUND));
+    EXPECT_TRUE(Near(At(-0.84f, 1.5f), GRASS_BACKGROUND));
     EXPECT_TRUE(Near(At(-1, 0.1f), {1, 0, 0, 1}));  // the base stays put
 }
 
 TEST_F(GrassShaderTest, ThePushMapBendsTipsAlongItsDirection) {
     material->SetTexture("_PushMap", Solid({1, 0.5f, 0.5f, 1}));  // lean towards +x everywhere
     Frame();
-    EXPECT_TRUE(Near(At(-0.84f, 1.5f), BACKGROUND));
+    EXPECT_TRUE(Near(At(-0.84f, 1.5f), GRASS_BACKGROUND));
     EXPECT_TRUE(Near(At(-1, 0.1f), {1, 0, 0, 1}));
 }
 

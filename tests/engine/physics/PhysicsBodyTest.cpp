@@ -1,10 +1,10 @@
 // Rigid bodies: impulses, forces and torques, gravity, kinematic bodies and switching between the two.
 #include "PhysicsTestUtil.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf::test {
 namespace {
 
-constexpr float DT = 0.02f;
 constexpr float G = 9.81f;
 
 using PhysicsBodyTest = PhysicsTest;
@@ -25,7 +25,7 @@ TEST_F(PhysicsBodyTest, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
         ExpectNear(rb->Velocity(), c.impulse / c.mass, 1e-4f);
         Vec3 before = o->GetTransform().Position();
         Steps(1);
-        ExpectNear(o->GetTransform().Position(), before + c.impulse / c.mass * DT, 1e-4f);
+        ExpectNear(o->GetTransform().Position(), before + c.impulse / c.mass * STEP_DT, 1e-4f);
     }
 }
 
@@ -38,8 +38,8 @@ TEST_F(PhysicsBodyTest, ForceModesOverOneStep) {
     const float m = 2;
     const Vec3 v{4, 0, 0};
     const Case cases[] = {
-        {ForceKind::Force, {}, v / m * DT},
-        {ForceKind::Acceleration, {}, v * DT},
+        {ForceKind::Force, {}, v / m * STEP_DT},
+        {ForceKind::Acceleration, {}, v * STEP_DT},
         {ForceKind::Impulse, v / m, v / m},
         {ForceKind::VelocityStep, v, v},
     };
@@ -72,10 +72,10 @@ TEST_F(PhysicsBodyTest, ForceAddedInThePhysicsStepHookActsInThatStep) {
     PhysicsBody* rb = Body(o, 1.5f, false, false);
     o->AddComponent<SphereCollider>();
     o->AddComponent<Puller>()->body = rb;
-    scene.Frame().Run(DT);  // the start phase, then one physics step
-    EXPECT_NEAR(rb->Velocity().x, 3 / 1.5f * DT, 1e-5f);
-    scene.Frame().Run(DT);
-    EXPECT_NEAR(rb->Velocity().x, 2 * 3 / 1.5f * DT, 1e-5f);
+    scene.Frame().Run(STEP_DT);  // the start phase, then one physics step
+    EXPECT_NEAR(rb->Velocity().x, 3 / 1.5f * STEP_DT, 1e-5f);
+    scene.Frame().Run(STEP_DT);
+    EXPECT_NEAR(rb->Velocity().x, 2 * 3 / 1.5f * STEP_DT, 1e-5f);
 }
 
 TEST_F(PhysicsBodyTest, AngularImpulseAndTorqueUseTheInertia) {
@@ -90,7 +90,7 @@ TEST_F(PhysicsBodyTest, AngularImpulseAndTorqueUseTheInertia) {
     rb->SetAngularVelocity({});
     rb->AddTorque({0, 0, 2});
     Steps(1);
-    ExpectNear(rb->AngularVelocity(), {0, 0, 2 / inertia * DT}, 1e-3f);
+    ExpectNear(rb->AngularVelocity(), {0, 0, 2 / inertia * STEP_DT}, 1e-3f);
 }
 
 TEST_F(PhysicsBodyTest, LocalTorqueTurnsAboutTheBodysOwnAxes) {
@@ -122,15 +122,15 @@ TEST_F(PhysicsBodyTest, GravityPullsDynamicBodiesOnlyWhileUsed) {
     PhysicsBody* b = Body(floating, 1, false, false);
     Box(floating, Vec3::One());
     Steps(1);
-    EXPECT_NEAR(a->Velocity().y, -G * DT, 1e-4f);
+    EXPECT_NEAR(a->Velocity().y, -G * STEP_DT, 1e-4f);
     EXPECT_EQ(b->Velocity(), Vec3());
     EXPECT_EQ(floating->GetTransform().Position(), Vec3(5, 10, 0));
 
     b->SetUseGravity(true);
     a->SetUseGravity(false);
     Steps(1);
-    EXPECT_NEAR(a->Velocity().y, -G * DT, 1e-4f);  // keeps its speed, gains no more
-    EXPECT_NEAR(b->Velocity().y, -G * DT, 1e-4f);
+    EXPECT_NEAR(a->Velocity().y, -G * STEP_DT, 1e-4f);  // keeps its speed, gains no more
+    EXPECT_NEAR(b->Velocity().y, -G * STEP_DT, 1e-4f);
 }
 
 TEST_F(PhysicsBodyTest, KinematicBodyStaysPutAndFollowsItsTransform) {
@@ -180,7 +180,7 @@ TEST_F(PhysicsBodyTest, SwitchingKinematicAtRunTime) {
     rb->AddImpulse({0, 2, 0});
     EXPECT_NEAR(rb->Velocity().y, 2, 1e-5f);
     Steps(10);
-    EXPECT_LT(rb->Velocity().y, 2 - 9 * G * DT);
+    EXPECT_LT(rb->Velocity().y, 2 - 9 * G * STEP_DT);
     EXPECT_NE(o->GetTransform().Position().y, 5.0f);
 
     // Held again: it stops where it is, keeps its rotation, and only code moves it.
@@ -217,7 +217,7 @@ TEST_F(PhysicsBodyTest, DragSlowsTheBodyEachStep) {
     o->AddComponent<SphereCollider>();
     rb->SetVelocity({10, 0, 0});
     Steps(1);
-    EXPECT_NEAR(rb->Velocity().x, 10 / (1 + 2 * DT), 1e-3f);
+    EXPECT_NEAR(rb->Velocity().x, 10 / (1 + 2 * STEP_DT), 1e-3f);
 }
 
 TEST_F(PhysicsBodyTest, MovePositionAndRotationApplyAtTheNextStep) {
@@ -241,7 +241,7 @@ TEST_F(PhysicsBodyTest, DynamicChildOfAMovingParentIsTeleportedWithIt) {
     Steps(1);
     holder->GetTransform().SetPosition({5, 0, 0});
     Steps(1);
-    ExpectNear(piece->GetTransform().Position(), {5, 1, 2 * DT}, 1e-4f);
+    ExpectNear(piece->GetTransform().Position(), {5, 1, 2 * STEP_DT}, 1e-4f);
     ExpectNear(rb->Velocity(), {0, 0, 1}, 1e-5f);
 }
 

@@ -13,12 +13,11 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/ExpectAssert.h"
 #include "tests/support/ExpectNear.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
-
-constexpr float DT = 0.02f;
 
 class Particles : public ::testing::Test {
 protected:
@@ -30,7 +29,7 @@ protected:
         ps->RatePerSecond = 0;
     }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < frames; ++i) scene.Frame().Run(STEP_DT);
     }
 
     Scene scene;
@@ -51,8 +50,8 @@ TEST_F(Particles, RateOverTimeEmitsThatManyParticlesPerSecond) {
         auto* p = s.CreateObject("E")->AddComponent<ParticleSystem>();
         p->StartLifetime = 100;
         p->RatePerSecond = c.rate;
-        for (int i = 0; i < c.frames; ++i) s.Frame().Run(DT);
-        float expected = c.rate * DT * static_cast<float>(c.frames);
+        for (int i = 0; i < c.frames; ++i) s.Frame().Run(STEP_DT);
+        float expected = c.rate * STEP_DT * static_cast<float>(c.frames);
         EXPECT_NEAR(static_cast<float>(p->ParticleCount()), expected, 1.0f) << c.rate << " per second";
     }
 }
@@ -72,7 +71,7 @@ TEST_F(Particles, RateOverDistanceEmitsThatManyParticlesPerUnitTravelled) {
         p->RatePerUnit = c.rate;
         for (int i = 0; i < c.frames; ++i) {
             o->GetTransform().Translate({c.step * 0.6f, 0, c.step * 0.8f});
-            s.Frame().Run(DT);
+            s.Frame().Run(STEP_DT);
         }
         float expected = c.rate * c.step * static_cast<float>(c.frames);
         EXPECT_NEAR(static_cast<float>(p->ParticleCount()), expected, 1.0f) << c.rate << " per unit, step " << c.step;
@@ -101,7 +100,7 @@ TEST_F(Particles, ThePoolNeverHoldsMoreThanMaxParticles) {
     ps->MaxParticles = 20;
     ps->RatePerSecond = 1000;
     for (int i = 0; i < 10; ++i) {
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         EXPECT_LE(ps->ParticleCount(), 20);
     }
     EXPECT_EQ(ps->ParticleCount(), 20);
@@ -141,7 +140,7 @@ TEST_F(Particles, StopEndsEmissionButNotTheParticlesAndClearRemovesThem) {
     auto* quiet = o->AddComponent<ParticleSystem>();
     quiet->PlayWhenEnabled = false;
     o->SetActive(true);
-    for (int i = 0; i < 10; ++i) s.Frame().Run(DT);
+    for (int i = 0; i < 10; ++i) s.Frame().Run(STEP_DT);
     EXPECT_FALSE(quiet->IsPlaying());
     EXPECT_EQ(quiet->ParticleCount(), 0);
 }
@@ -260,9 +259,9 @@ TEST_F(Particles, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) 
         p->StartSpeed = 0;
         p->SimulationSpace = space;
         p->Emit(1);
-        s.Frame().Run(DT);
+        s.Frame().Run(STEP_DT);
         o->GetTransform().SetPosition({3, 0, 0});
-        s.Frame().Run(DT);
+        s.Frame().Run(STEP_DT);
         // the quad's centre, in world space
         const auto& vertices = p->RenderMesh()->Vertices();
         ASSERT_EQ(vertices.size(), 4u);
@@ -381,7 +380,7 @@ TEST_F(Particles, SteadyEmissionAllocatesNothing) {
     uint64_t before = AllocationCount();
     for (int i = 0; i < 120; ++i) {
         emitterObject->GetTransform().Translate({0.05f, 0, 0});
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_GT(ps->ParticleCount(), 40);
@@ -403,14 +402,14 @@ TEST_F(Particles, AShapeWhoseTrianglesGrowInPlaceAllocatesNothingOnceEmitting) {
     ps->Shape.Enabled = true;
     ps->Shape.Type = ParticleShapeType::MeshEdges;
     ps->Shape.Geometry = strip;
-    scene.Frame().Run(DT);  // the first frame fits the emitter to its shape
+    scene.Frame().Run(STEP_DT);  // the first frame fits the emitter to its shape
 
     uint64_t before = AllocationCount();
     for (uint32_t t = 1; t < TRIANGLES; ++t) {
         std::vector<uint32_t>& triangles = strip->MutableTriangles();
         for (uint32_t corner : {t, t + 1, t + 2}) triangles.push_back(corner);
         strip->MarkChanged();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_EQ(strip->Triangles().size(), TRIANGLES * 3u);

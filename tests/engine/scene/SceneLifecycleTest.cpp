@@ -6,7 +6,7 @@
 namespace mf::test {
 namespace {
 
-using Log = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
 class SceneLifecycle : public ::testing::Test {
 protected:
@@ -18,8 +18,8 @@ protected:
     }
     // Hooks recorded since the last call; physics steps only when asked for, since they depend on
     // how frame times add up.
-    Log Take(bool withFixedSteps = false) {
-        Log out;
+    Calls Take(bool withFixedSteps = false) {
+        Calls out;
         for (const std::string& e : HookLog())
             if (withFixedSteps || e.find(":fixed") == std::string::npos) out.push_back(e);
         HookLog().clear();
@@ -32,21 +32,21 @@ TEST_F(SceneLifecycle, CreateAndEnableFollowActivationAndStartComesBeforeFirstUp
     SceneObject* o = scene.CreateObject("o");
     o->SetActive(false);
     Recorder* r = AddRecorder(o, "a");
-    EXPECT_EQ(Take(), Log{});  // nothing while the object is inactive
+    EXPECT_EQ(Take(), Calls{});  // nothing while the object is inactive
 
     o->SetActive(true);
-    EXPECT_EQ(Take(), (Log{"a:create", "a:enable"}));
+    EXPECT_EQ(Take(), (Calls{"a:create", "a:enable"}));
 
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"a:start", "a:update", "a:late"}));
+    EXPECT_EQ(Take(), (Calls{"a:start", "a:update", "a:late"}));
 
     o->SetActive(false);
     o->SetActive(true);
-    EXPECT_EQ(Take(), (Log{"a:disable", "a:enable"}));  // create and start only once
+    EXPECT_EQ(Take(), (Calls{"a:disable", "a:enable"}));  // create and start only once
 
     r->SetEnabled(false);
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"a:disable"}));  // no updates while disabled
+    EXPECT_EQ(Take(), (Calls{"a:disable"}));  // no updates while disabled
 }
 
 TEST_F(SceneLifecycle, DisabledComponentIsCreatedButStartsOnlyOnceEnabled) {
@@ -56,12 +56,12 @@ TEST_F(SceneLifecycle, DisabledComponentIsCreatedButStartsOnlyOnceEnabled) {
     r->SetEnabled(false);
     o->SetActive(true);
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"a:create"}));
+    EXPECT_EQ(Take(), (Calls{"a:create"}));
 
     r->SetEnabled(true);
-    EXPECT_EQ(Take(), (Log{"a:enable"}));
+    EXPECT_EQ(Take(), (Calls{"a:enable"}));
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"a:start", "a:update", "a:late"}));
+    EXPECT_EQ(Take(), (Calls{"a:start", "a:update", "a:late"}));
 }
 
 TEST_F(SceneLifecycle, DeactivatingAnAncestorDisablesDescendantsOnce) {
@@ -73,12 +73,12 @@ TEST_F(SceneLifecycle, DeactivatingAnAncestorDisablesDescendantsOnce) {
     Take();
 
     parent->SetActive(false);
-    EXPECT_EQ(Take(), (Log{"p:disable"}));  // the child was already inactive
+    EXPECT_EQ(Take(), (Calls{"p:disable"}));  // the child was already inactive
     child->SetActive(true);
-    EXPECT_EQ(Take(), Log{});  // still inside an inactive parent
+    EXPECT_EQ(Take(), Calls{});  // still inside an inactive parent
     EXPECT_FALSE(child->ActiveInHierarchy());
     parent->SetActive(true);
-    EXPECT_EQ(Take(), (Log{"p:enable", "c:enable"}));
+    EXPECT_EQ(Take(), (Calls{"p:enable", "c:enable"}));
 }
 
 TEST_F(SceneLifecycle, TypesStartInTheirStageOrder) {
@@ -88,7 +88,7 @@ TEST_F(SceneLifecycle, TypesStartInTheirStageOrder) {
     early->label = "early";
     Take();
     scene.Frame().Run(0.01f);
-    Log log = Take();
+    Calls log = Take();
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0], "early:start");
     EXPECT_EQ(log[1], "late-added-normal:start");
@@ -109,9 +109,9 @@ MF_REFLECT(Spawner) {}
 TEST_F(SceneLifecycle, ComponentEnabledDuringUpdateStartsNextFrameBeforeItsFirstUpdate) {
     scene.CreateObject("s")->AddComponent<Spawner>();
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"r:create", "r:enable"}));
+    EXPECT_EQ(Take(), (Calls{"r:create", "r:enable"}));
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"r:start", "r:update", "r:late"}));
+    EXPECT_EQ(Take(), (Calls{"r:start", "r:update", "r:late"}));
 }
 
 TEST_F(SceneLifecycle, DestructionHappensAtEndOfFrameAndHandlesReadEmpty) {
@@ -135,7 +135,7 @@ TEST_F(SceneLifecycle, DestructionHappensAtEndOfFrameAndHandlesReadEmpty) {
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(recorderRef);
     EXPECT_EQ(scene.RootCount(), 0);
-    Log log = Take();
+    Calls log = Take();
     EXPECT_EQ(std::count(log.begin(), log.end(), "p:disable"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "c:destroy"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "p:destroy"), 1);
@@ -149,16 +149,16 @@ TEST_F(SceneLifecycle, DestroyingOneComponentKeepsTheObject) {
     Take();
     a->Destroy();
     scene.Frame().End();
-    EXPECT_EQ(Take(), (Log{"a:disable", "a:destroy"}));
+    EXPECT_EQ(Take(), (Calls{"a:disable", "a:destroy"}));
     EXPECT_EQ(o->ComponentCount(), 1);
     scene.Frame().Run(0.01f);
-    EXPECT_EQ(Take(), (Log{"b:update", "b:late"}));
+    EXPECT_EQ(Take(), (Calls{"b:update", "b:late"}));
 }
 
 TEST_F(SceneLifecycle, FixedStepsFollowGameTimeInWholeSteps) {
     AddRecorder(scene.CreateObject("o"), "a");
     scene.Frame().Run(0.05f);  // 2 steps of 0.02, 0.01 left over
-    Log log = Take(true);
+    Calls log = Take(true);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 2);
     scene.Frame().Run(0.01f);  // the leftover completes a third
     log = Take(true);
@@ -190,7 +190,7 @@ TEST_F(SceneLifecycle, QuitReachesEveryCreatedComponent) {
     AddRecorder(scene.CreateObject("b", scene.Find("a")), "b");
     Take();
     scene.Quit();
-    EXPECT_EQ(Take(), (Log{"a:quit", "b:quit"}));
+    EXPECT_EQ(Take(), (Calls{"a:quit", "b:quit"}));
 }
 
 TEST_F(SceneLifecycle, UnloadKeepsObjectsMarkedToSurvive) {

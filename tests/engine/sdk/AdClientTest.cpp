@@ -12,12 +12,13 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/AdClient.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/LogCapture.h"
 
 namespace mf {
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using test::FRAME_DT;
 constexpr const char* UNIT_A = "0123456789abcdef";
 constexpr const char* UNIT_B = "fedcba9876543210";
 const std::string KEY("Zq3v_Wm8-Lk2Tn7Yp4Rs9Xc1Hb6Gd0Fa5Je3Ku8Mo2Ni7Pl4Qr9St1Uv6Wx0Yz5Ab3Cd8Ef2Gh7Ij4Kl9Mn1Q7");
@@ -113,8 +114,8 @@ protected:
         f();
         insideCall = false;
     }
-    void Frame(float dt = DT) { scene.Frame().Run(dt); }
-    void Frames(int n, float dt = DT) {
+    void Frame(float dt = FRAME_DT) { scene.Frame().Run(dt); }
+    void Frames(int n, float dt = FRAME_DT) {
         for (int i = 0; i < n; ++i) Frame(dt);
     }
     // Runs frames until the worker has answered and its answers are delivered.
@@ -226,7 +227,7 @@ TEST_F(AdClientTest, HandlersRunInSubscriptionOrderAndGoneOwnersAreSkipped) {
     LoadAndSettle(AdFormat::Interstitial, UNIT_A);
     owner.reset();
     client->ShowInterstitial(UNIT_A);
-    Frames(int(5.5f / DT));
+    Frames(int(5.5f / FRAME_DT));
     client->PressClose();
     LoadAndSettle(AdFormat::Interstitial, UNIT_A);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 1, 3}));
@@ -244,11 +245,11 @@ TEST_F(AdClientTest, AnInterstitialStopsGameTimeAndClosesOnlyAfterFiveSeconds) {
     Frame();
     EXPECT_TRUE(SawEvent("interstitial displayed 0123456789abcdef"));
     EXPECT_TRUE(SawEvent("interstitial revenue 0123456789abcdef"));
-    Frames(int(4.9f / DT));
+    Frames(int(4.9f / FRAME_DT));
     EXPECT_FALSE(client->Showing()->CloseButtonShown());
     client->PressClose();  // not there yet: nothing happens
     ASSERT_NE(client->Showing(), nullptr);
-    Frames(int(0.2f / DT));
+    Frames(int(0.2f / FRAME_DT));
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
     EXPECT_DOUBLE_EQ(scene.GetTime().GameTime, before);  // game time stood still
     client->PressCreative();
@@ -271,10 +272,10 @@ TEST_F(AdClientTest, ARewardedAdRewardsAtTheEndAndAnEarlyCloseAsksAndGrantsNothi
     // Watched to the end.
     LoadAndSettle(AdFormat::Rewarded, UNIT_B);
     client->ShowRewardedAd(UNIT_B);
-    Frames(int(14.9f / DT));
+    Frames(int(14.9f / FRAME_DT));
     EXPECT_GT(client->Showing()->SecondsLeft(), 0.0f);
     EXPECT_FALSE(SawEvent("rewarded reward fedcba9876543210 booster"));
-    Frames(int(0.2f / DT));
+    Frames(int(0.2f / FRAME_DT));
     Frame();
     EXPECT_TRUE(SawEvent("rewarded reward fedcba9876543210 booster"));
     EXPECT_TRUE(client->Showing()->CloseButtonShown());
@@ -286,7 +287,7 @@ TEST_F(AdClientTest, ARewardedAdRewardsAtTheEndAndAnEarlyCloseAsksAndGrantsNothi
     seen.events.clear();
     LoadAndSettle(AdFormat::Rewarded, UNIT_B);
     client->ShowRewardedAd(UNIT_B);
-    Frames(int(3 / DT));
+    Frames(int(3 / FRAME_DT));
     client->PressClose();
     ASSERT_NE(client->Showing(), nullptr);
     EXPECT_TRUE(client->Showing()->AskingToClose);
@@ -295,7 +296,7 @@ TEST_F(AdClientTest, ARewardedAdRewardsAtTheEndAndAnEarlyCloseAsksAndGrantsNothi
     client->PressClose();
     client->AnswerCloseQuestion(true);
     EXPECT_EQ(client->Showing(), nullptr);
-    Frames(int(20 / DT));
+    Frames(int(20 / FRAME_DT));
     EXPECT_TRUE(SawEvent("rewarded hidden fedcba9876543210"));
     EXPECT_FALSE(SawEvent("rewarded reward fedcba9876543210 booster"));
 }
@@ -326,17 +327,17 @@ TEST_F(AdClientTest, FaultSettingsFailLoadsAndShows) {
         });
         ads.Initialise();
         ASSERT_TRUE(ads.WaitUntilIdle(10));
-        fresh.Frame().Run(DT);
+        fresh.Frame().Run(FRAME_DT);
         for (int i = 0; i < 3; ++i) {
             ads.LoadInterstitial(UNIT_A);
             ASSERT_TRUE(ads.WaitUntilIdle(10));
-            fresh.Frame().Run(DT);
+            fresh.Frame().Run(FRAME_DT);
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got.back(), c.expectLoad);
             if (c.expectShow) {
                 ads.ShowInterstitial(UNIT_A);
                 EXPECT_EQ(ads.Showing(), nullptr);
-                fresh.Frame().Run(DT);
+                fresh.Frame().Run(FRAME_DT);
                 EXPECT_EQ(got.back(), c.expectShow);
                 EXPECT_FALSE(ads.IsInterstitialReady(UNIT_A));  // a failed show uses the ad up
             }
@@ -371,7 +372,7 @@ TEST_F(AdClientTest, TheLogRecordsLoadRequestsWithTheirGameTime) {
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0].Type, AdLogEntry::INITIALISED);
     EXPECT_EQ(log[1].Type, AdLogEntry::LOAD_REQUESTED);
-    EXPECT_NEAR(log[1].GameTime, scene.GetTime().GameTime - DT, 1e-4);
+    EXPECT_NEAR(log[1].GameTime, scene.GetTime().GameTime - FRAME_DT, 1e-4);
     EXPECT_EQ(log[1].AdUnitId.View(), UNIT_A);
     EXPECT_EQ(log[2].Type, AdLogEntry::LOADED);
 }

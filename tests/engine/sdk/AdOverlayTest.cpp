@@ -13,11 +13,12 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using test::FRAME_DT;
 constexpr const char* UNIT = "0123456789abcdef";
 
 class StillProvider : public AdProvider {
@@ -51,7 +52,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             Input::BeginFrame();
-            scene.Frame().Run(DT);
+            scene.Frame().Run(FRAME_DT);
         }
     }
     // A click of the mouse at a screen point, delivered with the next frame.
@@ -59,10 +60,10 @@ protected:
         Input::BeginFrame();
         Input::FeedMouseMove(p);
         Input::FeedMouseButton(0, true);
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         Input::BeginFrame();
         Input::FeedMouseButton(0, false);
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
     }
     Vec2 CentreOf(const char* path) const {
         SceneObject* o = Find(path);
@@ -105,10 +106,10 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheScreenAndClosesByItsButtonAfterFive
     ClickAt(CentreOf("Picture"));
     Frames(1);
     EXPECT_EQ(clicks, 1);
-    Frames(static_cast<int>(3 / DT));
+    Frames(static_cast<int>(3 / FRAME_DT));
     EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Close in 2");
     EXPECT_FALSE(Active("Close"));
-    Frames(static_cast<int>(2 / DT));
+    Frames(static_cast<int>(2 / FRAME_DT));
     ASSERT_TRUE(Active("Close"));
     EXPECT_FALSE(Active("Countdown")) << "the close button takes the countdown's place";
     ClickAt(CentreOf("Close"));
@@ -144,7 +145,7 @@ TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
     client->LoadRewardedAd(UNIT);
     Frames(2);
     client->ShowRewardedAd(UNIT);
-    Frames(static_cast<int>(3.1f / DT));
+    Frames(static_cast<int>(3.1f / FRAME_DT));
     ASSERT_TRUE(Active("Countdown"));
     EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Reward in 12");
     const float fill = Find("Countdown/Bar/Fill")->FindComponent<UIRect>()->SizeOffset.x;
@@ -165,7 +166,7 @@ TEST_F(AdOverlayTest, ARewardedAdCountsDownAndAsksBeforeAnEarlyClose) {
     Frames(2);
     ASSERT_TRUE(client->IsRewardedAdReady(UNIT));
     client->ShowRewardedAd(UNIT);
-    Frames(static_cast<int>(15.2f / DT));
+    Frames(static_cast<int>(15.2f / FRAME_DT));
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(Find("Countdown/Text")->FindComponent<UIText>()->Text(), "Reward granted!");
     ClickAt(CentreOf("Close"));

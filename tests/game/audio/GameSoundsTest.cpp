@@ -18,6 +18,7 @@
 #include "game/audio/StepSoundsHandler.h"
 #include "game/level/LevelManager.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/audio/AudioTestUtil.h"
 
 namespace mf::test {
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float DT = 1 / 60.0f;
 constexpr int FRAME = RATE / 60;
 
 class GameSounds : public LoopbackAudio {
@@ -54,7 +54,7 @@ protected:
 
     // One frame of the scene and the sound it makes.
     Rendered Frame() {
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         return Render(FRAME);
     }
 
@@ -89,7 +89,7 @@ TEST_F(GameSounds, AFenceCutIsLoudWhereThereWasSilence) {
     Rendered before = Render(RATE / 10);
     EXPECT_EQ(before.FirstSound(), -1);
     sounds.OnFenceCut();
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     Rendered cut = Render(RATE / 3);
     EXPECT_GT(Peak(cut), 0.15f);
     EXPECT_GT(cut.Rms(0, 0, RATE / 10), 0.02f);
@@ -125,17 +125,17 @@ TEST_F(GameSounds, EffectsPlayAtTheirDistanceInFrontOfTheCamera) {
         {
             AudioSource& flat = MakeSource({}, tone);
             flat.Play();
-            scene.Frame().Run(DT);
+            scene.Frame().Run(FRAME_DT);
             reference = Render(4096);
             flat.GetObject().Destroy();
-            scene.Frame().Run(DT);
+            scene.Frame().Run(FRAME_DT);
             Render(RATE / 2);
         }
         const float full = reference.ToneLevel(0, 0, 4096, 500) + reference.ToneLevel(1, 0, 4096, 500);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.operation) + " at distance " + std::to_string(distance));
             (sounds.*c.play)();
-            scene.Frame().Run(DT);
+            scene.Frame().Run(FRAME_DT);
             Rendered r = Render(4096);
             const float level = r.ToneLevel(0, 0, 4096, 500) + r.ToneLevel(1, 0, 4096, 500);
             const float expected = c.near || distance <= 1 ? 1.0f : 1.0f / distance;
@@ -143,7 +143,7 @@ TEST_F(GameSounds, EffectsPlayAtTheirDistanceInFrontOfTheCamera) {
             Render(RATE / 2);  // let it end
         }
         sounds.GetObject().Destroy();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(GameSounds, TheLevelClearPlaysOnTheCharacterAndAnEmptySetLeavesItsVolume)
     FieldOf<std::shared_ptr<AudioClipsData>>(sounds, "_clear") = MakeSet({GameSound("level_clear")}, true, 0.9f);
     sounds.OnLevelClear();
     EXPECT_EQ(voice.Volume, 0.9f);
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     Rendered r = Render(RATE);
     EXPECT_GT(r.Rms(0, 0, RATE), 0.03f);
     // The jingle is a C major arpeggio ringing out as a chord: its top C is there, a C sharp is not.
@@ -174,7 +174,7 @@ TEST_F(GameSounds, FootstepsUseTheGrassOrTheHardGroundSet) {
         SCOPED_TRACE(onGrass ? "on grass" : "on the path");
         character->OnGrass = onGrass;
         steps->FootStepEvent();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         Rendered r = Render(2048);
         const float grass = r.ToneLevel(0, 0, 2048, 440), hard = r.ToneLevel(0, 0, 2048, 880);
         EXPECT_GT(onGrass ? grass : hard, 0.1f);
@@ -223,7 +223,7 @@ protected:
 TEST_F(MowerLoop, TheSwitchFollowsWhetherTheCharacterMows) {
     for (bool mowing : {true, false, true}) {
         character->IsMowing = mowing;
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         EXPECT_EQ(loop->SwitchOn, mowing);
     }
 }
@@ -232,27 +232,27 @@ TEST_F(MowerLoop, FadesInWithinAFrameAndOutByFiveSixthsAFrame) {
     // The switch is driven by hand here, so the frame in which it flips is known exactly.
     scene.Find("MowingSound")->FindComponent<MowingSoundHandler>()->SetEnabled(false);
     loop->SwitchOn = true;
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f) << "t = 10 x 10 / 60 is clamped to 1";
     EXPECT_FLOAT_EQ(source->Volume, 0.8f);
     loop->SwitchOn = false;
     float expected = 1;
     for (int i = 0; i < 10; ++i) {
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         expected *= 1 - 10.0f / 60.0f;
         EXPECT_NEAR(loop->FadeLevel(), expected, 1e-5f);
     }
     EXPECT_NEAR(loop->FadeLevel(), 0.1615f, 1e-3f) << "about 16 % left after ten frames";
     EXPECT_NEAR(source->Volume, 0.8f * loop->FadeLevel(), 1e-6f);
     loop->SwitchOn = true;
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     EXPECT_FLOAT_EQ(loop->FadeLevel(), 1.0f);
 }
 
 TEST_F(MowerLoop, WithoutAMowingSwitchItPlaysAtTheBaseVolumeFromTheFirstFrame) {
     scene.Find("MowingSound")->FindComponent<MowingSoundHandler>()->SetEnabled(false);
     EXPECT_TRUE(loop->SwitchOn);
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     EXPECT_FLOAT_EQ(source->Volume, 0.8f);
 }
 
@@ -308,7 +308,7 @@ TEST_F(MowerLoop, SteadyFramesAllocateNothing) {
         character->IsMowing = i % 2 == 0;
         steps->FootStepEvent();
         sounds.OnFenceCut();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         audio->RenderSamples(out);
     }
     const uint64_t before = AllocationCount();
@@ -316,7 +316,7 @@ TEST_F(MowerLoop, SteadyFramesAllocateNothing) {
         character->IsMowing = (i / 20) % 2 == 0;
         if (i % 15 == 0) steps->FootStepEvent();
         if (i % 40 == 0) sounds.OnFenceCut();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         audio->RenderSamples(out);
     }
     EXPECT_EQ(AllocationCount() - before, 0u);

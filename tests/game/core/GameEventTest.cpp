@@ -28,25 +28,25 @@ private:
     std::vector<std::string>& _log;
 };
 
-using Log = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
 TEST(GameEvent, RaiseWalksFromTheLastSubscriberToTheFirst) {
     IntEvent channel;
-    Log log;
+    Calls log;
     Probe a("A", log), b("B", log), c("C", log);
     channel.RegisterListener(&a);
     channel.RegisterListener(&b);
     channel.RegisterListener(&c);
     channel.RegisterListener(&a);  // duplicates are ignored
     channel.Raise(-7);
-    EXPECT_EQ(log, (Log{"C=-7", "B=-7", "A=-7"}));
+    EXPECT_EQ(log, (Calls{"C=-7", "B=-7", "A=-7"}));
 }
 
 TEST(GameEvent, RemovalsDuringARaiseNeverSkipOrRepeatASubscribedListener) {
     struct Case {
         const char* what;
         std::function<void(IntEvent&, Probe* [4])> setup;
-        Log expected;
+        Calls expected;
     };
     const Case cases[] = {
         {"D removes itself",
@@ -74,7 +74,7 @@ TEST(GameEvent, RemovalsDuringARaiseNeverSkipOrRepeatASubscribedListener) {
          {"D=1", "C=1", "B=1", "A=1"}},
         {"C subscribes a newcomer",
          [](IntEvent& ch, Probe* p[4]) {
-             static Log sink;
+             static Calls sink;
              static Probe newcomer("N", sink);
              p[2]->action = [&ch] { ch.RegisterListener(&newcomer); };
          },
@@ -82,7 +82,7 @@ TEST(GameEvent, RemovalsDuringARaiseNeverSkipOrRepeatASubscribedListener) {
     };
     for (const Case& c : cases) {
         IntEvent channel;
-        Log log;
+        Calls log;
         Probe a("A", log), b("B", log), cc("C", log), d("D", log);
         Probe* probes[4] = {&a, &b, &cc, &d};
         for (Probe* p : probes) channel.RegisterListener(p);
@@ -94,7 +94,7 @@ TEST(GameEvent, RemovalsDuringARaiseNeverSkipOrRepeatASubscribedListener) {
 
 TEST(GameEvent, NestedRaisesEachDeliverOnce) {
     IntEvent channel;
-    Log log;
+    Calls log;
     Probe a("A", log), b("B", log), c("C", log);
     channel.RegisterListener(&a);
     channel.RegisterListener(&b);
@@ -108,7 +108,7 @@ TEST(GameEvent, NestedRaisesEachDeliverOnce) {
         }
     };
     channel.Raise(1);
-    EXPECT_EQ(log, (Log{"C=1", "B=1", "C=2", "B=2"}));
+    EXPECT_EQ(log, (Calls{"C=1", "B=1", "C=2", "B=2"}));
 }
 
 class Counter : public Component {

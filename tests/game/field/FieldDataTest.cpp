@@ -14,7 +14,7 @@
 namespace mf {
 namespace {
 
-constexpr int N = FieldParams::TEXTURE_SIZE;
+using test::SIDE;
 constexpr int COUNT = FieldParams::BLADE_COUNT;
 constexpr float D = 0.3125f;
 
@@ -36,10 +36,10 @@ struct Field {
 };
 
 TEST(FieldData, ShapeAlphaDecidesStandingBladesAndTheInteriorMask) {
-    auto shape = SolidTexture(N, Rgba(1, 1, 1, 1));
+    auto shape = SolidTexture(SIDE, Rgba(1, 1, 1, 1));
     shape->SetPixel(5, 0, Rgba(1, 1, 1, 0.5f));  // edge: stands, not interior
     shape->SetPixel(6, 0, Rgba(1, 1, 1, 0));     // no grass
-    auto colour = SolidTexture(N, Rgba(1, 0, 0, 1));
+    auto colour = SolidTexture(SIDE, Rgba(1, 0, 0, 1));
     FieldParams p;
     int count = -1;
     p.CacheTextures({shape, colour}, count);
@@ -59,7 +59,7 @@ TEST(FieldData, ShapeAlphaDecidesStandingBladesAndTheInteriorMask) {
 
 TEST(FieldData, SamplesEveryStepthPixelOfEveryStepthRow) {
     for (int width : {128, 256}) {
-        const int step = width / N;
+        const int step = width / SIDE;
         auto shape = std::make_shared<ImageTexture>(width, width);
         for (int y = 0; y < width; ++y)
             for (int x = 0; x < width; ++x)
@@ -69,7 +69,7 @@ TEST(FieldData, SamplesEveryStepthPixelOfEveryStepthRow) {
         p.CacheTextures({shape, shape}, count);
         p.ResetFieldFrom(0, count);
         for (int j : {0, 1, 129, 5000, COUNT - 1}) {
-            const int r = j / N, c = j % N;
+            const int r = j / SIDE, c = j % SIDE;
             EXPECT_NEAR(p.grassColors[j].r, static_cast<float>(c * step) / 255, 1e-6f) << width << " blade " << j;
             EXPECT_NEAR(p.grassColors[j].g, static_cast<float>(r * step) / 255, 1e-6f) << width << " blade " << j;
         }
@@ -79,11 +79,11 @@ TEST(FieldData, SamplesEveryStepthPixelOfEveryStepthRow) {
 // Fields laid out together read each field texture once: the second field gets what the first
 // read, alpha from its own shape included, and equal to reading the textures itself.
 TEST(FieldData, FieldsSharingTexturesReadEachOnce) {
-    auto shape = SolidTexture(N, Rgba(1, 1, 1, 1));
+    auto shape = SolidTexture(SIDE, Rgba(1, 1, 1, 1));
     shape->SetPixel(5, 0, Rgba(1, 1, 1, 0.5f));
     shape->SetPixel(6, 0, Rgba(1, 1, 1, 0));
-    auto colour = SolidTexture(2 * N, Rgba(0.2f, 0.4f, 0.6f, 0.3f));
-    auto other = SolidTexture(N, Rgba(1, 1, 1, 0));  // another shape: samples of its own
+    auto colour = SolidTexture(2 * SIDE, Rgba(0.2f, 0.4f, 0.6f, 0.3f));
+    auto other = SolidTexture(SIDE, Rgba(1, 1, 1, 0));  // another shape: samples of its own
     FieldTextureSamples shared;
     FieldParams first, alone, second, otherShape;
     int n1 = 0, nAlone = 0, n2 = 0, nOther = 0;
@@ -112,9 +112,9 @@ TEST(FieldData, FieldsSharingTexturesReadEachOnce) {
 TEST(FieldData, LevelTextureIndexCyclesThroughTheColourTexturesOnly) {
     FieldParams p;
     int count = 0;
-    p.CacheTextures(
-        {SolidTexture(N, Rgba(0, 0, 0, 1)), SolidTexture(N, Rgba(1, 0, 0, 1)), SolidTexture(N, Rgba(0, 0, 1, 1))},
-        count);
+    p.CacheTextures({SolidTexture(SIDE, Rgba(0, 0, 0, 1)), SolidTexture(SIDE, Rgba(1, 0, 0, 1)),
+                     SolidTexture(SIDE, Rgba(0, 0, 1, 1))},
+                    count);
     const int expected[] = {1, 2, 1, 2, 1};
     for (int t = 0; t < 5; ++t) {
         int k = -1;
@@ -125,7 +125,7 @@ TEST(FieldData, LevelTextureIndexCyclesThroughTheColourTexturesOnly) {
 }
 
 TEST(FieldData, FlatColoursKeepTheShapeAndTheArraysKeepTheirIdentity) {
-    auto shape = SolidTexture(N, Rgba(1, 1, 1, 1));
+    auto shape = SolidTexture(SIDE, Rgba(1, 1, 1, 1));
     shape->SetPixel(3, 2, Rgba(0, 0, 0, 0));
     FieldParams p;
     int count = 0;
@@ -133,7 +133,7 @@ TEST(FieldData, FlatColoursKeepTheShapeAndTheArraysKeepTheirIdentity) {
     const Rgba* colours = p.grassColors.data();
     p.ResetField(std::vector<Rgba>(COUNT, Rgba(0.3f, 0.4f, 0.5f, 0.9f)));
     EXPECT_EQ(p.grassColors[0], Rgba(0.3f, 0.4f, 0.5f, 1));
-    EXPECT_EQ(p.grassColors[2 * N + 3], Rgba(0.3f, 0.4f, 0.5f, 0));
+    EXPECT_EQ(p.grassColors[2 * SIDE + 3], Rgba(0.3f, 0.4f, 0.5f, 0));
     p.ResetFieldFrom(0, count);
     EXPECT_EQ(p.grassColors.data(), colours);
 }
@@ -221,7 +221,7 @@ TEST(FieldData, IndicesClosestToAPoint) {
         {"before the near edge", o + Vec3{D * 5.5f, 0, -10}, {5, 6, 133, 134}, false},
         {"beyond the far corner",
          o + Vec3{100, 0, 100},
-         {126 + 126 * N, 127 + 126 * N, 126 + 127 * N, COUNT - 1},
+         {126 + 126 * SIDE, 127 + 126 * SIDE, 126 + 127 * SIDE, COUNT - 1},
          false},
     };
     Field f(o);
@@ -239,11 +239,11 @@ TEST(FieldData, PotentialScrapsAreStandingNeighboursInDiscoveryOrder) {
         std::vector<int> expected;  // left, right, down, up, when they exist
     };
     const Case cases[] = {
-        {"middle", 5 * N + 5, {5 * N + 4, 5 * N + 6, 4 * N + 5, 6 * N + 5}},
-        {"column 0", 5 * N, {5 * N + 1, 4 * N, 6 * N}},
-        {"column 127", 5 * N + 127, {5 * N + 126, 4 * N + 127, 6 * N + 127}},
-        {"row 0", 3, {2, 4, N + 3}},
-        {"row 127", 127 * N + 3, {127 * N + 2, 127 * N + 4, 126 * N + 3}},
+        {"middle", 5 * SIDE + 5, {5 * SIDE + 4, 5 * SIDE + 6, 4 * SIDE + 5, 6 * SIDE + 5}},
+        {"column 0", 5 * SIDE, {5 * SIDE + 1, 4 * SIDE, 6 * SIDE}},
+        {"column 127", 5 * SIDE + 127, {5 * SIDE + 126, 4 * SIDE + 127, 6 * SIDE + 127}},
+        {"row 0", 3, {2, 4, SIDE + 3}},
+        {"row 127", 127 * SIDE + 3, {127 * SIDE + 2, 127 * SIDE + 4, 126 * SIDE + 3}},
     };
     for (const Case& c : cases) {
         Field f;
@@ -253,12 +253,12 @@ TEST(FieldData, PotentialScrapsAreStandingNeighboursInDiscoveryOrder) {
     }
 
     Field f;
-    const int a = 10 * N + 10, b = a + 1;
+    const int a = 10 * SIDE + 10, b = a + 1;
     f.Cut(a);
     f.p.MarkAsPotentialScraps(a);
     f.Cut(b);
     f.p.MarkAsPotentialScraps(b);  // b leaves the list, its neighbours join once
-    EXPECT_EQ(f.p.potentialScrapsList, (std::vector<int>{a - 1, a - N, a + N, b + 1, b - N, b + N}));
+    EXPECT_EQ(f.p.potentialScrapsList, (std::vector<int>{a - 1, a - SIDE, a + SIDE, b + 1, b - SIDE, b + SIDE}));
 }
 
 TEST(FieldData, ScrapsAreSmallIsolatedClumpsFoundDepthFirst) {
@@ -267,17 +267,17 @@ TEST(FieldData, ScrapsAreSmallIsolatedClumpsFoundDepthFirst) {
     // A clump of three: 1001 with its left neighbour 1000 and 1000's upper neighbour 1128.
     for (int i : {1000, 1001, 1128}) f.p.grassColors[i].a = 1;
     // A clump of 500 in rows 60..63.
-    for (int i = 60 * N; i < 60 * N + 500; ++i) f.p.grassColors[i].a = 1;
-    f.p.potentialScrapsList = {1128, 7, 60 * N + 3, 1001, 60 * N + 10};
+    for (int i = 60 * SIDE; i < 60 * SIDE + 500; ++i) f.p.grassColors[i].a = 1;
+    f.p.potentialScrapsList = {1128, 7, 60 * SIDE + 3, 1001, 60 * SIDE + 10};
 
     int limit = 10;
     EXPECT_EQ(f.p.GetScrapsIndices(1001, limit), (std::vector<int>{1001, 1000, 1128}));
     EXPECT_EQ(limit, 10);
-    EXPECT_EQ(f.p.potentialScrapsList, (std::vector<int>{7, 60 * N + 3, 60 * N + 10}));
+    EXPECT_EQ(f.p.potentialScrapsList, (std::vector<int>{7, 60 * SIDE + 3, 60 * SIDE + 10}));
 
-    EXPECT_TRUE(f.p.GetScrapsIndices(60 * N + 5, limit).empty());
+    EXPECT_TRUE(f.p.GetScrapsIndices(60 * SIDE + 5, limit).empty());
     // The fill stopped at ten blades (60N+5 down to 60N, then along row 61) before reaching 60N+10.
-    EXPECT_EQ(f.p.potentialScrapsList, (std::vector<int>{7, 60 * N + 10}));
+    EXPECT_EQ(f.p.potentialScrapsList, (std::vector<int>{7, 60 * SIDE + 10}));
 
     // The starting blade counts whether or not it still stands.
     EXPECT_EQ(f.p.GetScrapsIndices(7, limit), std::vector<int>{7});

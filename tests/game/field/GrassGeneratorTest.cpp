@@ -11,7 +11,6 @@
 namespace mf::test {
 namespace {
 
-constexpr int N = FieldParams::TEXTURE_SIZE;
 constexpr float D = 0.3125f;
 
 // The base point of blade b of a mesh, from its UV (every vertex of a blade carries B / 40).
@@ -50,8 +49,8 @@ TEST(GrassGenerator, BuildsTheFieldModelWithItsOwnMaterialsAndPushMap) {
     EXPECT_EQ(f.GrassLeft, 1.0f);
     EXPECT_EQ(f.InitialGrassCount, 16384);
     EXPECT_TRUE(f.Params.potentialScrapsList.empty());
-    EXPECT_EQ(f.Params.grassPositions[3 * N + 2], (Vec3{2 * D, 0, 3 * D}));
-    EXPECT_EQ(f.Params.GetPosition(3 * N + 2), (Vec3{80 + 2 * D, 0, 3 * D}));
+    EXPECT_EQ(f.Params.grassPositions[3 * SIDE + 2], (Vec3{2 * D, 0, 3 * D}));
+    EXPECT_EQ(f.Params.GetPosition(3 * SIDE + 2), (Vec3{80 + 2 * D, 0, 3 * D}));
 
     ASSERT_NE(f.Params.grassMaterial, nullptr);
     EXPECT_NE(f.Params.grassMaterial, s.grassMaterial);
@@ -106,7 +105,7 @@ TEST(GrassGenerator, ZeroRandomnessBladeGeometry) {
     Sector s(o);
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     const Mesh& m = s.Lod(0);
-    const size_t b = (3 * N + 2) * 4;  // column 2, row 3: every earlier cell has a blade
+    const size_t b = (3 * SIDE + 2) * 4;  // column 2, row 3: every earlier cell has a blade
     const Vec3 base{0.625f, 0, 0.9375f};
     const float w = 0.1f, h = 5.0f;
     EXPECT_EQ(m.Vertices()[b], base - Vec3(w, 0, 0));
@@ -120,8 +119,8 @@ TEST(GrassGenerator, ZeroRandomnessBladeGeometry) {
     }
     const uint32_t first = static_cast<uint32_t>(b);
     const std::vector<uint32_t> expected{first, first + 1, first + 2, first, first + 3, first + 1};
-    const std::vector<uint32_t> got(m.Triangles(0).begin() + (3 * N + 2) * 6,
-                                    m.Triangles(0).begin() + (3 * N + 2) * 6 + 6);
+    const std::vector<uint32_t> got(m.Triangles(0).begin() + (3 * SIDE + 2) * 6,
+                                    m.Triangles(0).begin() + (3 * SIDE + 2) * 6 + 6);
     EXPECT_EQ(got, expected);
 }
 
@@ -142,7 +141,7 @@ TEST(GrassGenerator, EdgeBladesAreTransparentAndEmptyNeighbourhoodsGetNone) {
         const Vec3 b = BaseOf(m, k * 4);
         bool inside = false;
         const std::array<int, 4> cells = s.Params().GetIndicesClosestTo(b, inside);
-        EXPECT_NE(std::find(cells.begin(), cells.end(), 10 * N + 10), cells.end()) << "blade " << k;
+        EXPECT_NE(std::find(cells.begin(), cells.end(), 10 * SIDE + 10), cells.end()) << "blade " << k;
         EXPECT_EQ(m.Colors()[k * 4].a, 0.0f) << "blade " << k;
         if (std::fabs(b.x - 10 * D) > D / 2 || std::fabs(b.z - 10 * D) > D / 2) neighbourGotOne = true;
     }

@@ -7,21 +7,20 @@
 #include <set>
 #include <vector>
 
+#include "tests/support/FixedStep.h"
 #include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
 
-constexpr int N = FieldParams::TEXTURE_SIZE;
-constexpr float DT = 0.02f;
 constexpr int VERTICES_PER_BLADE[2] = {4, 3};
 constexpr int INDICES_PER_BLADE[2] = {6, 3};
 
 // The blade's cell, from its base point as the grass shader finds its texel.
 int CellOf(const Mesh& m, int blade, int k) {
     const Vec2 uv = m.UVs()[static_cast<size_t>(blade * VERTICES_PER_BLADE[k])];
-    auto nearest = [](float v) { return std::clamp(static_cast<int>(std::floor(v * N + 0.5f)), 0, N - 1); };
-    return nearest(uv.y) * N + nearest(uv.x);
+    auto nearest = [](float v) { return std::clamp(static_cast<int>(std::floor(v * SIDE + 0.5f)), 0, SIDE - 1); };
+    return nearest(uv.y) * SIDE + nearest(uv.x);
 }
 
 // Checks mesh k of the sector: the drawn blades are the standing ones, and the whole list still
@@ -49,23 +48,23 @@ TEST(StandingBladesMesh, DrawsExactlyTheStandingBladesThroughCutsRegrowthAndClea
     Sector s;
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
     FieldParams& p = s.generator->Field->Params;
-    s.scene.Frame().Run(DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "fresh");
 
     for (int r = 40; r < 52; ++r)
-        for (int c = 10; c < 60; ++c) p.CutBlade(r * N + c);
-    for (int i = 0; i < N * N; i += 37) p.CutBlade(i);
-    s.scene.Frame().Run(DT);
+        for (int c = 10; c < 60; ++c) p.CutBlade(r * SIDE + c);
+    for (int i = 0; i < SIDE * SIDE; i += 37) p.CutBlade(i);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "after cuts");
     EXPECT_LT(s.Lod(0).DrawnIndexCount(), s.Lod(0).Triangles(0).size());
 
     p.ResetField(std::vector<Rgba>(FieldParams::BLADE_COUNT, Rgba{0, 1, 0, 1}));
-    s.scene.Frame().Run(DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "regrown");
 
     for (Rgba& c : p.grassColors) c.a = 0;
     p.BladesChanged();
-    s.scene.Frame().Run(DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) {
         ExpectDrawsStandingBlades(s, k, "cleared");
         EXPECT_EQ(s.Lod(k).DrawnIndexCount(), 0u);
@@ -79,7 +78,7 @@ TEST(StandingBladesMesh, AShapeWithHolesDrawsNoBladeOverAnEmptyCell) {
         for (int x = 0; x < 128; ++x) options.shape->SetPixel(x, y, {1, 1, 1, 0});
     Sector s(options);
     s.generator->Generate(nullptr, s.level->GetTextureIndex(), s.level->ClearTexture);
-    s.scene.Frame().Run(DT);
+    s.scene.Frame().Run(STEP_DT);
     for (int k = 0; k < 2; ++k) ExpectDrawsStandingBlades(s, k, "half a field");
 }
 

@@ -10,11 +10,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneObject.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 
 // A character facing +z (it never turns: its movement parameters are zero) with a vehicle under it,
 // set up while put away and then brought out, as a booster does.
@@ -40,7 +41,7 @@ public:
     void Steer(Vec3 direction, int frames) {
         for (int i = 0; i < frames; ++i) {
             character->TargetDirection = direction;
-            scene.Frame().Run(DT);
+            scene.Frame().Run(STEP_DT);
         }
     }
     // How far a part is turned away from the vehicle's heading, in degrees.

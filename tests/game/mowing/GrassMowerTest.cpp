@@ -15,13 +15,14 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/level/LevelManager.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
 using test::Blade;
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 
 // A current field at `origin` and the physics world, with cutters added by each test.
 class MowingWorld {
@@ -52,7 +53,7 @@ public:
         return ball;
     }
 
-    void Frame() { scene.Frame().Run(DT); }
+    void Frame() { scene.Frame().Run(STEP_DT); }
     // Blades cut against blades expected cut by `inside` (given the blade's world position).
     int Mismatches(const std::function<bool(Vec3)>& inside) const {
         int bad = 0;

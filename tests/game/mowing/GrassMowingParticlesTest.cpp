@@ -17,11 +17,12 @@
 #include "game/mowing/CarHandler.h"
 #include "game/player/CharacterControll.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 constexpr Rgba GRASS{0.2f, 0.6f, 0.4f, 1};
 
 // The level manager's particle template: an emitter whose first child is a second emitter.
@@ -74,7 +75,7 @@ public:
     void Run(int frames, float speed = 1) {
         for (int i = 0; i < frames; ++i) {
             character->TargetDirection = Vec3::Forward() * speed;
-            scene.Frame().Run(DT);
+            scene.Frame().Run(STEP_DT);
         }
     }
     GrassMowingParticles* Emitter() const {

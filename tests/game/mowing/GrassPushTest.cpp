@@ -8,13 +8,14 @@
 #include "game/mowing/GrassPush.h"
 #include "game/mowing/GrassPusher.h"
 #include "game/mowing/PushBlit.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
 using test::FieldOf;
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 
 TEST(GrassPush, TheRadiusIsTheThresholdPlusHalfTheObjectsWidth) {
     struct Case {
@@ -38,7 +39,7 @@ TEST(GrassPush, TheRadiusIsTheThresholdPlusHalfTheObjectsWidth) {
         auto* push = ball->AddComponent<GrassPush>();
         FieldOf<float>(*push, "_radiusThreshold") = c.threshold;
 
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
 
         EXPECT_FLOAT_EQ(push->PushRadius(), c.radius);
         EXPECT_EQ(field.Params().grassMaterial->GetVector("_PushPos"), (Vec4{3, 1, 4, c.radius}));
@@ -62,13 +63,13 @@ TEST(GrassPush, FollowsThePlayerFromFieldToField) {
     ball->AddComponent<GrassPush>();
 
     ball->GetTransform().SetPosition({10, 0, 5});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(first.Params().grassMaterial->GetVector("_PushPos"), (Vec4{10, 0, 5, 0.7f}));
     EXPECT_FALSE(second.Params().grassMaterial->HasProperty("_PushPos"));
 
     levels->CurrentFieldIndex = 1;
     ball->GetTransform().SetPosition({50, 0, 5});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(second.Params().grassMaterial->GetVector("_PushPos"), (Vec4{50, 0, 5, 0.7f}));
     EXPECT_EQ(first.Params().grassMaterial->GetVector("_PushPos"), (Vec4{10, 0, 5, 0.7f}));
 }
@@ -94,33 +95,33 @@ protected:
 };
 
 TEST_F(Pusher, AStillPusherWritesZeroVelocity) {
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(Velocity(), (Vec4{0, 0, 0, 0}));
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(Velocity(), (Vec4{0, 0, 0, 0}));
 }
 
 TEST_F(Pusher, WritesItsDisplacementSinceTheLastFrameOnItsOwnMaterial) {
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     const Vec3 start = object->GetTransform().Position();
     carrier->GetTransform().Translate({0.5f, 0, -0.25f});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     const Vec3 moved = object->GetTransform().Position() - start;
     EXPECT_EQ(Velocity(), Vec4(moved, 0));
     EXPECT_FLOAT_EQ(moved.x, 0.5f);
     EXPECT_FLOAT_EQ(moved.z, -0.25f);
 
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(Velocity(), (Vec4{0, 0, 0, 0}));
     ASSERT_NE(pusher->PusherMaterial(), shared.get());
     EXPECT_FALSE(shared->HasProperty("_Velocity"));
 }
 
 TEST_F(Pusher, KeepsTheWorldAxesWhateverItsParentDoes) {
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_LT(Angle(object->GetTransform().Rotation(), Quat::Identity()), 0.01f);
     carrier->GetTransform().SetRotation(Quat::Euler(30, 45, 0));
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_LT(Angle(object->GetTransform().Rotation(), Quat::Identity()), 0.01f);
 }
 

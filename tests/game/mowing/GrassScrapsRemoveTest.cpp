@@ -10,6 +10,7 @@
 #include "MowingFixture.h"
 #include "engine/render/Camera.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using test::Blade;
 using test::FieldOf;
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 constexpr float CAMERA_HEIGHT = 5;
 // Shrinks the visible area of the 1280 x 720 screen to a 10-pixel square around its centre, so that
 // only the blade straight under the camera counts as seen.
@@ -62,7 +63,7 @@ public:
         }
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(STEP_DT);
     }
     int Standing() const {
         return static_cast<int>(std::count_if(field.Params().grassColors.begin(), field.Params().grassColors.end(),

@@ -13,11 +13,12 @@
 #include "game/mowing/FrustumCulling.h"
 #include "game/mowing/InGrassTrigger.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 
 // A grass mesh object at `origin` whose mesh spans 0..40 along x and z and 0..5 in height.
 SceneObject* AddGrass(Scene& scene, Vec3 origin, const char* name = "Grass") {
@@ -45,7 +46,7 @@ CharacterControll* AddCharacter(Scene& scene, Vec3 at) {
 TEST(FrustumCulling, BuildsTheVolumeOverTheGrassLessTheExitStrip) {
     Scene scene;
     SceneObject* grass = AddGrass(scene, {40, 0, -20});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
 
     SceneObject* volume = grass->Find("GrassTrigger");
     ASSERT_NE(volume, nullptr);
@@ -59,7 +60,7 @@ TEST(FrustumCulling, BuildsTheVolumeOverTheGrassLessTheExitStrip) {
     EXPECT_NE(volume->FindComponent<InGrassTrigger>(), nullptr);
 
     // Built once, and it moves with its field.
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(grass->ChildCount(), 1);
     grass->GetTransform().Translate({0, 100, 0});
     EXPECT_EQ(volume->GetTransform().Position(), (Vec3{60, 102.5f, 0}));
@@ -82,17 +83,17 @@ TEST(InGrassTrigger, TheCharacterIsOnGrassOnlyInsideTheVolume) {
         SCOPED_TRACE(c.name);
         Scene scene;
         AddGrass(scene, {});
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         CharacterControll* character = AddCharacter(scene, {-30, 1, 20});
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         ASSERT_FALSE(character->OnGrass);
 
         character->GetTransform().SetPosition(c.at);
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         EXPECT_EQ(character->OnGrass, c.onGrass);
 
         character->GetTransform().SetPosition({-30, 1, 20});
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         EXPECT_FALSE(character->OnGrass);
     }
 }
@@ -100,24 +101,24 @@ TEST(InGrassTrigger, TheCharacterIsOnGrassOnlyInsideTheVolume) {
 TEST(InGrassTrigger, OtherCollidersChangeNothing) {
     Scene scene;
     AddGrass(scene, {});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     CharacterControll* character = AddCharacter(scene, {20, 1, 20});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     ASSERT_TRUE(character->OnGrass);
 
     SceneObject* crate = scene.CreateObject("Crate");
     crate->GetTransform().SetPosition({-30, 1, 20});
     crate->AddComponent<SphereCollider>();
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     crate->GetTransform().SetPosition({10, 1, 10});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     crate->GetTransform().SetPosition({-30, 1, 10});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_TRUE(character->OnGrass);
 
     character->GetTransform().SetPosition({-30, 1, 20});
     crate->GetTransform().SetPosition({10, 1, 10});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_FALSE(character->OnGrass);
 }
 
@@ -125,16 +126,16 @@ TEST(InGrassTrigger, TheLastEnterOrLeaveWinsWhereVolumesOverlap) {
     Scene scene;
     AddGrass(scene, {}, "First");
     AddGrass(scene, {20, 0, 0}, "Overlapping");  // its volume covers x 20..52.8
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     CharacterControll* character = AddCharacter(scene, {10, 1, 20});
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     ASSERT_TRUE(character->OnGrass);
 
     character->GetTransform().SetPosition({25, 1, 20});  // inside both
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_TRUE(character->OnGrass);
     character->GetTransform().SetPosition({40, 1, 20});  // out of the first, still in the second
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_FALSE(character->OnGrass);
 }
 

@@ -12,6 +12,7 @@
 #include "game/mowing/GrassMower.h"
 #include "game/mowing/GrassScrapsRemove.h"
 #include "game/mowing/ShadowBlit.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using test::Blade;
 using test::FieldOf;
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 constexpr float D = 0.3125f;
 
 TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheAlphaTexture) {
@@ -45,10 +46,10 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     for (Vec3 at :
          {Vec3{39 * D, 0, 40 * D}, Vec3{41 * D, 0, 40 * D}, Vec3{40 * D, 0, 39 * D}, Vec3{40 * D, 0, 41 * D}}) {
         cutter->GetTransform().SetPosition(at);
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
     cutter->SetActive(false);
-    for (int i = 0; i < 20; ++i) scene.Frame().Run(DT);
+    for (int i = 0; i < 20; ++i) scene.Frame().Run(STEP_DT);
 
     // In full view the island stays.
     EXPECT_TRUE(field.Stands(island));
@@ -56,7 +57,7 @@ TEST(MowingTogether, AnIslandTheMowerLeavesIsRemovedOffScreenAndVanishesFromTheA
     EXPECT_EQ(shadow->GrassAlpha()->GetPixel(39, 40).a, 0);
 
     eye->GetTransform().SetPosition({500, 60, 500});
-    for (int i = 0; i < 20; ++i) scene.Frame().Run(DT);
+    for (int i = 0; i < 20; ++i) scene.Frame().Run(STEP_DT);
 
     EXPECT_FALSE(field.Stands(island));
     EXPECT_EQ(shadow->GrassAlpha()->GetPixel(40, 40).a, 0);

@@ -12,6 +12,7 @@
 #include "engine/render/MeshDrawer.h"
 #include "game/field/GrassGround.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using test::Blade;
 using test::FieldOf;
 
-constexpr float DT = 0.02f;
+using test::STEP_DT;
 
 class ShadowPass : public ::testing::Test {
 protected:
@@ -149,7 +150,7 @@ TEST_F(ShadowPass, OnlyAnEnabledPassShowsNewCuts) {
         pass->Setup(f.data);
         pass->SetEnabled(c.enabled);
         f.Cut(Blade(10, 20));
-        caseScene.Frame().Run(DT);
+        caseScene.Frame().Run(STEP_DT);
         EXPECT_EQ(pass->GrassAlpha()->GetPixel(10, 20).a, c.alphaAfterFrame);
         EXPECT_EQ(pass->Enabled(), c.enabled);
     }
@@ -159,7 +160,7 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
     for (int c = 0; c < 128; ++c) field.Cut(Blade(c, 5));
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     ASSERT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 0);
 
     blit->SetEnabled(false);  // completed
@@ -169,24 +170,24 @@ TEST_F(ShadowPass, ResetShowsTheRegrownFieldAndStaysOff) {
     EXPECT_FALSE(blit->Enabled());
     EXPECT_EQ(MismatchedPixels(), 0);
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(64, 5).a, 1);
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_FALSE(blit->Enabled());
 }
 
 TEST_F(ShadowPass, FramesWithoutCutsRefreshNothingAndCutsMatchAFullRefresh) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     const uint32_t alphaVersion = blit->GrassAlpha()->Version();
     const uint32_t shadowVersion = blit->ShadowTexture()->Version();
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     EXPECT_EQ(blit->GrassAlpha()->Version(), alphaVersion);
     EXPECT_EQ(blit->ShadowTexture()->Version(), shadowVersion);
 
     // Lanes across the field, a few blades a frame, as a mower leaves them.
     for (int frame = 0; frame < 40; ++frame) {
         for (int k = 0; k < 6; ++k) field.Cut(Blade((frame * 3 + k) % 128, (frame * 7) % 128));
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
     EXPECT_EQ(MismatchedPixels(), 0);
 
@@ -229,11 +230,11 @@ TEST_F(ShadowPass, TheShadowTextureSamplesTheAlphaTextureWithScaleAndOffset) {
 TEST_F(ShadowPass, RefreshingEveryFrameAllocatesNothing) {
     blit->Setup(field.data);
     blit->SetEnabled(true);
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     test::AllocationCounter counter;
     for (int frame = 0; frame < 10; ++frame) {
         field.Cut(frame);
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(blit->GrassAlpha()->GetPixel(9, 0).a, 0);

@@ -13,14 +13,15 @@
 #include "game/objects/CutInteruction.h"
 #include "tests/game/objects/ObjectsFixture.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf {
 namespace {
 
-constexpr float DT = 0.02f;
-constexpr int OBSTACLE_LAYER = 8;
-constexpr int PART_LAYER = 9;
-constexpr int CUTTER_LAYER = 10;
+using test::STEP_DT;
+constexpr int POST_OBSTACLE_LAYER = 8;
+constexpr int POST_PART_LAYER = 9;
+constexpr int POST_CUTTER_LAYER = 10;
 
 using test::FieldOf;
 
@@ -41,14 +42,14 @@ struct Obstacle {
 
     explicit Obstacle(bool withStar = true, float posValue = 0.05f, float rotValue = 0.5f) {
         Random::Shared().Seed(99);
-        scene.GetTime().FixedFrameTime = DT;
-        scene.Systems().Get<PhysicsWorld>().SetLayerCollision(OBSTACLE_LAYER, PART_LAYER, false);
+        scene.GetTime().FixedFrameTime = STEP_DT;
+        scene.Systems().Get<PhysicsWorld>().SetLayerCollision(POST_OBSTACLE_LAYER, POST_PART_LAYER, false);
         star->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
         sawShrink->RegisterListener(&shrinkRecorder);
         cutChannel->RegisterListener(&cutRecorder);
 
         root = scene.CreateObject("Obstacle");
-        root->SetLayer(OBSTACLE_LAYER);
+        root->SetLayer(POST_OBSTACLE_LAYER);
         root->GetTransform().SetPosition({5, 0, 5});
         root->GetTransform().SetRotation(Quat::Euler(0, 30, 0));
         auto* trigger = root->AddComponent<BoxCollider>();
@@ -64,25 +65,25 @@ struct Obstacle {
 
         SceneObject* fence = scene.CreateObject("Fence", root);
         post = scene.CreateObject("Post", fence);
-        post->SetLayer(PART_LAYER);
+        post->SetLayer(POST_PART_LAYER);
         post->GetTransform().SetLocalPosition({0, 1, 0});
         post->AddComponent<BoxCollider>()->SetSize({0.2f, 2, 0.2f});
         auto* body = post->AddComponent<PhysicsBody>();
         body->SetIsKinematic(true);
         cut->Setup();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
 
     // A solid collider dropped into the trigger, as the character's cutter would come in.
     SceneObject* Enter(const char* name = "Cutter") {
         SceneObject* cutter = scene.CreateObject(name);
-        cutter->SetLayer(CUTTER_LAYER);
+        cutter->SetLayer(POST_CUTTER_LAYER);
         cutter->GetTransform().SetPosition({5, 1, 5});
         cutter->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
         return cutter;
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < static_cast<int>(seconds / STEP_DT + 0.5f); ++i) scene.Frame().Run(STEP_DT);
     }
     PhysicsBody& Part() { return *post->FindComponent<PhysicsBody>(); }
     bool TriggerOn() { return cut->TriggerCollider()->Enabled(); }
@@ -103,7 +104,7 @@ TEST(CutInteruction, SetupBindsTriggerAndPartAndHidesAStar) {
 TEST(CutInteruction, ACutThrowsThePartReleasesTheStarAndRaisesShrinkThenCut) {
     Obstacle o(true, 0, 0);
     o.Enter();
-    o.scene.Frame().Run(DT);
+    o.scene.Frame().Run(STEP_DT);
     EXPECT_EQ(o.raised, (std::vector<std::string>{"sawShrink", "cut"}));
     EXPECT_FALSE(o.TriggerOn());
     EXPECT_FALSE(o.Part().IsKinematic());
@@ -121,7 +122,7 @@ TEST(CutInteruction, ACutThrowsThePartReleasesTheStarAndRaisesShrinkThenCut) {
 TEST(CutInteruction, SpreadAndSpinStayWithinTheirRanges) {
     Obstacle o(false);
     o.Enter();
-    o.scene.Frame().Run(DT);
+    o.scene.Frame().Run(STEP_DT);
     const Vec3 v = o.Part().Velocity();
     EXPECT_NEAR(v.y, 10, 0.5f + 1e-4f);
     EXPECT_LE(std::fabs(v.x), 0.5f + 1e-4f);
@@ -134,16 +135,16 @@ TEST(CutInteruction, SpreadAndSpinStayWithinTheirRanges) {
 TEST(CutInteruction, TwoSecondsAfterTheCutThePartFreezesAndSinksToMinusSix) {
     Obstacle o;
     o.Enter();
-    o.scene.Frame().Run(DT);
+    o.scene.Frame().Run(STEP_DT);
     const double cutTime = o.scene.GetTime().GameTime;
-    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.Frame().Run(DT);
-    EXPECT_NEAR(o.scene.GetTime().GameTime - cutTime, 2.0, DT * 1.5);
+    while (!o.Part().IsKinematic() && o.scene.GetTime().GameTime < cutTime + 5) o.scene.Frame().Run(STEP_DT);
+    EXPECT_NEAR(o.scene.GetTime().GameTime - cutTime, 2.0, STEP_DT * 1.5);
 
     const Quat frozen = o.Part().GetTransform().Rotation();
     const Vec3 c0 = o.Part().WorldCenterOfMass();
     float lastY = c0.y;
     for (int frame = 0; frame < 150; ++frame) {
-        o.scene.Frame().Run(DT);
+        o.scene.Frame().Run(STEP_DT);
         const Vec3 c = o.Part().WorldCenterOfMass();
         EXPECT_NEAR(c.x, c0.x, 1e-3f);
         EXPECT_NEAR(c.z, c0.z, 1e-3f);
@@ -180,7 +181,7 @@ TEST(CutInteruction, RestoreReArmsAndMakesAStarOnlyWhenTheOldOneIsGone) {
         }
         if (c.collectStar) {
             before->Destroy();
-            o.scene.Frame().Run(DT);
+            o.scene.Frame().Run(STEP_DT);
         }
         o.cut->Restore();
         EXPECT_TRUE(o.TriggerOn()) << c.name;
@@ -203,12 +204,12 @@ TEST(CutInteruction, ARestoredObstacleCutsAgain) {
     SceneObject* cutter = o.Enter();
     o.Run(6);
     cutter->Destroy();
-    o.scene.Frame().Run(DT);
+    o.scene.Frame().Run(STEP_DT);
     o.cut->Restore();
     o.Run(0.1f);
     EXPECT_EQ(o.raised.size(), 2u);
     o.Enter("Again");
-    o.scene.Frame().Run(DT);
+    o.scene.Frame().Run(STEP_DT);
     EXPECT_EQ(o.raised.size(), 4u);
     EXPECT_FALSE(o.TriggerOn());
 }

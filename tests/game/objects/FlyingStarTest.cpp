@@ -18,13 +18,13 @@
 #include "game/level/LevelManager.h"
 #include "game/objects/FlyingStar.h"
 #include "game/player/CharacterControll.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/game/SectorFixture.h"
 
 namespace mf::test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr float DT = 1.0f / 60.0f;
 
 class StarLog : public IGameEventListener<int> {
 public:
@@ -69,7 +69,7 @@ protected:
         stars->RegisterListener(&log);
         level->StarCounterUI = counter;
         o->SetActive(true);
-        scene->Frame().Run(DT);
+        scene->Frame().Run(FRAME_DT);
         log.values.clear();
 
         star->Prototype = std::make_shared<SceneObject>(nullptr, "Star");
@@ -87,7 +87,7 @@ protected:
         return scene->Instantiate(*star->Prototype, at, Quat::Euler(0, 40, 0), parent);
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene->Frame().Run(DT);
+        for (int i = 0; i < static_cast<int>(seconds / FRAME_DT + 0.5f); ++i) scene->Frame().Run(FRAME_DT);
     }
 
     fs::path dir;
@@ -102,7 +102,7 @@ protected:
 TEST_F(FlyingStars, TenStarsAtOnceAddExactlyTenEachWithItsOwnRaise) {
     std::vector<Ref<SceneObject>> released;
     for (int i = 0; i < 10; ++i) released.emplace_back(Release({5.0f + i, 1, 5}));
-    scene->Frame().Run(DT);
+    scene->Frame().Run(FRAME_DT);
     Transform& visual = released[0]->Child(0)->GetTransform();
     const Quat start = visual.LocalRotation();
     Run(1.5f);

@@ -19,9 +19,9 @@ namespace mf {
 namespace {
 
 using test::CharacterRig;
-using test::DT;
 using test::ExpectSameRotation;
 using test::FieldRig;
+using test::STEP_DT;
 
 class Character : public ::testing::Test, protected CharacterRig {};
 class GrowingSaws : public ::testing::Test, protected FieldRig {};
@@ -37,7 +37,7 @@ TEST_F(Character, WithoutInputItNeitherTurnsNorMovesAndTheWalkRests) {
     body->GetTransform().SetPositionAndRotation({3, 0, -2}, Quat::Euler(0, 30, 0));
     character->TargetDirection = {1, 0, 0};  // start-up clears whatever scene data left here
     animator->SetParameter("Speed", 0.7f);
-    for (int i = 0; i < 10; ++i) scene.Frame().Run(DT);
+    for (int i = 0; i < 10; ++i) scene.Frame().Run(STEP_DT);
     EXPECT_EQ(character->TargetDirection, Vec3::Zero());
     EXPECT_EQ(character->Speed(), 0.0f);
     EXPECT_EQ(AnimatorSpeed(), 0.0f);
@@ -53,10 +53,10 @@ TEST_F(Character, TurnsPartWayTowardsTheTargetEachFrame) {
         float factor;  // share of the turn expected in one frame
     };
     const Case cases[] = {
-        {"right, walking", {1, 0, 0}, false, PARAMS.NormalRotationSpeed * DT},
-        {"right, mowing", {1, 0, 0}, true, PARAMS.MowingRotationSpeed * DT},
-        {"back left, walking", {-0.6f, 0, -0.8f}, false, PARAMS.NormalRotationSpeed * DT},
-        {"straight behind, walking", {0, 0, -1}, false, PARAMS.NormalRotationSpeed * DT},
+        {"right, walking", {1, 0, 0}, false, PARAMS.NormalRotationSpeed * STEP_DT},
+        {"right, mowing", {1, 0, 0}, true, PARAMS.MowingRotationSpeed * STEP_DT},
+        {"back left, walking", {-0.6f, 0, -0.8f}, false, PARAMS.NormalRotationSpeed * STEP_DT},
+        {"straight behind, walking", {0, 0, -1}, false, PARAMS.NormalRotationSpeed * STEP_DT},
     };
     Start();
     for (const Case& c : cases) {
@@ -99,7 +99,7 @@ TEST_F(Character, ADirectionTooShortToMeanAnythingIsIgnoredButStillReported) {
     for (const Case& c : cases) {
         body->GetTransform().SetRotation(Quat::Identity());
         character->TargetDirection = {c.length, 0, 0};
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         EXPECT_FLOAT_EQ(character->Speed(), c.length) << c.length;
         EXPECT_EQ(Angle(Facing(), Quat::Identity()) > 0.01f, c.turns) << c.length;
     }
@@ -110,7 +110,7 @@ TEST_F(Character, LetGoTheDirectionKeepsItsHeadingAndDiesAway) {
         float stopAcceleration;
         float perFrame;  // the factor left after each frame
     };
-    const Case cases[] = {{1, 1 - DT}, {10, 1 - 10 * DT}, {50, 0}, {400, 0}, {0, 1}};
+    const Case cases[] = {{1, 1 - STEP_DT}, {10, 1 - 10 * STEP_DT}, {50, 0}, {400, 0}, {0, 1}};
     Start();
     for (const Case& c : cases) {
         Designer<float>("_stopAcceleration") = c.stopAcceleration;
@@ -119,7 +119,7 @@ TEST_F(Character, LetGoTheDirectionKeepsItsHeadingAndDiesAway) {
         EXPECT_NEAR(character->TargetDirection.z, expected, 1e-6f) << c.stopAcceleration;
         for (int i = 0; i < 5; ++i) {
             float before = character->TargetDirection.Length();
-            scene.Frame().Run(DT);
+            scene.Frame().Run(STEP_DT);
             // Speed is what the frame started with; the walk follows it as the character coasts.
             EXPECT_NEAR(character->Speed(), before, 1e-6f) << c.stopAcceleration;
             EXPECT_NEAR(AnimatorSpeed(), before, 1e-6f) << c.stopAcceleration;
@@ -135,7 +135,7 @@ TEST_F(Character, IsPutBackOnTheGroundPlaneInTheSameFrame) {
     Start();
     for (Vec3 start : starts) {
         body->GetTransform().SetPosition(start);
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         EXPECT_EQ(body->GetTransform().Position(), Vec3(start.x, 0, start.z));
     }
 }
@@ -162,7 +162,7 @@ TEST_F(Character, TheSawsTakeANewScaleOnTheNextFrameAndKeepTheirThickness) {
     character->OnMountGrassCutter(false);
     character->OnSawShrink();
     ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.0f, "before the frame");
-    scene.Frame().Run(DT);
+    scene.Frame().Run(STEP_DT);
     ExpectSawScale(footSaw, FOOT_SAW_SCALE, 1.9f, "after the frame");
     ExpectSawScale(vehicleSaw, VEHICLE_SAW_SCALE, 1.9f, "after the frame");
 }
@@ -189,10 +189,10 @@ TEST_F(Character, MountedItTurnsAtTheVehicleRateWhetherMowingOrNot) {
         float factor;
     };
     const Case cases[] = {
-        {true, false, CharacterControll::MOUNT_ROTATION_SPEED * DT},
-        {true, true, CharacterControll::MOUNT_ROTATION_SPEED * DT},
-        {false, false, PARAMS.NormalRotationSpeed * DT},  // dismounting restores the designer's values
-        {false, true, PARAMS.MowingRotationSpeed * DT},
+        {true, false, CharacterControll::MOUNT_ROTATION_SPEED * STEP_DT},
+        {true, true, CharacterControll::MOUNT_ROTATION_SPEED * STEP_DT},
+        {false, false, PARAMS.NormalRotationSpeed * STEP_DT},  // dismounting restores the designer's values
+        {false, true, PARAMS.MowingRotationSpeed * STEP_DT},
     };
     Start();
     for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST_F(Character, SteadyPlayAllocatesNothingPerFrame) {
     for (int i = 0; i < 50; ++i) Steer({0, 0, 1});
     character->OnMountGrassCutter(false);
     character->OnSawShrink();
-    for (int i = 0; i < 50; ++i) scene.Frame().Run(DT);
+    for (int i = 0; i < 50; ++i) scene.Frame().Run(STEP_DT);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
@@ -262,10 +262,10 @@ TEST(GrowingSawsTable, GrowWithTheShareOfGrassCutEachFrameTimesFrameTime) {
     };
     const Case cases[] = {
         {"nothing cut", 50, {1, 1, 1}, 1.0f},
-        {"half the field at rate 1", 1, {0.5f}, 1.0f + 0.5f * DT},
+        {"half the field at rate 1", 1, {0.5f}, 1.0f + 0.5f * STEP_DT},
         {"half the field at rate 50", 50, {0.5f}, 1.5f},
         {"a little each frame", 50, {0.9f, 0.8f, 0.7f}, 1.3f},
-        {"the whole field at once grows by at most rate x dt", 10, {0.0f}, 1.0f + 10 * DT},
+        {"the whole field at once grows by at most rate x dt", 10, {0.0f}, 1.0f + 10 * STEP_DT},
         {"never beyond 2", 100, {0.5f, 0.0f}, 2.0f},
         {"grass coming back never shrinks the saws", 50, {0.8f, 1.0f, 0.9f}, 1.3f},
     };
@@ -282,7 +282,7 @@ TEST_F(GrowingSaws, CountFromTheGrassLeftWhenTheCharacterStarted) {
     StartWithGrassLeft(0.6f, 50);
     EXPECT_FLOAT_EQ(character->GetSawScaleValue(), 1.0f);
     FrameWithGrassLeft(0.5f);
-    EXPECT_NEAR(character->GetSawScaleValue(), 1.0f + 0.1f * 50 * DT, 1e-5f);
+    EXPECT_NEAR(character->GetSawScaleValue(), 1.0f + 0.1f * 50 * STEP_DT, 1e-5f);
 }
 
 TEST_F(GrowingSaws, FollowTheFieldThatIsCurrentNow) {
@@ -294,7 +294,7 @@ TEST_F(GrowingSaws, FollowTheFieldThatIsCurrentNow) {
     FrameWithGrassLeft(1.0f);
     EXPECT_FLOAT_EQ(character->GetSawScaleValue(), mowed);
     FrameWithGrassLeft(0.9f);
-    EXPECT_NEAR(character->GetSawScaleValue(), mowed + 0.1f * 20 * DT, 1e-5f);
+    EXPECT_NEAR(character->GetSawScaleValue(), mowed + 0.1f * 20 * STEP_DT, 1e-5f);
 }
 
 TEST_F(GrowingSaws, HoldStillWhileMountedAndDismountingHandsOutTheLargest) {
@@ -360,11 +360,11 @@ TEST(CharacterSceneData, DesignerValuesAndWiringComeFromTheSceneFile) {
         auto* character = hero->FindComponent<CharacterControll>();
         ASSERT_NE(character->AudioSource.Get(), nullptr);
         EXPECT_EQ(character->AudioSource.Get(), hero->FindComponent<AudioSource>());
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         character->TargetDirection = {1, 0, 0};
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         ExpectSameRotation(hero->GetTransform().Rotation(),
-                           Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), 10 * DT), 0.01f,
+                           Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), 10 * STEP_DT), 0.01f,
                            "designer turn rate");
         EXPECT_EQ(character->TargetDirection, Vec3::Zero()) << "designer stop rate";
 

@@ -13,7 +13,7 @@
 namespace mf {
 namespace {
 
-using test::DT;
+using test::STEP_DT;
 
 // The rig with an upright capsule mover standing on the ground plane.
 class Moving : public ::testing::Test, protected test::CharacterRig {
@@ -51,9 +51,9 @@ TEST_F(Moving, RunsAtTheSpeedOfItsStateTimesTheStick) {
         character->IsMowing = c.mowing;
         body->GetTransform().SetPositionAndRotation(Vec3::Zero(), Quat::Identity());
         character->TargetDirection = {0, 0, c.stick};  // straight ahead: no turn to make
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         Vec3 p = Position();
-        EXPECT_NEAR(p.z, c.unitsPerSecond * DT, 1e-5f) << c.what;
+        EXPECT_NEAR(p.z, c.unitsPerSecond * STEP_DT, 1e-5f) << c.what;
         EXPECT_NEAR(p.x, 0.0f, 1e-6f) << c.what;
     }
 }
@@ -61,8 +61,8 @@ TEST_F(Moving, RunsAtTheSpeedOfItsStateTimesTheStick) {
 TEST_F(Moving, RunsAlongTheFacingItHasAfterThisFramesTurn) {
     Start();
     Steer({1, 0, 0});
-    const Quat turned = Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), PARAMS.NormalRotationSpeed * DT);
-    const Vec3 expected = turned * Vec3::Forward() * (PARAMS.NormalSpeedFactor * DT);
+    const Quat turned = Nlerp(Quat::Identity(), Quat::LookRotation({1, 0, 0}), PARAMS.NormalRotationSpeed * STEP_DT);
+    const Vec3 expected = turned * Vec3::Forward() * (PARAMS.NormalSpeedFactor * STEP_DT);
     EXPECT_NEAR(Position().x, expected.x, 1e-5f);
     EXPECT_NEAR(Position().z, expected.z, 1e-5f);
     EXPECT_GT(Position().x, 0.0f);
@@ -73,14 +73,14 @@ TEST_F(Moving, CoastsToAStopAfterTheLastSteer) {
     Start();
     Steer({0, 0, 1});
     float lastStep = Position().z;
-    ASSERT_NEAR(lastStep, PARAMS.NormalSpeedFactor * DT, 1e-5f);
+    ASSERT_NEAR(lastStep, PARAMS.NormalSpeedFactor * STEP_DT, 1e-5f);
     for (int i = 0; i < 500; ++i) {
         float before = Position().z;
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
         float step = Position().z - before;
         // The mover drops the last crumbs of a move, so only the visible part of the coast is exact.
         if (lastStep > 1e-4f) {
-            ASSERT_NEAR(step, lastStep * (1 - DT), 1e-6f) << "frame " << i;
+            ASSERT_NEAR(step, lastStep * (1 - STEP_DT), 1e-6f) << "frame " << i;
         }
         lastStep = step;
     }
@@ -112,7 +112,7 @@ TEST_F(Moving, RunningAndTurningAllocatesNothingPerFrame) {
     Steer({1, 0, 0});
     test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i) Steer({std::cos(i * 0.1f), 0, std::sin(i * 0.1f)});
-    for (int i = 0; i < 50; ++i) scene.Frame().Run(DT);
+    for (int i = 0; i < 50; ++i) scene.Frame().Run(STEP_DT);
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_GT(Position().SqrLength(), 1.0f);
 }

@@ -14,10 +14,9 @@
 #include "game/player/CharacterControll.h"
 #include "tests/support/ExpectNear.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/FixedStep.h"
 
 namespace mf::test {
-
-inline constexpr float DT = 0.02f;
 
 // A character with a foot cutter, a vehicle and two saws of different shapes, steered by hand.
 class CharacterRig {
@@ -45,11 +44,11 @@ public:
     }
 
     // Runs the start-up frame, in which nothing steers yet.
-    void Start() { scene.Frame().Run(DT); }
+    void Start() { scene.Frame().Run(STEP_DT); }
     // One frame of steering the way input does it: a fresh unit direction before the update.
     void Steer(Vec3 direction) {
         character->TargetDirection = direction.Normalized();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
     Quat Facing() const { return body->GetTransform().Rotation(); }
     float AnimatorSpeed() const { return animator->GetParameter("Speed"); }
@@ -92,7 +91,7 @@ public:
     // One frame after the level manager measured `grassLeft` on the current field.
     void FrameWithGrassLeft(float grassLeft) {
         manager->CurrentField()->GrassLeft = grassLeft;
-        scene.Frame().Run(DT);
+        scene.Frame().Run(STEP_DT);
     }
 
     LevelManager* manager = nullptr;

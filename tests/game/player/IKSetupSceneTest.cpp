@@ -19,14 +19,13 @@
 #include "game/core/GameSession.h"
 #include "game/player/CharacterControll.h"
 #include "game/ui/UIBoosterHandler.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/TempFolder.h"
 
 namespace mf::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr float DT = 1.0f / 60;
 
 class IKSetupSceneTest : public ::testing::Test {
 protected:
@@ -50,7 +49,7 @@ protected:
     void TearDown() override { fs::remove_all(save); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < n; ++i) scene.Frame().Run(FRAME_DT);
     }
     float Reach(BodyBone bone, const char* goal) const {
         SceneObject* target = scene.Find(goal);

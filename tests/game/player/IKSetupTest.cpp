@@ -15,7 +15,7 @@
 namespace mf {
 namespace {
 
-using test::DT;
+using test::STEP_DT;
 
 // The character rig with a small bone chain, IK goals on the saw (index 0) and on the vehicle
 // (index 1); the foot goals exist only on the vehicle.
@@ -63,7 +63,7 @@ TEST(IKSetup, EachStateHoldsItsOwnGoals) {
         IKRig rig;
         rig.Start();
         if (mounted) rig.character->OnMountGrassCutter(true);
-        rig.scene.Frame().Run(DT);
+        rig.scene.Frame().Run(STEP_DT);
         for (const Limb& l : limbs) {
             const bool held = mounted || l.onFoot;
             EXPECT_EQ(rig.animator->LimbGoalWeight(l.goal), held ? 1.0f : 0.0f) << l.goals << " mounted " << mounted;
@@ -96,11 +96,11 @@ TEST(IKSetup, TheRiderSitsWhileMounted) {
     rig.Start();
     EXPECT_EQ(rig.animator->GetParameter(Locomotion::SEATED_PARAMETER), 0);
     rig.character->OnMountGrassCutter(true);
-    rig.scene.Frame().Run(DT);
+    rig.scene.Frame().Run(STEP_DT);
     EXPECT_EQ(rig.animator->GetParameter(Locomotion::SEATED_PARAMETER), 1);
     const float mountedHips = rig.hips->GetTransform().Position().y;
     rig.character->OnMountGrassCutter(false);
-    rig.scene.Frame().Run(DT);
+    rig.scene.Frame().Run(STEP_DT);
     EXPECT_EQ(rig.animator->GetParameter(Locomotion::SEATED_PARAMETER), 0);
     EXPECT_GT(mountedHips - rig.hips->GetTransform().Position().y, 0.5f) << "off the seat, down to the ground";
 }

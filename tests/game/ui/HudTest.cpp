@@ -24,12 +24,11 @@
 #include "game/ui/UIFlareHandler.h"
 #include "game/ui/UIMowedGrassSlider.h"
 #include "tests/support/FieldOf.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/game/ShippedScene.h"
 
 namespace mf::test {
 namespace {
-
-constexpr float DT = 1.0f / 60.0f;
 
 class HudWidgets : public ::testing::Test {
 protected:
@@ -45,7 +44,7 @@ protected:
         return o;
     }
     void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); ++i) scene.Frame().Run(DT);
+        for (int i = 0; i < static_cast<int>(seconds / FRAME_DT + 0.5f); ++i) scene.Frame().Run(FRAME_DT);
     }
 
     Scene scene;
@@ -57,7 +56,7 @@ TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
     auto* label = o->AddComponent<UIText>();
     label->Content = "x ";
     auto* counter = o->AddComponent<UICollectableCounter>();
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
 
     counter->OnCollected(0);
     EXPECT_EQ(label->Text(), "x 0");
@@ -74,7 +73,7 @@ TEST_F(HudWidgets, ACounterShowsRestoredTotalsQuietlyAndPopsOnCollection) {
     EXPECT_LT(midway, UICollectableCounter::POP_SCALE);
     counter->OnCollected(39);
     EXPECT_FLOAT_EQ(o->GetTransform().LocalScale().x, UICollectableCounter::POP_SCALE) << "the pop restarts";
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     EXPECT_GT(o->GetTransform().LocalScale().x, midway) << "only the new pop animates the counter";
     Run(0.5f);
     const float settled = o->GetTransform().LocalScale().x;
@@ -89,13 +88,13 @@ TEST_F(HudWidgets, TheMowedBarStaysFullForTwoDelaysThenDrainsToEmpty) {
     slider->SetValue(0.3f);
     bar->OnFieldCompleted(4);
     EXPECT_TRUE(bar->IsTransition());
-    for (int i = 0; i < static_cast<int>(2 / DT) - 1; ++i) {
-        scene.Frame().Run(DT);
+    for (int i = 0; i < static_cast<int>(2 / FRAME_DT) - 1; ++i) {
+        scene.Frame().Run(FRAME_DT);
         ASSERT_EQ(slider->Value(), 1.0f) << "exactly full, frame " << i;
     }
     float last = 1;
     while (bar->IsTransition()) {
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
         EXPECT_LE(slider->Value(), last);
         last = slider->Value();
         ASSERT_LT(scene.GetTime().GameTime, 3.2) << "the drain takes one delay";
@@ -130,14 +129,14 @@ TEST_F(HudWidgets, ATurnedScreenKeepsTheParkedBannerOutOfSightAndItsFlightOnTheN
     o->FindComponent<UIRect>()->AnchoredPosition = {0, 300};
     auto* banner = o->AddComponent<UICompleteHandler>();
     auto* rect = o->FindComponent<UIRect>();
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     ASSERT_FLOAT_EQ(rect->AnchoredPosition.x, 1620);
 
     // Turned to landscape: the canvas grows to 1920 x 1080 units, so 1620 would leave the banner's left
     // half on screen.
     scene.SetScreen({1920, 1080});
     canvasObject->FindComponent<Canvas>()->DesignResolution = {1920, 1080};
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     EXPECT_FLOAT_EQ(rect->AnchoredPosition.x, 2880) << "parked 1.5 x 1920 pixels right";
     EXPECT_FLOAT_EQ(banner->OnePosition().x, -2880);
     EXPECT_FLOAT_EQ(banner->TargetPosition().y, 300);
@@ -214,7 +213,7 @@ TEST_F(HudWidgets, ABurstFlingsItsBitsOutOnACollectionAndIsGoneAfterItsLife) {
     FieldOf<float>(*burst, "_lifeTime") = 0.5f;
     FieldOf<float>(*burst, "_direction") = 90;
     FieldOf<float>(*burst, "_spread") = 60;
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     auto drawn = [&] {
         UIDrawList list;
         Rect2 rect = o->FindComponent<UIRect>()->LocalRect();
@@ -227,7 +226,7 @@ TEST_F(HudWidgets, ABurstFlingsItsBitsOutOnACollectionAndIsGoneAfterItsLife) {
     EXPECT_EQ(drawn(), 0u) << "a restored total sets nothing off";
 
     burst->Play(13);
-    scene.Frame().Run(DT);
+    scene.Frame().Run(FRAME_DT);
     EXPECT_EQ(drawn(), 0u) << "it waits its delay";
     Run(0.15f);
     EXPECT_EQ(drawn(), 16u);

@@ -20,6 +20,7 @@
 #include "game/core/GameSession.h"
 #include "game/player/PauseMenu.h"
 #include "game/ui/GameSettings.h"
+#include "tests/support/FixedStep.h"
 #include "tests/support/TempFolder.h"
 
 namespace mf::test {
@@ -27,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Panel = PauseMenu::Panel;
-
-constexpr float DT = 1.0f / 60;
 
 class Menus : public ::testing::Test {
 protected:
@@ -70,7 +69,7 @@ protected:
     void Frame(const std::function<void()>& feed = [] {}) {
         Input::BeginFrame();
         feed();
-        scene.Frame().Run(DT);
+        scene.Frame().Run(FRAME_DT);
     }
     void Key(int scancode) {
         Frame([&] { Input::FeedKey(scancode, true); });

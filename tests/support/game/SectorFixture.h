@@ -29,6 +29,9 @@
 
 namespace mf::test {
 
+// Blades along a field's side (the size of the designer textures).
+inline constexpr int SIDE = FieldParams::TEXTURE_SIZE;
+
 inline std::shared_ptr<ImageTexture> SolidTexture(int width, Rgba c) {
     auto t = std::make_shared<ImageTexture>(width, width);
     for (int y = 0; y < width; ++y)
