@@ -5,8 +5,8 @@
 //   is made rather than beside its making; ad loads run in place when they are asked for, their
 //   events still reaching the game at the start of the next frame.
 // - HTTP: only requests that the frame polls (HttpExchange, on the browser's fetch); no request
-//   that waits (PerformHttpRequest). Analytics events wait in their durable queue and are not sent
-//   yet; ads come from the house network only (the ad server's client waits on its requests, and
+//   that waits (PerformHttpRequest does not exist there). The analytics sender is a task the frame
+//   polls; ads come from the house network only (the ad server's client waits on its requests, and
 //   its video creatives need FFmpeg).
 // - loopback audio: OpenAL runs on WebAudio, which renders nothing to memory; the tests that render
 //   sound run on the desktop only.
@@ -16,11 +16,9 @@ namespace mf {
 
 #ifdef __EMSCRIPTEN__
 inline constexpr bool PLATFORM_THREADS = false;
-inline constexpr bool PLATFORM_HTTP = false;
 inline constexpr bool PLATFORM_BROWSER = true;
 #else
 inline constexpr bool PLATFORM_THREADS = true;
-inline constexpr bool PLATFORM_HTTP = true;
 inline constexpr bool PLATFORM_BROWSER = false;
 #endif
 

@@ -11,6 +11,7 @@ line of the output is "N passed, N failed".
 """
 
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -25,6 +26,7 @@ import unittest
 from functools import partial
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -103,6 +105,8 @@ class Peer:
                 self.wfile.write(body)
 
             def do_OPTIONS(self):
+                with peer.lock:
+                    peer.requests.append({"method": "OPTIONS", "path": self.path, "body": b"", "headers": {}})
                 self.send_response(204)
                 self.cors()
                 self.send_header("Access-Control-Allow-Methods", "GET, POST")
@@ -210,6 +214,28 @@ def probe_routes(peer):
             "bytes": sized, "chunked": chunked, "stall": stall, "slow-body": slow_body, "no-cors": no_cors}
 
 
+class Collector(Peer):
+    """A test collector of the track/batch format on another origin: it keeps every event posted to
+    /v1/batch with the Authorization header it came with, and accepts every batch."""
+
+    def __init__(self, port=0):
+        self.events = []
+        super().__init__({"v1": self.batch}, port)
+
+    def batch(self, h, method, parts, body):
+        if method != "POST" or parts[1:] != ["batch"]:
+            return h.answer(404, "no such page")
+        auth = h.headers.get("Authorization", "")
+        with self.lock:
+            for e in json.loads(body)["batch"]:
+                self.events.append(dict(e, auth=auth))
+        h.answer(200, '{"success":true}', [("Content-Type", "application/json")])
+
+    def level_events(self):
+        with self.lock:
+            return [f"{e['event']} {e['properties'].get('level_number')}" for e in self.events]
+
+
 # Hands the probe page (tests/web/HttpProbe.cpp) one request and polls its exchange until it is over.
 PROBE_SCRIPT = """
 const done = arguments[arguments.length - 1];
@@ -219,6 +245,23 @@ const id = Module.ccall("probe_start", "number", ["string"], [JSON.stringify(arg
     if (out) done(JSON.parse(out)); else setTimeout(poll, 5);
 })();
 """
+
+
+# The write key the analytics cases name, and the header it must arrive in (Basic, empty password).
+ANALYTICS_KEY = "web-write-key-0123456789"
+ANALYTICS_AUTH = "Basic " + base64.b64encode(f"{ANALYTICS_KEY}:".encode()).decode()
+# What a bot's first two levels report while it plays (the second level's finish and the third's start
+# come as the run ends, and wait in the queue for the next visit).
+FIRST_RUN_EVENTS = ["level_start 1", "level_finish 1", "level_start 2"]
+
+
+def wait_for(done, seconds, what, show=lambda: ""):
+    """Polls `done` (a Python predicate) until it holds; fails naming `what` after `seconds`."""
+    end = time.monotonic() + seconds
+    while not done():
+        if time.monotonic() > end:
+            raise AssertionError(f"no {what} within {seconds} s: {show()}")
+        time.sleep(0.1)
 
 
 def free_port():
@@ -252,10 +295,15 @@ class Browser:
         """Polls `script` (a JavaScript expression) until it is truthy; fails naming `what` after `seconds`."""
         end = time.monotonic() + seconds
         while True:
-            value = self.js(f"try {{ return {script}; }} catch (e) {{ return null; }}")
-            if value:
-                return value
-            failed = self.js("return window.mowfieldExitCode")
+            try:
+                value = self.js(f"try {{ return {script}; }} catch (e) {{ return null; }}")
+                if value:
+                    return value
+                failed = self.js("return window.mowfieldExitCode")
+            except TimeoutException:
+                # The page kept its thread past the script timeout (a first frame compiling its shaders
+                # on a loaded machine): still at work, so ask again within the bound.
+                failed = None
             if failed is not None and failed != 0:
                 raise AssertionError(f"the game stopped with exit code {failed} while waiting for {what}\n"
                                      + self.console_text())
@@ -265,6 +313,19 @@ class Browser:
 
     def status(self):
         return self.js("return window.mowfieldStatus ? window.mowfieldStatus() : null")
+
+    def screenshot(self, path, status, colours):
+        """Saves a screenshot with at least `colours` colours in it, if one comes; returns the status,
+        the colours and the share of the commonest. On a loaded machine the browser's compositor now
+        and then hands back a picture before the canvas is in it: a few more frames and another look,
+        a bounded number of times."""
+        for attempt in range(3):
+            self.driver.save_screenshot(path)
+            found, commonest = picture_variety(path)
+            if found > colours:
+                break
+            status = self.wait_frames(status["frames"] + 10)
+        return status, found, commonest
 
     def wait_frames(self, frames, seconds=FRAME_WAIT_S):
         return self.wait(f"window.mowfieldStatus && window.mowfieldStatus().frames >= {frames} && "
@@ -376,14 +437,7 @@ class WebBuild(unittest.TestCase):
         self.assertTrue(b.js("return GL.currentContext.GLctx instanceof WebGL2RenderingContext"),
                         "the game draws with WebGL 2")
         shot = os.path.join(self.profile, "field.png")
-        # On a loaded machine the browser's compositor now and then hands back a picture before the
-        # canvas is in it: a few more frames and another look, a bounded number of times.
-        for attempt in range(3):
-            b.driver.save_screenshot(shot)
-            colours, commonest = picture_variety(shot)
-            if colours > 200:
-                break
-            status = b.wait_frames(status["frames"] + 10)
+        status, colours, commonest = b.screenshot(shot, status, 200)
         canvas = b.js("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth,"
                       " c.clientHeight, !!window.mowfieldContextLost]")
         self.assertGreater(colours, 200, f"a drawn field, not a blank canvas (canvas {canvas})")
@@ -524,6 +578,134 @@ class WebBuild(unittest.TestCase):
         finally:
             peer.stop()
 
+    def test_the_service_worker_keeps_only_the_games_own_files(self):
+        b = self.browser
+        b.driver.get(self.server.url(f"headless&frames=1&{FIXED}"))
+        b.wait("navigator.serviceWorker.controller", 60, "the service worker in control")
+        peer = Peer({})
+        peer.routes = probe_routes(peer)
+        ask = """
+            const done = arguments[arguments.length - 1];
+            fetch(arguments[0], { method: arguments[1], body: arguments[1] === "POST" ? "events" : undefined,
+                                  cache: "no-store" })
+                .then((r) => r.text().then((t) => done(r.status + " " + t)), (e) => done("failed"));"""
+        try:
+            # With the worker in control, every POST and every request to another server reaches it.
+            for _ in range(2):
+                self.assertEqual(b.driver.execute_async_script(ask, peer.url("/echo"), "POST"),
+                                 "200 |text/plain;charset=UTF-8|events")
+                self.assertEqual(b.driver.execute_async_script(ask, peer.url("/hello"), "GET"), "200 hi there")
+            self.assertEqual([r["method"] for r in peer.seen("/echo")], ["POST", "POST"])
+            self.assertEqual(len(peer.seen("/hello")), 2)
+            files = b.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n).then((c) => c.keys()))))
+                    .then((lists) => done(lists.flat().map((r) => new URL(r.url).pathname).sort()));""")
+            own = sorted(["/", "/index.html", "/manifest.webmanifest", "/icon-192.png", "/icon-512.png",
+                          "/mowfield.js", "/mowfield.wasm", "/mowfield.data"])
+            self.assertEqual(files, own, "the cache holds the game's files and nothing else")
+
+            # Offline only the game's own files still come (from the cache); nothing else is made up.
+            b.cdp("Network.enable")
+            b.cdp("Network.emulateNetworkConditions",
+                  {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            try:
+                self.assertTrue(b.driver.execute_async_script(ask, "/index.html?ad=1", "GET").startswith("200 "))
+                for url, method in ((peer.url("/echo"), "POST"), (peer.url("/hello"), "GET"), ("/", "POST"),
+                                    ("/http-probe.html", "GET"), ("/v1/batch", "POST")):
+                    self.assertEqual(b.driver.execute_async_script(ask, url, method), "failed", f"{method} {url}")
+            finally:
+                b.cdp("Network.emulateNetworkConditions",
+                      {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        finally:
+            peer.stop()
+
+    def forget_the_install(self):
+        """Deletes everything the page's origin keeps in IndexedDB (saves, settings, the analytics
+        queue): the next visit is a first one. The shaders the profile compiled stay."""
+        b = self.browser
+        b.driver.get(f"http://127.0.0.1:{self.server.port}/http-probe.html")
+        b.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            indexedDB.databases().then((all) => Promise.all(all.map((d) => new Promise((end) => {
+                const q = indexedDB.deleteDatabase(d.name);
+                q.onsuccess = q.onerror = q.onblocked = end;
+            })))).then(() => done(true));""")
+
+    def answer_privacy(self, statistics):
+        """Answers the first visit's privacy question as a person would: statistics yes or no, ads no.
+        The install is forgotten again after the case, so the other cases find a first visit."""
+        self.addCleanup(self.forget_the_install)
+        b = self.browser
+        b.driver.get(self.server.url(f"mute&{FIXED}"))
+        status = b.wait_frames(10)
+        if statistics:
+            b.tap(status, "Menus/Paused/Privacy/PrivacyStats")
+            status = b.wait_frames(status["frames"] + 10)
+        b.tap(status, "Menus/Paused/Privacy/Continue")
+        status = b.wait_frames(status["frames"] + 10)
+        self.assertIsNone(element(status, "Menus/Paused/Privacy/Continue"), "the privacy question was answered")
+        b.wait("Module.mowfieldStoresIdle() && window.mowfieldStoresSaved > 0", 30, "the answer kept in IndexedDB")
+
+    def analytics_run(self, collector_port):
+        """A bot's two levels that name the collector on the page's URL, as the command line does."""
+        return self.browser.report(self.server.url(
+            f"headless&autoplay&levels=2&{FIXED}&report&analytics-url=http://127.0.0.1:{collector_port}"
+            f"&analytics-key={ANALYTICS_KEY}"))
+
+    def assert_each_once(self, collector, names):
+        events = collector.level_events()
+        for name in names:
+            self.assertEqual(events.count(name), 1, f"{name} once among {events}")
+        ids = [e["messageId"] for e in collector.events]
+        self.assertEqual(len(ids), len(set(ids)), f"no event twice: {events}")
+        for e in collector.events:
+            self.assertEqual(e["auth"], ANALYTICS_AUTH, "the write key in the Authorization header")
+
+    def test_level_events_reach_the_collector_once_with_the_players_yes(self):
+        self.forget_the_install()
+        self.answer_privacy(statistics=True)
+        collector = Collector()
+        try:
+            self.assertEqual(self.analytics_run(collector.port)["levels_completed"], 2)
+            wait_for(lambda: all(n in collector.level_events() for n in FIRST_RUN_EVENTS), 60,
+                     "the first run's events at the collector", collector.level_events)
+            self.assert_each_once(collector, FIRST_RUN_EVENTS)
+        finally:
+            collector.stop()
+
+    def test_events_kept_while_the_collector_is_down_go_once_after_a_reload_and_a_restart(self):
+        self.forget_the_install()
+        self.answer_privacy(statistics=True)
+        port = free_port()  # nothing listens there yet
+        self.analytics_run(port)
+        collector = Collector(port)
+        try:
+            self.analytics_run(port)  # the reload, with the collector up
+            wait_for(lambda: all(n in collector.level_events() for n in FIRST_RUN_EVENTS), 60,
+                     "the events kept from the first run", collector.level_events)
+            self.assert_each_once(collector, FIRST_RUN_EVENTS)
+            # The rows delivered are gone from the queue for good: a browser restart sends none again.
+            self.restart_browser()
+            self.analytics_run(port)
+            wait_for(lambda: collector.level_events().count("level_start 5") >= 2, 60,
+                     "the second run's last events and the third run's first", collector.level_events)
+            # A level's start is reported twice when a run ends on it and the next run starts on it: two
+            # events. Each finish is one.
+            self.assert_each_once(collector, FIRST_RUN_EVENTS + ["level_finish 2", "level_finish 3", "level_finish 4"])
+        finally:
+            collector.stop()
+
+    def test_a_stored_refusal_sends_nothing(self):
+        self.forget_the_install()
+        self.answer_privacy(statistics=False)
+        collector = Collector()
+        try:
+            self.assertEqual(self.analytics_run(collector.port)["levels_completed"], 2)
+            self.assertEqual(collector.seen(), [], "nothing reached the collector, not even a preflight")
+        finally:
+            collector.stop()
+
     def shape(self, width, height, ratio, touch, name, rotate=False):
         """Renders the game at a device shape (then, with `rotate`, turned a quarter) and checks that the
         canvas fills the page at the capped pixel ratio with the whole HUD on it."""
@@ -542,7 +724,7 @@ class WebBuild(unittest.TestCase):
             b.driver.get(self.server.url(f"autoplay&mute&{FIXED}"))
             status = b.wait_frames(20)
             shot = os.path.join(self.profile, f"{name}.png")
-            b.driver.save_screenshot(shot)
+            status, colours, commonest = b.screenshot(shot, status, 100)
             if rotate:
                 metrics(height, width)
                 turned = b.wait(f"window.mowfieldStatus().ui.screen.join() === '{','.join(map(str, expected(height, width)))}'"
@@ -553,7 +735,6 @@ class WebBuild(unittest.TestCase):
             b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.assertEqual(status["ui"]["screen"], expected(width, height), "the canvas fills the page")
         check_layout(self, status)
-        colours, commonest = picture_variety(shot)
         self.assertGreater(colours, 100, f"{name}: a drawn field")
         if rotate:
             check_layout(self, turned)

@@ -10,7 +10,6 @@
 
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Log.h"
-#include "engine/core/Platform.h"
 #include "engine/net/HttpClient.h"
 
 #ifndef MOWFIELD_VERSION
@@ -168,11 +167,12 @@ AnalyticsClient::AnalyticsClient(AnalyticsConfig config)
         }
     }
     if (_batchUrl.empty() || !_queue.Available()) return;
-    // No HTTP client in the browser build yet (engine/core/Platform.h): the events stay queued.
-    if constexpr (!PLATFORM_HTTP) return;
     StartNetworking();
     _nextRound = Clock::now() + _config.SendInterval;
-    _thread = std::thread([this] { Run(); });
+    _sending = true;
+#ifndef __EMSCRIPTEN__
+    if (!_config.PolledSending) _thread = std::thread([this] { Run(); });
+#endif
 }
 
 AnalyticsClient::~AnalyticsClient() { Shutdown(); }
@@ -275,34 +275,65 @@ void AnalyticsClient::Shutdown() {
         _quitDeadline = Clock::now() + _config.QuitBudget;
     }
     _wake.notify_all();
-    if (!_thread.joinable()) return;
-    {
-        std::unique_lock lock(_mutex);
-        _wake.wait_until(lock, _quitDeadline, [this] { return _stopped; });
+    if (_config.PolledSending) {
+        // Nothing runs after the last frame, and the page's thread cannot wait for an answer (it would
+        // never arrive while the game waits): a batch under way is abandoned, and what waits goes at the
+        // next start.
+        _exchange.reset();
+    } else {
+        if (!_thread.joinable()) return;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait_until(lock, _quitDeadline, [this] { return _stopped; });
+        }
+        _cancel = true;  // a request still under way is abandoned; its events stay queued
+        _thread.join();
     }
-    _cancel = true;  // a request still under way is abandoned; its events stay queued
-    _thread.join();
     const size_t left = _queue.Count();
-    if (left > 0 && _consent == AnalyticsConsent::Given)
+    if (_sending && left > 0 && _consent == AnalyticsConsent::Given)
         Log().info("Analytics: {} events stay queued for the next start", left);
 }
 
+Clock::time_point AnalyticsClient::NextSend(Clock::time_point now) {
+    const bool waiting = _consent == AnalyticsConsent::Given && _queue.Count() > 0;
+    if (!waiting) {
+        _sendAsked = false;
+        _wasWaiting = false;
+        return Clock::time_point::max();
+    }
+    // Events arrived: the periodic send counts from now unless a request was made.
+    if (!_wasWaiting && !_sendAsked) _nextRound = std::max(_nextRound, now + _config.SendInterval);
+    _wasWaiting = true;
+    return _sendAsked ? _retryAt : std::max(_nextRound, _retryAt);
+}
+
+void AnalyticsClient::EndPass(Pass pass) {
+    _nextRound = Clock::now() + _config.SendInterval;
+    if (pass == Pass::Failed) {
+        _retryDelay =
+            _retryDelay.count() == 0 ? _config.FirstRetryDelay : std::min(_retryDelay * 2, _config.MaxRetryDelay);
+        _retryAt = Clock::now() + std::min(std::max(Jittered(_retryDelay), _askedDelay), _config.MaxRetryDelay);
+        _nextRound = _retryAt;  // the retry comes when the back-off ends, not a round later
+    } else if (pass == Pass::Sent) {
+        _retryDelay = std::chrono::milliseconds(0);
+        _retryAt = {};
+    }
+}
+
+// The sending thread: the desktop's (the browser build has neither threads nor requests that wait).
+#ifndef __EMSCRIPTEN__
 void AnalyticsClient::Run() {
     ExcludeThisThreadFromAllocationCount();  // sending is not the frame's business
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         const auto now = Clock::now();
-        const bool waiting = _consent == AnalyticsConsent::Given && _queue.Count() > 0;
-        if (!waiting) {
-            _sendAsked = false;
+        const auto due = NextSend(now);
+        if (due == Clock::time_point::max()) {
             _wake.wait(lock, [this] {
                 return _stopping || _sendAsked || (_consent == AnalyticsConsent::Given && _queue.Count() > 0);
             });
-            // Events arrived: the periodic send counts from now unless a request was made.
-            if (!_sendAsked) _nextRound = std::max(_nextRound, Clock::now() + _config.SendInterval);
             continue;
         }
-        const auto due = _sendAsked ? _retryAt : std::max(_nextRound, _retryAt);
         if (due > now) {
             _wake.wait_until(lock, due);
             continue;
@@ -311,16 +342,7 @@ void AnalyticsClient::Run() {
         lock.unlock();
         const Pass pass = SendWaiting(Clock::time_point::max(), false);
         lock.lock();
-        _nextRound = Clock::now() + _config.SendInterval;
-        if (pass == Pass::Failed) {
-            _retryDelay =
-                _retryDelay.count() == 0 ? _config.FirstRetryDelay : std::min(_retryDelay * 2, _config.MaxRetryDelay);
-            _retryAt = Clock::now() + std::min(std::max(Jittered(_retryDelay), _askedDelay), _config.MaxRetryDelay);
-            _nextRound = _retryAt;  // the retry comes when the back-off ends, not a round later
-        } else if (pass == Pass::Sent) {
-            _retryDelay = std::chrono::milliseconds(0);
-            _retryAt = {};
-        }
+        EndPass(pass);
     }
     // Quitting: one more pass within the budget, whatever the back-off says; the rest stays queued.
     const auto deadline = _quitDeadline;
@@ -330,6 +352,50 @@ void AnalyticsClient::Run() {
     _stopped = true;
     lock.unlock();
     _wake.notify_all();
+}
+
+AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, bool quitting) {
+    _limit = _config.MaxBatchEvents;
+    for (;;) {
+        Pass pass = NextBatch(deadline);
+        if (pass != Pass::Going) return pass;
+        pass = TakeAnswer(PerformHttpRequest(_batch.Request), quitting);
+        if (pass != Pass::Going) return pass;
+    }
+}
+#endif
+
+void AnalyticsClient::Poll() {
+    if (!_sending || !_config.PolledSending) return;
+    if (_exchange) {
+        if (!_exchange->Poll()) return;
+        Pass pass = TakeAnswer(_exchange->Response(), false);
+        _exchange.reset();
+        if (pass == Pass::Going) pass = BeginBatch();
+        if (pass != Pass::Going) {
+            std::lock_guard lock(_mutex);
+            EndPass(pass);
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        const auto now = Clock::now();
+        if (_stopping || NextSend(now) > now) return;
+        _sendAsked = false;
+    }
+    _limit = _config.MaxBatchEvents;
+    const Pass pass = BeginBatch();
+    if (pass != Pass::Going) {
+        std::lock_guard lock(_mutex);
+        EndPass(pass);
+    }
+}
+
+AnalyticsClient::Pass AnalyticsClient::BeginBatch() {
+    const Pass pass = NextBatch(Clock::time_point::max());
+    if (pass == Pass::Going) _exchange = std::make_unique<HttpExchange>(std::move(_batch.Request));
+    return pass;
 }
 
 std::string AnalyticsClient::BatchBody(const std::vector<QueuedEvent>& events) const {
@@ -346,95 +412,91 @@ std::string AnalyticsClient::BatchBody(const std::vector<QueuedEvent>& events) c
     return body;
 }
 
-AnalyticsClient::Pass AnalyticsClient::SendWaiting(Clock::time_point deadline, bool quitting) {
-    size_t limit = _config.MaxBatchEvents;
-    for (;;) {
-        if (_cancel) return Pass::Stopped;
-        if (_consent != AnalyticsConsent::Given) return Pass::Sent;
-        // The body adds the envelope and a comma between events to the events themselves.
-        const std::vector<QueuedEvent> events = _queue.Oldest(limit, _config.MaxBatchBytes - ENVELOPE_BYTES - limit);
-        if (events.empty()) return Pass::Sent;
+AnalyticsClient::Pass AnalyticsClient::NextBatch(Clock::time_point deadline) {
+    if (_cancel) return Pass::Stopped;
+    if (_consent != AnalyticsConsent::Given) return Pass::Sent;
+    // The body adds the envelope and a comma between events to the events themselves.
+    _batch.Events = _queue.Oldest(_limit, _config.MaxBatchBytes - ENVELOPE_BYTES - _limit);
+    if (_batch.Events.empty()) return Pass::Sent;
 
-        HttpRequest q;
-        q.Method = HttpMethod::Post;
-        q.Url = _batchUrl;
-        q.Headers = {{"Content-Type", "application/json"}};
-        q.Body = BatchBody(events);
-        if (!_config.WriteKey.empty()) q.BasicAuth = HttpBasicAuth{_config.WriteKey, ""};
-        q.ConnectTimeout = _config.ConnectTimeout;
-        q.TotalTimeout = _config.RequestTimeout;
-        if (deadline != Clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return Pass::Stopped;
-            q.TotalTimeout = std::min(q.TotalTimeout, left);
-            q.ConnectTimeout = std::min(q.ConnectTimeout, left);
-        }
-        q.MaxBodyBytes = MAX_ANSWER_BYTES;
-        q.CutBodyAtCap = true;  // a 2xx means delivered, however long the collector goes on about it
-        q.Cancel = &_cancel;
+    HttpRequest& q = _batch.Request;
+    q = HttpRequest{};
+    q.Method = HttpMethod::Post;
+    q.Url = _batchUrl;
+    q.Headers = {{"Content-Type", "application/json"}};
+    q.Body = BatchBody(_batch.Events);
+    if (!_config.WriteKey.empty()) q.BasicAuth = HttpBasicAuth{_config.WriteKey, ""};
+    q.ConnectTimeout = _config.ConnectTimeout;
+    q.TotalTimeout = _config.RequestTimeout;
+    if (deadline != Clock::time_point::max()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Pass::Stopped;
+        q.TotalTimeout = std::min(q.TotalTimeout, left);
+        q.ConnectTimeout = std::min(q.ConnectTimeout, left);
+    }
+    q.MaxBodyBytes = MAX_ANSWER_BYTES;
+    q.CutBodyAtCap = true;  // a 2xx means delivered, however long the collector goes on about it
+    q.Cancel = &_cancel;
+    return Pass::Going;
+}
 
-#ifndef __EMSCRIPTEN__
-        const HttpResponse r = PerformHttpRequest(q);
-#else
-        const HttpResponse r;  // not reached: the browser build starts no sending thread
-#endif
-        if (r.Failure == HttpFailure::Cancelled) return Pass::Stopped;
-        const int64_t first = events.front().Seq;
-        const int64_t last = events.back().Seq;
-        bool hadFailures = false;
+AnalyticsClient::Pass AnalyticsClient::TakeAnswer(const HttpResponse& r, bool quitting) {
+    const std::vector<QueuedEvent>& events = _batch.Events;
+    if (r.Failure == HttpFailure::Cancelled) return Pass::Stopped;
+    const int64_t first = events.front().Seq;
+    const int64_t last = events.back().Seq;
+    bool hadFailures = false;
+    {
+        std::lock_guard lock(_mutex);
+        ++_stats.Requests;
+        hadFailures = _retryDelay.count() != 0;
+    }
+    if (r.Succeeded()) {
+        // Counted before the rows go, so whoever sees the queue empty sees them delivered.
         {
             std::lock_guard lock(_mutex);
-            ++_stats.Requests;
-            hadFailures = _retryDelay.count() != 0;
+            _stats.Delivered += events.size();
         }
-        if (r.Succeeded()) {
-            // Counted before the rows go, so whoever sees the queue empty sees them delivered.
-            {
-                std::lock_guard lock(_mutex);
-                _stats.Delivered += events.size();
-            }
+        _queue.Remove(first, last);
+        std::lock_guard lock(_mutex);
+        if (hadFailures && !quitting) {
+            Log().info("Analytics: the collector at {} accepts events again", UrlForLog(_batchUrl));
+            _retryDelay = std::chrono::milliseconds(0);
+        }
+        return Pass::Going;
+    }
+    if (r.Answered() && (r.Status == 400 || r.Status == 413)) {
+        if (events.size() == 1) {
+            Log().warn("Analytics: the collector refused event {} (HTTP {}); that event was dropped",
+                       Describe(events.front().Payload), r.Status);
             _queue.Remove(first, last);
             std::lock_guard lock(_mutex);
-            if (hadFailures && !quitting) {
-                Log().info("Analytics: the collector at {} accepts events again", UrlForLog(_batchUrl));
-                _retryDelay = std::chrono::milliseconds(0);
-            }
-            continue;
+            ++_stats.DroppedRejected;
+            _limit = _config.MaxBatchEvents;
+        } else {
+            _limit = (events.size() + 1) / 2;  // halve until the refused event stands alone
         }
-        if (r.Answered() && (r.Status == 400 || r.Status == 413)) {
-            if (events.size() == 1) {
-                Log().warn("Analytics: the collector refused event {} (HTTP {}); that event was dropped",
-                           Describe(events.front().Payload), r.Status);
-                _queue.Remove(first, last);
-                std::lock_guard lock(_mutex);
-                ++_stats.DroppedRejected;
-                limit = _config.MaxBatchEvents;
-            } else {
-                limit = (events.size() + 1) / 2;  // halve until the refused event stands alone
-            }
-            continue;
-        }
-        const std::optional<std::chrono::seconds> asked = RetryAfter(r, std::chrono::system_clock::now());
-        std::lock_guard lock(_mutex);
-        ++_stats.FailedRequests;
-        _askedDelay =
-            asked ? std::chrono::duration_cast<std::chrono::milliseconds>(*asked) : std::chrono::milliseconds(0);
-        if (!hadFailures && !quitting) {
-            if (!r.Location.empty()) {
-                // A collector that moved for good is a setting to fix, not something to follow with a POST.
-                Log().warn(
-                    "Analytics: the collector at {} answered HTTP {}: it has moved to {}; set the analytics "
-                    "URL to that. {} events are kept",
-                    UrlForLog(_batchUrl), r.Status, UrlForLog(r.Location), _queue.Count());
-            } else {
-                const std::string why = r.Answered() ? "HTTP " + std::to_string(r.Status)
-                                                     : std::string(HttpFailureName(r.Failure)) + ": " + r.Error;
-                Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried",
-                           UrlForLog(_batchUrl), why, _queue.Count());
-            }
-        }
-        return Pass::Failed;
+        return Pass::Going;
     }
+    const std::optional<std::chrono::seconds> asked = RetryAfter(r, std::chrono::system_clock::now());
+    std::lock_guard lock(_mutex);
+    ++_stats.FailedRequests;
+    _askedDelay = asked ? std::chrono::duration_cast<std::chrono::milliseconds>(*asked) : std::chrono::milliseconds(0);
+    if (!hadFailures && !quitting) {
+        if (!r.Location.empty()) {
+            // A collector that moved for good is a setting to fix, not something to follow with a POST.
+            Log().warn(
+                "Analytics: the collector at {} answered HTTP {}: it has moved to {}; set the analytics "
+                "URL to that. {} events are kept",
+                UrlForLog(_batchUrl), r.Status, UrlForLog(r.Location), _queue.Count());
+        } else {
+            const std::string why = r.Answered() ? "HTTP " + std::to_string(r.Status)
+                                                 : std::string(HttpFailureName(r.Failure)) + ": " + r.Error;
+            Log().warn("Analytics: sending to {} failed ({}); {} events wait and will be retried", UrlForLog(_batchUrl),
+                       why, _queue.Count());
+        }
+    }
+    return Pass::Failed;
 }
 
 }  // namespace mf

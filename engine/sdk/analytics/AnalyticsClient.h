@@ -1,6 +1,9 @@
 // The analytics client: the game reports named events with a few parameters; they wait in a durable queue
-// (AnalyticsQueue, a file beside the save) and a sending thread of the client's own delivers them in
-// batches to a collector that speaks the common track/batch JSON format:
+// (AnalyticsQueue, a file beside the save) and a sender of the client's own delivers them in batches to a
+// collector that speaks the common track/batch JSON format. The sender is a thread on the desktop, and in
+// the browser (no threads, no request that waits) a task the frame loop polls (Poll()): the same batches,
+// back-off and answers either way.
+//
 //
 //     POST {endpoint}/v1/batch     Content-Type: application/json     Basic auth: write key, empty password
 //     {"batch":[{"type":"track","event":"level_start","properties":{"level_number":1},
@@ -21,14 +24,16 @@
 //
 // When: on SendNow(), every 30 s while events wait, and once more at Shutdown(), which is bounded (2 s)
 // and leaves whatever did not go in the queue for the next start. A request under way when the game quits
-// is abandoned, never waited out.
+// is abandoned, never waited out. A polled sender has no once-more at Shutdown (no frame follows it):
+// what waits goes at the next start.
 //
 // Consent: until the player has answered, nothing is queued and nothing is sent; after a "no", nothing is
 // queued and the queue is emptied; after a "yes", events are queued and, with an endpoint, sent.
 // Without an endpoint events are queued (up to the cap) and nothing is sent.
 //
-// The frame never pays for any of this: there is no per-frame work, and Report() runs only when the game
-// reports something. The write key never reaches the log in full.
+// The frame never pays for any of this on the desktop: there is no per-frame work, and Report() runs only
+// when the game reports something. A polled sender's Poll() costs a look at a flag while nothing is due;
+// it builds a batch and reads its answer only when one goes. The write key never reaches the log in full.
 #pragma once
 
 #include <atomic>
@@ -44,6 +49,8 @@
 #include <thread>
 #include <variant>
 
+#include "engine/core/Platform.h"
+#include "engine/net/HttpClient.h"
 #include "engine/sdk/analytics/AnalyticsQueue.h"
 
 namespace mf {
@@ -74,6 +81,9 @@ struct AnalyticsConfig {
     std::chrono::milliseconds QuitBudget{2000};
     std::chrono::milliseconds ConnectTimeout{3000};
     std::chrono::milliseconds RequestTimeout{8000};
+    // The sender is a task Poll() drives instead of a thread: the browser's only way (and the desktop
+    // tests' way of trying it).
+    bool PolledSending = !PLATFORM_THREADS;
 };
 
 // What happened so far in this run (for reports, logs and tests).
@@ -98,8 +108,11 @@ public:
 
     // Queues one event (committed to the queue file before this returns). Main thread.
     void Report(std::string_view event, const AnalyticsParameters& parameters);
-    // Sends the waiting events now (on the sending thread; returns at once), unless a back-off is running.
+    // Sends the waiting events now (on the sender; returns at once), unless a back-off is running.
     void SendNow();
+    // A polled sender's turn (PolledSending): starts a batch when one is due, or looks at the one under way
+    // and takes its answer. Never waits. Does nothing for a sending thread. Main thread, once a frame.
+    void Poll();
 
     // The player's statistics choice. Refused also empties the queue.
     void SetConsent(AnalyticsConsent consent);
@@ -107,10 +120,12 @@ public:
     void LockConsent(AnalyticsConsent consent);
     AnalyticsConsent Consent() const { return _consent.load(); }
 
-    // Gives the sending thread up to the quit budget to deliver what waits, then stops it. Idempotent.
+    // Gives the sending thread up to the quit budget to deliver what waits, then stops it; a polled sender
+    // stops at once. Idempotent.
     void Shutdown();
 
-    bool Sending() const { return _thread.joinable(); }
+    // True when there is a sender: an endpoint and a queue.
+    bool Sending() const { return _sending; }
     size_t Queued() const { return _queue.Count(); }
     AnalyticsStats Stats() const;
     const std::string& InstallId() { return _queue.InstallId(); }
@@ -118,9 +133,26 @@ public:
     const AnalyticsConfig& Config() const { return _config; }
 
 private:
-    enum class Pass { Sent, Failed, Stopped };
+    // How a pass over the waiting events goes on: with the next batch, or it is over.
+    enum class Pass { Going, Sent, Failed, Stopped };
+    // A batch and the request that carries it.
+    struct Batch {
+        std::vector<QueuedEvent> Events;
+        HttpRequest Request;
+    };
+    // When the next pass is due (max: nothing waits), noting when events start to wait. Under _mutex.
+    std::chrono::steady_clock::time_point NextSend(std::chrono::steady_clock::time_point now);
+    // The next batch of the pass into _batch (Going), or how the pass ends.
+    Pass NextBatch(std::chrono::steady_clock::time_point deadline);
+    // What the collector's answer to _batch means for the queue, the stats and the pass.
+    Pass TakeAnswer(const HttpResponse& response, bool quitting);
+    // The back-off and the next round after a pass. Under _mutex.
+    void EndPass(Pass pass);
+    // The sending thread and its passes.
     void Run();
     Pass SendWaiting(std::chrono::steady_clock::time_point deadline, bool quitting);
+    // The polled sender's next batch on its way.
+    Pass BeginBatch();
     std::string BatchBody(const std::vector<QueuedEvent>& events) const;
 
     AnalyticsConfig _config;
@@ -129,9 +161,12 @@ private:
     std::atomic<AnalyticsConsent> _consent;
     std::atomic<bool> _consentLocked{false};
 
+    bool _sending = false;
+
     mutable std::mutex _mutex;  // guards the flags below and the stats
     std::condition_variable _wake;
     bool _sendAsked = false;
+    bool _wasWaiting = false;  // events waited at the last look
     bool _stopping = false;
     bool _stopped = false;
     std::chrono::steady_clock::time_point _nextRound;  // the periodic send
@@ -143,6 +178,11 @@ private:
     bool _warnedCap = false;
     std::atomic<bool> _cancel{false};
     std::thread _thread;
+
+    // The sender's own: the pass under way.
+    Batch _batch;
+    size_t _limit = 0;                        // events a batch may carry (halved to find one the collector refuses)
+    std::unique_ptr<HttpExchange> _exchange;  // the polled sender's batch on its way
 };
 
 // ISO-8601 UTC with milliseconds: "2026-12-23T12:00:00.000Z".

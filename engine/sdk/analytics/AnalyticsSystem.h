@@ -1,5 +1,6 @@
 // The analytics client as a part of the running game: the app installs it at start-up, components reach
-// it through their scene, and it delivers what it can (bounded) when the game ends.
+// it through their scene, a polled sender gets its turn at the start of each frame, and it delivers what
+// it can (bounded) when the game ends.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@ public:
     ~AnalyticsSystem() override { _client->Shutdown(); }
 
     AnalyticsClient& Client() { return *_client; }
+    void BeginFrame() override { _client->Poll(); }
 
 private:
     std::unique_ptr<AnalyticsClient> _client;

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/sdk/analytics/AnalyticsClient.h"
@@ -83,7 +84,32 @@ protected:
         c.Consent = AnalyticsConsent::Given;
         c.FirstRetryDelay = 10ms;
         c.MaxRetryDelay = 80ms;
+        c.PolledSending = polled;
         return c;
+    }
+
+    // Plays the frame loop's part for a polled sender: Poll() about every millisecond until it goes.
+    // Nothing for a sending thread.
+    class Frames {
+    public:
+        explicit Frames(AnalyticsClient& client)
+            : _thread([this, &client] {
+                  while (!_stop) {
+                      client.Poll();
+                      std::this_thread::sleep_for(1ms);
+                  }
+              }) {}
+        ~Frames() {
+            _stop = true;
+            _thread.join();
+        }
+
+    private:
+        std::atomic<bool> _stop{false};
+        std::thread _thread;
+    };
+    std::unique_ptr<Frames> Drive(AnalyticsClient& client) const {
+        return polled ? std::make_unique<Frames>(client) : nullptr;
     }
 
     static void ReportNumbered(AnalyticsClient& client, int from, int to, const std::string& name = "numbered") {
@@ -118,11 +144,25 @@ protected:
     fs::path dir;
     std::shared_ptr<CaptureSink> sink;
     TestCollector collector{KEY};
+    bool polled = false;  // the sender a polled task (the browser's) instead of a thread
 };
 
-TEST_F(AnalyticsClientTest, AThousandEventsReportedWhileTheCollectorIsDownArriveOnceInOrder) {
+// The cases both senders must pass alike: the thread (the desktop's) and the polled task (the browser's).
+class AnalyticsSenderTest : public AnalyticsClientTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        polled = GetParam();
+        AnalyticsClientTest::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Senders, AnalyticsSenderTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Polled" : "Thread"; });
+
+TEST_P(AnalyticsSenderTest, AThousandEventsReportedWhileTheCollectorIsDownArriveOnceInOrder) {
     const int port = TestHttpServer::FreePort();
     AnalyticsClient client(Config("http://127.0.0.1:" + std::to_string(port)));
+    const auto frames = Drive(client);
     for (int i = 0; i < 1000; ++i) {
         client.Report("numbered", {{"i", i}});
         if (i % 100 == 99) client.SendNow();  // as the game does after each level
@@ -177,7 +217,7 @@ TEST_F(AnalyticsClientTest, EventsReportedJustBeforeAKillArriveAfterTheNextStart
               << " arrived after the next start, " << client.Stats().Requests << " requests\n";
 }
 
-TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
+TEST_P(AnalyticsSenderTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
     struct Case {
         const char* what;
         int status;  // 0: the collector stalls past the request timeout
@@ -197,6 +237,7 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
             local.SetStalling(true);
         }
         AnalyticsClient client(config);
+        const auto frames = Drive(client);
         for (int i = 0; i < 30; ++i) client.Report("numbered", {{"i", i}});
         client.SendNow();
         ASSERT_TRUE(WaitUntil([&] { return client.Stats().FailedRequests >= (c.status ? 4u : 2u); }));
@@ -214,7 +255,7 @@ TEST_F(AnalyticsClientTest, ErrorsAndTimeoutsAreRetriedUntilDeliveredOnce) {
     }
 }
 
-TEST_F(AnalyticsClientTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
+TEST_P(AnalyticsSenderTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
     ASSERT_TRUE(collector.Up());
     // A minute ahead, so it is still ahead however slowly the machine gets to it; the cap then decides.
     const auto inAMinute = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + 60;
@@ -239,6 +280,7 @@ TEST_F(AnalyticsClientTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
         AnalyticsConfig config = Config(collector.Endpoint());
         config.MaxRetryDelay = c.maxRetry;
         AnalyticsClient client(config);
+        const auto frames = Drive(client);
         const size_t before = collector.RequestTimes().size();
         collector.FailNext(1, c.status, c.retryAfter);
         ReportNumbered(client, sent, sent + 3);
@@ -253,10 +295,11 @@ TEST_F(AnalyticsClientTest, RetryAfterIsHonouredUpToTheBackOffMaximum) {
     EXPECT_EQ(Numbers(), Range(0, sent));
 }
 
-TEST_F(AnalyticsClientTest, ABatchAcceptedWithALongAnswerIsDeliveredOnce) {
+TEST_P(AnalyticsSenderTest, ABatchAcceptedWithALongAnswerIsDeliveredOnce) {
     ASSERT_TRUE(collector.Up());
     collector.SetAnswerBytes(10 << 20);
     AnalyticsClient client(Config(collector.Endpoint()));
+    const auto frames = Drive(client);
     ReportNumbered(client, 0, 81);
     client.SendNow();
     ASSERT_TRUE(Delivered(client, 81));
@@ -268,7 +311,7 @@ TEST_F(AnalyticsClientTest, ABatchAcceptedWithALongAnswerIsDeliveredOnce) {
     EXPECT_EQ(client.Stats().FailedRequests, 0u);
 }
 
-TEST_F(AnalyticsClientTest, TemporaryRedirectsCarryTheBatchAndAMovedCollectorIsNamed) {
+TEST_P(AnalyticsSenderTest, TemporaryRedirectsCarryTheBatchAndAMovedCollectorIsNamed) {
     ASSERT_TRUE(collector.Up());
     struct Case {
         int status;
@@ -279,6 +322,7 @@ TEST_F(AnalyticsClientTest, TemporaryRedirectsCarryTheBatchAndAMovedCollectorIsN
         SCOPED_TRACE(c.status);
         collector.RedirectNext(c.followed ? 1 : 2, c.status, "/relay/v1/batch");
         AnalyticsClient client(Config(collector.Endpoint()));
+        const auto frames = Drive(client);
         ReportNumbered(client, sent, sent + 2);
         sent += 2;
         client.SendNow();
@@ -318,10 +362,11 @@ TEST_F(AnalyticsClientTest, AnAnswerThatIsNotHttpIsNamedInTheWarning) {
     EXPECT_EQ(client.Queued(), 2u);
 }
 
-TEST_F(AnalyticsClientTest, AnEventTheCollectorRefusesIsDroppedAloneAndTheRestDelivered) {
+TEST_P(AnalyticsSenderTest, AnEventTheCollectorRefusesIsDroppedAloneAndTheRestDelivered) {
     ASSERT_TRUE(collector.Up());
     collector.RefuseEvent("poison");
     AnalyticsClient client(Config(collector.Endpoint()));
+    const auto frames = Drive(client);
     for (int i = 0; i < 150; ++i) client.Report(i == 37 ? "poison" : "numbered", {{"i", i}});
     client.SendNow();
     ASSERT_TRUE(Delivered(client, 149));
@@ -423,12 +468,13 @@ TEST_F(AnalyticsClientTest, ParametersKeepTheirTypesAndEveryEventCarriesItsIds) 
     EXPECT_EQ(again.InstallId(), id);
 }
 
-TEST_F(AnalyticsClientTest, WithoutAConsentNothingIsKeptAndARefusalEmptiesTheQueue) {
+TEST_P(AnalyticsSenderTest, WithoutAConsentNothingIsKeptAndARefusalEmptiesTheQueue) {
     ASSERT_TRUE(collector.Up());
     AnalyticsConfig config = Config(collector.Endpoint());
     config.Consent = AnalyticsConsent::NotAnswered;
     config.SendInterval = 20ms;  // a sender that would go on its own if it were allowed to
     AnalyticsClient client(config);
+    const auto frames = Drive(client);
     ReportNumbered(client, 0, 5);
     client.SendNow();
     EXPECT_EQ(client.Queued(), 0u);
@@ -454,23 +500,25 @@ TEST_F(AnalyticsClientTest, WithoutAConsentNothingIsKeptAndARefusalEmptiesTheQue
     EXPECT_EQ(client.Consent(), AnalyticsConsent::Given);
 }
 
-TEST_F(AnalyticsClientTest, WaitingEventsGoOutOnTheirOwnWithoutBeingAsked) {
+TEST_P(AnalyticsSenderTest, WaitingEventsGoOutOnTheirOwnWithoutBeingAsked) {
     ASSERT_TRUE(collector.Up());
     AnalyticsConfig config = Config(collector.Endpoint());
     config.SendInterval = 30ms;
     AnalyticsClient client(config);
+    const auto frames = Drive(client);
     ReportNumbered(client, 0, 3);
     ASSERT_TRUE(Delivered(client, 3));
     EXPECT_EQ(Numbers(), Range(0, 3));
 }
 
-TEST_F(AnalyticsClientTest, QuittingGivesUpOnAStalledCollectorAndKeepsTheEvents) {
+TEST_P(AnalyticsSenderTest, QuittingGivesUpOnAStalledCollectorAndKeepsTheEvents) {
     ASSERT_TRUE(collector.Up());
     collector.SetStalling(true);
     AnalyticsConfig config = Config(collector.Endpoint());
     config.QuitBudget = 300ms;
     {
         AnalyticsClient client(config);
+        const auto frames = Drive(client);
         ReportNumbered(client, 0, 10);
         client.SendNow();
         ASSERT_TRUE(WaitUntil([&] { return collector.Requests() >= 1; }));
@@ -479,6 +527,7 @@ TEST_F(AnalyticsClientTest, QuittingGivesUpOnAStalledCollectorAndKeepsTheEvents)
     }
     collector.SetStalling(false);
     AnalyticsClient client(config);
+    const auto frames = Drive(client);
     client.SendNow();
     ASSERT_TRUE(Delivered(client, 10));
     EXPECT_EQ(Numbers(), Range(0, 10));
@@ -491,6 +540,34 @@ TEST_F(AnalyticsClientTest, QuittingDeliversWhatWaitsWhenTheCollectorAnswers) {
         ReportNumbered(client, 0, 7);  // nobody asks: only the quit sends them
     }
     EXPECT_EQ(Numbers(), Range(0, 7));
+}
+
+TEST_F(AnalyticsClientTest, APolledSenderQuitsAtOnceAndWhatWaitsGoesAtTheNextStart) {
+    polled = true;
+    collector.SetStalling(true);
+    ASSERT_TRUE(collector.Up());
+    {
+        AnalyticsClient client(Config(collector.Endpoint()));
+        ReportNumbered(client, 0, 4);
+        client.SendNow();
+        client.Poll();  // the batch is on its way, and the collector will not answer it
+        ASSERT_TRUE(WaitUntil([&] {
+            client.Poll();
+            return collector.Requests() >= 1;
+        }));
+        ReportNumbered(client, 4, 6);
+        client.Shutdown();  // no frame follows: nothing is waited for
+        EXPECT_EQ(client.Queued(), 6u);
+        EXPECT_EQ(client.Stats().Delivered, 0u);
+    }
+    collector.SetStalling(false);
+    AnalyticsClient client(Config(collector.Endpoint()));
+    const auto frames = Drive(client);
+    client.SendNow();
+    ASSERT_TRUE(Delivered(client, 6));
+    bool unique = false;
+    EXPECT_EQ(Numbers(&unique), Range(0, 6));
+    EXPECT_TRUE(unique);
 }
 
 TEST_F(AnalyticsClientTest, ADamagedQueueIsMovedAsideAndAFreshOneUsed) {
