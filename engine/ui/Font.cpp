@@ -130,7 +130,17 @@ void Font::Bake(FontAtlas& atlas) const {
     ranges[2].chardata_for_range = packed + ASCII_COUNT + LATIN1_COUNT;
 
     // Grow the atlas until every glyph fits: a few tries at start-up, then never again for this size.
+    // A try rasterises the glyphs it placed, so sizes without room for the glyphs' boxes (each with
+    // the packer's one-pixel padding) are not tried at all: they could only fail.
+    long long glyphArea = 0;
+    for (int i = 0; i < GLYPH_COUNT; ++i) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&info, static_cast<int>(SlotCodepoint(i)), atlas._scale, atlas._scale, &x0, &y0,
+                                    &x1, &y1);
+        glyphArea += static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1);
+    }
     int size = 128;
+    while (size < MAX_ATLAS_SIZE && static_cast<long long>(size) * size < glyphArea) size *= 2;
     std::vector<unsigned char> coverage;
     for (;; size *= 2) {
         coverage.assign(static_cast<size_t>(size) * size, 0);
