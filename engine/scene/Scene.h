@@ -45,7 +45,6 @@ public:
     // that changes in the frames where the scene's make-up changes (a star released at a cut joins
     // the physics world); run reports leave those frames out of their steady-play figures.
     uint64_t StructureChanges() const { return _structureChanges; }
-    void NoteStructureChange() { ++_structureChanges; }
 
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
@@ -138,6 +137,7 @@ private:
     }
 
     // Bookkeeping called by objects and components.
+    void NoteStructureChange() { ++_structureChanges; }
     void ComponentEnabled(Component& c);
     void ComponentDisabled(Component& c);
     void ObjectDeactivated(SceneObject& o);

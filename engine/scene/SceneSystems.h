@@ -15,7 +15,7 @@ namespace mf {
 
 class Scene;
 
-// A system's part in each frame (see Scene for where these fall).
+// A system's part in each frame (SceneFrame.h says where these fall).
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
