@@ -422,6 +422,17 @@ TEST_F(VastAdLoaderTest, ProgressOffsetsPingOnceInPlaceAndMacrosAreFilled) {
     EXPECT_EQ(random.find_first_not_of("0123456789"), std::string::npos) << pixel;
 }
 
+// The tag's one ad is a video whose file goes on arriving for ever.
+void ServeAnAdWhoseVideoNeverEnds(VastTestAdServer& server) {
+    server.Set("/m/endless.webm", [] {
+        VastTestAdServer::Answer endless(200, "", "video/webm");
+        endless.endless = true;
+        return endless;
+    }());
+    server.Xml("/tag", test::InLineDocument("end", test::VideoCreative("/m/endless.webm", "video/webm", 160, 90), "",
+                                            "00:00:02"));
+}
+
 TEST_F(VastAdLoaderTest, AVideoGoesToTheMediaFolderUpToTheCap) {
     test::TempFolder folder("ad-media");
     settings.MediaFolder = folder.Path();
@@ -445,13 +456,7 @@ TEST_F(VastAdLoaderTest, AVideoGoesToTheMediaFolderUpToTheCap) {
     EXPECT_EQ(mediaFiles(), 0) << "the file outlived its ad";
 
     // A file that never ends is cut off at the cap: VAST's 405, and nothing left on disk.
-    server.Set("/m/endless.webm", [] {
-        VastTestAdServer::Answer endless(200, "", "video/webm");
-        endless.endless = true;
-        return endless;
-    }());
-    server.Xml("/tag", test::InLineDocument("end", test::VideoCreative("/m/endless.webm", "video/webm", 160, 90), "",
-                                            "00:00:02"));
+    ServeAnAdWhoseVideoNeverEnds(server);
     VastLoadOutcome endless = LoadVastAd(server.Url("/tag"), settings, macros, pinger);
     EXPECT_FALSE(endless.Loaded);
     EXPECT_EQ(endless.Error, VastError::ProblemDisplaying) << endless.Message;
@@ -484,13 +489,7 @@ TEST_F(VastAdLoaderTest, APolledLoadKeepsTheVideoInMemoryUpToTheCap) {
     EXPECT_EQ(outcome.Ad.Video->Width(), 160);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 
-    server.Set("/m/endless.webm", [] {
-        VastTestAdServer::Answer endless(200, "", "video/webm");
-        endless.endless = true;
-        return endless;
-    }());
-    server.Xml("/tag", test::InLineDocument("end", test::VideoCreative("/m/endless.webm", "video/webm", 160, 90), "",
-                                            "00:00:02"));
+    ServeAnAdWhoseVideoNeverEnds(server);
     VastLoadOutcome cut = Load(server.Url("/tag"), pinger);
     EXPECT_FALSE(cut.Loaded);
     EXPECT_EQ(cut.Error, VastError::ProblemDisplaying) << cut.Message;
