@@ -8,7 +8,11 @@
 vec3 SunLight(vec3 normal) { return _AmbientColor + _LightColor * max(dot(normal, _LightDirection), 0.0); }
 
 // The effect lights at `position` on a surface facing along `normal` (any length). Most frames have
-// none lit, and then no pixel pays for them.
+// none lit, and the renderer draws whatever no lit light reaches with NO_EFFECT_LIGHTS defined: then
+// no pixel pays for them (a software rasteriser runs the whole loop even when _LightCount is 0).
+#ifdef NO_EFFECT_LIGHTS
+vec3 EffectLights(vec3 position, vec3 normal) { return vec3(0.0); }
+#else
 vec3 EffectLights(vec3 position, vec3 normal) {
     vec3 sum = vec3(0.0);
     if (_LightCount == 0) return sum;
@@ -28,6 +32,7 @@ vec3 EffectLights(vec3 position, vec3 normal) {
     }
     return sum;
 }
+#endif
 
 // All the light that reaches a surface at `position` facing `normal` (unit length).
 vec3 Lighting(vec3 position, vec3 normal) { return SunLight(normal) + EffectLights(position, normal); }

@@ -78,6 +78,8 @@ void NormalMatrix(const Mat4& m, float out[9]) {
 
 float Brightness(const Light& l) { return l.Intensity * std::max({l.Color.r, l.Color.g, l.Color.b}); }
 
+bool GivesLight(const Light& l) { return l.Intensity != 0 && (l.Color.r != 0 || l.Color.g != 0 || l.Color.b != 0); }
+
 template <class Property>
 const Property* Find(const std::vector<Property>& list, const std::string& name) {
     for (const Property& p : list)
@@ -193,6 +195,8 @@ void GLRenderer::Render() {
     _renderers.clear();
     for (int i = 0; i < _scene.RootCount(); ++i) Collect(*_scene.Root(i));
     PrepareLighting();
+    for (RendererEntry& e : _renderers)
+        if (!ReachedByEffectLight(e.Bounds)) e.Program = &_shaders.WithoutEffectLights(*e.Program);
     // Ascending depth; cameras of equal depth keep their hierarchy order.
     for (size_t i = 1; i < _cameras.size(); ++i)
         for (size_t j = i; j > 0 && _cameras[j - 1]->Depth > _cameras[j]->Depth; --j)
@@ -299,6 +303,9 @@ void GLRenderer::PrepareLighting() {
     }
     for (const Light* l : _lights) {
         if (l->Kind == LightType::Directional || _lighting.Count == MAX_EXTRA_LIGHTS) continue;
+        // A lamp still dark adds nothing: leaving it out lets the surfaces it would reach draw without
+        // effect lights.
+        if (!GivesLight(*l)) continue;
         float* position = _lighting.Position + _lighting.Count * 4;
         float* color = _lighting.Colors + _lighting.Count * 4;
         float* spot = _lighting.Spot + _lighting.Count * 4;
@@ -311,6 +318,19 @@ void GLRenderer::PrepareLighting() {
         spot[3] = l->Kind == LightType::Spot ? std::cos(l->SpotAngle * 0.5f * DEG2RAD) : -2.0f;
         ++_lighting.Count;
     }
+}
+
+bool GLRenderer::ReachedByEffectLight(const Box3& bounds) const {
+    // Past its range a light adds nothing (its fade is 0 there): a sphere against the box.
+    for (int i = 0; i < _lighting.Count; ++i) {
+        const float* p = _lighting.Position + i * 4;
+        const Vec3 d = Vec3{p[0], p[1], p[2]} - bounds.Center;
+        const Vec3 outside{std::max(std::fabs(d.x) - bounds.Extents.x, 0.0f),
+                           std::max(std::fabs(d.y) - bounds.Extents.y, 0.0f),
+                           std::max(std::fabs(d.z) - bounds.Extents.z, 0.0f)};
+        if (outside.SqrLength() < p[3] * p[3]) return true;
+    }
+    return false;
 }
 
 RenderTexture& GLRenderer::CameraSource(int width, int height) {
@@ -782,7 +802,14 @@ void GLRenderer::CollectAll(const SceneObject& object, std::vector<MeshDrawer*>&
 }
 
 void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material) {
+    // With effect lights and, when the shader has it, without (the way a frame with no lamp lit draws).
     const ShaderProgram& program = _shaders.Get(material.Shader);
+    WarmDraw(mesh, material, program);
+    const ShaderProgram& unlit = _shaders.WithoutEffectLights(program);
+    if (&unlit != &program) WarmDraw(mesh, material, unlit);
+}
+
+void GLRenderer::WarmDraw(const Mesh* mesh, const Material& material, const ShaderProgram& program) {
     const GpuMesh* gpu = mesh ? &_resources.MeshFor(*mesh) : nullptr;
     const Mat4 identity;
     const ViewState view{identity, {}};

@@ -14,7 +14,8 @@
 // UI quads are drawn.
 //
 // Lighting: the brightest enabled directional light is the sun (with its ambient colour); without one
-// lit materials show their plain colour. Up to MAX_EXTRA_LIGHTS point and spot lights add to it.
+// lit materials show their plain colour. Up to MAX_EXTRA_LIGHTS point and spot lights that give light
+// add to it; what none of them reaches draws with its shader's variant without effect lights.
 //
 // The camera and the lights reach the shaders in a uniform block (CameraBlock, see ShaderLibrary),
 // written once per camera pass into that pass's slot of one buffer and bound for the whole pass;
@@ -123,6 +124,7 @@ private:
     // target, the way a frame draws it: instanced when the material is opaque and its shader has the
     // variant, else alone.
     void WarmDraw(const Mesh* mesh, const Material& material);
+    void WarmDraw(const Mesh* mesh, const Material& material, const ShaderProgram& program);
     // The parts of WarmUp: the kinds of target the cameras draw into, with the layers drawn there,
     // and one draw for each way of drawing the scene's meshes (their meshes go up on the way).
     struct WarmTarget {
@@ -139,6 +141,8 @@ private:
     std::vector<WarmDrawItem> WarmDrawItems(const std::vector<MeshDrawer*>& renderers);
     void AddRenderer(MeshDrawer& renderer);
     void PrepareLighting();
+    // Whether a lit point or spot light of this frame reaches into the box.
+    bool ReachedByEffectLight(const Box3& bounds) const;
     void RenderCamera(Camera& camera);
     void DrawCamera(const Camera& camera, int width, int height, bool depth);
     // Opaque lists draw runs of one mesh and material instanced; transparent ones draw each in order.

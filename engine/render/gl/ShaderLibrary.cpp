@@ -204,7 +204,7 @@ ShaderLibrary::ShaderLibrary(std::filesystem::path folder, GLSLDialect dialect)
 ShaderLibrary::~ShaderLibrary() {
     for (auto& [name, program] : _programs)
         if (program.Id) glDeleteProgram(program.Id);
-    for (auto& [base, program] : _instanced)
+    for (auto& [name, program] : _variants)
         if (program.Id) glDeleteProgram(program.Id);
 }
 
@@ -281,16 +281,60 @@ bool ShaderLibrary::ReadStages(std::string_view name, std::string& vertex, std::
     return true;
 }
 
+bool ShaderLibrary::CallsEffectLights(std::string_view name) const {
+    // The stage files themselves, not the pieces they include: every surface includes lighting.glsl
+    // for its sun, few light by the effect lights.
+    const std::filesystem::path base = _folder / std::string(name);
+    for (const char* stage : {".vert", ".frag"}) {
+        std::string text;
+        if (!ReadText(base.string() + stage, text)) return false;
+        if (text.find("EffectLights(") != std::string::npos || text.find("Lighting(") != std::string::npos) return true;
+    }
+    return false;
+}
+
+const ShaderProgram* ShaderLibrary::GetVariant(const ShaderProgram& program, ShaderVariant variant) {
+    if (program.Variant & variant) return &program;
+    const uint64_t key = static_cast<uint64_t>(program.Id) << 32 | variant;
+    if (auto it = _variantOf.find(key); it != _variantOf.end()) return it->second;
+    const ShaderProgram* found = nullptr;
+    if (program.Id && program.FromFiles) {
+        const unsigned bits = program.Variant | variant;
+        std::string name = program.Name + '#' + std::to_string(bits);
+        auto stored = _variants.find(name);
+        if (stored == _variants.end()) {
+            std::string vertex, fragment, error, defines;
+            ShaderProgram built;
+            // Each define must mean something to the stages, or the variant would only repeat the shader.
+            bool meant = ReadStages(program.Name, vertex, fragment);
+            if (meant && (bits & VARIANT_INSTANCED)) {
+                meant = vertex.find("INSTANCED") != std::string::npos;
+                defines += "#define INSTANCED\n";
+            }
+            if (meant && (bits & VARIANT_NO_EFFECT_LIGHTS)) {
+                meant = CallsEffectLights(program.Name);
+                defines += "#define NO_EFFECT_LIGHTS\n";
+            }
+            if (meant && !Build(program.Name, defines + vertex, defines + fragment, built, error))
+                Log().error("shader {} does not compile with {}: {}", program.Name, defines, error);
+            built.FromFiles = true;
+            built.Variant = bits;
+            // A shader without the variant keeps an empty entry, so it is tried only once.
+            stored = _variants.emplace(std::move(name), std::move(built)).first;
+        }
+        if (stored->second.Id) found = &stored->second;
+    }
+    _variantOf.emplace(key, found);
+    return found;
+}
+
 const ShaderProgram* ShaderLibrary::GetInstanced(const ShaderProgram& base) {
-    if (auto it = _instanced.find(base.Id); it != _instanced.end()) return it->second.Id ? &it->second : nullptr;
-    std::string vertex, fragment, error;
-    ShaderProgram program;
-    if (base.Id && ReadStages(base.Name, vertex, fragment) && vertex.find("INSTANCED") != std::string::npos &&
-        !Build(base.Name, "#define INSTANCED\n" + vertex, "#define INSTANCED\n" + fragment, program, error))
-        Log().error("shader {} does not compile instanced: {}", base.Name, error);
-    // A shader without the variant keeps an empty entry, so it is looked up only once.
-    const ShaderProgram& stored = _instanced.emplace(base.Id, std::move(program)).first->second;
-    return stored.Id ? &stored : nullptr;
+    return GetVariant(base, VARIANT_INSTANCED);
+}
+
+const ShaderProgram& ShaderLibrary::WithoutEffectLights(const ShaderProgram& program) {
+    const ShaderProgram* variant = GetVariant(program, VARIANT_NO_EFFECT_LIGHTS);
+    return variant ? *variant : program;
 }
 
 const ShaderProgram& ShaderLibrary::Get(std::string_view name) {
@@ -299,6 +343,7 @@ const ShaderProgram& ShaderLibrary::Get(std::string_view name) {
     ShaderProgram program;
     if (ReadStages(name, vertex, fragment) && !Build(name, vertex, fragment, program, error))
         Log().error("shader {} does not compile: {}", name, error);
+    program.FromFiles = true;
     // A failed shader keeps an empty entry, so it is reported once and not rebuilt every frame.
     const ShaderProgram& stored = _programs.emplace(std::string(name), std::move(program)).first->second;
     return stored.Id ? stored : Fallback();

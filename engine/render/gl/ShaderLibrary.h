@@ -13,6 +13,11 @@
 // 8..10 mat3 aNormalMatrix and 11 vec4 aInstanceColor (the material's _Color) come per copy instead of
 // the uniforms; the fragment stage is built with the same define.
 //
+// A shader whose own stage files call Lighting or EffectLights (lighting.glsl) also gets a variant
+// built with `#define NO_EFFECT_LIGHTS`, which leaves the effect lights out. The renderer draws
+// with it whatever no lit effect light reaches: a software rasteriser pays for the light loop on every
+// pixel even when no light is lit. Variants combine (instanced without effect lights).
+//
 // Uniforms the renderer sets itself:
 //   per camera pass, in the std140 block CameraBlock of camera.glsl (include it; the renderer writes
 //   CameraBlockData once per pass and binds it to CAMERA_BLOCK_BINDING): mat4 _ViewProjection,
@@ -91,12 +96,20 @@ struct ShaderUniform {
     bool DefaultWhite = false;  // vectors: the value when the material lacks the property
 };
 
+// The defines a shader's variant is built with, one bit each.
+enum ShaderVariant : unsigned {
+    VARIANT_INSTANCED = 1u << 0,
+    VARIANT_NO_EFFECT_LIGHTS = 1u << 1,
+};
+
 struct ShaderProgram {
     unsigned Id = 0;
     std::string Name;
     std::vector<ShaderUniform> Uniforms;
     int TextureUnits = 0;
     bool UsesCameraBlock = false;  // reads CameraBlock (bound to CAMERA_BLOCK_BINDING)
+    bool FromFiles = false;        // a shader of the folder (only those have variants)
+    unsigned Variant = 0;          // the ShaderVariant bits it was built with
 };
 
 class ShaderLibrary {
@@ -111,6 +124,9 @@ public:
     const ShaderProgram& Get(std::string_view name);
     // The instanced variant of a program Get returned, or nullptr when its vertex stage has none.
     const ShaderProgram* GetInstanced(const ShaderProgram& base);
+    // The variant of a program (plain or instanced) without the effect lights, or the program itself
+    // when its shader has no such variant.
+    const ShaderProgram& WithoutEffectLights(const ShaderProgram& program);
     // Builds a program from source text without a #version line; false with `error` on failure.
     bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
                ShaderProgram& out, std::string& error) const;
@@ -133,11 +149,19 @@ private:
     const ShaderProgram& Fallback();
     // Reads a shader's two stages with their includes expanded; false (reported) when it cannot.
     bool ReadStages(std::string_view name, std::string& vertex, std::string& fragment) const;
+    // Whether the stage files of a shader light by the effect lights (not through an included piece).
+    bool CallsEffectLights(std::string_view name) const;
+    // `program` built with `variant` added to its own bits, or nullptr when its shader has none.
+    const ShaderProgram* GetVariant(const ShaderProgram& program, ShaderVariant variant);
 
     std::filesystem::path _folder;
     GLSLDialect _dialect;
     std::unordered_map<std::string, ShaderProgram, NameHash, std::equal_to<>> _programs;
-    std::unordered_map<unsigned, ShaderProgram> _instanced;  // by the id of the program it varies
+    // Every variant once, by shader name and bits, however it was reached.
+    std::unordered_map<std::string, ShaderProgram> _variants;
+    // What GetVariant answered, by the program's id (high bits) and the variant asked for: a frame
+    // looks variants up without building a name.
+    std::unordered_map<uint64_t, const ShaderProgram*> _variantOf;
 };
 
 }  // namespace mf

@@ -158,6 +158,69 @@ TEST_F(GLRendererTest, APointLightBrightensWhatIsNearItWithinItsRange) {
     EXPECT_TRUE(Near(target->GetPixel(ColumnOf(-1.2f), SIZE / 2), {0.1f, 0.1f, 0.1f, 1}));
 }
 
+TEST_F(GLRendererTest, ALampReachesTheEdgeOfAWallWhoseMiddleIsBeyondItsRange) {
+    // What no lit lamp reaches draws without effect lights; the reach is the wall's box, not its middle.
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    AddCube({-5, 0, 1}, {10, 10, 1}, MakeMaterial("lit", Rgba::White()));  // x from -10 to 0
+    auto* sun = scene->CreateObject("Sun")->AddComponent<Light>();
+    sun->Intensity = 0;
+    sun->AmbientColor = {0.1f, 0.1f, 0.1f, 1};
+    SceneObject* lamp = scene->CreateObject("Lamp");
+    lamp->GetTransform().SetPosition({0.2f, 0, 0});  // over 5 units from the wall's middle
+    auto* point = lamp->AddComponent<Light>();
+    point->Kind = LightType::Point;
+    point->Range = 2;
+    Frame();
+    EXPECT_GT(target->GetPixel(ColumnOf(-0.2f), SIZE / 2).r, 0.3f);
+    EXPECT_TRUE(Near(target->GetPixel(ColumnOf(0.5f), SIZE / 2), BACKGROUND));
+}
+
+// Each shader that lights by effect lights: per pixel and per vertex.
+class LampTest : public GLTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LampTest, ALampLitAfterTheWarmUpShowsAtOnceAndAllocatesNothing) {
+    // A plate's lamp stays dark (intensity 0) until the plate is pressed, and the box in front of it is
+    // drawn without effect lights until then. The frame the lamp lights, the box shows it, with nothing
+    // the warm-up did not prepare; dark again, the box is as before, allocating nothing either way.
+    auto target = Target();
+    AddCamera({0, 0, -3}, target);
+    AddCube({0, 0, 0}, Vec3::One(), MakeMaterial(GetParam(), Rgba::White()));
+    auto* sun = scene->CreateObject("Sun")->AddComponent<Light>();
+    sun->Intensity = 0;
+    sun->AmbientColor = {0.1f, 0.1f, 0.1f, 1};
+    SceneObject* lampObject = scene->CreateObject("Lamp");
+    lampObject->GetTransform().SetPosition({0, 0, -1.5f});
+    auto* lamp = lampObject->AddComponent<Light>();
+    lamp->Kind = LightType::Point;
+    lamp->Range = 4;
+    lamp->Intensity = 0;
+    scene->Frame().StartPhase();
+    renderer->WarmUp();
+    // Past the first frames after the warm-up in which the driver still settles in, for each variant
+    // (a run does not count them as steady).
+    for (int i = 0; i < 8; ++i) {
+        lamp->Intensity = i < 4 ? 1.0f : 0.0f;
+        Frame();
+    }
+    const Rgba dark{0.1f, 0.1f, 0.1f, 1};
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), dark));
+
+    lamp->Intensity = 1;
+    const uint64_t before = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GT(target->GetPixel(SIZE / 2, SIZE / 2).r, 0.3f);
+
+    lamp->Intensity = 0;
+    const uint64_t lit = AllocationCount();
+    Frame();
+    EXPECT_EQ(AllocationCount() - lit, 0u);
+    EXPECT_TRUE(Near(target->GetPixel(SIZE / 2, SIZE / 2), dark));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaders, LampTest, ::testing::Values("lit", "vertex_lit"));
+
 TEST_F(GLRendererTest, EveryCameraPassSeesItsOwnCameraAndTheFramesLights) {
     // Three passes in one frame, each from its own place, one of them copied through a post-process
     // (a copy reads the identity camera) between the others: each must draw with its own camera.

@@ -30,7 +30,9 @@ TEST_P(ShaderDialects, EveryShaderBuilds) {
         EXPECT_EQ(program.Name, name) << name << " fell back to the stand-in";
         EXPECT_NE(program.Id, 0u) << name;
         // The camera and the lights come from the camera block, never draw by draw.
-        for (const ShaderProgram* variant : {&program, library.GetInstanced(program)})
+        const ShaderProgram& noLights = library.WithoutEffectLights(program);
+        for (const ShaderProgram* variant :
+             {&program, library.GetInstanced(program), &noLights, library.GetInstanced(noLights)})
             for (const ShaderUniform& u : variant ? variant->Uniforms : std::vector<ShaderUniform>{})
                 EXPECT_TRUE(u.Origin != ShaderUniform::Source::Builtin || u.Builtin == BuiltinUniform::ObjectToWorld ||
                             u.Builtin == BuiltinUniform::NormalMatrix || u.Builtin == BuiltinUniform::Pass)
@@ -38,6 +40,20 @@ TEST_P(ShaderDialects, EveryShaderBuilds) {
         ++shaders;
     }
     EXPECT_GE(shaders, 9);  // lit, unlit, ui, grass, ground, grass_shadow, blur, push_fade, pusher
+
+    // The shaders lit by effect lights have a variant without them, plain and instanced; others have none.
+    for (const char* name : {"lit", "vertex_lit", "scenery", "ground"}) {
+        const ShaderProgram& program = library.Get(name);
+        const ShaderProgram& noLights = library.WithoutEffectLights(program);
+        EXPECT_EQ(noLights.Variant, VARIANT_NO_EFFECT_LIGHTS) << name;
+        EXPECT_NE(noLights.Id, program.Id) << name;
+        if (const ShaderProgram* instanced = library.GetInstanced(noLights)) {
+            EXPECT_EQ(instanced->Variant, VARIANT_INSTANCED | VARIANT_NO_EFFECT_LIGHTS) << name;
+            EXPECT_EQ(&library.WithoutEffectLights(*library.GetInstanced(program)), instanced) << name;
+        }
+    }
+    const ShaderProgram& unlit = library.Get("unlit");
+    EXPECT_EQ(&library.WithoutEffectLights(unlit), &unlit);
 }
 
 TEST_P(ShaderDialects, ABrokenShaderIsReplacedByTheStandIn) {
