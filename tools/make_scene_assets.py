@@ -81,7 +81,8 @@ def wall(name, position, size, mat="materials/hedge.json"):
 # ---- shared assets ---------------------------------------------------------------------------
 
 def write_shared():
-    write("materials/grass.json", material("grass", colors=[("_Color", [1, 1, 1, 1])]))
+    write("materials/grass.json", material("grass", colors=[("_Color", [1, 1, 1, 1])],
+                                           floats=[("_ReducedFrom", 28.0), ("_ReducedAt", 34.0)]))
     write("materials/grass_shadow.json", material("grass_shadow", transparent=True,
                                                   colors=[("_Color", [0, 0, 0, 0.35])]))
     write("materials/ground.json", material("ground", colors=[("_GrassColor", [0, 0, 0, 0]),
