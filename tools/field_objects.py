@@ -26,7 +26,7 @@ def _box(size, center=(0, 0, 0), trigger=False):
 
 
 def _material(colour):
-    return {"type": "Material", "fields": {"Shader": "lit", "_colors": [{"Name": "_Color", "Value": colour}]}}
+    return {"type": "Material", "fields": {"Shader": "vertex_lit", "_colors": [{"Name": "_Color", "Value": colour}]}}
 
 
 def materials():

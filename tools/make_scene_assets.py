@@ -81,7 +81,8 @@ def wall(name, position, size, mat="materials/hedge.json"):
 # ---- shared assets ---------------------------------------------------------------------------
 
 def write_shared():
-    write("materials/grass.json", material("grass", colors=[("_Color", [1, 1, 1, 1])]))
+    write("materials/grass.json", material("grass", colors=[("_Color", [1, 1, 1, 1])],
+                                           floats=[("_ReducedFrom", 28.0), ("_ReducedAt", 34.0)]))
     write("materials/grass_shadow.json", material("grass_shadow", transparent=True,
                                                   colors=[("_Color", [0, 0, 0, 0.35])]))
     write("materials/ground.json", material("ground", colors=[("_GrassColor", [0, 0, 0, 0]),
@@ -91,17 +92,17 @@ def write_shared():
     write("materials/pusher.json", material("pusher"))
     write("materials/hedge.json", material("lit", colors=[("_Color", [0.16, 0.45, 0.18, 1])]))
     write("materials/path.json", material("lit", colors=[("_Color", [0.78, 0.68, 0.5, 1])]))
-    write("materials/fence.json", material("lit", colors=[("_Color", [0.93, 0.9, 0.82, 1])]))
-    write("materials/rock.json", material("lit", colors=[("_Color", [0.55, 0.55, 0.58, 1])]))
-    write("materials/bush.json", material("lit", colors=[("_Color", [0.2, 0.55, 0.22, 1])]))
-    write("materials/flowerpot.json", material("lit", colors=[("_Color", [0.8, 0.35, 0.2, 1])]))
-    write("materials/character.json", material("lit", colors=[("_Color", [0.25, 0.45, 0.85, 1])]))
-    write("materials/skin.json", material("lit", colors=[("_Color", [0.96, 0.78, 0.62, 1])]))
-    write("materials/cutter.json", material("lit", colors=[("_Color", [0.9, 0.2, 0.15, 1])]))
+    write("materials/fence.json", material("vertex_lit", colors=[("_Color", [0.93, 0.9, 0.82, 1])]))
+    write("materials/rock.json", material("vertex_lit", colors=[("_Color", [0.55, 0.55, 0.58, 1])]))
+    write("materials/bush.json", material("vertex_lit", colors=[("_Color", [0.2, 0.55, 0.22, 1])]))
+    write("materials/flowerpot.json", material("vertex_lit", colors=[("_Color", [0.8, 0.35, 0.2, 1])]))
+    write("materials/character.json", material("vertex_lit", colors=[("_Color", [0.25, 0.45, 0.85, 1])]))
+    write("materials/skin.json", material("vertex_lit", colors=[("_Color", [0.96, 0.78, 0.62, 1])]))
+    write("materials/cutter.json", material("vertex_lit", colors=[("_Color", [0.9, 0.2, 0.15, 1])]))
     # The blade's steel, groove and hub are its vertex colours.
-    write("materials/saw.json", material("lit", colors=[("_Color", [1, 1, 1, 1])]))
+    write("materials/saw.json", material("vertex_lit", colors=[("_Color", [1, 1, 1, 1])]))
     write("materials/saw_blur.json", material("unlit", transparent=True, colors=[("_Color", [0.9, 0.93, 1, 1])]))
-    write("materials/deck.json", material("lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
+    write("materials/deck.json", material("vertex_lit", colors=[("_Color", [0.8, 0.82, 0.86, 1])]))
 
     for name in ["FieldCompleted", "StarCollect", "VegetableCollect"]:
         write(f"channels/{name}.json", {"type": "IntEvent"})
@@ -311,9 +312,9 @@ def horizon():
 def write_player_assets():
     """The character's and the vehicle's materials and the clippings emitter that every cutter copies."""
     write("materials/particle.json", material("particle", transparent=True, textures=[("_MainTex", "ui/particle.png")]))
-    write("materials/trousers.json", material("lit", colors=[("_Color", [0.2, 0.24, 0.38, 1])]))
-    write("materials/vehicle.json", material("lit", colors=[("_Color", [0.95, 0.75, 0.12, 1])]))
-    write("materials/tyre.json", material("lit", colors=[("_Color", [0.12, 0.12, 0.13, 1])]))
+    write("materials/trousers.json", material("vertex_lit", colors=[("_Color", [0.2, 0.24, 0.38, 1])]))
+    write("materials/vehicle.json", material("vertex_lit", colors=[("_Color", [0.95, 0.75, 0.12, 1])]))
+    write("materials/tyre.json", material("vertex_lit", colors=[("_Color", [0.12, 0.12, 0.13, 1])]))
     particles = lambda **fields: {"type": "ParticleSystem", "fields": {
         "SimulationSpace": SIMULATION_WORLD, "RatePerSecond": 0, **fields}}
     # Clippings hop up off the cutter edge and fall back; the second emitter adds finer, lighter bits.

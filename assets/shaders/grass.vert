@@ -3,6 +3,11 @@
 // view, so mowing shows at once without touching the mesh. Blade tips lean away from the push sphere
 // (_PushPos: xyz, radius) and along the directions drawn into the push map (_PushMap, grey = at
 // rest); the blurred grass texture (_ShadowMap) darkens blade bases where the grass stands dense.
+// Far from the camera a blade takes the reduced mesh's shape, one face over its right, back and tip
+// vertices: between _ReducedFrom and _ReducedAt units its left vertex slides onto the right one, and
+// the face they shared, left with no area, costs the rasterizer nothing. A blade is a few pixels wide
+// there, and the face kept covers about as much of the screen. Telling the left vertex needs the
+// blade's base, which is its uv times _FieldLength (0, or no band: every blade keeps both faces).
 #include "lighting.glsl"
 
 layout(location = 0) in vec3 aPosition;
@@ -19,6 +24,9 @@ uniform sampler2D _ShadowMap;
 uniform vec4 _ShadowMap_ST;
 uniform vec4 _PushPos;
 uniform vec4 _Color;
+uniform float _FieldLength;
+uniform float _ReducedFrom;
+uniform float _ReducedAt;
 
 out vec4 vColor;
 
@@ -41,6 +49,12 @@ void main() {
     float height = max(aPosition.y, 0.0);
     float tip = step(0.001, height);  // base vertices sit on y = 0
     vec4 world = _ObjectToWorld * vec4(aPosition, 1.0);
+    vec2 fromBase = aPosition.xz - aUV * _FieldLength;
+    bool left = tip == 0.0 && fromBase.x < 0.0 && abs(fromBase.y) < 0.01;
+    if (_FieldLength > 0.0 && _ReducedAt > _ReducedFrom && left) {
+        float reduced = smoothstep(_ReducedFrom, _ReducedAt, distance(world.xyz, _CameraPosition));
+        world = _ObjectToWorld * vec4(aPosition.x - 2.0 * fromBase.x * reduced, aPosition.yz, 1.0);
+    }
     if (tip > 0.0) {
         vec2 away = world.xz - _PushPos.xz;
         float dist = length(away);

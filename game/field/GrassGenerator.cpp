@@ -111,6 +111,8 @@ void GrassGenerator::SetFieldData(FieldData& filedData, FieldTextureSamples* sam
     if (!spare) ClearPushMap(*pushMap, _clearTexture.get());
     FieldCamera->TargetTexture = pushMap;
     params.grassMaterial->SetTexture("_PushMap", pushMap);
+    // The grass shader finds a blade's base from its uv with this.
+    params.grassMaterial->SetNumber("_FieldLength", FieldParams::MAX_FIELD_LENGTH);
 
     filedData.GrassLeft = 1.0f;
     params.potentialScrapsList.clear();

@@ -167,7 +167,7 @@ protected:
         mesh->SetTriangles(triangles);
         mesh->SetUVs(uvs);
         mesh->SetColors(std::vector<Rgba>(vertices.size(), Rgba::White()));
-        SceneObject* grass = scene->CreateObject("Grass");
+        grass = scene->CreateObject("Grass");
         grass->AddComponent<MeshFilter>()->Geometry = mesh;
         grass->AddComponent<MeshDrawer>()->SetSharedMaterial(material);
     }
@@ -180,6 +180,7 @@ protected:
     std::shared_ptr<RenderTexture> target;
     std::shared_ptr<ImageTexture> grassTexture;
     std::shared_ptr<Material> material;
+    SceneObject* grass = nullptr;
 };
 
 const Rgba GRASS_BACKGROUND{0.1f, 0.2f, 0.3f, 1};
@@ -219,6 +220,48 @@ TEST_F(GrassShaderTest, ThePushMapBendsTipsAlongItsDirection) {
     Frame();
     EXPECT_TRUE(Near(At(-0.84f, 1.5f), GRASS_BACKGROUND));
     EXPECT_TRUE(Near(At(-1, 0.1f), {1, 0, 0, 1}));
+}
+
+// A blade grown as the field grows them (its uv is its base over the field's length), alone in view:
+// left (-0.5, 0, 0), tip (0.75, 2, 0.25), right (1.5, 0, 0) and back (-0.5, 0, 2), some 5 units from
+// the camera. Just right of its left vertex only the face the reduced blade drops is seen; in the
+// middle both faces are.
+TEST_F(GrassShaderTest, FarFromTheCameraABladeKeepsOnlyTheFaceOverItsRightBackAndTipVertices) {
+    constexpr float FIELD = 40;
+    grass->SetActive(false);
+    const Vec3 b{0.5f, 0, 0};
+    const float w = 1;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({b - Vec3{w, 0, 0}, b + Vec3{0.25f, HEIGHT, 0.25f}, b + Vec3{w, 0, 0}, b + Vec3{-w, 0, 2 * w}});
+    mesh->SetTriangles({0, 1, 2, 0, 3, 1});
+    mesh->SetUVs(std::vector<Vec2>(4, Vec2{b.x / FIELD, b.z / FIELD}));
+    mesh->SetColors(std::vector<Rgba>(4, Rgba::White()));
+    SceneObject* blade = scene->CreateObject("Blade");
+    blade->AddComponent<MeshFilter>()->Geometry = mesh;
+    blade->AddComponent<MeshDrawer>()->SetSharedMaterial(material);
+    grassTexture->SetPixel(2, 0, {1, 0, 0, 1});  // the blade's cell: column 2, row 0
+    grassTexture->Apply();
+
+    struct Case {
+        const char* name;
+        float fieldLength, reducedFrom, reducedAt;
+        bool leftFace;
+    };
+    const Case cases[] = {
+        {"nearer than the band", FIELD, 10, 20, true},
+        {"beyond the band", FIELD, 1, 2, false},
+        {"beyond the band, field length unknown", 0, 1, 2, true},
+        {"no band", FIELD, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        material->SetNumber("_FieldLength", c.fieldLength);
+        material->SetNumber("_ReducedFrom", c.reducedFrom);
+        material->SetNumber("_ReducedAt", c.reducedAt);
+        Frame();
+        EXPECT_TRUE(Near(At(-0.3f, 0.1f), c.leftFace ? Rgba{1, 0, 0, 1} : GRASS_BACKGROUND));
+        EXPECT_TRUE(Near(At(0.6f, 1.0f), {1, 0, 0, 1}));
+    }
 }
 
 using FieldShaderTest = GLTest;
