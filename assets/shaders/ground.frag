@@ -18,13 +18,7 @@ in vec3 vSunLight;
 out vec4 fragColor;
 
 void main() {
-    // A branch, not a choice of two values: a flat-coloured field then never samples its texture,
-    // which a software rasteriser would otherwise pay for on every pixel of ground.
-    vec3 base;
-    if (_GrassColor.a > 0.0)
-        base = _GrassColor.rgb;
-    else
-        base = (texture(_MainTex, vUV) * _Color).rgb;
+    vec3 base = _GrassColor.a > 0.0 ? _GrassColor.rgb : (texture(_MainTex, vUV) * _Color).rgb;
     vec3 lit = base * (vSunLight + EffectLights(vWorldPosition, vNormal));
     float shadow = _ShadowTint.a * texture(_ShadowMap, vUV * _ShadowMap_ST.xy + _ShadowMap_ST.zw).a;
     fragColor = vec4(mix(lit, _ShadowTint.rgb, shadow), 1.0);
