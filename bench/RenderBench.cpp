@@ -1,7 +1,8 @@
 // The GL renderer on whatever GL the machine offers (Mesa's software GL when there is no GPU; SDL's
 // offscreen driver when there is no display): one frame of a grass field seen by a 1280 x 720
 // camera with all, half or none of its blades standing (the field's meshes draw only standing
-// blades), a screen full of props in the per-pixel and the per-vertex lit shader, and the shadow
+// blades), its far blades with one face as the shipped grass material has them or every blade with
+// two, a screen full of props in the per-pixel and the per-vertex lit shader, and the shadow
 // refresh's copy with two blur passes. Each iteration waits for the GPU.
 #include <benchmark/benchmark.h>
 
@@ -9,11 +10,13 @@
 
 #include <cstdlib>
 
+#include "engine/data/AssetStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshDrawer.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/field/FieldData.h"
@@ -33,7 +36,8 @@ std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
     return window;
 }
 
-std::filesystem::path Shaders() { return std::filesystem::path(MOWFIELD_SOURCE_ASSETS) / "shaders"; }
+std::filesystem::path Assets() { return MOWFIELD_SOURCE_ASSETS; }
+std::filesystem::path Shaders() { return Assets() / "shaders"; }
 
 // 16,383 blades on a 128 x 128 grid 0.3125 apart, four vertices each, as the field builds them;
 // blade b stands on cell b.
@@ -82,8 +86,10 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         fieldData->Params.BladesChanged();
         grassTexture->SetPixels(blades);
         grassTexture->Apply();
-        auto grass = std::make_shared<Material>();
-        grass->Shader = "grass";
+        RegisterRenderTypes();
+        std::shared_ptr<Material> grass = AssetStore(Assets()).Load<Material>("materials/grass.json")->Copy();
+        grass->SetNumber("_FieldLength", FieldParams::MAX_FIELD_LENGTH);
+        if (state.range(1) == 2) grass->SetNumber("_ReducedAt", 0);  // no band: two faces everywhere
         grass->SetTexture("_MainTex", grassTexture);
         auto pushMap = std::make_shared<RenderTexture>(128, 128);
         pushMap->Fill({0.5f, 0.5f, 0.5f, 1});
@@ -107,7 +113,10 @@ void BM_GrassFieldFrame(benchmark::State& state) {
         state.counters["draw_calls"] = renderer.LastFrame().DrawCalls;
     }
 }
-BENCHMARK(BM_GrassFieldFrame)->Arg(100)->Arg(50)->Arg(0)->ArgName("standing_percent")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrassFieldFrame)
+    ->ArgsProduct({{100, 50, 0}, {1, 2}})
+    ->ArgNames({"standing_percent", "far_faces"})
+    ->Unit(benchmark::kMillisecond);
 
 // A 1280 x 720 picture filled with 400 copies of one prop (a crate, a fence board) under the sun:
 // what a pixel of a prop costs lit per pixel ("lit") and lit per vertex ("vertex_lit").
